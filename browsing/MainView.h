@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The elements of the main window that the browsing logic reads or changes.
+enum class ViewElement { Image2, Image3, Image8, TreeView1, ListBox1 };
+
+class MainView {
+public:
+    virtual ~MainView() = default;
+
+    virtual void Show(ViewElement element) = 0;
+    virtual void Hide(ViewElement element) = 0;
+    virtual bool IsVisible(ViewElement element) const = 0;
+
+    virtual void SetBrowserLeft(int left) = 0;
+    virtual void SetBrowserTop(int top) = 0;
+    virtual void SetBrowserWidth(int width) = 0;
+    virtual void SetBrowserHeight(int height) = 0;
+    // A rooted address such as "\articles\art-00.html"; throws on a failure
+    // the browser reports at once.
+    virtual void Navigate(const std::string& address) = 0;
+
+    // Replaces all items of ListBox1 at once (the list sorts them itself).
+    virtual void SetListItems(const std::vector<std::string>& names) = 0;
+    // The 8-bit text of ListBox1's selected item; nullopt with none selected.
+    virtual std::optional<std::string> SelectedListItem() const = 0;
+    // The 8-bit text of TreeView1's selected node; nullopt with none selected.
+    virtual std::optional<std::string> SelectedNodeText() const = 0;
+
+    virtual int FormLeft() const = 0;
+    virtual int FormTop() const = 0;
+    virtual void CloseForm() = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "TextFile.h"
+
+class DiscRoot;
+
+// "\EpocList\", "\Series3List\", "\SienaList\" for platforms 1, 2, 3; else "".
+std::string PlatformListDir(int32_t platform);
+
+// PlatformListDir(platform) + nodeText + ".txt".
+std::string CategoryListPath(int32_t platform, const std::string& nodeText);
+
+// The names (lines 0, 2, 4, ...) of a category list; none when the list does
+// not exist. Throws CannotOpenFile when it exists but cannot be opened.
+Lines ProgramNames(const DiscRoot& disc, const std::string& listPath);
+
+// Every "\images\<target>" of a pair in the screenshot index whose name equals
+// `name` and whose image exists, in index order. Scans every complete pair.
+Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string& name);
+
+// The installer for `name` in the category list at listPath: the target of the
+// first pair whose name matches, under "\Coll\Series3\" (platform 2 only) and
+// then "\Coll\", whichever exists first; nullopt when neither exists.
+// Throws ListIndexOutOfBounds when no target line follows a matching name (or
+// nothing matches), CannotOpenFile when the list exists but cannot be opened.
+std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
+                                         const std::string& listPath, const std::string& name);
+
+// The folders that "\Coll\Old\old.txt" gives for `name`, one per line that
+// contains it, in file order. Throws CannotOpenFile when old.txt cannot be read.
+Lines OldSoftFolders(const DiscRoot& disc, const std::string& name);
+
+// Fixed paths of the disc.
+inline const std::string kScreenshotIndexPath = "\\coll\\data.txt";
+inline const std::string kOldSoftIndexPath = "\\Coll\\Old\\old.txt";
+inline const std::string kOldSoftDir = "\\Coll\\Old\\";
+inline const std::string kOldSoftScreenDir = "\\Coll\\Old\\screen\\";
+inline const std::string kArticleIndexAddress = "\\articles\\art-00.html";
+inline const std::string kAboutAddress = "\\articles\\about.html";
