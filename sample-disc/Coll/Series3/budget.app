@@ -1,0 +1,1 @@
+Sample installer of Budget Book (Series3). Not a real program.

@@ -1,0 +1,1 @@
+Sample installer of go moku (Series3). Not a real program.

@@ -1,0 +1,1 @@
+Sample installer of Reversi Duel (Series3). Not a real program.

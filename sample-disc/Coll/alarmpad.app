@@ -1,0 +1,1 @@
+Sample installer of Alarm Pad (Siena). Not a real program.

@@ -1,0 +1,1 @@
+Sample installer of anagram hunt (Siena). Not a real program.

@@ -1,0 +1,1 @@
+Sample installer of Currency Pad (Series3). Not a real program.

@@ -1,0 +1,1 @@
+Sample installer of Word Chain (Siena). Not a real program.

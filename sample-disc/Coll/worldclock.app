@@ -1,0 +1,1 @@
+Sample installer of World Clock (Siena). Not a real program.
