@@ -7,3 +7,10 @@ std::string Cp1251ToUtf8(const std::string& bytes);
 
 // UTF-8 to Windows-1251; characters outside the code page become '?'.
 std::string Utf8ToCp1251(const std::string& utf8);
+
+// The lower-case form of one Windows-1251 byte (Latin and Cyrillic letters);
+// every other byte is returned unchanged.
+char Cp1251ToLower(char byte);
+
+// True when two Windows-1251 strings differ at most in letter case.
+bool Cp1251EqualIgnoringCase(const std::string& a, const std::string& b);

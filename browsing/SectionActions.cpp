@@ -1,0 +1,92 @@
+#include <exception>
+
+#include "browsing/MainFormLogic.h"
+#include "browsing/MainView.h"
+#include "browsing/ShellOpener.h"
+#include "browsing/State.h"
+#include "catalogue/Lookups.h"
+
+void MainFormLogic::FormCreate()
+{
+    DataList = std::make_unique<Lines>();
+
+    // A missing or unreadable screenshot index must not cost the window its
+    // article page and reset state: remember the failure, finish start-up,
+    // then let the error reach the window's guard, which reports it.
+    std::exception_ptr indexError;
+    try {
+        *DataList = LoadLines(disc_, kScreenshotIndexPath);
+    } catch (...) {
+        indexError = std::current_exception();
+    }
+
+    try {
+        view_.Navigate(kArticleIndexAddress);
+    } catch (...) {
+        // Only one error can be reported; the index failure came first.
+        if (indexError)
+            std::rethrow_exception(indexError);
+        throw;
+    }
+
+    CurrentPlatform = 0;
+    OldSoftMode = 0;
+    AboutShown = 0;
+
+    if (indexError)
+        std::rethrow_exception(indexError);
+}
+
+void MainFormLogic::FormClose()
+{
+    DataList.reset();
+}
+
+void MainFormLogic::Image1Click()
+{
+    // The window's close hook runs FormClose.
+    view_.CloseForm();
+}
+
+void MainFormLogic::Image4Click()
+{
+    view_.Hide(ViewElement::Image8);
+    view_.Hide(ViewElement::Image3);
+    view_.Hide(ViewElement::Image2);
+    PlaceBrowser(view_, 0);
+    view_.Hide(ViewElement::TreeView1);
+    view_.Hide(ViewElement::ListBox1);
+    // The reader's place in the articles survives unless About replaced it.
+    if (AboutShown == 1) {
+        view_.Navigate(kArticleIndexAddress);
+        AboutShown = 0;
+    }
+}
+
+void MainFormLogic::Image5Click()
+{
+    // The Screenshot button is left as it was.
+    view_.Hide(ViewElement::Image8);
+    view_.Hide(ViewElement::Image2);
+    PlaceBrowser(view_, 1);
+    view_.Show(ViewElement::TreeView1);
+    view_.Hide(ViewElement::ListBox1);
+    view_.Show(ViewElement::ListBox1);
+}
+
+void MainFormLogic::Image6Click()
+{
+    view_.Hide(ViewElement::Image3);
+    view_.Hide(ViewElement::Image8);
+    view_.Hide(ViewElement::Image2);
+    PlaceBrowser(view_, 0);
+    view_.Hide(ViewElement::TreeView1);
+    view_.Hide(ViewElement::ListBox1);
+    view_.Navigate(kAboutAddress);
+    AboutShown = 1;
+}
+
+void MainFormLogic::Image7Click()
+{
+    shell_.Open(webAddress_);
+}

@@ -1,0 +1,9 @@
+#include "browsing/Startup.h"
+
+int RunShell(ShellHost& host)
+{
+    host.InitializeApplication();
+    host.CreateMainWindow();
+    host.CreateScreenshotWindow();
+    return host.RunMessageLoop();
+}

@@ -1,0 +1,101 @@
+#include "catalogue/Lookups.h"
+
+#include "catalogue/DiscRoot.h"
+#include "catalogue/ShellError.h"
+
+namespace {
+
+const std::string kImagesDir = "\\images\\";
+const std::string kCollDir = "\\Coll\\";
+const std::string kSeries3CollDir = "\\Coll\\Series3\\";
+
+bool IsBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string TrimBlanksAndControls(const std::string& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlankOrControl(text[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+} // namespace
+
+std::string PlatformListDir(int32_t platform)
+{
+    switch (platform) {
+    case 1: return "\\EpocList\\";
+    case 2: return "\\Series3List\\";
+    case 3: return "\\SienaList\\";
+    default: return "";
+    }
+}
+
+std::string CategoryListPath(int32_t platform, const std::string& nodeText)
+{
+    return PlatformListDir(platform) + nodeText + ".txt";
+}
+
+Lines ProgramNames(const DiscRoot& disc, const std::string& listPath)
+{
+    if (!disc.FileExists(listPath))
+        return {};
+    const Lines lines = LoadLines(disc, listPath);
+    Lines names;
+    for (std::size_t i = 0; i < lines.size(); i += 2)
+        names.push_back(lines[i]);
+    return names;
+}
+
+Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string& name)
+{
+    Lines found;
+    for (std::size_t i = 0; i + 1 < dataList.size(); i += 2) {
+        if (dataList[i] != name)
+            continue;
+        const std::string image = kImagesDir + dataList[i + 1];
+        if (disc.FileExists(image))
+            found.push_back(image);
+    }
+    return found;
+}
+
+std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
+                                         const std::string& listPath, const std::string& name)
+{
+    const Lines lines = disc.FileExists(listPath) ? LoadLines(disc, listPath) : Lines{};
+    const auto count = static_cast<long long>(lines.size());
+    long long i = 0;
+    while (i <= count - 1 && lines[static_cast<std::size_t>(i)] != name)
+        i += 2;
+    // The line after the matching name, or after where the scan stopped.
+    if (i + 1 >= count)
+        throw ListIndexOutOfBounds(i + 1);
+    const std::string& target = lines[static_cast<std::size_t>(i + 1)];
+
+    if (platform == 2 && disc.FileExists(kSeries3CollDir + target))
+        return kSeries3CollDir + target;
+    if (disc.FileExists(kCollDir + target))
+        return kCollDir + target;
+    return std::nullopt;
+}
+
+Lines OldSoftFolders(const DiscRoot& disc, const std::string& name)
+{
+    const Lines lines = LoadLines(disc, kOldSoftIndexPath);
+    Lines folders;
+    if (name.empty())
+        return folders;
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find(name);
+        if (at != std::string::npos)
+            folders.push_back(TrimBlanksAndControls(line.substr(0, at)));
+    }
+    return folders;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Fakes.h"
+#include "TempDisc.h"
+#include "browsing/MainFormLogic.h"
+#include "browsing/State.h"
+#include "catalogue/DiscRoot.h"
+
+inline const std::string kTestWebAddress = "https://publisher.example/disc";
+
+// The main window's logic over a temporary disc, with recording fakes.
+class LogicTest : public ::testing::Test {
+protected:
+    TempDisc tmp;
+    DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    FakeMainView view;
+    FakeScreenshotView form2;
+    FakeShell shell;
+    MainFormLogic logic{view, disc, shell, kTestWebAddress};
+
+    void SetUp() override
+    {
+        // The globals outlive each test: start every test from load-time zero.
+        CurrentPlatform = 0;
+        OldSoftMode = 0;
+        AboutShown = 0;
+        logic.Form2 = &form2;
+    }
+
+    // Start-up with whatever the disc holds so far (an empty screenshot index
+    // unless the test wrote one), then a clean record.
+    void Start()
+    {
+        if (!std::filesystem::exists(tmp.Host("\\coll\\data.txt")))
+            tmp.Write("\\coll\\data.txt", "");
+        logic.FormCreate();
+        view.calls.clear();
+        form2.calls.clear();
+    }
+
+    // Choose a category (the tree's changing event) and make it the selected node.
+    void Choose(const std::string& nodeText)
+    {
+        logic.TreeView1Changing(nodeText);
+        view.selectedNode = nodeText;
+    }
+
+    // Select a program in the list and fire the click.
+    void Click(const std::string& name)
+    {
+        ASSERT_TRUE(view.Select(name)) << "not in the list: " << name;
+        logic.ListBox1Click();
+    }
+
+    std::string HostOf(const std::string& discPath) const { return tmp.Host(discPath).string(); }
+};
+
+// The message of the ShellError an action raises; "" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ShellError& e) {
+        return e.what();
+    }
+    return "";
+}

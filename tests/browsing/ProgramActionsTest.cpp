@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include "LogicFixture.h"
+#include "catalogue/Lookups.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ProgramTest : public LogicTest {};
+
+// The road of a typical visit: Programs, a category, a program, its
+// screenshot, then its installer.
+TEST_F(ProgramTest, TypicalRoad)
+{
+    tmp.Write("\\coll\\data.txt", "Chess\r\nchess.bmp\r\nWord\r\nword.jpg\r\nend\r\n");
+    tmp.Write("\\images\\chess.bmp", "bmp");
+    tmp.Write("\\EpocList\\Games.txt", "Go\r\ngo.sis\r\nChess\r\nChess\\chess.sis\r\n");
+    tmp.Write("\\Coll\\Chess\\chess.sis", "sis");
+    form2.sizes["\\images\\chess.bmp"] = {320, 240};
+    Start();
+
+    logic.Image5Click();
+    Choose("EPOC");
+    EXPECT_TRUE(view.items.empty());
+    Choose("Games");
+    EXPECT_EQ(view.items, (Strings{"Go", "Chess"}));
+
+    view.calls.clear();
+    Click("Chess");
+    EXPECT_EQ(view.calls, (Strings{"show Image8", "hide Image3", "show Image3"}));
+    EXPECT_EQ(form2.calls,
+              (Strings{"caption Chess", "load \\images\\chess.bmp", "client height 240", "client width 320"}));
+
+    form2.calls.clear();
+    logic.Image3Click();
+    EXPECT_EQ(form2.calls, (Strings{"left 120", "top 70", "modal"}));
+
+    logic.Image8Click();
+    EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\Chess\\chess.sis")});
+}
+
+TEST_F(ProgramTest, ChoosingACategoryHidesButtonsThenFillsTheList)
+{
+    tmp.Write("\\EpocList\\Games.txt", "Go\ngo.sis\nChess\nchess.sis\nOrphan");
+    Start();
+    OldSoftMode = 1;
+    logic.TreeView1Changing("EPOC");
+    view.calls.clear();
+    logic.TreeView1Changing("Games");
+    EXPECT_EQ(view.calls, (Strings{"hide Image8", "hide Image3", "items Go|Chess|Orphan"}));
+    EXPECT_EQ(OldSoftMode, 0);
+    EXPECT_EQ(CurrentPlatform, 1);
+}
+
+// Which list file a sequence of tree choices reads, and the state it leaves.
+struct ChoiceCase {
+    const char* label;
+    Strings chosen;
+    Strings names;
+    int32_t platform;
+    uint8_t oldSoft;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.label; }
+
+class CategoryChoiceTest : public LogicTest, public ::testing::WithParamInterface<ChoiceCase> {
+protected:
+    void SetUp() override
+    {
+        LogicTest::SetUp();
+        tmp.Write("\\EpocList\\Games.txt", "EpocGames\nx\n");
+        tmp.Write("\\EpocList\\Games .txt", "EpocGamesBlank\nx\n");
+        tmp.Write("\\EpocList\\Old Soft.txt", "EpocOld\nx\n");
+        tmp.Write("\\Series3List\\SIBO\\Series3.txt", "Series3Root\nx\n");
+        tmp.Write("\\SienaList\\Old Soft.txt", "SienaOld\nx\n");
+        tmp.Write("\\SienaList\\Games.txt", "SienaGames\nx\n");
+        tmp.Write("Old Soft.txt", "NoPlatformOld\nx\n");  // the current directory
+        Start();
+    }
+};
+
+TEST_P(CategoryChoiceTest, ReadsTheListOfTheRootChosenLast)
+{
+    for (const std::string& node : GetParam().chosen)
+        Choose(node);
+    EXPECT_EQ(view.items, GetParam().names);
+    EXPECT_EQ(CurrentPlatform, GetParam().platform);
+    EXPECT_EQ(OldSoftMode, GetParam().oldSoft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CategoryChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"EpocGroup", {"EPOC", "Games"}, {"EpocGames"}, 1, 0},
+        ChoiceCase{"TrailingBlankIsPartOfTheName", {"EPOC", "Games "}, {"EpocGamesBlank"}, 1, 0},
+        ChoiceCase{"SlashActsAsSeparator", {"SIBO/Series3"}, {"Series3Root"}, 2, 0},
+        ChoiceCase{"OldSoftUnderSiena", {"SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
+        ChoiceCase{"LastRootCounts", {"EPOC", "SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
+        ChoiceCase{"NoRootReadsCurrentDirectory", {"Old Soft"}, {"NoPlatformOld"}, 0, 1},
+        ChoiceCase{"RootTextIsCaseSensitive", {"SIBO/Siena", "epoc", "Games"}, {"SienaGames"}, 3, 0},
+        ChoiceCase{"LeavingOldSoftClearsTheMode", {"EPOC", "Old Soft", "Games"}, {"EpocGames"}, 1, 0},
+        ChoiceCase{"MissingListGivesNoNames", {"EPOC", "Office"}, {}, 1, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ProgramTest, MissingGroupListEmptiesTheListAndHidesButtons)
+{
+    tmp.Write("\\EpocList\\Office.txt", "Word\nword.sis\n");
+    Start();
+    Choose("EPOC");
+    Choose("Office");
+    view.visible[ViewElement::Image3] = true;
+    view.visible[ViewElement::Image8] = true;
+    Choose("Games ");
+    EXPECT_TRUE(view.items.empty());
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
+}
+
+TEST_F(ProgramTest, ProgramListedTwiceInstallsTheFirstPair)
+{
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess1.sis\nChess\nchess2.sis\n");
+    tmp.Write("\\Coll\\chess1.sis", "1");
+    tmp.Write("\\Coll\\chess2.sis", "2");
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    EXPECT_EQ(view.items, (Strings{"Chess", "Chess"}));
+    Click("Chess");
+    logic.Image8Click();
+    EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\chess1.sis")});
+}
+
+TEST_F(ProgramTest, EveryScreenshotOfTheNameIsLoadedAndTheLastStays)
+{
+    tmp.Write("\\coll\\data.txt", "Chess\na.bmp\nChess\nmissing.bmp\nGo\ngo.bmp\nChess\nb.jpg\nend\n");
+    tmp.Write("\\images\\a.bmp", "a");
+    tmp.Write("\\images\\go.bmp", "g");
+    tmp.Write("\\images\\b.jpg", "b");
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
+    form2.sizes = {{"\\images\\a.bmp", {10, 20}}, {"\\images\\b.jpg", {30, 40}}};
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    Click("Chess");
+    EXPECT_EQ(form2.calls, (Strings{"caption Chess", "load \\images\\a.bmp", "client height 20", "client width 10",
+                                    "caption Chess", "load \\images\\b.jpg", "client height 40",
+                                    "client width 30"}));
+    EXPECT_EQ(form2.picture, "\\images\\b.jpg");
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+}
+
+TEST_F(ProgramTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
+{
+    tmp.Write("\\coll\\data.txt", "Chess\nchess.bmp\nGo\nmissing.bmp\nend\n");
+    tmp.Write("\\images\\chess.bmp", "x");
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\nGo\ngo.sis\n");
+    form2.sizes["\\images\\chess.bmp"] = {1, 1};
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    view.visible[ViewElement::Image3] = true;
+    Click("Go");
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(form2.calls.empty());
+
+    logic.ListBox1DblClick();
+    EXPECT_EQ(form2.calls, (Strings{"left 120", "top 70"}));
+    EXPECT_EQ(form2.modalCount, 0);
+}
+
+TEST_F(ProgramTest, DoubleClickOpensTheScreenshotWhenThereIsOne)
+{
+    tmp.Write("\\coll\\data.txt", "Chess\nchess.bmp\n\n");
+    tmp.Write("\\images\\chess.bmp", "x");
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
+    form2.sizes["\\images\\chess.bmp"] = {5, 6};
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    Click("Chess");
+    view.formLeft = 300;
+    view.formTop = 200;
+    form2.calls.clear();
+    logic.ListBox1DblClick();
+    EXPECT_EQ(form2.calls, (Strings{"left 300", "top 200", "modal"}));
+}
+
+// A picture that fails stops the scan where it is.
+struct LoadFailureCase {
+    const char* label;
+    std::string failing;
+    Strings loads;
+    bool screenshotShown;
+    std::string picture;
+};
+
+void PrintTo(const LoadFailureCase& c, std::ostream* os) { *os << c.label; }
+
+class PictureFailureTest : public LogicTest, public ::testing::WithParamInterface<LoadFailureCase> {};
+
+TEST_P(PictureFailureTest, StopsTheScanAndKeepsThePreviousPicture)
+{
+    tmp.Write("\\coll\\data.txt", "Chess\na.jpg\nChess\nb.jpg\nChess\nc.jpg\nend\n");
+    for (const char* image : {"\\images\\a.jpg", "\\images\\b.jpg", "\\images\\c.jpg"}) {
+        tmp.Write(image, "x");
+        form2.sizes[image] = {7, 8};
+    }
+    form2.failures[GetParam().failing] = "JPEG error #53";
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    view.visible[ViewElement::Image3] = true;  // left from an earlier program
+
+    ASSERT_TRUE(view.Select("Chess"));
+    EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "JPEG error #53");
+
+    Strings loads;
+    for (const std::string& call : form2.calls)
+        if (call.rfind("load ", 0) == 0)
+            loads.push_back(call.substr(5));
+    EXPECT_EQ(loads, GetParam().loads);
+    EXPECT_EQ(form2.calls.back(), "load " + GetParam().failing);
+    EXPECT_EQ(form2.caption, "Chess");
+    EXPECT_EQ(form2.picture, GetParam().picture);
+    EXPECT_EQ(view.IsVisible(ViewElement::Image3), GetParam().screenshotShown);
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, PictureFailureTest,
+    ::testing::Values(LoadFailureCase{"FirstFails", "\\images\\a.jpg", {"\\images\\a.jpg"}, false, "initial.bmp"},
+                      LoadFailureCase{"SecondFails", "\\images\\b.jpg", {"\\images\\a.jpg", "\\images\\b.jpg"},
+                                      true, "\\images\\a.jpg"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Where the installer of "App" is looked for, per platform.
+struct InstallCase {
+    const char* label;
+    std::string root;
+    std::string listDir;
+    bool inSeries3;
+    bool inColl;
+    std::string expected;  // disc path opened, "" for none
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.label; }
+
+class InstallSearchTest : public LogicTest, public ::testing::WithParamInterface<InstallCase> {};
+
+TEST_P(InstallSearchTest, OpensTheFirstExistingInstaller)
+{
+    const InstallCase& c = GetParam();
+    tmp.Write(c.listDir + "Apps.txt", "App\napp.opa\n");
+    if (c.inSeries3)
+        tmp.Write("\\Coll\\Series3\\app.opa", "s3");
+    if (c.inColl)
+        tmp.Write("\\Coll\\app.opa", "c");
+    Start();
+    Choose(c.root);
+    Choose("Apps");
+    Click("App");
+    logic.Image8Click();
+    if (c.expected.empty())
+        EXPECT_TRUE(shell.opened.empty());
+    else
+        EXPECT_EQ(shell.opened, Strings{HostOf(c.expected)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, InstallSearchTest,
+    ::testing::Values(
+        InstallCase{"Series3PrefersItsFolder", "SIBO/Series3", "\\Series3List\\", true, true, "\\Coll\\Series3\\app.opa"},
+        InstallCase{"Series3FallsBackToColl", "SIBO/Series3", "\\Series3List\\", false, true, "\\Coll\\app.opa"},
+        InstallCase{"Series3Neither", "SIBO/Series3", "\\Series3List\\", false, false, ""},
+        InstallCase{"EpocIgnoresSeries3", "EPOC", "\\EpocList\\", true, true, "\\Coll\\app.opa"},
+        InstallCase{"EpocNeverSearchesSeries3", "EPOC", "\\EpocList\\", true, false, ""},
+        InstallCase{"SienaIgnoresSeries3", "SIBO/Siena", "\\SienaList\\", true, true, "\\Coll\\app.opa"},
+        InstallCase{"SienaNeverSearchesSeries3", "SIBO/Siena", "\\SienaList\\", true, false, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ProgramTest, InstallerThatIsAFolderIsNotOpened)
+{
+    tmp.Write("\\EpocList\\Apps.txt", "App\napp.opa\n");
+    tmp.MakeDir("\\Coll\\app.opa");
+    Start();
+    Choose("EPOC");
+    Choose("Apps");
+    Click("App");
+    logic.Image8Click();
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(ProgramTest, InstallOfANameWithoutTargetFailsWithListIndex)
+{
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\nGo\n");
+    tmp.Write("\\Coll\\chess.sis", "x");
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    Click("Go");
+    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "List index out of bounds (3)");
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(ProgramTest, InstallAfterTheListVanishedFailsForIndexOne)
+{
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    Click("Chess");
+    std::filesystem::remove(tmp.Host("\\EpocList\\Games.txt"));
+    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "List index out of bounds (1)");
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(ProgramTest, NothingSelectedFailsLikeReadingItemMinusOne)
+{
+    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
+    tmp.Write("\\Coll\\chess.sis", "x");
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    view.calls.clear();
+    EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "List index out of bounds (-1)");
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "List index out of bounds (-1)");
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+// An entry that exists but that nobody can open, even as root.
+class UnopenableListTest : public LogicTest {
+protected:
+    void SetUp() override
+    {
+        LogicTest::SetUp();
+        tmp.Write("\\SienaList\\Office.txt", "Word\nword.sis\n");
+        tmp.Write("\\Coll\\word.sis", "x");
+        if (!tmp.MakeSocket("\\SienaList\\Old Soft.txt") || !tmp.MakeSocket("\\EpocList\\EPOC.txt"))
+            GTEST_SKIP() << "this host cannot make a socket file";
+        Start();
+        Choose("SIBO/Siena");
+        Choose("Office");
+        Click("Word");
+        view.visible[ViewElement::Image3] = true;
+        view.calls.clear();
+    }
+};
+
+TEST_F(UnopenableListTest, ChoosingReportsAfterButtonsAndModeButKeepsNames)
+{
+    EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Old Soft"); }),
+              "Cannot open file \\SienaList\\Old Soft.txt");
+    EXPECT_EQ(view.calls, (Strings{"hide Image8", "hide Image3"}));
+    EXPECT_EQ(view.items, Strings{"Word"});
+    EXPECT_EQ(CurrentPlatform, 3);
+    EXPECT_EQ(OldSoftMode, 1);
+}
+
+TEST_F(UnopenableListTest, ChoosingARootUpdatesThePlatformBeforeTheError)
+{
+    EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("EPOC"); }), "Cannot open file \\EpocList\\EPOC.txt");
+    EXPECT_EQ(CurrentPlatform, 1);
+    EXPECT_EQ(view.items, Strings{"Word"});
+}
+
+TEST_F(UnopenableListTest, InstallReportsAndOpensNothing)
+{
+    std::filesystem::remove(tmp.Host("\\SienaList\\Office.txt"));
+    ASSERT_TRUE(tmp.MakeSocket("\\SienaList\\Office.txt"));
+    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "Cannot open file \\SienaList\\Office.txt");
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(ProgramTest, CyrillicNameFindsScreenshotAndInstaller)
+{
+    const std::string name = "\xd8\xe0\xf5\xec\xe0\xf2\xfb";  // "Chess" in Russian, Windows-1251
+    const std::string image = "\\images\\\xf8\xe0\xf5.bmp";
+    tmp.Write("\\coll\\data.txt", name + "\r\n\xf8\xe0\xf5.bmp\r\nend\r\n");
+    tmp.Write(image, "x");
+    tmp.Write("\\EpocList\\Games.txt", "Go\r\ngo.sis\r\n" + name + "\r\n" + name + ".sis\r\n");
+    tmp.Write("\\Coll\\" + name + ".sis", "x");
+    form2.sizes[image] = {64, 48};
+    Start();
+    Choose("EPOC");
+    Choose("Games");
+    Click(name);
+
+    EXPECT_EQ(form2.caption, name);
+    EXPECT_EQ(form2.picture, image);
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+
+    logic.Image8Click();
+    ASSERT_EQ(shell.opened.size(), 1u);
+    const std::string utf8 = "\xd0\xa8\xd0\xb0\xd1\x85\xd0\xbc\xd0\xb0\xd1\x82\xd1\x8b.sis";
+    EXPECT_EQ(shell.opened[0], (tmp.Root() / "Coll" / utf8).string());
+}
+
+}  // namespace

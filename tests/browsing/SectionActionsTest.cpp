@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LogicFixture.h"
+#include "catalogue/Lookups.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls kFill = {"browser left 115", "browser top 135", "browser width 571", "browser height 464"};
+const Calls kCollapse = {"browser left 150", "browser top 160", "browser width 0", "browser height 0"};
+
+Calls Concat(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const Calls& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+int Navigations(const FakeMainView& view)
+{
+    return static_cast<int>(std::count_if(view.calls.begin(), view.calls.end(), [](const std::string& c) {
+        return c.rfind("navigate ", 0) == 0;
+    }));
+}
+
+struct PlaceCase {
+    int mode;
+    Calls expected;
+};
+
+class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceBrowserTest, SetsLeftTopWidthHeightInThatOrder)
+{
+    FakeMainView view;
+    PlaceBrowser(view, GetParam().mode);
+    EXPECT_EQ(view.calls, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlaceBrowserTest,
+                         ::testing::Values(PlaceCase{0, kFill}, PlaceCase{1, kCollapse}, PlaceCase{2, {}},
+                                           PlaceCase{-1, {}}));
+
+class SectionTest : public LogicTest {
+protected:
+    void SetUp() override
+    {
+        LogicTest::SetUp();
+        tmp.Write("\\coll\\data.txt", "");
+        Start();
+    }
+};
+
+TEST_F(SectionTest, ArticlesStepsWithoutAboutShown)
+{
+    logic.Image4Click();
+    EXPECT_EQ(view.calls, Concat({{"hide Image8", "hide Image3", "hide Image2"}, kFill,
+                                  {"hide TreeView1", "hide ListBox1"}}));
+    EXPECT_EQ(AboutShown, 0);
+}
+
+TEST_F(SectionTest, ArticlesAfterAboutRenavigatesAndResets)
+{
+    AboutShown = 1;
+    logic.Image4Click();
+    EXPECT_EQ(view.calls, Concat({{"hide Image8", "hide Image3", "hide Image2"}, kFill,
+                                  {"hide TreeView1", "hide ListBox1", "navigate \\articles\\art-00.html"}}));
+    EXPECT_EQ(AboutShown, 0);
+}
+
+TEST_F(SectionTest, ProgramsSteps)
+{
+    logic.Image5Click();
+    EXPECT_EQ(view.calls, Concat({{"hide Image8", "hide Image2"}, kCollapse,
+                                  {"show TreeView1", "hide ListBox1", "show ListBox1"}}));
+}
+
+TEST_F(SectionTest, AboutSteps)
+{
+    logic.Image6Click();
+    EXPECT_EQ(view.calls, Concat({{"hide Image3", "hide Image8", "hide Image2"}, kFill,
+                                  {"hide TreeView1", "hide ListBox1", "navigate \\articles\\about.html"}}));
+    EXPECT_EQ(AboutShown, 1);
+    EXPECT_EQ(view.page, kAboutAddress);
+}
+
+TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)
+{
+    logic.Image4Click();
+    logic.Image5Click();
+    logic.Image4Click();
+    EXPECT_EQ(Navigations(view), 0);
+    EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
+    EXPECT_EQ(view.browserWidth, 571);
+}
+
+TEST_F(SectionTest, AboutThenArticlesNavigatesOnceAndResets)
+{
+    logic.Image6Click();
+    view.calls.clear();
+    logic.Image4Click();
+    EXPECT_EQ(Navigations(view), 1);
+    EXPECT_EQ(view.page, kArticleIndexAddress);
+    EXPECT_EQ(AboutShown, 0);
+
+    view.calls.clear();
+    logic.Image4Click();
+    EXPECT_EQ(Navigations(view), 0);
+}
+
+TEST_F(SectionTest, ProgramsTwiceHidesInstallButNotScreenshot)
+{
+    logic.Image5Click();
+    view.visible[ViewElement::Image3] = true;
+    view.visible[ViewElement::Image8] = true;
+    logic.Image5Click();
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
+    EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
+}
+
+TEST_F(SectionTest, ArticlesThenProgramsLeavesScreenshotHidden)
+{
+    logic.Image5Click();
+    view.visible[ViewElement::Image3] = true;
+    logic.Image4Click();
+    logic.Image5Click();
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+}
+
+TEST_F(SectionTest, ProgramsCollapsesBrowserAt150And160)
+{
+    logic.Image4Click();
+    logic.Image5Click();
+    EXPECT_EQ(view.browserLeft, 150);
+    EXPECT_EQ(view.browserTop, 160);
+    EXPECT_EQ(view.browserWidth, 0);
+    EXPECT_EQ(view.browserHeight, 0);
+}
+
+TEST_F(SectionTest, AboutNavigationFailureKeepsAboutShown)
+{
+    view.navigateFailure = "Unspecified error";
+    EXPECT_EQ(ErrorOf([&] { logic.Image6Click(); }), "Unspecified error");
+    EXPECT_EQ(AboutShown, 0);
+    EXPECT_FALSE(view.IsVisible(ViewElement::TreeView1));  // the steps before it stay done
+}
+
+TEST_F(SectionTest, ArticlesNavigationFailureKeepsAboutShown)
+{
+    logic.Image6Click();
+    view.navigateFailure = "Unspecified error";
+    EXPECT_EQ(ErrorOf([&] { logic.Image4Click(); }), "Unspecified error");
+    EXPECT_EQ(AboutShown, 1);
+    EXPECT_EQ(view.page, kAboutAddress);
+}
+
+TEST_F(SectionTest, ExitClosesTheWindowOnly)
+{
+    logic.Image1Click();
+    EXPECT_EQ(view.calls, Calls{"close"});
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST_F(SectionTest, FormCloseFreesDataList)
+{
+    ASSERT_NE(logic.DataList, nullptr);
+    logic.FormClose();
+    EXPECT_EQ(logic.DataList, nullptr);
+}
+
+TEST_F(SectionTest, WebLinkOpensTheAddressAsItIs)
+{
+    logic.Image7Click();
+    EXPECT_EQ(shell.opened, Calls{kTestWebAddress});
+    EXPECT_TRUE(view.calls.empty());
+}
+
+TEST(PublisherAddress, IsABuildSettingOfTheLibrary)
+{
+    EXPECT_EQ(std::string(PUBLISHER_URL).rfind("http", 0), 0u) << PUBLISHER_URL;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "catalogue/Cp1251.h"
+
+// A throw-away catalogue root (and a current directory beside it) that tests
+// fill with files named by disc paths. Names are Windows-1251 bytes and land
+// on the host as UTF-8, as on a mounted disc.
+class TempDisc {
+public:
+    TempDisc()
+    {
+        char pattern[] = "/tmp/dsbXXXXXX";  // short: socket paths are limited
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("mkdtemp failed");
+        base_ = pattern;
+        std::filesystem::create_directories(Root());
+        std::filesystem::create_directories(CurrentDir());
+    }
+    ~TempDisc()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
+    }
+    TempDisc(const TempDisc&) = delete;
+    TempDisc& operator=(const TempDisc&) = delete;
+
+    std::filesystem::path Root() const { return base_ / "disc"; }
+    std::filesystem::path CurrentDir() const { return base_ / "cwd"; }
+
+    // "\Coll\x.sis" -> <root>/Coll/x.sis; a path without a leading backslash
+    // lands in the current directory.
+    std::filesystem::path Host(const std::string& discPath) const
+    {
+        std::filesystem::path p = (!discPath.empty() && (discPath[0] == '\\' || discPath[0] == '/'))
+                                      ? Root() : CurrentDir();
+        std::string part;
+        for (char c : discPath + "\\") {
+            if (c == '\\' || c == '/') {
+                if (!part.empty())
+                    p /= Cp1251ToUtf8(part);
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        return p;
+    }
+
+    void Write(const std::string& discPath, const std::string& bytes) const
+    {
+        std::filesystem::path p = Host(discPath);
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary);
+        out << bytes;
+        if (!out)
+            throw std::runtime_error("cannot write " + p.string());
+    }
+
+    void MakeDir(const std::string& discPath) const { std::filesystem::create_directories(Host(discPath)); }
+
+    // A socket: an entry that is neither a directory nor a file anyone can
+    // open, even as root. Returns false when the host refuses.
+    bool MakeSocket(const std::string& discPath) const
+    {
+        std::filesystem::path p = Host(discPath);
+        std::filesystem::create_directories(p.parent_path());
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (p.string().size() >= sizeof addr.sun_path)
+            return false;
+        std::strcpy(addr.sun_path, p.c_str());
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(fd);
+        return ok;
+    }
+
+private:
+    std::filesystem::path base_;
+};

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include "TempDisc.h"
+#include "catalogue/Lookups.h"
+#include "catalogue/ShellError.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ListPathTest, PlatformDirectories)
+{
+    EXPECT_EQ(PlatformListDir(1), "\\EpocList\\");
+    EXPECT_EQ(PlatformListDir(2), "\\Series3List\\");
+    EXPECT_EQ(PlatformListDir(3), "\\SienaList\\");
+    EXPECT_EQ(PlatformListDir(0), "");
+    EXPECT_EQ(PlatformListDir(4), "");
+    EXPECT_EQ(PlatformListDir(-1), "");
+    EXPECT_EQ(CategoryListPath(1, "Communications "), "\\EpocList\\Communications .txt");
+    EXPECT_EQ(CategoryListPath(2, "SIBO/Series3"), "\\Series3List\\SIBO/Series3.txt");
+    EXPECT_EQ(CategoryListPath(0, "Games "), "Games .txt");
+}
+
+// ---- Screenshots ----
+
+class ScreenshotsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        temp_.Write("images/a.png", "");
+        temp_.Write("images/b.jpg", "");
+        temp_.Write("images/c.bmp", "");
+        temp_.MakeDir("images/folder.png");
+    }
+    Lines Find(const Lines& dataList, const std::string& name) const
+    {
+        return Screenshots(temp_.Disc(), dataList, name);
+    }
+    TempDisc temp_;
+};
+
+struct ScreenshotCase {
+    const char* what;
+    Lines dataList;
+    std::string name;
+    Lines expected;
+};
+
+class ScreenshotTableTest : public ScreenshotsTest,
+                            public ::testing::WithParamInterface<ScreenshotCase> {};
+
+TEST_P(ScreenshotTableTest, ScansEveryCompletePair)
+{
+    EXPECT_EQ(Find(GetParam().dataList, GetParam().name), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenshotTableTest,
+    ::testing::Values(
+        ScreenshotCase{"final pair of 2N lines", {"X", "a.png", "Y", "b.jpg"}, "Y", {"\\images\\b.jpg"}},
+        ScreenshotCase{"final pair of 2N+1 lines", {"X", "a.png", "Y", "b.jpg", ""}, "Y", {"\\images\\b.jpg"}},
+        ScreenshotCase{"single pair", {"X", "a.png"}, "X", {"\\images\\a.png"}},
+        ScreenshotCase{"name without target", {"X", "a.png", "Y"}, "Y", {}},
+        ScreenshotCase{"first pair of three lines", {"X", "a.png", "Y"}, "X", {"\\images\\a.png"}},
+        ScreenshotCase{"empty index", {}, "X", {}},
+        ScreenshotCase{"duplicates both yield, in order",
+                       {"X", "a.png", "Z", "c.bmp", "X", "b.jpg"}, "X", {"\\images\\a.png", "\\images\\b.jpg"}},
+        ScreenshotCase{"missing image yields nothing", {"X", "gone.png"}, "X", {}},
+        ScreenshotCase{"missing image beside a present one",
+                       {"X", "gone.png", "X", "c.bmp"}, "X", {"\\images\\c.bmp"}},
+        ScreenshotCase{"a folder is no image", {"X", "folder.png"}, "X", {}},
+        ScreenshotCase{"names compare case-sensitively", {"x", "a.png"}, "X", {}},
+        ScreenshotCase{"names keep their blanks", {"X ", "a.png"}, "X", {}},
+        ScreenshotCase{"targets are not names", {"a.png", "X"}, "X", {}},
+        ScreenshotCase{"image found whatever its case, path as built", {"X", "A.PNG"}, "X", {"\\images\\A.PNG"}}),
+    [](const ::testing::TestParamInfo<ScreenshotCase>& info) { return "Case" + std::to_string(info.index); });
+
+// ---- Program names ----
+
+TEST(ProgramNamesTest, EvenLinesInOrder)
+{
+    TempDisc temp;
+    temp.Write("EpocList/Arcade Games.txt", "One\r\none.sis\r\nTwo\r\ntwo.sis\r\nOne\r\nagain.sis\r\n");
+    temp.Write("EpocList/Board Games.txt", "One\r\none.sis\r\nTrailing\r\n");
+    temp.Write("EpocList/Empty.txt", "");
+    const DiscRoot disc = temp.Disc();
+    EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Arcade Games.txt"), (Lines{"One", "Two", "One"}));
+    EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Board Games.txt"), (Lines{"One", "Trailing"}));
+    EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Empty.txt"), Lines{});
+}
+
+TEST(ProgramNamesTest, MissingListGivesNoNames)
+{
+    TempDisc temp;
+    temp.Write("EpocList/Communications.txt", "A\r\na.sis\r\n");
+    temp.MakeDir("EpocList/Games .txt");
+    const DiscRoot disc = temp.Disc();
+    EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Communications ")), Lines{});
+    EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Games ")), Lines{});  // a folder
+    EXPECT_EQ(ProgramNames(disc, "\\Nowhere\\x.txt"), Lines{});
+    EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Communications")), Lines{"A"});
+}
+
+TEST(ProgramNamesTest, SlashInNodeTextIsAFolder)
+{
+    TempDisc temp;
+    temp.Write("Series3List/SIBO/Series3.txt", "Root program\r\nr.app\r\n");
+    EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(2, "SIBO/Series3")), Lines{"Root program"});
+}
+
+TEST(ProgramNamesTest, NoPlatformReadsFromTheCurrentDir)
+{
+    TempDisc temp;
+    TempDisc::WriteAt(temp.Current() / "Games .txt", "Here\r\nh.sis\r\n");
+    temp.Write("Games .txt", "On the root\r\nr.sis\r\n");
+    EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(0, "Games ")), Lines{"Here"});
+}
+
+TEST(ProgramNamesTest, ExistingButUnreadableListFails)
+{
+    TempDisc temp;
+    temp.MakeFifo("EpocList/Maps.txt");
+    try {
+        ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
+        FAIL() << "no error";
+    } catch (const ShellError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
+    }
+}
+
+// ---- Install target ----
+
+class InstallTargetTest : public ::testing::Test {
+protected:
+    std::optional<std::string> Install(int32_t platform, const std::string& list, const std::string& name) const
+    {
+        return InstallTarget(temp_.Disc(), platform, list, name);
+    }
+    // The index of the list-index error, or -1 when none is raised.
+    long long FailingIndex(const std::string& list, const std::string& name) const
+    {
+        try {
+            Install(1, list, name);
+        } catch (const ShellError& e) {
+            const std::string message = e.what();
+            const std::string prefix = "List index out of bounds (";
+            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+            EXPECT_EQ(message.back(), ')') << message;
+            return std::stoll(message.substr(prefix.size()));
+        }
+        return -1;
+    }
+    TempDisc temp_;
+};
+
+TEST_F(InstallTargetTest, ListIndexErrorIndex)
+{
+    temp_.Write("EpocList/Even.txt", "A\r\na.sis\r\nB\r\nb.sis\r\n");
+    temp_.Write("EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
+    temp_.Write("EpocList/One.txt", "A\r\n");
+    temp_.Write("EpocList/Empty.txt", "");
+    temp_.MakeDir("EpocList/Folder.txt");
+    struct Case {
+        const char* list;
+        const char* name;
+        long long index;
+    };
+    const Case cases[] = {
+        {"\\EpocList\\Even.txt", "Z", 5},    // Count + 1
+        {"\\EpocList\\Odd.txt", "Z", 5},     // Count + 2
+        {"\\EpocList\\Odd.txt", "B", 3},     // final name without target: Count
+        {"\\EpocList\\Odd.txt", "a.sis", 5}, // targets are never names
+        {"\\EpocList\\One.txt", "A", 1},
+        {"\\EpocList\\One.txt", "Z", 3},
+        {"\\EpocList\\Empty.txt", "A", 1},
+        {"\\EpocList\\Missing.txt", "A", 1},
+        {"\\EpocList\\Folder.txt", "A", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FailingIndex(c.list, c.name), c.index) << c.list << " / " << c.name;
+}
+
+TEST_F(InstallTargetTest, ListIndexErrorMessage)
+{
+    temp_.Write("EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
+    try {
+        Install(1, "\\EpocList\\Odd.txt", "B");
+        FAIL() << "no error";
+    } catch (const ShellError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (3)");
+    }
+}
+
+TEST_F(InstallTargetTest, FirstMatchingPairWins)
+{
+    temp_.Write("EpocList/Games.txt", "Chess\r\nfirst.sis\r\nChess\r\nsecond.sis\r\n");
+    temp_.Write("Coll/first.sis", "");
+    temp_.Write("Coll/second.sis", "");
+    EXPECT_EQ(Install(1, "\\EpocList\\Games.txt", "Chess"), "\\Coll\\first.sis");
+}
+
+TEST_F(InstallTargetTest, MissingOrFolderTargetOpensNothing)
+{
+    temp_.Write("EpocList/Games.txt", "Gone\r\ngone.sis\r\nFolder\r\nfolder.sis\r\nEmpty\r\n\r\n");
+    temp_.MakeDir("Coll/folder.sis");
+    temp_.MakeDir("Coll/Series3/folder.sis");
+    for (int32_t platform : {0, 1, 2, 3}) {
+        for (const char* name : {"Gone", "Folder", "Empty"})
+            EXPECT_EQ(Install(platform, "\\EpocList\\Games.txt", name), std::nullopt) << platform << name;
+    }
+}
+
+TEST_F(InstallTargetTest, Series3IsSearchedFirstOnlyForSeries3)
+{
+    temp_.Write("Series3List/Games .txt", "Both\r\nboth.sis\r\nS3\r\ns3.sis\r\nColl\r\ncoll.sis\r\n");
+    temp_.Write("Coll/Series3/both.sis", "");
+    temp_.Write("Coll/both.sis", "");
+    temp_.Write("Coll/Series3/s3.sis", "");
+    temp_.Write("Coll/coll.sis", "");
+    const std::string list = "\\Series3List\\Games .txt";
+    struct Case {
+        int32_t platform;
+        const char* name;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {2, "Both", "\\Coll\\Series3\\both.sis"},
+        {2, "S3", "\\Coll\\Series3\\s3.sis"},
+        {2, "Coll", "\\Coll\\coll.sis"},
+        {1, "Both", "\\Coll\\both.sis"},
+        {1, "S3", std::nullopt},
+        {1, "Coll", "\\Coll\\coll.sis"},
+        {3, "Both", "\\Coll\\both.sis"},
+        {3, "S3", std::nullopt},
+        {0, "Both", "\\Coll\\both.sis"},
+        {0, "S3", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Install(c.platform, list, c.name), c.expected) << c.platform << " " << c.name;
+}
+
+TEST_F(InstallTargetTest, TargetsResolveWithoutRegardToCase)
+{
+    temp_.Write("sienalist/TIME.TXT", "Clock\r\nSub\\Clock.APP\r\n");
+    temp_.Write("COLL/sub/clock.app", "");
+    EXPECT_EQ(Install(3, "\\SienaList\\Time.txt", "Clock"), "\\Coll\\Sub\\Clock.APP");
+}
+
+TEST_F(InstallTargetTest, ExistingButUnreadableListFails)
+{
+    temp_.MakeFifo("EpocList/Maps.txt");
+    try {
+        Install(1, "\\EpocList\\Maps.txt", "A");
+        FAIL() << "no error";
+    } catch (const ShellError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
+    }
+}
+
+// ---- Old software ----
+
+class OldSoftFoldersTest : public ::testing::Test {
+protected:
+    Lines Folders(const std::string& index, const std::string& name) const
+    {
+        temp_.Write("Coll/Old/old.txt", index);
+        return OldSoftFolders(temp_.Disc(), name);
+    }
+    TempDisc temp_;
+};
+
+TEST_F(OldSoftFoldersTest, FolderIsTheTextBeforeTheName)
+{
+    const std::string index = "0042  Chess Deluxe\r\n0043 Go   by someone\r\n";
+    EXPECT_EQ(Folders(index, "Chess Deluxe"), Lines{"0042"});
+    EXPECT_EQ(Folders(index, "Chess"), Lines{"0042"});
+    EXPECT_EQ(Folders(index, "Go"), Lines{"0043"});
+    EXPECT_EQ(Folders(index, "Checkers"), Lines{});
+    EXPECT_EQ(Folders(index, "chess"), Lines{});  // case-sensitive
+}
+
+TEST_F(OldSoftFoldersTest, EveryMatchingLineInOrder)
+{
+    const std::string index = "0002  Chess Deluxe\r\n0001 Chess\r\n0003 Go\r\n";
+    EXPECT_EQ(Folders(index, "Chess"), (Lines{"0002", "0001"}));
+}
+
+TEST_F(OldSoftFoldersTest, FirstOccurrenceCounts)
+{
+    EXPECT_EQ(Folders("  Go 12 Go\r\n", "Go"), Lines{""});
+    EXPECT_EQ(Folders("x ab ab\r\n", "ab"), Lines{"x"});
+}
+
+TEST_F(OldSoftFoldersTest, LineBeginningWithTheNameGivesAnEmptyFolder)
+{
+    const Lines folders = Folders("Chess Deluxe\r\n", "Chess Deluxe");
+    ASSERT_EQ(folders, Lines{""});
+    EXPECT_EQ(kOldSoftDir + folders[0] + "\\", "\\Coll\\Old\\\\");
+    EXPECT_EQ(kOldSoftScreenDir + folders[0] + ".jpg", "\\Coll\\Old\\screen\\.jpg");
+}
+
+TEST_F(OldSoftFoldersTest, TrimsBytesUpTo32Only)
+{
+    EXPECT_EQ(Folders("\t\x01 0042 \x1F\x20Name\r\n", "Name"), Lines{"0042"});
+    EXPECT_EQ(Folders("\xA0" "0042\xA0 Name\r\n", "Name"), Lines{"\xA0" "0042\xA0"});
+    EXPECT_EQ(Folders("\x7F" "0042\x7F Name\r\n", "Name"), Lines{"\x7F" "0042\x7F"});
+    EXPECT_EQ(Folders("00 42  Name\r\n", "Name"), Lines{"00 42"});
+}
+
+TEST_F(OldSoftFoldersTest, EmptyNameMatchesNothing)
+{
+    EXPECT_EQ(Folders("0042  Chess\r\n\r\n", ""), Lines{});
+}
+
+TEST_F(OldSoftFoldersTest, MissingIndexFails)
+{
+    temp_.MakeDir("Coll/Old");
+    try {
+        OldSoftFolders(temp_.Disc(), "Chess");
+        FAIL() << "no error";
+    } catch (const ShellError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file \\Coll\\Old\\old.txt");
+    }
+}
+
+TEST_F(OldSoftFoldersTest, IndexFoundWhateverItsCase)
+{
+    temp_.Write("coll/OLD/Old.TXT", "0007 Reversi\r\n");
+    EXPECT_EQ(OldSoftFolders(temp_.Disc(), "Reversi"), Lines{"0007"});
+}
+
+} // namespace

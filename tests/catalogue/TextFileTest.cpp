@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "TempDisc.h"
+#include "catalogue/ShellError.h"
+#include "catalogue/TextFile.h"
+
+namespace {
+
+struct SplitCase {
+    const char* what;
+    std::string bytes;
+    Lines expected;
+};
+
+class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLinesTest, FollowsTheReadingRules)
+{
+    EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().expected) << GetParam().what;
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitLinesTest,
+    ::testing::Values(
+        SplitCase{"empty text", "", {}},
+        SplitCase{"one line without break", "abc", {"abc"}},
+        SplitCase{"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        SplitCase{"lone LF", "a\nb\n", {"a", "b"}},
+        SplitCase{"lone CR", "a\rb\r", {"a", "b"}},
+        SplitCase{"mixed breaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        SplitCase{"final break adds no line", "a\r\n", {"a"}},
+        SplitCase{"two final breaks give an empty line", "a\r\n\r\n", {"a", ""}},
+        SplitCase{"two breaks in a row", "a\n\nb", {"a", "", "b"}},
+        SplitCase{"LF then CR are two breaks", "a\n\rb", {"a", "", "b"}},
+        SplitCase{"CR CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
+        SplitCase{"lone break is one empty line", "\r\n", {""}},
+        SplitCase{"NUL ends the text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+        SplitCase{"NUL at the start", "\0abc"s, {}},
+        SplitCase{"NUL after a break", "a\r\n\0b"s, {"a"}},
+        SplitCase{"no trimming", "  a \t\r\n\tb  ", {"  a \t", "\tb  "}},
+        SplitCase{"no byte-order-mark handling", "\xEF\xBB\xBF" "a\n", {"\xEF\xBB\xBF" "a"}},
+        SplitCase{"8-bit bytes kept", "\xCF\xF0\xE8\n\xA0\xFF", {"\xCF\xF0\xE8", "\xA0\xFF"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(LoadLinesTest, ReadsTheFileWithTheSameRules)
+{
+    TempDisc temp;
+    temp.Write("coll/data.txt", "Name\r\nimg.png\r\n\r\nlast\0ignored"s);
+    EXPECT_EQ(LoadLines(temp.Disc(), "\\coll\\data.txt"), (Lines{"Name", "img.png", "", "last"}));
+}
+
+TEST(LoadLinesTest, LeavesTheFileUntouched)
+{
+    TempDisc temp;
+    const auto host = temp.Write("a.txt", "x\r\n");
+    const auto before = std::filesystem::last_write_time(host);
+    LoadLines(temp.Disc(), "\\a.txt");
+    EXPECT_EQ(std::filesystem::last_write_time(host), before);
+    EXPECT_EQ(std::filesystem::file_size(host), 3u);
+}
+
+struct UnopenableCase {
+    const char* what;
+    std::string discPath;
+};
+
+class LoadLinesFailureTest : public ::testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(LoadLinesFailureTest, ReportsThePathAsBuilt)
+{
+    TempDisc temp;
+    temp.MakeDir("Coll/Old/old.txt.d");
+    temp.MakeDir("Coll/Old/dir.txt");
+    temp.MakeFifo("Coll/Old/pipe.txt");
+    try {
+        LoadLines(temp.Disc(), GetParam().discPath);
+        FAIL() << GetParam().what << ": no error";
+    } catch (const ShellError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + GetParam().discPath) << GetParam().what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadLinesFailureTest,
+                         ::testing::Values(UnopenableCase{"missing file", "\\Coll\\Old\\old.txt"},
+                                           UnopenableCase{"missing folder", "\\coll\\nowhere\\x.txt"},
+                                           UnopenableCase{"a directory", "\\coll\\old\\DIR.TXT"},
+                                           UnopenableCase{"a named pipe", "\\Coll\\Old\\pipe.txt"},
+                                           UnopenableCase{"relative and missing", "Games .txt"},
+                                           UnopenableCase{"cp1251 name", "\\\xCF\xF0\xE8.txt"}),
+                         [](const ::testing::TestParamInfo<UnopenableCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST(ShellErrorTest, MessagesAreExact)
+{
+    EXPECT_STREQ(CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
+    EXPECT_STREQ(ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
+    EXPECT_STREQ(ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
+}
+
+} // namespace
