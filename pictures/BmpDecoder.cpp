@@ -1,0 +1,31 @@
+#include <new>
+
+#include "pictures/ByteReader.h"
+#include "pictures/Decoders.h"
+#include "pictures/Dib.h"
+#include "pictures/RasterPicture.h"
+
+namespace pictures {
+
+namespace {
+constexpr uint64_t kFileHeaderSize = 14;
+}
+
+std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file) {
+    if (file.empty()) return std::make_unique<RasterPicture>(Image{});
+    if (file.size() < kFileHeaderSize) throw PictureError("Stream read error");
+    try {
+        const ByteReader data(file);
+        if (file[0] != 'B' || file[1] != 'M') throw InvalidDib();
+        // The file's own size field is often wrong and is not needed.
+        const uint32_t bitsAt = data.U32(10);
+        const DibFormat format = ReadDibFormat(data, kFileHeaderSize, false, bitsAt);
+        return std::make_unique<RasterPicture>(DecodeDibPixels(format, data, bitsAt));
+    } catch (const InvalidDib&) {
+    } catch (const ReadPastEnd&) {
+    } catch (const std::bad_alloc&) {
+    }
+    throw PictureError("Bitmap image is not valid");
+}
+
+}  // namespace pictures

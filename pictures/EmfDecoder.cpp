@@ -1,0 +1,506 @@
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "pictures/Decoders.h"
+#include "pictures/Metafile.h"
+#include "pictures/MetafileBytes.h"
+#include "pictures/MetafileDib.h"
+#include "pictures/MetafileFormat.h"
+#include "pictures/MetafileObjects.h"
+
+namespace pictures {
+
+namespace {
+
+using namespace mf;
+
+constexpr size_t kMinHeaderSize = 88;
+constexpr int kScreenDpi = 96;
+constexpr int kHundredthMmPerInch = 2540;
+constexpr uint32_t kStockFlag = 0x80000000;
+
+[[noreturn]] void Invalid() { throw PictureError("Metafile is not valid"); }
+
+enum RecordType : uint32_t {
+    kPolyBezier = 2,
+    kPolygon = 3,
+    kPolyline = 4,
+    kPolyBezierTo = 5,
+    kPolylineTo = 6,
+    kPolyPolyline = 7,
+    kPolyPolygon = 8,
+    kSetWindowExtEx = 9,
+    kSetWindowOrgEx = 10,
+    kSetViewportExtEx = 11,
+    kSetViewportOrgEx = 12,
+    kEof = 14,
+    kSetPixelV = 15,
+    kSetMapMode = 17,
+    kSetBkMode = 18,
+    kSetPolyFillMode = 19,
+    kSetTextAlign = 22,
+    kSetTextColor = 24,
+    kSetBkColor = 25,
+    kMoveToEx = 27,
+    kIntersectClipRect = 30,
+    kSaveDC = 33,
+    kRestoreDC = 34,
+    kSetWorldTransform = 35,
+    kModifyWorldTransform = 36,
+    kSelectObject = 37,
+    kCreatePen = 38,
+    kCreateBrushIndirect = 39,
+    kDeleteObject = 40,
+    kEllipse = 42,
+    kRectangle = 43,
+    kRoundRect = 44,
+    kArc = 45,
+    kChord = 46,
+    kPie = 47,
+    kLineTo = 54,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kCloseFigure = 61,
+    kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kStrokePath = 64,
+    kAbortPath = 68,
+    kBitBlt = 76,
+    kStretchBlt = 77,
+    kSetDIBitsToDevice = 80,
+    kStretchDIBits = 81,
+    kExtCreateFontIndirectW = 82,
+    kExtTextOutA = 83,
+    kExtTextOutW = 84,
+    kPolyBezier16 = 85,
+    kPolygon16 = 86,
+    kPolyline16 = 87,
+    kPolyBezierTo16 = 88,
+    kPolylineTo16 = 89,
+    kPolyPolyline16 = 90,
+    kPolyPolygon16 = 91,
+    kCreateMonoBrush = 93,
+    kCreateDibPatternBrushPt = 94,
+    kExtCreatePen = 95,
+    kSmallTextOut = 108,
+};
+
+constexpr uint32_t kEtoNoRect = 0x100;
+constexpr uint32_t kEtoSmallChars = 0x200;
+
+Point ReadPoint(RecordReader& r) {
+    const int32_t x = r.I32();
+    const int32_t y = r.I32();
+    return {x, y};
+}
+
+Box ReadBox(RecordReader& r) {
+    Box box;
+    box.left = r.I32();
+    box.top = r.I32();
+    box.right = r.I32();
+    box.bottom = r.I32();
+    return box;
+}
+
+
+std::vector<Point> ReadPoints(RecordReader& r, uint32_t count, bool small) {
+    if (count > r.Remaining() / (small ? 4 : 8)) throw ShortRecord{};
+    std::vector<Point> points(count);
+    for (Point& p : points) {
+        p.x = small ? r.I16() : r.I32();
+        p.y = small ? r.I16() : r.I32();
+    }
+    return points;
+}
+
+std::u16string ReadWide(RecordReader& r, size_t count) {
+    if (count > r.Remaining() / 2) throw ShortRecord{};
+    std::u16string text(count, u'\0');
+    for (char16_t& c : text) c = r.U16();
+    return text;
+}
+
+Xform ReadXform(RecordReader& r) {
+    Xform x;
+    x.m11 = r.F32();
+    x.m12 = r.F32();
+    x.m21 = r.F32();
+    x.m22 = r.F32();
+    x.dx = r.F32();
+    x.dy = r.F32();
+    return x;
+}
+
+std::optional<GdiObject> StockObject(uint32_t index) {
+    Pen pen;
+    switch (index & ~kStockFlag) {
+    case 0: return SolidBrush({255, 255, 255});
+    case 1: return SolidBrush({192, 192, 192});
+    case 2: return SolidBrush({128, 128, 128});
+    case 3: return SolidBrush({64, 64, 64});
+    case 4: return SolidBrush({0, 0, 0});
+    case 5: {
+        Brush brush;
+        brush.style = kBrushNull;
+        return brush;
+    }
+    case 6: pen.colour = {255, 255, 255}; return pen;
+    case 7: return pen;
+    case 8: pen.style = kPenNull; return pen;
+    case 10: case 11: case 12: case 13: case 14: case 16: case 17: return Font{};
+    default: return std::nullopt;
+    }
+}
+
+class EmfParser {
+public:
+    explicit EmfParser(std::vector<Record>& out) : out_(out) {}
+
+    // `r` covers the whole record, its type and size included.
+    void Parse(uint32_t type, RecordReader& r);
+
+private:
+    void Select(uint32_t handle) {
+        std::optional<GdiObject> object;
+        if (handle & kStockFlag) {
+            object = StockObject(handle);
+        } else if (auto found = objects_.find(handle); found != objects_.end()) {
+            object = found->second;
+        }
+        if (!object) return;
+        if (std::optional<Record> record = Selection(*object)) out_.push_back(std::move(*record));
+    }
+    // A bitmap stored at offsets from the record's start; null when they are out of range.
+    static std::shared_ptr<const Image> Dib(RecordReader& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
+                                            uint32_t bitsSize);
+    void ParseText(RecordReader& r, bool wide);
+
+    std::vector<Record>& out_;
+    std::map<uint32_t, GdiObject> objects_;
+};
+
+std::shared_ptr<const Image> EmfParser::Dib(RecordReader& r, uint32_t offInfo, uint32_t infoSize,
+                                            uint32_t offBits, uint32_t bitsSize) {
+    const size_t size = r.Size();
+    if (offInfo > size || infoSize > size - offInfo || offBits > size || bitsSize > size - offBits) return nullptr;
+    const size_t saved = r.Offset();
+    r.Seek(offInfo);
+    const uint8_t* info = r.Bytes(infoSize);
+    r.Seek(offBits);
+    const uint8_t* bits = r.Bytes(bitsSize);
+    r.Seek(saved);
+    return DecodeDib(info, infoSize, bits, bitsSize);
+}
+
+void EmfParser::ParseText(RecordReader& r, bool wide) {
+    r.Skip(16 + 12);  // bounds, graphics mode, scales
+    TextOut out;
+    out.point = ReadPoint(r);
+    const uint32_t count = r.U32();
+    const uint32_t offString = r.U32();
+    out.options = r.U32();
+    out.box = ReadBox(r);
+    r.Seek(offString);
+    if (wide) {
+        out.text = mf::Text{{}, ReadWide(r, count), true};
+    } else {
+        const uint8_t* bytes = r.Bytes(count);
+        out.text = mf::Text{std::string(bytes, bytes + count), {}, false};
+    }
+    out_.push_back(std::move(out));
+}
+
+void EmfParser::Parse(uint32_t type, RecordReader& r) {
+    r.Skip(8);
+    switch (type) {
+    case kPolyBezier:
+    case kPolygon:
+    case kPolyline:
+    case kPolyBezierTo:
+    case kPolylineTo:
+    case kPolyBezier16:
+    case kPolygon16:
+    case kPolyline16:
+    case kPolyBezierTo16:
+    case kPolylineTo16: {
+        const bool small = type >= kPolyBezier16;
+        r.Skip(16);  // bounds
+        std::vector<Point> points = ReadPoints(r, r.U32(), small);
+        switch (small ? type - kPolyBezier16 + kPolyBezier : type) {
+        case kPolyBezier: out_.push_back(PolyBezier{std::move(points)}); break;
+        case kPolygon: out_.push_back(Polygon{std::move(points)}); break;
+        case kPolyline: out_.push_back(Polyline{std::move(points)}); break;
+        case kPolyBezierTo: out_.push_back(PolyBezierTo{std::move(points)}); break;
+        default: out_.push_back(PolylineTo{std::move(points)}); break;
+        }
+        break;
+    }
+    case kPolyPolyline:
+    case kPolyPolygon:
+    case kPolyPolyline16:
+    case kPolyPolygon16: {
+        const bool small = type >= kPolyPolyline16;
+        r.Skip(16);  // bounds
+        const uint32_t polys = r.U32();
+        r.U32();  // total point count
+        if (polys > r.Remaining() / 4) throw ShortRecord{};
+        std::vector<uint32_t> counts(polys);
+        for (uint32_t& count : counts) count = r.U32();
+        std::vector<std::vector<Point>> shapes;
+        for (uint32_t count : counts) shapes.push_back(ReadPoints(r, count, small));
+        if (type == kPolyPolygon || type == kPolyPolygon16) {
+            out_.push_back(PolyPolygon{std::move(shapes)});
+        } else {
+            out_.push_back(PolyPolyline{std::move(shapes)});
+        }
+        break;
+    }
+    case kSetWindowExtEx: out_.push_back(SetWindowExt{ReadPoint(r)}); break;
+    case kSetWindowOrgEx: out_.push_back(SetWindowOrg{ReadPoint(r)}); break;
+    case kSetViewportExtEx: out_.push_back(SetViewportExt{ReadPoint(r)}); break;
+    case kSetViewportOrgEx: out_.push_back(SetViewportOrg{ReadPoint(r)}); break;
+    case kSetPixelV: {
+        const Point at = ReadPoint(r);
+        out_.push_back(SetPixel{at, FromColorRef(r.U32())});
+        break;
+    }
+    case kSetMapMode: out_.push_back(SetMapMode{r.I32()}); break;
+    case kSetBkMode: out_.push_back(SetBkMode{r.I32()}); break;
+    case kSetPolyFillMode: out_.push_back(SetPolyFillMode{r.I32()}); break;
+    case kSetTextAlign: out_.push_back(SetTextAlign{r.U32()}); break;
+    case kSetTextColor: out_.push_back(SetTextColor{FromColorRef(r.U32())}); break;
+    case kSetBkColor: out_.push_back(SetBkColor{FromColorRef(r.U32())}); break;
+    case kMoveToEx: out_.push_back(MoveTo{ReadPoint(r)}); break;
+    case kLineTo: out_.push_back(LineTo{ReadPoint(r)}); break;
+    case kIntersectClipRect: out_.push_back(IntersectClipRect{ReadBox(r)}); break;
+    case kSaveDC: out_.push_back(SaveDC{}); break;
+    case kRestoreDC: out_.push_back(RestoreDC{r.I32()}); break;
+    case kSetWorldTransform: out_.push_back(SetWorldTransform{ReadXform(r)}); break;
+    case kModifyWorldTransform: {
+        const Xform xform = ReadXform(r);
+        out_.push_back(ModifyWorldTransform{xform, r.U32()});
+        break;
+    }
+    case kSelectObject: Select(r.U32()); break;
+    case kDeleteObject: objects_.erase(r.U32()); break;
+    case kCreatePen: {
+        const uint32_t handle = r.U32();
+        Pen pen;
+        pen.style = r.U32();
+        pen.width = r.I32();
+        r.I32();  // unused height of the width
+        pen.colour = FromColorRef(r.U32());
+        objects_[handle] = pen;
+        break;
+    }
+    case kExtCreatePen: {
+        const uint32_t handle = r.U32();
+        r.Skip(16);  // a pattern bitmap for the pen, which we do not use
+        Pen pen;
+        pen.style = r.U32();
+        pen.width = r.I32();
+        const uint32_t brushStyle = r.U32();
+        pen.colour = FromColorRef(r.U32());
+        if (brushStyle == kBrushNull) pen.style = (pen.style & ~kPenStyleMask) | kPenNull;
+        objects_[handle] = pen;
+        break;
+    }
+    case kCreateBrushIndirect: {
+        const uint32_t handle = r.U32();
+        Brush brush;
+        brush.style = r.U32();
+        brush.colour = FromColorRef(r.U32());
+        brush.hatch = r.U32();
+        objects_[handle] = brush;
+        break;
+    }
+    case kCreateMonoBrush:
+    case kCreateDibPatternBrushPt: {
+        const uint32_t handle = r.U32();
+        const uint32_t usage = r.U32();
+        const uint32_t offInfo = r.U32();
+        const uint32_t infoSize = r.U32();
+        const uint32_t offBits = r.U32();
+        const uint32_t bitsSize = r.U32();
+        Brush brush;
+        brush.style = kBrushPattern;
+        if (usage == 0) brush.pattern = Dib(r, offInfo, infoSize, offBits, bitsSize);
+        objects_[handle] = brush;
+        break;
+    }
+    case kExtCreateFontIndirectW: {
+        const uint32_t handle = r.U32();
+        Font font;
+        font.height = r.I32();
+        font.width = r.I32();
+        font.escapement = r.I32();
+        r.I32();  // orientation
+        font.weight = r.I32();
+        font.italic = r.U8() != 0;
+        font.underline = r.U8() != 0;
+        font.strikeOut = r.U8() != 0;
+        font.charset = r.U8();
+        r.Skip(4);  // precisions, quality, pitch and family
+        std::u16string face = ReadWide(r, 32);
+        face.resize(face.find(u'\0') == std::u16string::npos ? face.size() : face.find(u'\0'));
+        font.face = mf::Text{{}, std::move(face), true};
+        objects_[handle] = font;
+        break;
+    }
+    case kEllipse: out_.push_back(Ellipse{ReadBox(r)}); break;
+    case kRectangle: out_.push_back(Rectangle{ReadBox(r)}); break;
+    case kRoundRect: {
+        const Box box = ReadBox(r);
+        out_.push_back(RoundRect{box, ReadPoint(r)});
+        break;
+    }
+    case kArc:
+    case kChord:
+    case kPie: {
+        ArcShape arc;
+        arc.kind = type == kArc ? ArcKind::Arc : type == kChord ? ArcKind::Chord : ArcKind::Pie;
+        arc.box = ReadBox(r);
+        arc.start = ReadPoint(r);
+        arc.end = ReadPoint(r);
+        out_.push_back(arc);
+        break;
+    }
+    case kBeginPath: out_.push_back(BeginPath{}); break;
+    case kEndPath: out_.push_back(EndPath{}); break;
+    case kCloseFigure: out_.push_back(CloseFigure{}); break;
+    case kFillPath: out_.push_back(FillPath{}); break;
+    case kStrokeAndFillPath: out_.push_back(StrokeAndFillPath{}); break;
+    case kStrokePath: out_.push_back(StrokePath{}); break;
+    case kAbortPath: out_.push_back(AbortPath{}); break;
+    case kBitBlt:
+    case kStretchBlt: {
+        r.Skip(16);  // bounds
+        const Point destAt = ReadPoint(r);
+        const Point destSize = ReadPoint(r);
+        const Box dest = BoxAt(destAt.x, destAt.y, destSize.x, destSize.y);
+        const uint32_t rop = r.U32();
+        const Point src = ReadPoint(r);
+        r.Skip(24 + 4);  // source transform, background colour
+        const uint32_t usage = r.U32();
+        const uint32_t offInfo = r.U32();
+        const uint32_t infoSize = r.U32();
+        const uint32_t offBits = r.U32();
+        const uint32_t bitsSize = r.U32();
+        Point srcSize = destSize;
+        if (type == kStretchBlt) srcSize = ReadPoint(r);
+        if (infoSize == 0) {
+            out_.push_back(PatBlt{dest, rop});
+        } else if (usage == 0) {
+            if (auto image = Dib(r, offInfo, infoSize, offBits, bitsSize)) {
+                out_.push_back(Bitmap{dest, BoxAt(src.x, src.y, srcSize.x, srcSize.y), std::move(image), rop});
+            }
+        }
+        break;
+    }
+    case kStretchDIBits:
+    case kSetDIBitsToDevice: {
+        r.Skip(16);  // bounds
+        const Point dest = ReadPoint(r);
+        const Point src = ReadPoint(r);
+        const Point srcSize = ReadPoint(r);
+        const uint32_t offInfo = r.U32();
+        const uint32_t infoSize = r.U32();
+        const uint32_t offBits = r.U32();
+        const uint32_t bitsSize = r.U32();
+        const uint32_t usage = r.U32();
+        uint32_t rop = kSrcCopy;
+        Point destSize = srcSize;
+        if (type == kStretchDIBits) {
+            rop = r.U32();
+            destSize = ReadPoint(r);
+        }
+        if (usage != 0) break;
+        if (auto image = Dib(r, offInfo, infoSize, offBits, bitsSize)) {
+            const Box source = FlipSourceRows(BoxAt(src.x, src.y, srcSize.x, srcSize.y), image->height);
+            out_.push_back(Bitmap{BoxAt(dest.x, dest.y, destSize.x, destSize.y), source, std::move(image), rop});
+        }
+        break;
+    }
+    case kExtTextOutA: ParseText(r, false); break;
+    case kExtTextOutW: ParseText(r, true); break;
+    case kSmallTextOut: {
+        TextOut out;
+        out.point = ReadPoint(r);
+        const uint32_t count = r.U32();
+        out.options = r.U32();
+        r.Skip(12);  // graphics mode, scales
+        if (!(out.options & kEtoNoRect)) out.box = ReadBox(r);
+        if (out.options & kEtoSmallChars) {
+            const uint8_t* bytes = r.Bytes(count);
+            out.text = mf::Text{std::string(bytes, bytes + count), {}, false};
+        } else {
+            out.text = mf::Text{{}, ReadWide(r, count), true};
+        }
+        out.options &= ~(kEtoNoRect | kEtoSmallChars);
+        out_.push_back(std::move(out));
+        break;
+    }
+    default: break;  // records that do not change the picture, or that we do not draw
+    }
+}
+
+}  // namespace
+
+Metafile ParseEmf(const std::vector<uint8_t>& file) {
+    if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize) Invalid();
+    RecordReader header(file.data(), file.size());
+    header.U32();  // type
+    const uint32_t headerSize = header.U32();
+    header.Skip(16);  // bounds in device pixels
+    const Box frame = ReadBox(header);
+    header.Skip(4 + 4);  // signature, version
+    const uint32_t totalSize = header.U32();
+    header.Skip(4 + 2 + 2 + 4 + 4 + 4);  // record and handle counts, description, palette
+    const Point devicePixels = ReadPoint(header);
+    const Point deviceMm = ReadPoint(header);
+    if (headerSize < kMinHeaderSize || headerSize > totalSize || totalSize > file.size() || devicePixels.x <= 0 ||
+        devicePixels.y <= 0 || deviceMm.x <= 0 || deviceMm.y <= 0) {
+        Invalid();
+    }
+
+    Metafile metafile;
+    metafile.enhanced = true;
+    metafile.devicePixelsPerMmX = double(devicePixels.x) / deviceMm.x;
+    metafile.devicePixelsPerMmY = double(devicePixels.y) / deviceMm.y;
+    // The frame is in hundredths of a millimetre; records draw in the device's pixels.
+    metafile.frame = {frame.left * metafile.devicePixelsPerMmX / 100, frame.top * metafile.devicePixelsPerMmY / 100,
+                      frame.right * metafile.devicePixelsPerMmX / 100,
+                      frame.bottom * metafile.devicePixelsPerMmY / 100};
+    metafile.width = static_cast<int>(MulDivRound(int64_t{frame.right} - frame.left, kScreenDpi, kHundredthMmPerInch));
+    metafile.height =
+        static_cast<int>(MulDivRound(int64_t{frame.bottom} - frame.top, kScreenDpi, kHundredthMmPerInch));
+
+    EmfParser parser(metafile.records);
+    size_t offset = headerSize;
+    while (totalSize - offset >= 8) {
+        RecordReader record(file.data() + offset, totalSize - offset);
+        const uint32_t type = record.U32();
+        const uint32_t size = record.U32();
+        if (size < 8 || size > totalSize - offset) Invalid();
+        if (type == kEof) break;
+        RecordReader body(file.data() + offset, size);
+        try {
+            parser.Parse(type, body);
+        } catch (const ShortRecord&) {
+            // Too short for its kind: skipped like an unknown record.
+        }
+        offset += size;
+    }
+    return metafile;
+}
+
+std::unique_ptr<Picture> DecodeEmf(const std::vector<uint8_t>& file) {
+    // The platform's metafile picture reads either kind whatever the extension.
+    if (!LooksLikeEmf(file)) return std::make_unique<MetafilePicture>(ParseWmf(file));
+    return std::make_unique<MetafilePicture>(ParseEmf(file));
+}
+
+}  // namespace pictures

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "pictures/Picture.h"
+
+// A Windows metafile (.wmf) or enhanced metafile (.emf) parsed into plain
+// drawing records, ready to be played by a painter. Object handles are
+// resolved while parsing: selecting a pen, brush or font gives a record that
+// carries the whole object. Coordinates are the file's logical units.
+namespace pictures::mf {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct Box {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct Colour {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// Text as stored in the file: 8-bit bytes (ANSI code page) or UTF-16.
+struct Text {
+    std::string bytes;
+    std::u16string wide;
+    bool isWide = false;
+};
+
+enum PenStyle : uint32_t {
+    kPenSolid = 0, kPenDash = 1, kPenDot = 2, kPenDashDot = 3, kPenDashDotDot = 4,
+    kPenNull = 5, kPenInsideFrame = 6,
+};
+constexpr uint32_t kPenStyleMask = 0x0F;
+
+struct Pen {
+    uint32_t style = kPenSolid;  // low four bits: PenStyle; the rest: caps and joins
+    int32_t width = 0;           // logical units; 0 means one device pixel
+    Colour colour;
+};
+
+enum BrushStyle : uint32_t { kBrushSolid = 0, kBrushNull = 1, kBrushHatched = 2, kBrushPattern = 3 };
+
+struct Brush {
+    uint32_t style = kBrushSolid;
+    Colour colour{255, 255, 255};
+    uint32_t hatch = 0;                    // HS_* when hatched
+    std::shared_ptr<const Image> pattern;  // when kBrushPattern
+};
+
+struct Font {
+    int32_t height = 0;  // logical units; < 0: character height, > 0: cell height
+    int32_t width = 0;
+    int32_t escapement = 0;  // tenths of a degree, anticlockwise
+    int32_t weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    uint8_t charset = 0;
+    Text face;
+};
+
+// A 2-D affine transform: x' = m11*x + m21*y + dx, y' = m12*x + m22*y + dy.
+struct Xform {
+    float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+};
+
+// Mapping and state.
+struct SetWindowOrg { Point origin; };
+struct SetWindowExt { Point extent; };
+struct SetViewportOrg { Point origin; };
+struct SetViewportExt { Point extent; };
+struct SetMapMode { int32_t mode = 1; };  // MM_TEXT 1 ... MM_ANISOTROPIC 8
+struct SetWorldTransform { Xform xform; };
+struct ModifyWorldTransform { Xform xform; uint32_t mode = 1; };  // 1 identity, 2 left, 3 right, 4 set
+struct SaveDC {};
+struct RestoreDC { int32_t which = -1; };  // < 0: relative to the newest, > 0: absolute level
+struct IntersectClipRect { Box box; };
+
+// Objects and attributes.
+struct SelectPen { Pen pen; };
+struct SelectBrush { Brush brush; };
+struct SelectFont { Font font; };
+struct SetTextColor { Colour colour; };
+struct SetBkColor { Colour colour; };
+struct SetBkMode { int32_t mode = 2; };  // 1 transparent, 2 opaque
+struct SetTextAlign { uint32_t align = 0; };  // TA_* flags
+struct SetPolyFillMode { int32_t mode = 1; };  // 1 alternate, 2 winding
+
+// Drawing.
+struct MoveTo { Point point; };
+struct LineTo { Point point; };
+struct Polyline { std::vector<Point> points; };
+struct PolylineTo { std::vector<Point> points; };
+struct Polygon { std::vector<Point> points; };
+struct PolyPolyline { std::vector<std::vector<Point>> lines; };
+struct PolyPolygon { std::vector<std::vector<Point>> polygons; };
+struct PolyBezier { std::vector<Point> points; };    // start point, then three per segment
+struct PolyBezierTo { std::vector<Point> points; };  // three per segment, from the current point
+struct Rectangle { Box box; };
+struct RoundRect { Box box; Point corner; };  // corner: width and height of the corner ellipse
+struct Ellipse { Box box; };
+enum class ArcKind { Arc, Chord, Pie };
+struct ArcShape { ArcKind kind = ArcKind::Arc; Box box; Point start; Point end; };  // anticlockwise
+struct SetPixel { Point point; Colour colour; };
+struct TextOut {
+    Point point;
+    Text text;
+    uint32_t options = 0;  // ETO_OPAQUE 2, ETO_CLIPPED 4
+    Box box;               // with ETO_OPAQUE / ETO_CLIPPED
+};
+// Fills a rectangle with the brush (PATCOPY) or black / white.
+struct PatBlt { Box box; uint32_t rop = 0; };
+// A bitmap, or the part (source rectangle) of it, stretched onto a destination rectangle.
+struct Bitmap {
+    Box dest;
+    Box source;
+    std::shared_ptr<const Image> image;
+    uint32_t rop = 0;
+};
+
+// Paths (enhanced metafiles).
+struct BeginPath {};
+struct EndPath {};
+struct CloseFigure {};
+struct AbortPath {};
+struct FillPath {};
+struct StrokePath {};
+struct StrokeAndFillPath {};
+
+using Record = std::variant<
+    SetWindowOrg, SetWindowExt, SetViewportOrg, SetViewportExt, SetMapMode, SetWorldTransform,
+    ModifyWorldTransform, SaveDC, RestoreDC, IntersectClipRect, SelectPen, SelectBrush, SelectFont,
+    SetTextColor, SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, MoveTo, LineTo, Polyline,
+    PolylineTo, Polygon, PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo, Rectangle, RoundRect,
+    Ellipse, ArcShape, SetPixel, TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath,
+    FillPath, StrokePath, StrokeAndFillPath>;
+
+// Stock objects a record may select before creating any of its own.
+enum class Stock : uint32_t {
+    WhiteBrush = 0, LightGreyBrush = 1, GreyBrush = 2, DarkGreyBrush = 3, BlackBrush = 4,
+    NullBrush = 5, WhitePen = 6, BlackPen = 7, NullPen = 8,
+};
+
+}  // namespace pictures::mf
+
+namespace pictures {
+
+struct Metafile {
+    struct Frame {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+
+    bool enhanced = false;
+    // Natural size in screen pixels (96 dots per inch).
+    int width = 0;
+    int height = 0;
+    // The rectangle that is mapped onto the target. A .wmf: logical units
+    // (the placeable header's box, else the window the file sets). A .emf:
+    // pixels of the device it was made on.
+    Frame frame;
+    // A .emf's reference device, for the metric mapping modes.
+    double devicePixelsPerMmX = 0;
+    double devicePixelsPerMmY = 0;
+    std::vector<mf::Record> records;
+};
+
+// A parsed metafile as a picture.
+class MetafilePicture : public Picture {
+public:
+    explicit MetafilePicture(Metafile metafile) : metafile_(std::move(metafile)) {}
+
+    int Width() const override { return metafile_.width; }
+    int Height() const override { return metafile_.height; }
+    const Metafile* Records() const override { return &metafile_; }
+
+private:
+    Metafile metafile_;
+};
+
+}  // namespace pictures

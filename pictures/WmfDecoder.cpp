@@ -1,0 +1,452 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "pictures/Decoders.h"
+#include "pictures/Metafile.h"
+#include "pictures/MetafileBytes.h"
+#include "pictures/MetafileDib.h"
+#include "pictures/MetafileFormat.h"
+#include "pictures/MetafileObjects.h"
+
+namespace pictures {
+
+namespace {
+
+using namespace mf;
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr size_t kPlaceableSize = 22;
+constexpr size_t kHeaderSize = 18;
+constexpr int kScreenDpi = 96;
+constexpr int kHundredthMmPerInch = 2540;
+
+[[noreturn]] void Invalid() { throw PictureError("Metafile is not valid"); }
+
+enum Function : uint16_t {
+    kEof = 0x0000,
+    kSetBkColor = 0x0201,
+    kSetBkMode = 0x0102,
+    kSetMapMode = 0x0103,
+    kSetPolyFillMode = 0x0106,
+    kSetTextColor = 0x0209,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kSetViewportOrg = 0x020D,
+    kSetViewportExt = 0x020E,
+    kLineTo = 0x0213,
+    kMoveTo = 0x0214,
+    kIntersectClipRect = 0x0416,
+    kArc = 0x0817,
+    kEllipse = 0x0418,
+    kPie = 0x081A,
+    kRectangle = 0x041B,
+    kRoundRect = 0x061C,
+    kPatBlt = 0x061D,
+    kSaveDC = 0x001E,
+    kSetPixel = 0x041F,
+    kTextOut = 0x0521,
+    kBitBlt = 0x0922,
+    kStretchBlt = 0x0B23,
+    kPolygon = 0x0324,
+    kPolyline = 0x0325,
+    kRestoreDC = 0x0127,
+    kSelectObject = 0x012D,
+    kSetTextAlign = 0x012E,
+    kChord = 0x0830,
+    kExtTextOut = 0x0A32,
+    kSetDibToDev = 0x0D33,
+    kPolyPolygon = 0x0538,
+    kDibBitBlt = 0x0940,
+    kDibStretchBlt = 0x0B41,
+    kDibCreatePatternBrush = 0x0142,
+    kStretchDib = 0x0F43,
+    kDeleteObject = 0x01F0,
+    kCreatePalette = 0x00F7,
+    kCreatePatternBrush = 0x01F9,
+    kCreatePenIndirect = 0x02FA,
+    kCreateFontIndirect = 0x02FB,
+    kCreateBrushIndirect = 0x02FC,
+    kCreateRegion = 0x06FF,
+};
+
+constexpr uint32_t kEtoOpaque = 2;
+constexpr uint32_t kEtoClipped = 4;
+
+// Most WMF parameters come last-first: y before x, bottom-right before top-left.
+Point ReadYX(RecordReader& r) {
+    const int32_t y = r.I16();
+    const int32_t x = r.I16();
+    return {x, y};
+}
+
+Box ReadBottomRightTopLeft(RecordReader& r) {
+    Box box;
+    box.bottom = r.I16();
+    box.right = r.I16();
+    box.top = r.I16();
+    box.left = r.I16();
+    return box;
+}
+
+
+std::vector<Point> ReadPoints(RecordReader& r, size_t count) {
+    if (count > r.Remaining() / 4) throw ShortRecord{};
+    std::vector<Point> points(count);
+    for (Point& p : points) {
+        p.x = r.I16();
+        p.y = r.I16();
+    }
+    return points;
+}
+
+// 8-bit text; the stored string is padded to a whole number of words.
+Text ReadText(RecordReader& r, size_t count) {
+    const uint8_t* bytes = r.Bytes(count);
+    r.Skip(count % 2);
+    return Text{std::string(bytes, bytes + count), {}, false};
+}
+
+class WmfParser {
+public:
+    explicit WmfParser(std::vector<Record>& out) : out_(out) {}
+
+    void Parse(uint16_t function, RecordReader& r, size_t recordWords);
+
+private:
+    void Create(GdiObject object) {
+        for (std::optional<GdiObject>& slot : objects_) {
+            if (!slot) {
+                slot = std::move(object);
+                return;
+            }
+        }
+        objects_.emplace_back(std::move(object));
+    }
+    void Select(size_t index) {
+        if (index < objects_.size() && objects_[index]) {
+            if (std::optional<Record> record = Selection(*objects_[index])) out_.push_back(std::move(*record));
+        }
+    }
+    void Delete(size_t index) {
+        if (index < objects_.size()) objects_[index].reset();
+    }
+    void Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop, bool bottomUpSource);
+
+    std::vector<Record>& out_;
+    std::vector<std::optional<GdiObject>> objects_;
+};
+
+void WmfParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop,
+                     bool bottomUpSource) {
+    std::shared_ptr<const Image> image = DecodePackedDib(dib, dibSize);
+    if (!image) return;
+    if (bottomUpSource) source = FlipSourceRows(source, image->height);
+    out_.push_back(Bitmap{dest, source, std::move(image), rop});
+}
+
+void WmfParser::Parse(uint16_t function, RecordReader& r, size_t recordWords) {
+    // A blit record without a bitmap is exactly this many words long.
+    const bool noBitmap = recordWords == static_cast<size_t>((function >> 8) + 3);
+    switch (function) {
+    case kSetBkColor: out_.push_back(SetBkColor{FromColorRef(r.U32())}); break;
+    case kSetTextColor: out_.push_back(SetTextColor{FromColorRef(r.U32())}); break;
+    case kSetBkMode: out_.push_back(SetBkMode{r.U16()}); break;
+    case kSetMapMode: out_.push_back(SetMapMode{r.U16()}); break;
+    case kSetPolyFillMode: out_.push_back(SetPolyFillMode{r.U16()}); break;
+    case kSetTextAlign: out_.push_back(SetTextAlign{r.U16()}); break;
+    case kSetWindowOrg: out_.push_back(SetWindowOrg{ReadYX(r)}); break;
+    case kSetWindowExt: out_.push_back(SetWindowExt{ReadYX(r)}); break;
+    case kSetViewportOrg: out_.push_back(SetViewportOrg{ReadYX(r)}); break;
+    case kSetViewportExt: out_.push_back(SetViewportExt{ReadYX(r)}); break;
+    case kLineTo: out_.push_back(LineTo{ReadYX(r)}); break;
+    case kMoveTo: out_.push_back(MoveTo{ReadYX(r)}); break;
+    case kIntersectClipRect: out_.push_back(IntersectClipRect{ReadBottomRightTopLeft(r)}); break;
+    case kEllipse: out_.push_back(Ellipse{ReadBottomRightTopLeft(r)}); break;
+    case kRectangle: out_.push_back(Rectangle{ReadBottomRightTopLeft(r)}); break;
+    case kRoundRect: {
+        const int32_t h = r.I16();
+        const int32_t w = r.I16();
+        out_.push_back(RoundRect{ReadBottomRightTopLeft(r), Point{w, h}});
+        break;
+    }
+    case kArc:
+    case kPie:
+    case kChord: {
+        ArcShape arc;
+        arc.kind = function == kArc ? ArcKind::Arc : function == kPie ? ArcKind::Pie : ArcKind::Chord;
+        arc.end = ReadYX(r);
+        arc.start = ReadYX(r);
+        arc.box = ReadBottomRightTopLeft(r);
+        out_.push_back(arc);
+        break;
+    }
+    case kPatBlt: {
+        const uint32_t rop = r.U32();
+        const int32_t h = r.I16();
+        const int32_t w = r.I16();
+        const Point at = ReadYX(r);
+        out_.push_back(PatBlt{BoxAt(at.x, at.y, w, h), rop});
+        break;
+    }
+    case kSaveDC: out_.push_back(SaveDC{}); break;
+    case kRestoreDC: out_.push_back(RestoreDC{r.I16()}); break;
+    case kSetPixel: {
+        const Colour colour = FromColorRef(r.U32());
+        out_.push_back(SetPixel{ReadYX(r), colour});
+        break;
+    }
+    case kTextOut: {
+        const uint16_t count = r.U16();
+        Text text = ReadText(r, count);
+        out_.push_back(TextOut{ReadYX(r), std::move(text), 0, {}});
+        break;
+    }
+    case kExtTextOut: {
+        TextOut out;
+        out.point = ReadYX(r);
+        const uint16_t count = r.U16();
+        out.options = r.U16();
+        if (out.options & (kEtoOpaque | kEtoClipped)) {
+            out.box.left = r.I16();
+            out.box.top = r.I16();
+            out.box.right = r.I16();
+            out.box.bottom = r.I16();
+        }
+        out.text = ReadText(r, count);
+        out_.push_back(std::move(out));
+        break;
+    }
+    case kPolygon:
+    case kPolyline: {
+        std::vector<Point> points = ReadPoints(r, r.U16());
+        if (function == kPolygon) {
+            out_.push_back(Polygon{std::move(points)});
+        } else {
+            out_.push_back(Polyline{std::move(points)});
+        }
+        break;
+    }
+    case kPolyPolygon: {
+        const uint16_t polygons = r.U16();
+        std::vector<uint16_t> counts(polygons);
+        for (uint16_t& count : counts) count = r.U16();
+        PolyPolygon record;
+        for (uint16_t count : counts) record.polygons.push_back(ReadPoints(r, count));
+        out_.push_back(std::move(record));
+        break;
+    }
+    case kSelectObject: Select(r.U16()); break;
+    case kDeleteObject: Delete(r.U16()); break;
+    case kCreatePenIndirect: {
+        Pen pen;
+        pen.style = r.U16();
+        pen.width = r.I16();
+        r.I16();  // the height of the width point is unused
+        pen.colour = FromColorRef(r.U32());
+        Create(pen);
+        break;
+    }
+    case kCreateBrushIndirect: {
+        Brush brush;
+        brush.style = r.U16();
+        brush.colour = FromColorRef(r.U32());
+        brush.hatch = r.U16();
+        Create(brush);
+        break;
+    }
+    case kCreateFontIndirect: {
+        Font font;
+        font.height = r.I16();
+        font.width = r.I16();
+        font.escapement = r.I16();
+        r.I16();  // orientation
+        font.weight = r.I16();
+        font.italic = r.U8() != 0;
+        font.underline = r.U8() != 0;
+        font.strikeOut = r.U8() != 0;
+        font.charset = r.U8();
+        r.Skip(4);  // precisions, quality, pitch and family
+        const size_t faceSize = std::min<size_t>(32, r.Remaining());
+        const uint8_t* face = r.Bytes(faceSize);
+        size_t length = 0;
+        while (length < faceSize && face[length] != 0) ++length;
+        font.face = Text{std::string(face, face + length), {}, false};
+        Create(font);
+        break;
+    }
+    case kDibCreatePatternBrush: {
+        Brush brush;
+        brush.style = kBrushPattern;
+        r.U16();  // style
+        const uint16_t usage = r.U16();
+        const size_t rest = r.Remaining();
+        const uint8_t* dib = r.Bytes(rest);
+        if (usage == 0) brush.pattern = DecodePackedDib(dib, rest);
+        Create(brush);
+        break;
+    }
+    case kCreatePatternBrush: {
+        Brush brush;
+        brush.style = kBrushPattern;  // a device-dependent bitmap we do not read
+        Create(brush);
+        break;
+    }
+    case kCreatePalette:
+    case kCreateRegion: Create(std::monostate{}); break;
+    case kBitBlt:
+    case kStretchBlt:
+    case kDibBitBlt:
+    case kDibStretchBlt: {
+        const bool stretch = function == kStretchBlt || function == kDibStretchBlt;
+        const uint32_t rop = r.U32();
+        int32_t srcH = 0;
+        int32_t srcW = 0;
+        if (stretch) {
+            srcH = r.I16();
+            srcW = r.I16();
+        }
+        const Point src = ReadYX(r);
+        if (noBitmap) r.I16();  // reserved
+        const int32_t h = r.I16();
+        const int32_t w = r.I16();
+        const Point dest = ReadYX(r);
+        if (!stretch) {
+            srcW = w;
+            srcH = h;
+        }
+        if (noBitmap) {
+            out_.push_back(PatBlt{BoxAt(dest.x, dest.y, w, h), rop});
+        } else if (function == kDibBitBlt || function == kDibStretchBlt) {
+            const size_t rest = r.Remaining();
+            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop,
+                 false);
+        }
+        break;
+    }
+    case kStretchDib: {
+        const uint32_t rop = r.U32();
+        const uint16_t usage = r.U16();
+        const int32_t srcH = r.I16();
+        const int32_t srcW = r.I16();
+        const Point src = ReadYX(r);
+        const int32_t h = r.I16();
+        const int32_t w = r.I16();
+        const Point dest = ReadYX(r);
+        const size_t rest = r.Remaining();
+        if (usage == 0) {
+            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop,
+                 true);
+        }
+        break;
+    }
+    case kSetDibToDev: {
+        const uint16_t usage = r.U16();
+        r.Skip(4);  // scan count, start scan
+        const Point src = ReadYX(r);
+        const int32_t h = r.I16();
+        const int32_t w = r.I16();
+        const Point dest = ReadYX(r);
+        const size_t rest = r.Remaining();
+        if (usage == 0) {
+            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, w, h), r.Bytes(rest), rest,
+                 kSrcCopy, true);
+        }
+        break;
+    }
+    default: break;  // records that do not change the picture, or that we do not draw
+    }
+}
+
+struct Placeable {
+    Box box;
+    int inch = 0;
+};
+
+std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file) {
+    if (file.size() < 4) return std::nullopt;
+    RecordReader r(file.data(), file.size());
+    if (r.U32() != kPlaceableKey) return std::nullopt;
+    if (file.size() < kPlaceableSize) Invalid();
+    // The checksum is the XOR of the ten words before it.
+    uint16_t sum = 0;
+    RecordReader words(file.data(), kPlaceableSize);
+    for (int i = 0; i < 10; ++i) sum ^= words.U16();
+    Placeable placeable;
+    r.U16();  // handle
+    placeable.box.left = r.I16();
+    placeable.box.top = r.I16();
+    placeable.box.right = r.I16();
+    placeable.box.bottom = r.I16();
+    placeable.inch = r.U16();
+    r.U32();  // reserved
+    if (r.U16() != sum || placeable.inch == 0) Invalid();
+    return placeable;
+}
+
+}  // namespace
+
+Metafile ParseWmf(const std::vector<uint8_t>& file) {
+    Metafile metafile;
+    const std::optional<Placeable> placeable = ReadPlaceable(file);
+    const size_t start = placeable ? kPlaceableSize : 0;
+    if (file.size() - start < kHeaderSize) Invalid();
+    RecordReader header(file.data() + start, file.size() - start);
+    const uint16_t type = header.U16();
+    const uint16_t headerWords = header.U16();
+    if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2) Invalid();
+
+    WmfParser parser(metafile.records);
+    size_t offset = start + kHeaderSize;
+    while (file.size() - offset >= 6) {
+        RecordReader record(file.data() + offset, file.size() - offset);
+        const uint32_t words = record.U32();
+        const uint16_t function = record.U16();
+        if (words < 3 || words > (file.size() - offset) / 2) Invalid();
+        if (function == kEof) break;
+        RecordReader params(file.data() + offset + 6, size_t{words} * 2 - 6);
+        try {
+            parser.Parse(function, params, words);
+        } catch (const ShortRecord&) {
+            // Too short for its kind: skipped like an unknown record.
+        }
+        offset += size_t{words} * 2;
+    }
+
+    if (placeable) {
+        const Box& box = placeable->box;
+        metafile.frame = {double(box.left), double(box.top), double(box.right), double(box.bottom)};
+        // Through hundredths of a millimetre, rounding at each step.
+        const auto toScreen = [&](int32_t units) {
+            const int64_t hundredthMm = MulDivRound(units, kHundredthMmPerInch, placeable->inch);
+            return static_cast<int>(MulDivRound(hundredthMm, kScreenDpi, kHundredthMmPerInch));
+        };
+        metafile.width = toScreen(box.right - box.left);
+        metafile.height = toScreen(box.bottom - box.top);
+        return metafile;
+    }
+
+    // Without a placeable header the window the file sets is the picture, one
+    // logical unit to a pixel.
+    std::optional<Point> origin;
+    std::optional<Point> extent;
+    for (const Record& record : metafile.records) {
+        if (const auto* org = std::get_if<SetWindowOrg>(&record); org && !origin) origin = org->origin;
+        if (const auto* ext = std::get_if<SetWindowExt>(&record); ext && !extent) extent = ext->extent;
+    }
+    if (!extent) Invalid();
+    const Point at = origin.value_or(Point{});
+    metafile.frame = {double(at.x), double(at.y), double(at.x + extent->x), double(at.y + extent->y)};
+    metafile.width = extent->x < 0 ? -extent->x : extent->x;
+    metafile.height = extent->y < 0 ? -extent->y : extent->y;
+    return metafile;
+}
+
+std::unique_ptr<Picture> DecodeWmf(const std::vector<uint8_t>& file) {
+    // The platform's metafile picture reads either kind whatever the extension.
+    if (LooksLikeEmf(file)) return std::make_unique<MetafilePicture>(ParseEmf(file));
+    return std::make_unique<MetafilePicture>(ParseWmf(file));
+}
+
+}  // namespace pictures

@@ -1,0 +1,204 @@
+// Icons: the sample files, the choice among several images, the AND mask and
+// damaged directories.
+
+#include <gtest/gtest.h>
+
+#include "PictureTestFiles.h"
+#include "pictures/Decoders.h"
+
+using namespace pictures;
+using picture_tests::Dib;
+using picture_tests::Put16;
+using picture_tests::Put32;
+using picture_tests::ReadTestFile;
+
+namespace {
+
+const char kInvalid[] = "Icon image is not valid";
+
+Image Decode(const std::vector<uint8_t>& file) {
+    std::unique_ptr<Picture> picture = DecodeIco(file);
+    return *picture->Pixels();
+}
+
+std::string ErrorOf(const std::vector<uint8_t>& file) {
+    try {
+        DecodeIco(file);
+    } catch (const PictureError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// An icon image: its bitmap header counts the XOR and the AND rows.
+std::vector<uint8_t> IconImage(int width, int height, uint16_t bitCount, std::vector<uint32_t> palette,
+                               std::vector<uint8_t> xorBits, const std::vector<uint8_t>& andBits) {
+    Dib dib;
+    dib.width = width;
+    dib.height = 2 * height;
+    dib.bitCount = bitCount;
+    dib.colorsUsed = static_cast<uint32_t>(palette.size());
+    dib.palette = std::move(palette);
+    dib.bits = std::move(xorBits);
+    dib.bits.insert(dib.bits.end(), andBits.begin(), andBits.end());
+    return dib.Bytes();
+}
+
+std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& images) {
+    std::vector<uint8_t> out;
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, static_cast<uint32_t>(images.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (const auto& image : images) {
+        out.insert(out.end(), {0, 0, 0, 0});  // size and colours: the bitmap header is what counts
+        Put16(out, 1);
+        Put16(out, 0);
+        Put32(out, static_cast<uint32_t>(image.size()));
+        Put32(out, offset);
+        offset += static_cast<uint32_t>(image.size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+// 2 x 2, 24 bits, every pixel `bgr`, no pixel masked.
+std::vector<uint8_t> Solid24(uint8_t b, uint8_t g, uint8_t r) {
+    return IconImage(2, 2, 24, {}, {b, g, r, b, g, r, 0, 0, b, g, r, b, g, r, 0, 0}, std::vector<uint8_t>(8, 0));
+}
+
+struct SampleCase {
+    const char* file;
+    int width;
+    int height;
+};
+
+class IcoSamples : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(IcoSamples, LoadWithTheirSize) {
+    const SampleCase& c = GetParam();
+    std::unique_ptr<Picture> picture = DecodeIco(ReadTestFile(c.file));
+    EXPECT_EQ(picture->Width(), c.width);
+    EXPECT_EQ(picture->Height(), c.height);
+    ASSERT_NE(picture->Pixels(), nullptr);
+    EXPECT_EQ(picture->Pixels()->pixels.size(), static_cast<size_t>(c.width) * c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFiles, IcoSamples,
+                         testing::Values(SampleCase{"ico/black_and_white.ico", 16, 16},
+                                         SampleCase{"ico/hopper.ico", 16, 16},
+                                         SampleCase{"ico/python.ico", 48, 48}));
+
+TEST(IcoSamplesPixels, OneBitIcon) {
+    const Image image = Decode(ReadTestFile("ico/black_and_white.ico"));
+    EXPECT_EQ(image.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(image.At(8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(image.At(3, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(image.At(15, 15), 0xFF000000u);
+}
+
+TEST(IcoSamplesPixels, EightBitIcon) {
+    const Image image = Decode(ReadTestFile("ico/hopper.ico"));
+    EXPECT_EQ(image.At(0, 0), 0xFF010109u);
+    EXPECT_EQ(image.At(8, 8), 0xFFC44323u);
+    EXPECT_EQ(image.At(15, 15), 0xFF05070Eu);
+    EXPECT_EQ(image.At(3, 12), 0xFF020102u);
+}
+
+TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha) {
+    const Image image = Decode(ReadTestFile("ico/python.ico"));
+    EXPECT_EQ(image.At(0, 0), 0x00000000u);
+    EXPECT_EQ(image.At(40, 10), 0x00000000u);
+    EXPECT_EQ(image.At(16, 0), 0x594D8CC2u);  // partly transparent, not premultiplied
+    EXPECT_EQ(image.At(24, 24), 0xFFFEE765u);
+    EXPECT_EQ(image.At(10, 30), 0xFF4178A7u);
+}
+
+TEST(IcoFixture, MaskedPixelsAreTransparent) {
+    // 2 x 2, 4 bits: bottom row white, red; top row green, white. The mask
+    // (bottom row first) hides the bottom-left and the top-right pixel.
+    const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
+    const std::vector<uint8_t> xorBits = {0x31, 0, 0, 0, 0x23, 0, 0, 0};
+    const std::vector<uint8_t> andBits = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    const Image image = Decode(IconFile({IconImage(2, 2, 4, palette, xorBits, andBits)}));
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.At(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(image.At(1, 0), 0x00000000u);
+    EXPECT_EQ(image.At(0, 1), 0x00000000u);
+    EXPECT_EQ(image.At(1, 1), 0xFFFF0000u);
+}
+
+TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask) {
+    const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0};
+    const std::vector<uint8_t> andBits = {0x40, 0, 0, 0};
+    const Image image = Decode(IconFile({IconImage(2, 1, 32, {}, xorBits, andBits)}));
+    EXPECT_EQ(image.At(0, 0), 0xFF302010u);
+    EXPECT_EQ(image.At(1, 0), 0x00000000u);
+}
+
+TEST(IcoFixture, ThirtyTwoBitsWithAlphaNeedNoMask) {
+    const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0xFF};
+    const Image image = Decode(IconFile({IconImage(2, 1, 32, {}, xorBits, {})}));
+    EXPECT_EQ(image.At(0, 0), 0x80302010u);
+    EXPECT_EQ(image.At(1, 0), 0xFF605040u);
+}
+
+TEST(IcoFixture, PicksTheLargestThenTheDeepestImage) {
+    const std::vector<uint8_t> small = IconImage(1, 1, 24, {}, {0, 0, 0xFF, 0}, {0, 0, 0, 0});
+    const std::vector<uint8_t> large = Solid24(0xFF, 0, 0);  // blue
+    EXPECT_EQ(Decode(IconFile({small, large})).width, 2);
+    EXPECT_EQ(Decode(IconFile({large, small})).width, 2);
+
+    const std::vector<uint8_t> fourBit =
+        IconImage(2, 2, 4, {0x000000, 0xFF0000}, {0x11, 0, 0, 0, 0x11, 0, 0, 0}, std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(Decode(IconFile({fourBit, large})).At(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(Decode(IconFile({large, fourBit})).At(0, 0), 0xFF0000FFu);
+}
+
+TEST(IcoFixture, PngImagesAreSkipped) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    png.resize(64, 0);
+    EXPECT_EQ(ErrorOf(IconFile({png})), kInvalid);
+    EXPECT_EQ(Decode(IconFile({png, Solid24(0, 0xFF, 0)})).At(1, 1), 0xFF00FF00u);
+}
+
+TEST(IcoFixture, ShortFilesGiveAReadError) {
+    EXPECT_EQ(ErrorOf({}), "Stream read error");
+    EXPECT_EQ(ErrorOf({0, 0, 1, 0, 1}), "Stream read error");
+}
+
+TEST(IcoFixture, DamagedIconsAreRefused) {
+    const std::vector<uint8_t> good = IconFile({Solid24(1, 2, 3)});
+    ASSERT_EQ(Decode(good).width, 2);
+
+    auto changed = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> file = good;
+        file[at] = value;
+        return ErrorOf(file);
+    };
+    EXPECT_EQ(changed(0, 1), kInvalid);     // reserved field
+    EXPECT_EQ(changed(2, 2), kInvalid);     // a cursor, not an icon
+    EXPECT_EQ(changed(4, 0), kInvalid);     // no images
+    EXPECT_EQ(changed(5, 0x7F), kInvalid);  // entries past the end
+    EXPECT_EQ(changed(19, 0x7F), kInvalid); // image offset past the end
+    EXPECT_EQ(changed(22 + 14, 3), kInvalid);  // bit count 3
+    EXPECT_EQ(ErrorOf({0, 0, 1, 0, 1, 0}), kInvalid);  // directory without its entry
+
+    std::vector<uint8_t> noMask = good;
+    noMask.resize(noMask.size() - 8);
+    EXPECT_EQ(ErrorOf(noMask), kInvalid);
+
+    const std::vector<uint8_t> rle = [] {
+        Dib dib;
+        dib.width = 2;
+        dib.height = 4;
+        dib.compression = 1;
+        dib.palette = {0, 0};
+        dib.bits = {0, 1};
+        return IconFile({dib.Bytes()});
+    }();
+    EXPECT_EQ(ErrorOf(rle), kInvalid);
+}
+
+}  // namespace

@@ -1,0 +1,549 @@
+// Windows metafiles and enhanced metafiles: natural sizes from their headers,
+// the records parsed from them, and damaged files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "MetafileBuilders.h"
+#include "PictureTestFiles.h"
+#include "pictures/Decoders.h"
+#include "pictures/Metafile.h"
+
+using namespace pictures;
+using picture_tests::Dib;
+using picture_tests::EmfBuilder;
+using picture_tests::Put32;
+using picture_tests::PutAt32;
+using picture_tests::ReadTestFile;
+using picture_tests::WmfBuilder;
+
+namespace {
+
+using Decoder = std::unique_ptr<Picture> (*)(const std::vector<uint8_t>&);
+
+const char* const kInvalid = "Metafile is not valid";
+
+Metafile Load(const std::vector<uint8_t>& file, Decoder decode) {
+    std::unique_ptr<Picture> picture = decode(file);
+    const Metafile* metafile = picture->Records();
+    if (metafile == nullptr) throw std::runtime_error("no records");
+    EXPECT_EQ(picture->Width(), metafile->width);
+    EXPECT_EQ(picture->Height(), metafile->height);
+    return *metafile;
+}
+
+std::string ErrorOf(const std::vector<uint8_t>& file, Decoder decode) {
+    try {
+        decode(file);
+    } catch (const PictureError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+template <class T>
+std::vector<T> All(const Metafile& metafile) {
+    std::vector<T> found;
+    for (const mf::Record& record : metafile.records) {
+        if (const T* r = std::get_if<T>(&record)) found.push_back(*r);
+    }
+    return found;
+}
+
+// The last record of kind T before position `end`.
+template <class T>
+const T* LastBefore(const Metafile& metafile, size_t end) {
+    const T* found = nullptr;
+    for (size_t i = 0; i < end && i < metafile.records.size(); ++i) {
+        if (const T* r = std::get_if<T>(&metafile.records[i])) found = r;
+    }
+    return found;
+}
+
+template <class T>
+size_t IndexOf(const Metafile& metafile) {
+    for (size_t i = 0; i < metafile.records.size(); ++i) {
+        if (std::holds_alternative<T>(metafile.records[i])) return i;
+    }
+    return metafile.records.size();
+}
+
+bool SameColour(mf::Colour a, mf::Colour b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+const mf::Colour kRed{255, 0, 0};
+const mf::Colour kBlack{0, 0, 0};
+
+// --- the sample files ---------------------------------------------------------
+
+struct SampleCase {
+    const char* name;
+    const char* file;
+    Decoder decode;
+    int width;
+    int height;
+    bool enhanced;
+};
+
+// Sizes worked out from the header bytes:
+// drawing.wmf: placeable box 0,0 - 1369,1369 at 1200 units an inch:
+//   1369 * 96 / 1200 = 109.5, rounded 110.
+// drawing.emf: frame 0,0 - 2899,2899 hundredths of a millimetre:
+//   2899 * 96 / 2540 = 109.6, rounded 110.
+// Either decoder reads either kind, as the platform's metafile picture does.
+const SampleCase kSamples[] = {
+    {"wmf", "metafile/drawing.wmf", DecodeWmf, 110, 110, false},
+    {"emf", "metafile/drawing.emf", DecodeEmf, 110, 110, true},
+    {"emf_named_wmf", "metafile/drawing.emf", DecodeWmf, 110, 110, true},
+    {"wmf_named_emf", "metafile/drawing.wmf", DecodeEmf, 110, 110, false},
+};
+
+class MetafileSample : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(MetafileSample, LoadsAtItsNaturalSize) {
+    const SampleCase& c = GetParam();
+    const Metafile metafile = Load(ReadTestFile(c.file), c.decode);
+    EXPECT_EQ(metafile.width, c.width);
+    EXPECT_EQ(metafile.height, c.height);
+    EXPECT_EQ(metafile.enhanced, c.enhanced);
+    EXPECT_FALSE(metafile.records.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, MetafileSample, testing::ValuesIn(kSamples),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// drawing.wmf: a red disc outlined in black, as one 69-point polygon.
+TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen) {
+    const Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeWmf);
+    EXPECT_EQ(metafile.frame.left, 0);
+    EXPECT_EQ(metafile.frame.top, 0);
+    EXPECT_EQ(metafile.frame.right, 1369);
+    EXPECT_EQ(metafile.frame.bottom, 1369);
+
+    const auto extents = All<mf::SetWindowExt>(metafile);
+    ASSERT_EQ(extents.size(), 1u);
+    EXPECT_EQ(extents[0].extent.x, 1369);
+    EXPECT_EQ(extents[0].extent.y, 1369);
+
+    const auto polygons = All<mf::Polygon>(metafile);
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(polygons[0].points.size(), 69u);
+    EXPECT_EQ(polygons[0].points[0].x, 1587);
+    EXPECT_EQ(polygons[0].points[0].y, 925);
+
+    const size_t at = IndexOf<mf::Polygon>(metafile);
+    const auto* brush = LastBefore<mf::SelectBrush>(metafile, at);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->brush.style, mf::kBrushSolid);
+    EXPECT_TRUE(SameColour(brush->brush.colour, kRed));
+    const auto* pen = LastBefore<mf::SelectPen>(metafile, at);
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->pen.style & mf::kPenStyleMask, mf::kPenSolid);
+    EXPECT_EQ(pen->pen.width, 13);
+    EXPECT_TRUE(SameColour(pen->pen.colour, kBlack));
+    // Before the wide pen the file selects its null pen.
+    const auto pens = All<mf::SelectPen>(metafile);
+    ASSERT_GE(pens.size(), 2u);
+    EXPECT_EQ(pens[0].pen.style & mf::kPenStyleMask, mf::kPenNull);
+}
+
+// drawing.emf: the same disc as a path of four Bezier arcs, stroked and filled.
+TEST(MetafileSampleRecords, EmfBezierPathWithRedBrushAndWidePen) {
+    const Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeEmf);
+    // 2899 hundredths of a millimetre on a device of 10205 pixels over 216 mm.
+    EXPECT_NEAR(metafile.frame.right, 2899 * 10205.0 / 21600, 1e-9);
+    EXPECT_NEAR(metafile.frame.bottom, 2899 * 13181.0 / 27900, 1e-9);
+
+    const size_t begin = IndexOf<mf::BeginPath>(metafile);
+    ASSERT_LT(begin + 8, metafile.records.size());
+    const auto* move = std::get_if<mf::MoveTo>(&metafile.records[begin + 1]);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->point.x, 1331);
+    EXPECT_EQ(move->point.y, 669);
+    for (size_t i = 2; i < 6; ++i) {
+        const auto* curve = std::get_if<mf::PolyBezierTo>(&metafile.records[begin + i]);
+        ASSERT_NE(curve, nullptr) << "record " << begin + i;
+        EXPECT_EQ(curve->points.size(), 3u);
+    }
+    EXPECT_TRUE(std::holds_alternative<mf::CloseFigure>(metafile.records[begin + 6]));
+    EXPECT_TRUE(std::holds_alternative<mf::EndPath>(metafile.records[begin + 7]));
+    EXPECT_TRUE(std::holds_alternative<mf::StrokeAndFillPath>(metafile.records[begin + 8]));
+
+    const auto* brush = LastBefore<mf::SelectBrush>(metafile, begin);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_TRUE(SameColour(brush->brush.colour, kRed));
+    const auto* pen = LastBefore<mf::SelectPen>(metafile, begin);
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->pen.width, 13);
+    // Afterwards it selects the stock null brush and null pen.
+    const auto* lastBrush = LastBefore<mf::SelectBrush>(metafile, metafile.records.size());
+    EXPECT_EQ(lastBrush->brush.style, mf::kBrushNull);
+    const auto* lastPen = LastBefore<mf::SelectPen>(metafile, metafile.records.size());
+    EXPECT_EQ(lastPen->pen.style & mf::kPenStyleMask, mf::kPenNull);
+}
+
+// --- natural sizes ------------------------------------------------------------
+
+struct PlaceableCase {
+    int16_t left, right;
+    uint16_t inch;
+    int expected;
+};
+
+TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch) {
+    const PlaceableCase cases[] = {
+        {0, 1369, 1200, 110},  // 109.5
+        {0, 1440, 1440, 96},   // one inch
+        {-50, 100, 96, 150},   // one unit a pixel, box not at the origin
+        {0, 1000, 2540, 38},   // 37.8
+        {0, 0, 1440, 0},
+    };
+    for (const PlaceableCase& c : cases) {
+        WmfBuilder wmf;
+        wmf.Add(0x041B, {10, 10, 0, 0});
+        const Metafile metafile = Load(wmf.PlaceableFile(c.left, 0, c.right, 720, c.inch), DecodeWmf);
+        EXPECT_EQ(metafile.width, c.expected) << c.left << ".." << c.right << " at " << c.inch;
+        EXPECT_EQ(metafile.height, std::lround(720.0 * 96 / c.inch)) << c.inch;
+        EXPECT_EQ(metafile.frame.left, c.left);
+        EXPECT_EQ(metafile.frame.right, c.right);
+    }
+}
+
+TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture) {
+    WmfBuilder wmf;
+    wmf.Add(0x020B, {20, 10});   // window origin y, x
+    wmf.Add(0x020C, {100, 200});  // window extent y, x
+    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    EXPECT_EQ(metafile.width, 200);
+    EXPECT_EQ(metafile.height, 100);
+    EXPECT_EQ(metafile.frame.left, 10);
+    EXPECT_EQ(metafile.frame.top, 20);
+    EXPECT_EQ(metafile.frame.right, 210);
+    EXPECT_EQ(metafile.frame.bottom, 120);
+}
+
+TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowIsRefused) {
+    WmfBuilder wmf;
+    wmf.Add(0x041B, {10, 10, 0, 0});
+    EXPECT_EQ(ErrorOf(wmf.File(), DecodeWmf), kInvalid);
+}
+
+TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch) {
+    struct Case {
+        int32_t left, right;
+        int expected;
+    };
+    const Case cases[] = {{0, 2899, 110}, {0, 2540, 96}, {100, 2640, 96}, {0, 1270, 48}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        EmfBuilder emf;
+        emf.frame[0] = c.left;
+        emf.frame[2] = c.right;
+        emf.frame[3] = 5080;
+        const Metafile metafile = Load(emf.File(), DecodeEmf);
+        EXPECT_EQ(metafile.width, c.expected) << c.left << ".." << c.right;
+        EXPECT_EQ(metafile.height, 192);
+        // 4 device pixels to the millimetre.
+        EXPECT_DOUBLE_EQ(metafile.frame.left, c.left * 0.04);
+        EXPECT_DOUBLE_EQ(metafile.frame.right, c.right * 0.04);
+    }
+}
+
+// --- records ------------------------------------------------------------------
+
+TEST(WmfRecords, ParametersComeLastFirst) {
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    wmf.Add(0x041B, {40, 30, 20, 10});                  // rectangle: bottom, right, top, left
+    wmf.Add(0x061C, {6, 5, 40, 30, 20, 10});            // round rect: corner h, w, then the box
+    wmf.Add(0x081A, {1, 2, 3, 4, 40, 30, 20, 10});      // pie: end y, x, start y, x, box
+    wmf.Add(0x0213, {-7, 8});                            // line to y, x
+    wmf.Add(0x0538, {2, 3, 2, 0, 0, 9, 0, 0, 9, 5, 5, 6, 6});  // two polygons of 3 and 2 points
+    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+
+    const auto rects = All<mf::Rectangle>(metafile);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].box.left, 10);
+    EXPECT_EQ(rects[0].box.top, 20);
+    EXPECT_EQ(rects[0].box.right, 30);
+    EXPECT_EQ(rects[0].box.bottom, 40);
+    const auto rounds = All<mf::RoundRect>(metafile);
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].corner.x, 5);
+    EXPECT_EQ(rounds[0].corner.y, 6);
+    EXPECT_EQ(rounds[0].box.left, 10);
+    const auto arcs = All<mf::ArcShape>(metafile);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].kind, mf::ArcKind::Pie);
+    EXPECT_EQ(arcs[0].start.x, 4);
+    EXPECT_EQ(arcs[0].start.y, 3);
+    EXPECT_EQ(arcs[0].end.x, 2);
+    EXPECT_EQ(arcs[0].end.y, 1);
+    const auto lines = All<mf::LineTo>(metafile);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].point.x, 8);
+    EXPECT_EQ(lines[0].point.y, -7);
+    const auto polys = All<mf::PolyPolygon>(metafile);
+    ASSERT_EQ(polys.size(), 1u);
+    ASSERT_EQ(polys[0].polygons.size(), 2u);
+    EXPECT_EQ(polys[0].polygons[0].size(), 3u);
+    ASSERT_EQ(polys[0].polygons[1].size(), 2u);
+    EXPECT_EQ(polys[0].polygons[1][1].x, 6);
+}
+
+// WMF objects take the lowest free slot of the table, freed slots included.
+TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot) {
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    wmf.Add(0x02FA, {0, 1, 0, 0, 0});       // pen -> slot 0
+    wmf.Add(0x02FC, {0, 0xFF00, 0, 0});     // green brush -> slot 1
+    wmf.Add(0x01F0, {0});                   // delete slot 0
+    wmf.Add(0x02FC, {0, 0x00FF, 0, 0});     // red brush -> slot 0
+    wmf.Add(0x012D, {0});
+    wmf.Add(0x012D, {1});
+    wmf.Add(0x012D, {5});                   // empty slot: nothing happens
+    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const auto brushes = All<mf::SelectBrush>(metafile);
+    ASSERT_EQ(brushes.size(), 2u);
+    EXPECT_TRUE(SameColour(brushes[0].brush.colour, kRed));
+    EXPECT_TRUE(SameColour(brushes[1].brush.colour, mf::Colour{0, 255, 0}));
+    EXPECT_TRUE(All<mf::SelectPen>(metafile).empty());
+}
+
+TEST(EmfRecords, HandlesStockObjectsAndDeletion) {
+    EmfBuilder emf;
+    emf.Add(39, {1, 0, 0x00FF0000, 0});  // blue brush as handle 1
+    emf.Add(37, {1});
+    emf.Add(40, {1});
+    emf.Add(37, {1});                     // deleted: nothing happens
+    emf.Add(37, {0x80000004});            // stock black brush
+    emf.Add(37, {0x80000008});            // stock null pen
+    const Metafile metafile = Load(emf.File(), DecodeEmf);
+    const auto brushes = All<mf::SelectBrush>(metafile);
+    ASSERT_EQ(brushes.size(), 2u);
+    EXPECT_TRUE(SameColour(brushes[0].brush.colour, mf::Colour{0, 0, 255}));
+    EXPECT_TRUE(SameColour(brushes[1].brush.colour, kBlack));
+    const auto pens = All<mf::SelectPen>(metafile);
+    ASSERT_EQ(pens.size(), 1u);
+    EXPECT_EQ(pens[0].pen.style & mf::kPenStyleMask, mf::kPenNull);
+}
+
+TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped) {
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    wmf.Add(0x0213, {});         // line to without its point
+    wmf.Add(0x0324, {50, 1, 2});  // polygon claiming 50 points
+    wmf.Add(0x0999, {1, 2, 3});   // unknown
+    wmf.Add(0x0214, {7, 5});      // move to 5, 7
+    const Metafile w = Load(wmf.File(), DecodeWmf);
+    ASSERT_EQ(w.records.size(), 2u);
+    const auto* move = std::get_if<mf::MoveTo>(&w.records[1]);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->point.x, 5);
+    EXPECT_EQ(move->point.y, 7);
+
+    EmfBuilder emf;
+    emf.Add(24, {});              // text colour without the colour
+    emf.Add(1000, {1, 2, 3});     // unknown
+    emf.Add(3, {0, 0, 0, 0, 99, 1, 2});  // polygon claiming 99 points
+    emf.Add(18, {1});             // transparent background
+    const Metafile e = Load(emf.File(), DecodeEmf);
+    ASSERT_EQ(e.records.size(), 1u);
+    const auto* mode = std::get_if<mf::SetBkMode>(&e.records[0]);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->mode, 1);
+}
+
+TEST(WmfRecords, TextKeepsItsBytes) {
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    // "Abc" padded to a word, then y, x.
+    wmf.AddBytes(0x0521, {3, 0, 'A', 'b', 'c', 0, 9, 0, 8, 0});
+    // Extended text at 8, 9, two bytes, opaque box 1,2-3,4.
+    wmf.AddBytes(0x0A32, {9, 0, 8, 0, 2, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0xC0, 0xE1});
+    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const auto texts = All<mf::TextOut>(metafile);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text.bytes, "Abc");
+    EXPECT_FALSE(texts[0].text.isWide);
+    EXPECT_EQ(texts[0].point.x, 8);
+    EXPECT_EQ(texts[0].point.y, 9);
+    EXPECT_EQ(texts[1].text.bytes, "\xC0\xE1");
+    EXPECT_EQ(texts[1].options, 2u);
+    EXPECT_EQ(texts[1].box.left, 1);
+    EXPECT_EQ(texts[1].box.bottom, 4);
+    EXPECT_EQ(texts[1].point.x, 8);
+}
+
+TEST(EmfRecords, WideText) {
+    EmfBuilder emf;
+    // Bounds, graphics mode, scales, reference 5,6, two characters at byte 76,
+    // no options, no box, no spacing, then the characters.
+    emf.Add(84, {0, 0, 0, 0, 1, 0, 0, 5, 6, 2, 76, 0, 0, 0, 0, 0, 0, 0x007A0416});
+    const Metafile metafile = Load(emf.File(), DecodeEmf);
+    const auto texts = All<mf::TextOut>(metafile);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].text.isWide);
+    EXPECT_EQ(texts[0].text.wide, u"\u0416z");
+    EXPECT_EQ(texts[0].point.x, 5);
+    EXPECT_EQ(texts[0].point.y, 6);
+}
+
+// A 2 x 2 bitmap of 24 bits, rows of 8 bytes stored bottom row first:
+// top row red, green; bottom row blue, white.
+std::vector<uint8_t> TwoByTwoDib() {
+    Dib dib;
+    dib.width = 2;
+    dib.height = 2;
+    dib.bitCount = 24;
+    dib.bits = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,  // blue, white
+                0, 0, 0xFF, 0, 0xFF, 0, 0, 0};       // red, green
+    return dib.Bytes();
+}
+
+void ExpectTwoByTwo(const mf::Bitmap& bitmap) {
+    ASSERT_NE(bitmap.image, nullptr);
+    ASSERT_EQ(bitmap.image->width, 2);
+    ASSERT_EQ(bitmap.image->height, 2);
+    EXPECT_EQ(bitmap.image->At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.image->At(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(bitmap.image->At(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(bitmap.image->At(1, 1), 0xFFFFFFFFu);
+}
+
+TEST(WmfRecords, StretchedBitmap) {
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    std::vector<uint8_t> params;
+    for (int w : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 20, 10, 4, 3}) picture_tests::Put16(params, w);
+    const std::vector<uint8_t> dib = TwoByTwoDib();
+    params.insert(params.end(), dib.begin(), dib.end());
+    wmf.AddBytes(0x0F43, params);
+    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const auto bitmaps = All<mf::Bitmap>(metafile);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_EQ(bitmaps[0].dest.left, 3);
+    EXPECT_EQ(bitmaps[0].dest.top, 4);
+    EXPECT_EQ(bitmaps[0].dest.right, 13);
+    EXPECT_EQ(bitmaps[0].dest.bottom, 24);
+    EXPECT_EQ(bitmaps[0].source.top, 0);
+    EXPECT_EQ(bitmaps[0].source.bottom, 2);
+    EXPECT_EQ(bitmaps[0].rop, 0x00CC0020u);
+    ExpectTwoByTwo(bitmaps[0]);
+}
+
+TEST(EmfRecords, StretchedBitmap) {
+    const std::vector<uint8_t> dib = TwoByTwoDib();
+    const uint32_t infoSize = 40;
+    const uint32_t bitsSize = static_cast<uint32_t>(dib.size()) - infoSize;
+    // Header (8), bounds (16), then 14 dwords: the bitmap starts at byte 80.
+    std::vector<uint32_t> dwords = {0, 0, 0, 0, 3, 4, 0, 0, 2, 2, 80, infoSize, 80 + infoSize, bitsSize,
+                                    0, 0x00CC0020, 10, 20};
+    for (size_t i = 0; i < dib.size(); i += 4) {
+        uint32_t d = 0;
+        for (size_t k = 0; k < 4 && i + k < dib.size(); ++k) d |= uint32_t{dib[i + k]} << (8 * k);
+        dwords.push_back(d);
+    }
+    EmfBuilder emf;
+    emf.Add(81, dwords);
+    const Metafile metafile = Load(emf.File(), DecodeEmf);
+    const auto bitmaps = All<mf::Bitmap>(metafile);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_EQ(bitmaps[0].dest.left, 3);
+    EXPECT_EQ(bitmaps[0].dest.right, 13);
+    EXPECT_EQ(bitmaps[0].dest.bottom, 24);
+    ExpectTwoByTwo(bitmaps[0]);
+
+    // The same record with its bitmap offsets pointing outside it is skipped.
+    EmfBuilder bad;
+    dwords[10] = 4000;
+    bad.Add(81, dwords);
+    EXPECT_TRUE(All<mf::Bitmap>(Load(bad.File(), DecodeEmf)).empty());
+}
+
+// --- damaged files ------------------------------------------------------------
+
+struct DamageCase {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    Decoder decode;
+};
+
+std::vector<uint8_t> Changed(std::vector<uint8_t> bytes, const std::function<void(std::vector<uint8_t>&)>& change) {
+    change(bytes);
+    return bytes;
+}
+
+std::vector<DamageCase> DamageCases() {
+    const std::vector<uint8_t> wmf = ReadTestFile("metafile/drawing.wmf");
+    const std::vector<uint8_t> emf = ReadTestFile("metafile/drawing.emf");
+    const auto cut = [](const std::vector<uint8_t>& b, size_t n) { return std::vector<uint8_t>(b.begin(), b.begin() + n); };
+    // drawing.wmf's first record follows its 22-byte placeable and 18-byte headers.
+    constexpr size_t kWmfFirstRecord = 40;
+    constexpr size_t kEmfFirstRecord = 0xD0;
+    return {
+        {"empty_wmf", {}, DecodeWmf},
+        {"empty_emf", {}, DecodeEmf},
+        {"wmf_placeable_cut", cut(wmf, 10), DecodeWmf},
+        {"wmf_header_cut", cut(wmf, 30), DecodeWmf},
+        {"wmf_bad_checksum", Changed(wmf, [](auto& b) { b[20] ^= 1; }), DecodeWmf},
+        {"wmf_bad_key", Changed(wmf, [](auto& b) { b[0] = 0; }), DecodeWmf},
+        {"wmf_zero_inch", Changed(wmf, [](auto& b) { b[14] = b[15] = 0; b[20] ^= 0xB0; b[21] ^= 0x04; }), DecodeWmf},
+        {"wmf_bad_type", Changed(wmf, [](auto& b) { b[22] = 3; }), DecodeWmf},
+        {"wmf_bad_header_size", Changed(wmf, [](auto& b) { b[24] = 10; }), DecodeWmf},
+        {"wmf_record_past_end", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0x10000); }), DecodeWmf},
+        {"wmf_zero_size_record", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0); }), DecodeWmf},
+        {"wmf_cut_in_polygon", cut(wmf, 300), DecodeWmf},
+        {"emf_header_cut", cut(emf, 60), DecodeEmf},
+        {"emf_bad_signature", Changed(emf, [](auto& b) { b[40] = 'X'; }), DecodeEmf},
+        {"emf_bad_signature_as_wmf", Changed(emf, [](auto& b) { b[40] = 'X'; }), DecodeWmf},
+        {"emf_shorter_than_it_says", cut(emf, 600), DecodeEmf},
+        {"emf_header_size_small", Changed(emf, [](auto& b) { PutAt32(b, 4, 40); }), DecodeEmf},
+        {"emf_header_past_end", Changed(emf, [](auto& b) { PutAt32(b, 4, 4000); }), DecodeEmf},
+        {"emf_zero_millimetres", Changed(emf, [](auto& b) { PutAt32(b, 80, 0); }), DecodeEmf},
+        {"emf_record_past_end", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0x10000); }), DecodeEmf},
+        {"emf_zero_size_record", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0); }), DecodeEmf},
+        {"emf_record_size_4", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 4); }), DecodeEmf},
+    };
+}
+
+class DamagedMetafile : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedMetafile, IsNotValid) { EXPECT_EQ(ErrorOf(GetParam().bytes, GetParam().decode), kInvalid); }
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedMetafile, testing::ValuesIn(DamageCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Every byte changed in turn, and every length cut short: each copy either
+// loads or is refused with the metafile message, and the record loops end.
+TEST(DamagedMetafileSweep, EveryByteAndEveryLength) {
+    for (const SampleCase& sample : kSamples) {
+        const std::vector<uint8_t> file = ReadTestFile(sample.file);
+        int loaded = 0;
+        int refused = 0;
+        const auto attempt = [&](const std::vector<uint8_t>& bytes) {
+            try {
+                const std::unique_ptr<Picture> picture = sample.decode(bytes);
+                ASSERT_NE(picture->Records(), nullptr);
+                ++loaded;
+            } catch (const PictureError& e) {
+                ASSERT_STREQ(e.what(), kInvalid);
+                ++refused;
+            }
+        };
+        for (size_t i = 0; i < file.size(); ++i) {
+            for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x80}, static_cast<uint8_t>(file[i] ^ 1)}) {
+                std::vector<uint8_t> bytes = file;
+                bytes[i] = value;
+                attempt(bytes);
+            }
+            attempt(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(i)));
+        }
+        // Changing a drawing parameter leaves a valid file; changing a header field does not.
+        EXPECT_GT(loaded, 0) << sample.name;
+        EXPECT_GT(refused, 0) << sample.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Bitmaps stored inside metafile records.
+
+#include <gtest/gtest.h>
+
+#include "PictureTestFiles.h"
+#include "pictures/MetafileDib.h"
+
+using namespace pictures;
+using picture_tests::Dib;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+struct DibCase {
+    const char* name;
+    Dib dib;
+    std::vector<uint32_t> pixels;  // top row first; empty: not read
+    int width;
+    int height;
+};
+
+Dib Make(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, std::vector<uint32_t> palette,
+         std::vector<uint8_t> data, uint32_t compression = 0, std::vector<uint32_t> masks = {}) {
+    Dib dib;
+    dib.headerSize = headerSize;
+    dib.width = width;
+    dib.height = height;
+    dib.bitCount = bits;
+    dib.colorsUsed = static_cast<uint32_t>(palette.size());
+    dib.palette = std::move(palette);
+    dib.bits = std::move(data);
+    dib.compression = compression;
+    dib.masks = std::move(masks);
+    return dib;
+}
+
+const std::vector<uint32_t> kFour = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+std::vector<DibCase> Cases() {
+    // A full table of 256 colours when the header gives no count.
+    Dib fullTable = Make(40, 2, 1, 8, std::vector<uint32_t>(256, 0x0000FF), {255, 0, 0, 0});
+    fullTable.colorsUsed = 0;
+    fullTable.palette[255] = 0xFF0000;
+    return {
+        {"one_bit", Make(40, 3, 1, 1, {0, 0xFFFFFF}, {0xA0, 0, 0, 0}), {kWhite, kBlack, kWhite}, 3, 1},
+        {"four_bits", Make(40, 3, 1, 4, kFour, {0x01, 0x30, 0, 0}), {kRed, kGreen, kWhite}, 3, 1},
+        {"eight_bits_bottom_up", Make(40, 2, 2, 8, kFour, {1, 0, 0, 0, 0, 1, 0, 0}), {kRed, kGreen, kGreen, kRed}, 2, 2},
+        {"eight_bits_top_down", Make(40, 2, -2, 8, kFour, {1, 0, 0, 0, 0, 1, 0, 0}), {kGreen, kRed, kRed, kGreen}, 2, 2},
+        {"eight_bits_full_table", fullTable, {kRed, kBlue}, 2, 1},
+        {"index_past_palette_is_black", Make(40, 1, 1, 8, kFour, {9, 0, 0, 0}), {kBlack}, 1, 1},
+        {"core_header", Make(12, 2, 1, 1, {0x0000FF, 0xFFFFFF}, {0x40, 0, 0, 0}), {kBlue, kWhite}, 2, 1},
+        {"sixteen_bits_555", Make(40, 1, 1, 16, {}, {0x00, 0x7C, 0, 0}), {kRed}, 1, 1},
+        {"sixteen_bits_565", Make(40, 1, 1, 16, {}, {0xE0, 0x07, 0, 0}, 3, {0xF800, 0x07E0, 0x001F}), {kGreen}, 1, 1},
+        {"twenty_four_bits", Make(40, 1, 1, 24, {}, {0x10, 0x20, 0x30, 0}), {0xFF302010u}, 1, 1},
+        {"thirty_two_bits_opaque", Make(40, 1, 1, 32, {}, {1, 2, 3, 0}), {0xFF030201u}, 1, 1},
+        {"run_length_refused", Make(40, 1, 1, 8, kFour, {1, 0, 0, 1}, 1), {}, 0, 0},
+        {"rows_cut_short", Make(40, 4, 4, 24, {}, {1, 2, 3}), {}, 0, 0},
+        {"zero_width", Make(40, 0, 1, 24, {}, {0, 0, 0, 0}), {}, 0, 0},
+        {"two_bits", Make(40, 4, 1, 2, {}, {0, 0, 0, 0}), {}, 0, 0},
+        {"huge", Make(40, 100000, 100000, 1, {0, 0xFFFFFF}, std::vector<uint8_t>(64)), {}, 0, 0},
+    };
+}
+
+class MetafileDib : public testing::TestWithParam<DibCase> {};
+
+TEST_P(MetafileDib, Decodes) {
+    const DibCase& c = GetParam();
+    const std::vector<uint8_t> bytes = c.dib.Bytes();
+    std::shared_ptr<const Image> image = mf::DecodePackedDib(bytes.data(), bytes.size());
+    if (c.pixels.empty()) {
+        EXPECT_EQ(image, nullptr);
+        return;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    EXPECT_EQ(image->pixels, c.pixels);
+
+    // The same bitmap with its header and rows apart, as enhanced metafiles keep them.
+    const size_t rowsAt = bytes.size() - c.dib.bits.size();
+    image = mf::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixels, c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MetafileDib, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MetafileDibDamage, EveryLengthCutShortIsSafe) {
+    const std::vector<uint8_t> bytes = Make(40, 3, 2, 4, kFour, {0x01, 0x30, 0, 0, 0x01, 0x30, 0, 0}).Bytes();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        EXPECT_EQ(mf::DecodePackedDib(bytes.data(), n), nullptr) << n;
+    }
+    EXPECT_NE(mf::DecodePackedDib(bytes.data(), bytes.size()), nullptr);
+}
+
+}  // namespace
