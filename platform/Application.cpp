@@ -1,0 +1,81 @@
+#include "platform/Application.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+#include "catalogue/Cp1251.h"
+
+namespace platform {
+
+namespace {
+
+std::string& TitleStorage()
+{
+    static std::string title;
+    return title;
+}
+
+void ShowErrorBox(const std::string& message)
+{
+    // Over the active window (the screenshot window while it is open), modal
+    // to the whole application like the handler's window was.
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(TitleStorage()),
+                    QString::fromStdString(Cp1251ToUtf8(ErrorBoxText(message))),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace
+
+std::string ApplicationTitle(const std::string& executablePath)
+{
+    // Host file names are UTF-8; the letters are lowered as characters, not bytes.
+    const std::string::size_type slash = executablePath.rfind('/');
+    std::string name = slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+
+    const QList<uint> codePoints = QString::fromStdString(name).toUcs4();
+    QString title;
+    for (qsizetype i = 0; i < codePoints.size(); ++i) {
+        const char32_t c = i == 0 ? codePoints[i] : QChar::toLower(codePoints[i]);
+        title += QString::fromUcs4(&c, 1);
+    }
+    return title.toStdString();
+}
+
+std::string ErrorBoxText(const std::string& message)
+{
+    // Bytes compare as unsigned ANSI characters: every byte from 0x80 up (the
+    // Cyrillic letters among them) sorts after the full stop.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + '.';
+    return message;
+}
+
+void SetApplicationTitle(const std::string& title)
+{
+    TitleStorage() = title;
+}
+
+void Guarded(const std::function<void()>& handler)
+{
+    // The box is shown after the exception is caught, so the handler's stack
+    // is already unwound while the user reads it.
+    std::string message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& error) {
+        message = error.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    ShowErrorBox(message);
+}
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+#include "platform/ListControl.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include "catalogue/Cp1251.h"
+#include "platform/ListOrder.h"
+
+namespace platform {
+
+namespace {
+
+// Rows as tall as the font's text height, with no extra padding from the style.
+class FontHeightRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(option.fontMetrics.height());
+        return size;
+    }
+};
+
+std::string BytesOf(const QListWidgetItem* item)
+{
+    return item->data(ListControl::kBytesRole).toByteArray().toStdString();
+}
+
+}  // namespace
+
+ListControl::ListControl(QWidget* parent) : QListWidget(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);  // the control places items itself
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setUniformItemSizes(true);
+    setItemDelegate(new FontHeightRows(this));
+}
+
+void ListControl::SetItems(const std::vector<std::string>& names)
+{
+    std::vector<std::string> sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(), ListNameLess);
+    clear();
+    for (const std::string& name : sorted) {
+        auto* item = new QListWidgetItem(QString::fromStdString(Cp1251ToUtf8(name)));
+        item->setData(kBytesRole, QByteArray::fromStdString(name));
+        addItem(item);
+    }
+}
+
+void ListControl::AddItem(const std::string& name)
+{
+    int row = 0;
+    while (row < count() && !ListNameLess(name, BytesOf(item(row))))
+        ++row;
+    auto* entry = new QListWidgetItem(QString::fromStdString(Cp1251ToUtf8(name)));
+    entry->setData(kBytesRole, QByteArray::fromStdString(name));
+    insertItem(row, entry);
+}
+
+std::vector<std::string> ListControl::ItemBytes() const
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < count(); ++row)
+        names.push_back(BytesOf(item(row)));
+    return names;
+}
+
+int ListControl::SelectedRow() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.front());
+}
+
+std::optional<std::string> ListControl::SelectedItemBytes() const
+{
+    const int selected = SelectedRow();
+    if (selected < 0)
+        return std::nullopt;
+    return BytesOf(item(selected));
+}
+
+void ListControl::FireClick()
+{
+    if (onClick_)
+        onClick_();
+}
+
+void ListControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        leftPressed_ = true;
+        pressedOnItem_ = itemAt(event->position().toPoint()) != nullptr;
+        rowAtPress_ = SelectedRow();
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void ListControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !leftPressed_)
+        return;
+    leftPressed_ = false;
+    // A click on an item is a selection even when it picks the same item
+    // again; a press elsewhere counts only if dragging changed the selection.
+    if (SelectedRow() >= 0 && (pressedOnItem_ || SelectedRow() != rowAtPress_))
+        FireClick();
+}
+
+void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press may land on another item and select it (Qt handles it
+    // as a press then); that is a selection of its own.
+    const int before = SelectedRow();
+    QListWidget::mouseDoubleClickEvent(event);
+    // The release after a double click is not another click.
+    leftPressed_ = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int after = SelectedRow();
+    if (after >= 0 && after != before)
+        FireClick();
+    if (onDblClick_)
+        onDblClick_();
+}
+
+void ListControl::keyPressEvent(QKeyEvent* event)
+{
+    const int before = SelectedRow();
+    QListWidget::keyPressEvent(event);
+    const int after = SelectedRow();
+    if (after >= 0 && after != before)
+        FireClick();
+}
+
+QItemSelectionModel::SelectionFlags ListControl::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const
+{
+    // One item stays selected: Ctrl+click must not clear it.
+    const auto flags = QListWidget::selectionCommand(index, event);
+    if (flags & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QListWidget>
+
+namespace platform {
+
+// The program list: keeps its items sorted (ListNameLess) whatever order they
+// are added in, keeps duplicates, allows one selected item and reports each
+// selection the user makes, by mouse or keyboard, but never a change the
+// program makes. Item texts are Windows-1251 bytes, shown as Unicode.
+class ListControl : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBytesRole = Qt::UserRole;
+
+    explicit ListControl(QWidget* parent = nullptr);
+
+    // Replaces all items at once; nothing is selected afterwards.
+    void SetItems(const std::vector<std::string>& names);
+    // Inserts one item at its sorted place (after any equal ones).
+    void AddItem(const std::string& name);
+
+    std::vector<std::string> ItemBytes() const;
+    std::optional<std::string> SelectedItemBytes() const;
+
+    void SetOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+    void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    int SelectedRow() const;
+    void FireClick();
+
+    std::function<void()> onClick_;
+    std::function<void()> onDblClick_;
+    bool leftPressed_ = false;
+    bool pressedOnItem_ = false;
+    int rowAtPress_ = -1;
+};
+
+}  // namespace platform

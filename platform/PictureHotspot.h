@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+
+class HintPopup;
+
+// A picture element: draws its picture unscaled from its top-left corner (or
+// nothing at all without one), reports a left click and shows its hint after
+// the mouse has rested on it for a moment. Without a click handler it is a
+// plain picture.
+class PictureHotspot : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHintPauseMs = 500;
+    static constexpr int kHintHidePauseMs = 2500;
+
+    explicit PictureHotspot(QWidget* parent = nullptr);
+    ~PictureHotspot() override;
+
+    // Takes the picture's size when it has one (a null pixmap draws nothing
+    // and keeps the size).
+    void SetPicture(const QPixmap& picture);
+    const QPixmap& Picture() const { return picture_; }
+
+    // An empty hint shows no hint window.
+    void SetHint(const QString& hint);
+    const QString& Hint() const { return hint_; }
+
+    // Called on a click (press and release of the left button inside).
+    void SetOnClick(std::function<void()> handler);
+    bool IsClickable() const { return static_cast<bool>(onClick_); }
+    // What a click does; also the press action offered to assistive tools.
+    void Click();
+
+    // The hint window while it shows; nullptr otherwise.
+    const QWidget* ShownHint() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ShowHint();
+    void CancelHint();
+
+    QPixmap picture_;
+    QString hint_;
+    std::function<void()> onClick_;
+    bool pressed_ = false;
+    QPoint lastGlobalPos_;
+    QTimer hintPause_;
+    QTimer hintHidePause_;
+    std::unique_ptr<HintPopup> hintPopup_;
+};
+
+}  // namespace platform

@@ -1,0 +1,216 @@
+#include "platform/TreeControl.h"
+
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include "catalogue/CategoryTree.h"
+#include "catalogue/Cp1251.h"
+
+namespace platform {
+
+namespace {
+
+// Keeps the selection on the current node and lets the tree see each move
+// before and after it happens.
+class ChangingSelectionModel : public QItemSelectionModel {
+public:
+    ChangingSelectionModel(QAbstractItemModel* model, TreeControl* tree)
+        : QItemSelectionModel(model, tree), tree_(tree)
+    {
+    }
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags) override
+    {
+        const QModelIndex from = currentIndex();
+        if (!index.isValid() || (index == from && isSelected(index))) {
+            QItemSelectionModel::setCurrentIndex(index, index.isValid() ? ClearAndSelect : NoUpdate);
+            return;
+        }
+        tree_->SelectionAboutToMove(index);
+        const QPersistentModelIndex before(from);
+        QItemSelectionModel::setCurrentIndex(index, ClearAndSelect);
+        tree_->SelectionMoved(before, index);
+    }
+
+private:
+    TreeControl* tree_;
+};
+
+// The node under the mouse is drawn like a link.
+class HotTrackDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_MouseOver) {
+            option->font.setUnderline(true);
+            const QColor link = option->palette.color(QPalette::Link);
+            option->palette.setColor(QPalette::Text, link);
+            option->palette.setColor(QPalette::HighlightedText, link);
+        }
+    }
+};
+
+QTreeWidgetItem* MakeItem(const CategoryNode& node)
+{
+    const QString shown = QString::fromStdString(Cp1251ToUtf8(node.text));
+    auto* item = new QTreeWidgetItem(QStringList{shown});
+    item->setData(0, TreeControl::kBytesRole, QByteArray::fromStdString(node.text));
+    item->setToolTip(0, shown);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    for (const CategoryNode& child : node.children)
+        item->addChild(MakeItem(child));
+    return item;
+}
+
+bool IsAncestorOrSelf(const QModelIndex& ancestor, QModelIndex index)
+{
+    for (; index.isValid(); index = index.parent()) {
+        if (index == ancestor)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setFrameShape(QFrame::NoFrame);
+    setRootIsDecorated(false);
+    setIndentation(kIndent);
+    setItemsExpandable(true);
+    setAnimated(false);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setDragEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new HotTrackDelegate(this));
+
+    // Without the focus the selection is not drawn: item views paint with the
+    // inactive colours then.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
+    setPalette(colours);
+
+    QItemSelectionModel* old = selectionModel();
+    setSelectionModel(new ChangingSelectionModel(model(), this));
+    delete old;
+
+    connect(this, &QTreeView::collapsed, this, &TreeControl::OnCollapsed);
+}
+
+void TreeControl::AddNodes(const std::vector<CategoryNode>& nodes)
+{
+    for (const CategoryNode& node : nodes)
+        addTopLevelItem(MakeItem(node));
+    collapseAll();
+}
+
+std::string TreeControl::NodeBytes(const QTreeWidgetItem* item)
+{
+    return item->data(0, kBytesRole).toByteArray().toStdString();
+}
+
+std::optional<std::string> TreeControl::SelectedNodeBytes() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return NodeBytes(selected.front());
+}
+
+void TreeControl::SelectionAboutToMove(const QModelIndex& to)
+{
+    if (onChanging_)
+        onChanging_(NodeBytes(itemFromIndex(to)));
+}
+
+void TreeControl::SelectionMoved(const QModelIndex& from, const QModelIndex& to)
+{
+    // A node selected because its branch was collapsed stays collapsed.
+    const Expansion expansion{from, to, !selectingCollapsedNode_};
+    if (handlingDepth_ > 0)
+        pendingExpansions_.push_back(expansion);
+    else
+        AutoExpand(expansion);
+}
+
+void TreeControl::AutoExpand(const Expansion& expansion)
+{
+    for (QModelIndex index = expansion.from; index.isValid(); index = index.parent()) {
+        if (IsAncestorOrSelf(index, expansion.to))
+            break;
+        collapse(index);
+    }
+    if (expansion.expandTo && expansion.to.isValid())
+        expand(expansion.to);
+}
+
+void TreeControl::OnCollapsed(const QModelIndex& index)
+{
+    // A selected node must stay in sight: collapsing its branch selects the
+    // collapsed node.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current != index && IsAncestorOrSelf(index, current)) {
+        selectingCollapsedNode_ = true;
+        setCurrentIndex(index);
+        selectingCollapsedNode_ = false;
+    }
+}
+
+template <typename Handler>
+void TreeControl::Handling(Handler&& handler)
+{
+    ++handlingDepth_;
+    handler();
+    --handlingDepth_;
+    if (handlingDepth_ > 0)
+        return;
+    const auto pending = std::move(pendingExpansions_);
+    pendingExpansions_.clear();
+    for (const Expansion& expansion : pending)
+        AutoExpand(expansion);
+}
+
+void TreeControl::mousePressEvent(QMouseEvent* event)
+{
+    Handling([&] { QTreeWidget::mousePressEvent(event); });
+}
+
+void TreeControl::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragging over the nodes neither selects nor drags them.
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void TreeControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Handling([&] { QTreeWidget::mouseDoubleClickEvent(event); });
+}
+
+void TreeControl::keyPressEvent(QKeyEvent* event)
+{
+    Handling([&] { QTreeWidget::keyPressEvent(event); });
+}
+
+void TreeControl::focusInEvent(QFocusEvent* event)
+{
+    Handling([&] { QTreeWidget::focusInEvent(event); });
+}
+
+}  // namespace platform

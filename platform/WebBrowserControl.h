@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include <QUrl>
+#include <QWidget>
+
+class DiscRoot;
+class QWebEngineView;
+
+namespace platform {
+
+// The embedded browser. The web engine is heavy (hundreds of megabytes with
+// its helper processes), so this starts as an empty placeholder and creates
+// the engine's view only when it first gets a non-zero size; a navigation
+// made before then is remembered and loaded at that moment. Navigation never
+// fails at once: load errors show in the page.
+class WebBrowserControl : public QWidget {
+    Q_OBJECT
+public:
+    WebBrowserControl(const DiscRoot& disc, QWidget* parent = nullptr);
+
+    // Each setter moves or sizes the control right away.
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+
+    // A rooted disc path ("\articles\art-00.html") or an absolute URL.
+    void Navigate(const std::string& address);
+
+    // The address last navigated to, as a URL; empty before any navigation.
+    const QUrl& Address() const { return address_; }
+    // nullptr until the control has first had a non-zero size.
+    QWebEngineView* View() const { return view_; }
+
+    // The URL for an address: disc paths become file URLs under the
+    // catalogue root.
+    static QUrl AddressToUrl(const DiscRoot& disc, const std::string& address);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateViewWhenSized();
+
+    const DiscRoot& disc_;
+    QUrl address_;
+    QWebEngineView* view_ = nullptr;
+};
+
+}  // namespace platform

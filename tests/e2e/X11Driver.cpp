@@ -1,0 +1,200 @@
+#include "X11Driver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+std::optional<std::vector<unsigned char>> Property(Display* display, Window window, const char* name, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format, &count,
+                           &remaining, &data) != Success || !data)
+        return std::nullopt;
+    const size_t bytes = format == 32 ? count * sizeof(long) : count * (format / 8);
+    std::vector<unsigned char> result(data, data + bytes);
+    XFree(data);
+    if (actualType == None)
+        return std::nullopt;
+    return result;
+}
+
+// Real key and button events are slow to reach the program; a short pause
+// between press and release is what a hand gives too.
+void Pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
+}  // namespace
+
+// Windows come and go while we look at them; a request about one that has
+// just gone fails, which is no reason to end the test.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+X11Driver::X11Driver() : display_(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(IgnoreError);
+    if (!display_)
+        throw std::runtime_error("cannot open the X display");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        throw std::runtime_error("the X server has no XTEST extension");
+}
+
+X11Driver::~X11Driver()
+{
+    XCloseDisplay(display_);
+}
+
+std::vector<TopWindow> X11Driver::WindowsOf(int pid)
+{
+    std::vector<TopWindow> result;
+    Window root = DefaultRootWindow(display_);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, root, &rootReturn, &parent, &children, &count))
+        return result;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        const auto pidBytes = Property(display_, children[i], "_NET_WM_PID", XA_CARDINAL);
+        if (!pidBytes || pidBytes->size() < sizeof(long))
+            continue;
+        long windowPid = 0;
+        std::memcpy(&windowPid, pidBytes->data(), sizeof windowPid);
+        if (windowPid != pid)
+            continue;
+        TopWindow window;
+        window.id = children[i];
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
+        window.geometry = Rect{x, y, attributes.width, attributes.height};
+        if (auto title = Property(display_, children[i], "_NET_WM_NAME",
+                                  XInternAtom(display_, "UTF8_STRING", False)))
+            window.title.assign(title->begin(), title->end());
+        result.push_back(window);
+    }
+    if (children)
+        XFree(children);
+    return result;
+}
+
+void X11Driver::MoveTo(int x, int y)
+{
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+    Pause();
+}
+
+void X11Driver::Click(int x, int y)
+{
+    MoveTo(x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    Pause();
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+    Pause();
+}
+
+void X11Driver::PressKey(unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    Pause();
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+    Pause();
+}
+
+void X11Driver::RequestClose(Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+Shot X11Driver::Capture(const Rect& area)
+{
+    Shot shot;
+    shot.area = area;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        throw std::runtime_error("XGetImage failed");
+    shot.pixels.reserve(static_cast<size_t>(area.width) * area.height);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            shot.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return shot;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+Shot LoadBmp24(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
+                                     bytes.at(at + 3) << 24);
+    };
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (bytes[28] | bytes[29] << 8) != 24)
+        throw std::runtime_error("not a 24-bit bitmap: " + path);
+    const uint32_t offset = u32(10);
+    const int width = static_cast<int>(u32(18));
+    const int height = static_cast<int>(u32(22));
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    Shot shot;
+    shot.area = Rect{0, 0, width, height};
+    for (int y = 0; y < height; ++y) {
+        const size_t row = offset + static_cast<size_t>(height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const size_t at = row + static_cast<size_t>(x) * 3;
+            shot.pixels.push_back(bytes.at(at + 2) << 16 | bytes.at(at + 1) << 8 | bytes.at(at));
+        }
+    }
+    return shot;
+}
+
+}  // namespace e2e

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Drives the X server the way a user does: real pointer moves, button
+// presses and key strokes through the XTEST extension, and reads back what
+// the screen shows.
+namespace e2e {
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const Rect& other) const = default;
+};
+
+// Pixels of a screen area, 0xRRGGBB, top row first.
+struct Shot {
+    Rect area;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * area.width + x]; }
+    bool operator==(const Shot& other) const = default;
+};
+
+struct TopWindow {
+    Window id = 0;
+    Rect geometry;  // in root coordinates
+    std::string title;
+};
+
+class X11Driver {
+public:
+    X11Driver();
+    ~X11Driver();
+    X11Driver(const X11Driver&) = delete;
+    X11Driver& operator=(const X11Driver&) = delete;
+
+    // Mapped top-level windows of the process `pid`.
+    std::vector<TopWindow> WindowsOf(int pid);
+
+    void MoveTo(int x, int y);
+    void Click(int x, int y);
+    void PressKey(unsigned long keysym);
+    // What a window manager sends when the user clicks the close box or
+    // presses Alt+F4.
+    void RequestClose(Window window);
+
+    Shot Capture(const Rect& area);
+
+private:
+    Display* display_;
+};
+
+// Polls `condition` every 50 ms until it holds or `timeout` passes.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// A 24-bit uncompressed Windows bitmap, as 0xRRGGBB pixels top row first.
+Shot LoadBmp24(const std::string& path);
+
+}  // namespace e2e

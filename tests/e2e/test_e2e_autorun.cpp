@@ -1,0 +1,350 @@
+// The real program on the sample disc, driven with real pointer clicks and
+// key strokes on its own X server, checked by what the screen shows.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ProgramProcess.h"
+#include "X11Driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Rect;
+using e2e::Shot;
+
+// Places in the main window, from its top-left corner.
+constexpr Rect kTree{125, 145, 240, 443};
+constexpr Rect kList{365, 145, 318, 443};
+constexpr Rect kTitlePicture{115, 168, 500, 400};
+constexpr Rect kBrowserArea{115, 135, 571, 464};
+constexpr Rect kPrograms{24, 160, 65, 65};
+constexpr Rect kArticles{27, 248, 64, 39};
+constexpr Rect kAbout{42, 526, 33, 49};
+constexpr Rect kExit{752, 16, 33, 33};
+constexpr Rect kInstall{708, 154, 70, 61};
+constexpr Rect kScreenshot{712, 234, 64, 44};
+// Plain skin in the header, where no hotspot or tooltip is.
+constexpr int kRestX = 400;
+constexpr int kRestY = 20;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+int Luminance(uint32_t rgb)
+{
+    return (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 1000;
+}
+
+// Row ranges [first, last] of a light area that hold anything but white:
+// the text lines of a tree or list (a selected row counts as one).
+std::vector<std::pair<int, int>> TextBands(const Shot& shot)
+{
+    std::vector<std::pair<int, int>> bands;
+    bool inBand = false;
+    for (int y = 0; y < shot.area.height; ++y) {
+        bool marked = false;
+        for (int x = 0; x < shot.area.width && !marked; ++x)
+            marked = shot.At(x, y) != kWhite;
+        if (marked && !inBand)
+            bands.push_back({y, y});
+        if (marked)
+            bands.back().second = y;
+        inBand = marked;
+    }
+    return bands;
+}
+
+int DarkPixels(const Shot& shot)
+{
+    int dark = 0;
+    for (uint32_t pixel : shot.pixels)
+        dark += Luminance(pixel) < 100;
+    return dark;
+}
+
+// Where a dark pixel occurs, as a box within the shot.
+Rect DarkBox(const Shot& shot)
+{
+    int left = shot.area.width, top = shot.area.height, right = -1, bottom = -1;
+    for (int y = 0; y < shot.area.height; ++y)
+        for (int x = 0; x < shot.area.width; ++x)
+            if (Luminance(shot.At(x, y)) < 100) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+class AutorunEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/e2eXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work_ = pattern;
+        std::filesystem::create_directories(work_ / "bin");
+        std::filesystem::create_directories(work_ / "cwd");
+        record_ = work_ / "xdg-open.args";
+        // The stand-in records its arguments, NUL-separated, one call per file.
+        std::ofstream script(work_ / "bin" / "xdg-open");
+        script << "#!/bin/sh\n"
+               << "n=0; while [ -e '" << record_.string() << ".'$n ]; do n=$((n+1)); done\n"
+               << "printf '%s\\0' \"$@\" > '" << record_.string() << ".tmp'\n"
+               << "mv '" << record_.string() << ".tmp' '" << record_.string() << ".'$n\n";
+        script.close();
+        std::filesystem::permissions(work_ / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            SaveScreen("e2e-failure.ppm");
+            if (program_)
+                std::fprintf(stderr, "--- program output ---\n%s\n", program_->LogTail().c_str());
+        }
+        program_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(work_, ignored);
+    }
+
+    // The whole screen as a PPM picture, for looking into a failure.
+    void SaveScreen(const std::string& path)
+    {
+        const Shot screen = x_.Capture(Rect{0, 0, 1280, 1024});
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << screen.area.width << ' ' << screen.area.height << "\n255\n";
+        for (uint32_t pixel : screen.pixels)
+            out << char(pixel >> 16 & 0xFF) << char(pixel >> 8 & 0xFF) << char(pixel & 0xFF);
+        std::fprintf(stderr, "the screen at the failure: %s\n",
+                     std::filesystem::absolute(path).string().c_str());
+    }
+
+    // Started away from the disc: the root comes from the argument alone.
+    void Start(const std::string& root = SAMPLE_DISC_DIR)
+    {
+        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{root},
+                                                         work_ / "cwd", work_ / "bin", work_ / "autorun.log");
+    }
+
+    // Waits for the 800 x 600 main window and notes where it is.
+    void FindMainWindow()
+    {
+        std::optional<e2e::TopWindow> mainWindow;
+        ASSERT_TRUE(e2e::WaitUntil([&] {
+            for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+                if (window.geometry.width == 800 && window.geometry.height == 600)
+                    mainWindow = window;
+            return mainWindow.has_value();
+        }, 60s)) << "the main window never appeared";
+        main_ = mainWindow->geometry;
+    }
+
+    // The calls the stand-in xdg-open received, each as its argument list.
+    std::vector<std::vector<std::string>> ShellCalls() const
+    {
+        std::vector<std::vector<std::string>> calls;
+        for (int n = 0;; ++n) {
+            std::ifstream in(record_.string() + "." + std::to_string(n), std::ios::binary);
+            if (!in)
+                return calls;
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<std::string> arguments;
+            std::string::size_type start = 0;
+            for (std::string::size_type end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+                arguments.push_back(bytes.substr(start, end - start));
+            calls.push_back(arguments);
+        }
+    }
+
+    std::optional<e2e::TopWindow> WindowTitled(const std::string& title)
+    {
+        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+            if (window.title == title)
+                return window;
+        return std::nullopt;
+    }
+
+    Rect InMain(const Rect& r) const { return Rect{main_.x + r.x, main_.y + r.y, r.width, r.height}; }
+    Shot CaptureInMain(const Rect& r) { return x_.Capture(InMain(r)); }
+    void ClickInMain(const Rect& r) { x_.Click(main_.x + r.x + r.width / 2, main_.y + r.y + r.height / 2); }
+    void ClickInMain(const Rect& r, int dx, int dy) { x_.Click(main_.x + r.x + dx, main_.y + r.y + dy); }
+    void Rest() { x_.MoveTo(main_.x + kRestX, main_.y + kRestY); }
+
+    // Clicks the text band `index` of a tree or list area, once it has that many.
+    void ClickBand(const Rect& area, size_t index, const char* what)
+    {
+        Rest();
+        std::vector<std::pair<int, int>> bands;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (bands = TextBands(CaptureInMain(area))).size() > index; }, 10s))
+            << what << ": only " << bands.size() << " rows shown";
+        ClickInMain(area, 40, (bands[index].first + bands[index].second) / 2);
+    }
+
+    std::filesystem::path work_;
+    std::filesystem::path record_;
+    e2e::X11Driver x_;
+    std::unique_ptr<e2e::ProgramProcess> program_;
+    Rect main_;
+};
+
+TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
+{
+    Start();
+
+    // The main window: 800 x 600, centred on the 1280 x 1024 screen.
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    EXPECT_EQ(main_.x, (1280 - 800) / 2);
+    EXPECT_EQ(main_.y, (1024 - 600) / 2);
+
+    // The start screen shows the title picture, and no web engine runs yet.
+    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels}; },
+                               20s))
+        << "the title picture is not shown at its place";
+    const long startRss = program_->TreeRssKb();
+    std::printf("memory at the first frame: %ld kB (program %ld kB, %zu helper processes)\n", startRss,
+                program_->OwnRssKb(), program_->Descendants().size());
+    RecordProperty("rss_first_frame_kb", static_cast<int>(startRss));
+
+    // Programs: the tree shows, and the title picture is gone for good.
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "the category tree did not show";
+    const Shot strip = CaptureInMain(Rect{115, 168, 10, 400});
+    int titleLeft = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 10; ++x)
+            titleLeft += strip.At(x, y) == title.At(x, y) && title.At(x, y) != kWhite;
+    EXPECT_EQ(titleLeft, 0) << "the title picture still shows beside the tree";
+
+    // EPOC, then its group "Games ", then the category "Card Games".
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");  // Communications, Database, File, Games
+    ClickBand(kTree, 7, "the Games group");  // Arcade Games, Board Games, Card Games
+
+    // The list: Card Tower, Lucky Sevens, patience corner (sorted ignoring case).
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+
+    // Screenshot: a 320 x 240 window titled with the program's name over the
+    // main window's corner, showing the picture unscaled.
+    Rest();
+    ClickInMain(kScreenshot);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "no screenshot window titled Card Tower";
+    EXPECT_EQ(shot->geometry.width, 320);
+    EXPECT_EQ(shot->geometry.height, 240);
+    EXPECT_EQ(shot->geometry.x, main_.x);
+    EXPECT_EQ(shot->geometry.y, main_.y);
+    const Shot picture = e2e::LoadBmp24(SAMPLE_DISC_DIR "/images/cardtower.bmp");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return x_.Capture(shot->geometry).pixels == picture.pixels; }, 10s))
+        << "the screenshot window does not show cardtower.bmp";
+
+    // While it is open the main window takes no clicks: Articles would hide
+    // the tree and the list.
+    ClickInMain(kArticles);
+    x_.RequestClose(shot->id);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "the screenshot window did not close";
+    Rest();
+    EXPECT_EQ(TextBands(CaptureInMain(kList)).size(), 3u)
+        << "a click reached the main window under the modal screenshot";
+    EXPECT_FALSE(TextBands(CaptureInMain(kTree)).empty())
+        << "a click reached the main window under the modal screenshot";
+
+    // Install: the installer's exact host path is xdg-open's one argument.
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+
+    // Articles: the article index fills the content area.
+    ClickInMain(kArticles);
+    Rest();
+    Shot articles;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        articles = CaptureInMain(kBrowserArea);
+        return DarkPixels(articles) > 300;
+    }, 120s)) << "the article index never showed";
+    const Rect text = DarkBox(articles);
+    EXPECT_LT(text.x, 40) << "page text does not start at the area's left";
+    EXPECT_LT(text.y, 60) << "page text does not start at the area's top";
+    e2e::WaitUntil([] { return false; }, 1s);  // let late images and fonts settle
+    const long articlesRss = program_->TreeRssKb();
+    std::printf("memory with the articles shown: %ld kB (program %ld kB, %zu helper processes)\n", articlesRss,
+                program_->OwnRssKb(), program_->Descendants().size());
+    RecordProperty("rss_articles_kb", static_cast<int>(articlesRss));
+    articles = CaptureInMain(kBrowserArea);
+
+    // About: another page in the same place.
+    ClickInMain(kAbout);
+    Rest();
+    Shot about;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+        about = CaptureInMain(kBrowserArea);
+        return DarkPixels(about) > 300 && !(about == articles);
+    }, 60s)) << "the About page never replaced the articles";
+
+    // Programs again collapses the browser: the tree is back with its state.
+    ClickInMain(kPrograms);
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the program list did not come back";
+
+    // Exit ends the program with code 0.
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(ShellCalls().size(), 1u);
+}
+
+TEST_F(AutorunEndToEnd, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)
+{
+    const std::filesystem::path emptyDisc = work_ / "empty-disc";
+    std::filesystem::create_directories(emptyDisc);
+    Start(emptyDisc.string());
+
+    // The error box of the creation hook, titled with the application's title.
+    std::optional<e2e::TopWindow> box;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = WindowTitled("Autorun")).has_value() &&
+                                            box->geometry.width < 800; }, 60s))
+        << "no error box titled Autorun";
+    x_.MoveTo(box->geometry.x + box->geometry.width / 2, box->geometry.y + 10);
+    x_.PressKey(XK_Return);
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+            if (window.geometry.width < 800)
+                return false;
+        return true;
+    }, 10s)) << "the error box did not close on Return";
+
+    // The shell carries on: its window shows and Exit ends it normally.
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ClickInMain(kPrograms);
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "the category tree did not show";
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_TRUE(ShellCalls().empty());
+}
+
+}  // namespace

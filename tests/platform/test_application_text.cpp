@@ -1,0 +1,197 @@
+// The application's title and error-box rules, and the error report itself.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "catalogue/ShellError.h"
+#include "platform/Application.h"
+
+namespace {
+
+struct TextCase {
+    std::string input;
+    std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextCase& c)
+{
+    return out << '"' << c.input << "\" -> \"" << c.expected << '"';
+}
+
+class ApplicationTitleTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ApplicationTitleTest, FileNameUpToFirstDotWithTheRestLowered)
+{
+    EXPECT_EQ(platform::ApplicationTitle(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplicationTitleTest,
+    testing::Values(TextCase{"/x/AUTORUN.EXE", "Autorun"},
+                    TextCase{"/work/build/windows/Autorun", "Autorun"},
+                    TextCase{"autorun", "autorun"},
+                    TextCase{"AUTORUN", "Autorun"},
+                    // Only the file name counts: dots in folders cut nothing.
+                    TextCase{"./build.dir/v1.2/SETUP", "Setup"},
+                    TextCase{"MY.PROG.V2", "My"},
+                    TextCase{"/opt/disc/.hidden", ""},
+                    TextCase{"", ""},
+                    TextCase{"/x/AB CD-9", "Ab cd-9"},
+                    // Letters beyond ASCII are lowered as characters, not bytes.
+                    TextCase{"/x/\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x93.bin", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3"},
+                    TextCase{"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9"}));
+
+class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ErrorBoxTextTest, FullStopAfterCharactersSortingAfterIt)
+{
+    EXPECT_EQ(platform::ErrorBoxText(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorBoxTextTest,
+    testing::Values(TextCase{"", ""},
+                    TextCase{"Cannot open file \\coll\\data.txt", "Cannot open file \\coll\\data.txt."},
+                    TextCase{"JPEG error #53", "JPEG error #53."},
+                    TextCase{"List index out of bounds (3)", "List index out of bounds (3)"},
+                    TextCase{"Unknown picture file extension (.gif)", "Unknown picture file extension (.gif)"},
+                    TextCase{"Done.", "Done."},
+                    TextCase{"a-", "a-"},      // 0x2D, just before '.'
+                    TextCase{"a/", "a/."},     // 0x2F, just after '.'
+                    TextCase{"a ", "a "},
+                    TextCase{"a!", "a!"},
+                    TextCase{"a?", "a?."},
+                    TextCase{"a:", "a:."},
+                    TextCase{"a~", "a~."},
+                    TextCase{"a0", "a0."},
+                    TextCase{"\\", "\\."},
+                    // Bytes from 0x80 up are ANSI characters sorting after '.'.
+                    TextCase{"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},
+                    TextCase{"a\x80", "a\x80."},
+                    TextCase{"a\xFF", "a\xFF."}));
+
+// What an error box showed, read while it was open.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool modal = false;
+};
+
+// Runs the action; if it opens a message box, records it and presses OK.
+std::optional<SeenBox> RunAndAnswerBox(const std::function<void()>& action)
+{
+    std::optional<SeenBox> seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen)
+            return;
+        seen = SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                       box->isModal()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
+class GuardedTest : public testing::Test {
+protected:
+    void SetUp() override { platform::SetApplicationTitle("Autorun"); }
+};
+
+TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
+{
+    bool carriedOn = false;
+    std::optional<SeenBox> box = RunAndAnswerBox([&] {
+        platform::Guarded([] { throw CannotOpenFile("\\coll\\data.txt"); });
+        carriedOn = true;
+    });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, "Autorun");
+    EXPECT_EQ(box->text, "Cannot open file \\coll\\data.txt.");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_TRUE(box->modal);
+    EXPECT_TRUE(carriedOn);
+}
+
+TEST_F(GuardedTest, ShowsWindows1251MessagesAsCyrillic)
+{
+    std::optional<SeenBox> box = RunAndAnswerBox([] {
+        platform::Guarded([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
+    });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
+}
+
+TEST_F(GuardedTest, UsesTheTitleSetLast)
+{
+    platform::SetApplicationTitle("Setup");
+    std::optional<SeenBox> box = RunAndAnswerBox([] {
+        platform::Guarded([] { throw std::out_of_range("x"); });
+    });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, "Setup");
+    EXPECT_EQ(box->text, "x.");
+}
+
+TEST_F(GuardedTest, ReportsExceptionsOfOtherTypes)
+{
+    std::optional<SeenBox> box = RunAndAnswerBox([] { platform::Guarded([] { throw 42; }); });
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->text.isEmpty());
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+}
+
+TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
+{
+    int steps = 0;
+    RunAndAnswerBox([&] {
+        platform::Guarded([&] {
+            ++steps;
+            throw ShellError("stop");
+            ++steps;
+        });
+    });
+    EXPECT_EQ(steps, 1);
+}
+
+TEST_F(GuardedTest, ShowsNothingWhenTheHandlerSucceeds)
+{
+    bool ran = false;
+    std::optional<SeenBox> box = RunAndAnswerBox([&] { platform::Guarded([&] { ran = true; }); });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(box);
+}
+
+TEST_F(GuardedTest, EachErrorGetsItsOwnBox)
+{
+    for (const char* message : {"first", "second"}) {
+        std::optional<SeenBox> box = RunAndAnswerBox([&] {
+            platform::Guarded([&] { throw ShellError(message); });
+        });
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, QString(message) + ".");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

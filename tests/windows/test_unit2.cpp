@@ -1,0 +1,347 @@
+// The screenshot window: caption, picture loading and sizing, drawing, and
+// its modal showing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "ScreenshotTestFiles.h"
+#include "catalogue/DiscRoot.h"
+#include "pictures/Picture.h"
+#include "platform/Application.h"
+#include "windows/ScreenshotImage.h"
+#include "windows/Unit2.h"
+
+namespace {
+
+constexpr uint32_t kShotColour = 0x336699;
+
+class Unit2Test : public testing::Test {
+protected:
+    Unit2Test() : root_(disc_.Root(), disc_.CurrentDir()), form_(root_) {}
+
+    void SetUp() override
+    {
+        platform::SetApplicationTitle("Autorun");
+        disc_.Write("\\images\\shot.bmp", SolidBmp(40, 30, kShotColour));
+        disc_.CopyTestPicture("bmp/good/rgb24.bmp", "\\images\\rgb24.bmp");
+    }
+
+    // Loads the 40 x 30 bitmap and lets the window hug it, as choosing a program does.
+    void LoadShot()
+    {
+        form_.LoadPicture("\\images\\shot.bmp");
+        form_.SetClientHeight(form_.ImageHeight());
+        form_.SetClientWidth(form_.ImageWidth());
+    }
+
+    QSize ImageSize() const { return QSize(form_.ImageWidth(), form_.ImageHeight()); }
+
+    // Shows the window modally; once it is up, runs `whileOpen` and closes it.
+    void ShowModalAndClose(const std::function<void()>& whileOpen)
+    {
+        bool handled = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (handled || QApplication::activeModalWidget() != &form_ || !form_.isVisible())
+                return;
+            handled = true;
+            whileOpen();
+            form_.close();
+        });
+        poll.start();
+        form_.ShowModal();
+        poll.stop();
+        EXPECT_TRUE(handled) << "the window returned without having been seen open";
+    }
+
+    QColor PixelOnScreen(const QPoint& at)
+    {
+        return form_.grab().toImage().pixelColor(at);
+    }
+
+    ScreenshotTestDisc disc_;
+    DiscRoot root_;
+    TForm2 form_;
+};
+
+TEST_F(Unit2Test, StartsAsDesigned)
+{
+    EXPECT_TRUE(form_.isHidden());
+    EXPECT_EQ(form_.size(), QSize(105, 105));
+    EXPECT_EQ(form_.pos(), QPoint(452, 266));
+    EXPECT_EQ(form_.Image1->geometry(), QRect(0, 0, 105, 105));
+    EXPECT_EQ(ImageSize(), QSize(105, 105));
+    EXPECT_TRUE(form_.windowTitle().isEmpty());
+    EXPECT_EQ(form_.Image1->Picture(), nullptr);
+}
+
+TEST_F(Unit2Test, HasAFixedBorderWithCloseBoxAndSystemMenuOnly)
+{
+    const Qt::WindowFlags flags = form_.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form_.minimumSize(), form_.maximumSize());
+    LoadShot();
+    EXPECT_EQ(form_.minimumSize(), QSize(40, 30));
+    EXPECT_EQ(form_.maximumSize(), QSize(40, 30));
+}
+
+TEST_F(Unit2Test, BackgroundIsTheButtonFaceColour)
+{
+    EXPECT_EQ(form_.palette().color(QPalette::Window), form_.palette().color(QPalette::Button));
+    EXPECT_EQ(PixelOnScreen(QPoint(50, 50)), form_.palette().color(QPalette::Button));
+}
+
+struct CaptionCase {
+    std::string bytes;
+    QString shown;
+};
+
+class Unit2CaptionTest : public Unit2Test, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Unit2CaptionTest, ShowsTheNameAsWindows1251)
+{
+    form_.SetCaption(GetParam().bytes);
+    EXPECT_EQ(form_.windowTitle(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Unit2CaptionTest,
+                         testing::Values(CaptionCase{"Agenda Plus 2.1", "Agenda Plus 2.1"},
+                                         CaptionCase{"\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 1",
+                                                     QString::fromUtf8("Программа 1")},
+                                         CaptionCase{"\xA8\xEB\xEA\xE0 \xB9" "5", QString::fromUtf8("Ёлка №5")},
+                                         CaptionCase{"", ""}));
+
+struct LoadCase {
+    std::string testFile;
+    std::string discPath;
+    QSize size;
+};
+
+class Unit2LoadTest : public Unit2Test, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(Unit2LoadTest, ImageTakesThePicturesSize)
+{
+    disc_.CopyTestPicture(GetParam().testFile, GetParam().discPath);
+    form_.LoadPicture(GetParam().discPath);
+    ASSERT_NE(form_.Image1->Picture(), nullptr);
+    EXPECT_EQ(ImageSize(), GetParam().size);
+    EXPECT_EQ(form_.Image1->pos(), QPoint(0, 0));
+    // The window itself follows only when told to.
+    EXPECT_EQ(form_.size(), QSize(105, 105));
+    form_.SetClientHeight(form_.ImageHeight());
+    EXPECT_EQ(form_.size(), QSize(105, GetParam().size.height()));
+    form_.SetClientWidth(form_.ImageWidth());
+    EXPECT_EQ(form_.size(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Unit2LoadTest,
+    testing::Values(LoadCase{"bmp/good/rgb24.bmp", "\\images\\a.bmp", QSize(127, 64)},
+                    LoadCase{"bmp/good/pal8.bmp", "\\images\\b.BMP", QSize(127, 64)},
+                    LoadCase{"jpeg/hopper.jpg", "\\images\\c.jpg", QSize(128, 128)},
+                    LoadCase{"jpeg/testorig.jpg", "\\images\\d.JPG", QSize(227, 149)},
+                    LoadCase{"jpeg/testimgint.jpg", "\\Coll\\Old\\screen\\e.Jpeg", QSize(227, 149)}));
+
+TEST_F(Unit2Test, FindsTheFileWithoutRegardToCase)
+{
+    form_.LoadPicture("\\IMAGES\\Shot.BMP");
+    EXPECT_EQ(ImageSize(), QSize(40, 30));
+}
+
+class Unit2EmptyPictureTest : public Unit2Test, public testing::WithParamInterface<std::string> {};
+
+TEST_P(Unit2EmptyPictureTest, ReplacesThePictureButKeepsTheSize)
+{
+    disc_.Write("\\images\\empty.bmp", "");
+    LoadShot();
+    const pictures::Picture* before = form_.Image1->Picture();
+
+    form_.LoadPicture(GetParam());
+
+    ASSERT_NE(form_.Image1->Picture(), nullptr);
+    EXPECT_NE(form_.Image1->Picture(), before);
+    EXPECT_TRUE(form_.Image1->Picture()->Empty());
+    EXPECT_EQ(ImageSize(), QSize(40, 30));
+    // Only the background shows where the old picture was.
+    EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), form_.palette().color(QPalette::Button));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Unit2EmptyPictureTest,
+                         testing::Values("\\images\\noext", "\\images\\ends.", "\\images.d\\shot",
+                                         "\\images\\empty.bmp"));
+
+struct FailureCase {
+    std::string discPath;
+    std::string contents;  // written unless empty
+    std::string message;
+};
+
+class Unit2FailedLoadTest : public Unit2Test, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Unit2FailedLoadTest, KeepsThePreviousPictureAndSizeAndThrows)
+{
+    if (!GetParam().contents.empty())
+        disc_.Write(GetParam().discPath, GetParam().contents);
+    LoadShot();
+    const pictures::Picture* before = form_.Image1->Picture();
+
+    try {
+        form_.LoadPicture(GetParam().discPath);
+        ADD_FAILURE() << "no error for " << GetParam().discPath;
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+
+    EXPECT_EQ(form_.Image1->Picture(), before);
+    EXPECT_EQ(ImageSize(), QSize(40, 30));
+    EXPECT_EQ(form_.size(), QSize(40, 30));
+    EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Unit2FailedLoadTest,
+    testing::Values(FailureCase{"\\images\\shot.gif", "GIF89a", "Unknown picture file extension (.gif)"},
+                    FailureCase{"\\images\\shot.Gif", "", "Unknown picture file extension (.Gif)"},
+                    FailureCase{"\\images\\missing.bmp", "", "Cannot open file \\images\\missing.bmp"},
+                    FailureCase{"\\nowhere\\x.JPG", "", "Cannot open file \\nowhere\\x.JPG"},
+                    FailureCase{"\\images\\short.bmp", "BM\x01\x02", "Stream read error"},
+                    FailureCase{"\\images\\junk.bmp", std::string(64, 'x'), "Bitmap image is not valid"}));
+
+TEST_F(Unit2Test, DrawsThePictureUnscaledFromTheCorner)
+{
+    LoadShot();
+    const QImage shown = form_.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    for (const QPoint at : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29), QPoint(20, 15)})
+        EXPECT_EQ(shown.pixelColor(at), QColor(QRgb(kShotColour))) << at.x() << "," << at.y();
+}
+
+TEST_F(Unit2Test, DrawsAJpegsPixels)
+{
+    disc_.CopyTestPicture("jpeg/hopper.jpg", "\\images\\h.jpg");
+    form_.LoadPicture("\\images\\h.jpg");
+    form_.SetClientHeight(form_.ImageHeight());
+    form_.SetClientWidth(form_.ImageWidth());
+    const QImage shown = form_.grab().toImage();
+    const QColor background = form_.palette().color(QPalette::Button);
+    int differing = 0;
+    for (int y = 0; y < 128; y += 8)
+        for (int x = 0; x < 128; x += 8)
+            differing += shown.pixelColor(x, y) != background;
+    EXPECT_GT(differing, 200);  // of 256 samples: a photograph, not the bare background
+}
+
+TEST_F(Unit2Test, ClosingOnlyHidesAndKeepsEverything)
+{
+    form_.SetCaption("Agenda");
+    LoadShot();
+    form_.SetLeft(100);
+    form_.SetTop(70);
+    const pictures::Picture* picture = form_.Image1->Picture();
+
+    for (int showing = 0; showing < 2; ++showing) {
+        ShowModalAndClose([&] {
+            EXPECT_TRUE(form_.isModal());
+            EXPECT_EQ(form_.size(), QSize(40, 30));
+            EXPECT_EQ(form_.frameGeometry().topLeft(), QPoint(100, 70));
+        });
+        EXPECT_TRUE(form_.isHidden());
+        EXPECT_EQ(form_.windowTitle(), "Agenda");
+        EXPECT_EQ(form_.Image1->Picture(), picture);
+        EXPECT_EQ(form_.size(), QSize(40, 30));
+        EXPECT_EQ(form_.pos(), QPoint(100, 70));
+    }
+}
+
+TEST_F(Unit2Test, EscapeDoesNotCloseIt)
+{
+    LoadShot();
+    ShowModalAndClose([&] {
+        QTest::keyClick(&form_, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(form_.isVisible());
+    });
+}
+
+TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
+{
+    form_.SetLeft(10);
+    EXPECT_EQ(form_.pos(), QPoint(10, 266));
+    form_.SetTop(20);
+    EXPECT_EQ(form_.pos(), QPoint(10, 20));
+}
+
+// Counts the error boxes that appear while `action` runs, answering each.
+int CountErrorBoxes(const std::function<void()>& action, QString* lastText)
+{
+    int boxes = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            *lastText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return boxes;
+}
+
+TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
+{
+    disc_.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\t.jpg");
+    form_.LoadPicture("\\images\\t.jpg");  // the header is whole: loading succeeds
+    form_.SetClientHeight(form_.ImageHeight());
+    form_.SetClientWidth(form_.ImageWidth());
+    EXPECT_EQ(form_.size(), QSize(100, 100));
+    EXPECT_FALSE(form_.Image1->DrawingFailed());
+
+    QString text;
+    const int boxes = CountErrorBoxes([&] {
+        form_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        for (int i = 0; i < 5; ++i) {
+            form_.Image1->repaint();
+            QTest::qWait(60);
+        }
+    }, &text);
+    form_.hide();
+
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(text.startsWith("JPEG error #")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(".")) << text.toStdString();
+    EXPECT_TRUE(form_.Image1->DrawingFailed());
+    EXPECT_EQ(PixelOnScreen(QPoint(50, 50)), form_.palette().color(QPalette::Button));
+
+    // The next picture draws again.
+    LoadShot();
+    EXPECT_FALSE(form_.Image1->DrawingFailed());
+    EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

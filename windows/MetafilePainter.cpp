@@ -1,0 +1,535 @@
+#include "windows/MetafilePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <variant>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainterPath>
+#include <QTransform>
+
+#include "catalogue/Cp1251.h"
+
+namespace {
+
+using namespace pictures::mf;
+
+constexpr uint32_t kTaUpdateCp = 1;
+constexpr uint32_t kTaHorizontal = 6;  // TA_RIGHT 2, TA_CENTER 6
+constexpr uint32_t kTaVertical = 24;   // TA_BOTTOM 8, TA_BASELINE 24
+constexpr uint32_t kEtoOpaque = 2;
+constexpr uint32_t kEtoClipped = 4;
+constexpr int kOpaque = 2;
+constexpr int kMmText = 1;
+constexpr int kMmIsotropic = 7;
+constexpr int kMmAnisotropic = 8;
+constexpr int kDefaultFontPixels = 12;
+// Far beyond any screenshot; keeps a damaged font height from costing much.
+constexpr double kLargestFontPixels = 2000;
+
+QColor ToQColor(Colour c) { return QColor(c.red, c.green, c.blue); }
+
+QString ToQString(const Text& text) {
+    if (text.isWide) return QString::fromUtf16(text.wide.data(), static_cast<qsizetype>(text.wide.size()));
+    std::string bytes = text.bytes;
+    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    return QString::fromUtf8(Cp1251ToUtf8(bytes));
+}
+
+QPointF ToQPoint(Point p) { return QPointF(p.x, p.y); }
+
+QRectF ToQRect(const Box& b) { return QRectF(QPointF(b.left, b.top), QPointF(b.right, b.bottom)).normalized(); }
+
+// Qt measures arc angles in degrees anticlockwise from three o'clock, as the
+// metafile's default arc direction runs.
+double AngleOf(const QRectF& box, Point p) {
+    const QPointF c = box.center();
+    const double rx = std::max(box.width() / 2, 1e-9);
+    const double ry = std::max(box.height() / 2, 1e-9);
+    return std::atan2(-(p.y - c.y()) / ry, (p.x - c.x()) / rx) * 180 / std::numbers::pi;
+}
+
+struct DcState {
+    Pen pen;
+    Brush brush;
+    Font font;
+    Colour textColour{0, 0, 0};
+    Colour bkColour{255, 255, 255};
+    int bkMode = kOpaque;
+    uint32_t textAlign = 0;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    int mapMode = kMmText;
+    QPointF windowOrg{0, 0};
+    QPointF windowExt{1, 1};
+    QPointF viewportOrg{0, 0};
+    QPointF viewportExt{1, 1};
+    QTransform world;
+    QPointF current{0, 0};
+};
+
+class Player {
+public:
+    Player(QPainter& painter, const pictures::Metafile& metafile, const QRect& target)
+        : painter_(painter), metafile_(metafile), target_(target) {
+        const auto& f = metafile.frame;
+        if (!metafile.enhanced) {
+            state_.mapMode = kMmAnisotropic;
+            state_.windowOrg = QPointF(f.left, f.top);
+            state_.windowExt = QPointF(f.right - f.left, f.bottom - f.top);
+        }
+    }
+
+    void Play() {
+        painter_.save();
+        painter_.setClipRect(target_, Qt::IntersectClip);
+        for (const Record& record : metafile_.records) std::visit(*this, record);
+        for (size_t i = 0; i < saved_.size(); ++i) painter_.restore();
+        painter_.restore();
+    }
+
+    // Mapping and state.
+    void operator()(const SetWindowOrg& r) { state_.windowOrg = ToQPoint(r.origin); }
+    void operator()(const SetWindowExt& r) { state_.windowExt = ToQPoint(r.extent); }
+    void operator()(const SetViewportOrg& r) { state_.viewportOrg = ToQPoint(r.origin); }
+    void operator()(const SetViewportExt& r) { state_.viewportExt = ToQPoint(r.extent); }
+    void operator()(const SetMapMode& r) {
+        if (metafile_.enhanced) state_.mapMode = r.mode;
+    }
+    void operator()(const SetWorldTransform& r) { SetWorld(ToQTransform(r.xform)); }
+    void operator()(const ModifyWorldTransform& r) {
+        switch (r.mode) {
+        case 1: SetWorld(QTransform()); break;
+        case 2: SetWorld(ToQTransform(r.xform) * state_.world); break;
+        case 3: SetWorld(state_.world * ToQTransform(r.xform)); break;
+        case 4: SetWorld(ToQTransform(r.xform)); break;
+        default: break;
+        }
+    }
+    void operator()(const SaveDC&) {
+        saved_.push_back(state_);
+        painter_.save();
+    }
+    void operator()(const RestoreDC& r) {
+        // Negative: that many levels back; positive: back to that level.
+        const int64_t levels = r.which < 0 ? -int64_t{r.which} : static_cast<int64_t>(saved_.size()) - r.which + 1;
+        if (r.which == 0 || levels <= 0 || levels > static_cast<int64_t>(saved_.size())) return;
+        for (int64_t i = 0; i < levels; ++i) {
+            state_ = saved_.back();
+            saved_.pop_back();
+            painter_.restore();
+        }
+    }
+    void operator()(const IntersectClipRect& r) {
+        painter_.setClipRect(Full().mapRect(ToQRect(r.box)), Qt::IntersectClip);
+    }
+
+    // Objects and attributes.
+    void operator()(const SelectPen& r) { state_.pen = r.pen; }
+    void operator()(const SelectBrush& r) { state_.brush = r.brush; }
+    void operator()(const SelectFont& r) { state_.font = r.font; }
+    void operator()(const SetTextColor& r) { state_.textColour = r.colour; }
+    void operator()(const SetBkColor& r) { state_.bkColour = r.colour; }
+    void operator()(const SetBkMode& r) { state_.bkMode = r.mode; }
+    void operator()(const SetTextAlign& r) { state_.textAlign = r.align; }
+    void operator()(const SetPolyFillMode& r) { state_.fillRule = r.mode == 2 ? Qt::WindingFill : Qt::OddEvenFill; }
+
+    // Lines and curves from the current position.
+    void operator()(const MoveTo& r) {
+        state_.current = ToQPoint(r.point);
+        if (inPath_) path_.moveTo(Full().map(state_.current));
+    }
+    void operator()(const LineTo& r) { LinesFromCurrent({r.point}); }
+    void operator()(const PolylineTo& r) { LinesFromCurrent(r.points); }
+    void operator()(const PolyBezierTo& r) {
+        QPainterPath path(state_.current);
+        AddBeziers(path, r.points, 0);
+        if (r.points.size() >= 3) state_.current = ToQPoint(r.points[r.points.size() / 3 * 3 - 1]);
+        Open(path, true);
+    }
+
+    // Shapes.
+    void operator()(const Polyline& r) {
+        if (r.points.empty()) return;
+        Open(PolyPath(r.points, false));
+    }
+    void operator()(const PolyPolyline& r) {
+        QPainterPath path;
+        for (const auto& line : r.lines) {
+            if (!line.empty()) path.addPath(PolyPath(line, false));
+        }
+        Open(path);
+    }
+    void operator()(const Polygon& r) {
+        if (r.points.empty()) return;
+        Closed(PolyPath(r.points, true));
+    }
+    void operator()(const PolyPolygon& r) {
+        QPainterPath path;
+        for (const auto& polygon : r.polygons) {
+            if (!polygon.empty()) path.addPath(PolyPath(polygon, true));
+        }
+        Closed(path);
+    }
+    void operator()(const PolyBezier& r) {
+        if (r.points.empty()) return;
+        QPainterPath path(ToQPoint(r.points[0]));
+        AddBeziers(path, r.points, 1);
+        Open(path);
+    }
+    void operator()(const Rectangle& r) {
+        QPainterPath path;
+        path.addRect(ToQRect(r.box));
+        Closed(path);
+    }
+    void operator()(const RoundRect& r) {
+        const QRectF box = ToQRect(r.box);
+        QPainterPath path;
+        // Qt divides by the size: an empty box or corner is a plain rectangle.
+        if (box.isEmpty() || r.corner.x == 0 || r.corner.y == 0) {
+            path.addRect(box);
+        } else {
+            path.addRoundedRect(box, std::abs(r.corner.x / 2.0), std::abs(r.corner.y / 2.0));
+        }
+        Closed(path);
+    }
+    void operator()(const Ellipse& r) {
+        QPainterPath path;
+        path.addEllipse(ToQRect(r.box));
+        Closed(path);
+    }
+    void operator()(const ArcShape& r) {
+        const QRectF box = ToQRect(r.box);
+        if (box.isEmpty()) return;
+        const double start = AngleOf(box, r.start);
+        double sweep = AngleOf(box, r.end) - start;
+        while (sweep <= 0) sweep += 360;
+        QPainterPath path;
+        if (r.kind == ArcKind::Pie) {
+            path.moveTo(box.center());
+            path.arcTo(box, start, sweep);
+        } else {
+            path.arcMoveTo(box, start);
+            path.arcTo(box, start, sweep);
+        }
+        if (r.kind == ArcKind::Arc) {
+            Open(path);
+        } else {
+            path.closeSubpath();
+            Closed(path);
+        }
+    }
+    void operator()(const SetPixel& r) {
+        const QRectF pixel = Full().mapRect(QRectF(ToQPoint(r.point), QSizeF(1, 1)));
+        painter_.fillRect(AtLeastOnePixel(pixel), ToQColor(r.colour));
+    }
+    void operator()(const TextOut& r);
+    void operator()(const PatBlt& r);
+    void operator()(const Bitmap& r);
+
+    // Paths.
+    void operator()(const BeginPath&) {
+        inPath_ = true;
+        path_ = QPainterPath();
+        path_.moveTo(Full().map(state_.current));
+    }
+    void operator()(const EndPath&) { inPath_ = false; }
+    void operator()(const CloseFigure&) {
+        if (inPath_) path_.closeSubpath();
+    }
+    void operator()(const AbortPath&) {
+        inPath_ = false;
+        path_ = QPainterPath();
+    }
+    void operator()(const FillPath&) { DrawPath(true, false); }
+    void operator()(const StrokePath&) { DrawPath(false, true); }
+    void operator()(const StrokeAndFillPath&) { DrawPath(true, true); }
+
+private:
+    static QTransform ToQTransform(const Xform& x) { return QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy); }
+
+    // A damaged transform (not finite, or flattening everything) is ignored.
+    void SetWorld(const QTransform& world) {
+        const double values[] = {world.m11(), world.m12(), world.m21(), world.m22(), world.dx(), world.dy()};
+        for (double v : values) {
+            if (!std::isfinite(v)) return;
+        }
+        if (world.determinant() == 0) return;
+        state_.world = world;
+    }
+
+    // Logical units to the painter's coordinates.
+    QTransform Full() const {
+        const QRectF target(target_);
+        if (!metafile_.enhanced) return WindowToViewport(target.topLeft(), QPointF(target.width(), target.height()));
+        const auto& f = metafile_.frame;
+        const double frameW = f.right - f.left;
+        const double frameH = f.bottom - f.top;
+        const QTransform frameToTarget = QTransform::fromTranslate(-f.left, -f.top) *
+                                         QTransform::fromScale(frameW != 0 ? target.width() / frameW : 1,
+                                                               frameH != 0 ? target.height() / frameH : 1) *
+                                         QTransform::fromTranslate(target.left(), target.top());
+        return state_.world * PageToDevice() * frameToTarget;
+    }
+
+    QTransform WindowToViewport(QPointF viewportOrg, QPointF viewportExt) const {
+        const QPointF& winExt = state_.windowExt;
+        double sx = winExt.x() != 0 ? viewportExt.x() / winExt.x() : 1;
+        double sy = winExt.y() != 0 ? viewportExt.y() / winExt.y() : 1;
+        if (state_.mapMode == kMmIsotropic) {
+            const double scale = std::min(std::abs(sx), std::abs(sy));
+            sx = std::copysign(scale, sx);
+            sy = std::copysign(scale, sy);
+        }
+        return QTransform::fromTranslate(-state_.windowOrg.x(), -state_.windowOrg.y()) *
+               QTransform::fromScale(sx, sy) * QTransform::fromTranslate(viewportOrg.x(), viewportOrg.y());
+    }
+
+    // An enhanced metafile's page space to its reference device's pixels.
+    QTransform PageToDevice() const {
+        double mmPerUnit = 0;
+        switch (state_.mapMode) {
+        case 2: mmPerUnit = 0.1; break;          // MM_LOMETRIC
+        case 3: mmPerUnit = 0.01; break;         // MM_HIMETRIC
+        case 4: mmPerUnit = 0.254; break;        // MM_LOENGLISH
+        case 5: mmPerUnit = 0.0254; break;       // MM_HIENGLISH
+        case 6: mmPerUnit = 25.4 / 1440; break;  // MM_TWIPS
+        case kMmIsotropic:
+        case kMmAnisotropic: return WindowToViewport(state_.viewportOrg, state_.viewportExt);
+        default: break;
+        }
+        const double sx = mmPerUnit == 0 ? 1 : mmPerUnit * metafile_.devicePixelsPerMmX;
+        const double sy = mmPerUnit == 0 ? 1 : -mmPerUnit * metafile_.devicePixelsPerMmY;
+        return QTransform::fromTranslate(-state_.windowOrg.x(), -state_.windowOrg.y()) *
+               QTransform::fromScale(sx, sy) *
+               QTransform::fromTranslate(state_.viewportOrg.x(), state_.viewportOrg.y());
+    }
+
+    static QRectF AtLeastOnePixel(QRectF r) {
+        r = r.normalized();
+        if (r.width() < 1) r.setWidth(1);
+        if (r.height() < 1) r.setHeight(1);
+        return r;
+    }
+
+    QPen MakePen(const QTransform& full) const {
+        const Pen& pen = state_.pen;
+        const uint32_t style = pen.style & kPenStyleMask;
+        if (style == kPenNull) return QPen(Qt::NoPen);
+        const double scale = std::sqrt(std::abs(full.determinant()));
+        const double width = pen.width * scale;
+        QPen qpen(ToQColor(pen.colour), width < 1 ? 0 : width);
+        switch (style) {
+        case kPenDash: qpen.setStyle(Qt::DashLine); break;
+        case kPenDot: qpen.setStyle(Qt::DotLine); break;
+        case kPenDashDot: qpen.setStyle(Qt::DashDotLine); break;
+        case kPenDashDotDot: qpen.setStyle(Qt::DashDotDotLine); break;
+        default: qpen.setStyle(Qt::SolidLine); break;
+        }
+        switch (pen.style & 0x0F00) {
+        case 0x100: qpen.setCapStyle(Qt::SquareCap); break;
+        case 0x200: qpen.setCapStyle(Qt::FlatCap); break;
+        default: qpen.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (pen.style & 0xF000) {
+        case 0x1000: qpen.setJoinStyle(Qt::BevelJoin); break;
+        case 0x2000: qpen.setJoinStyle(Qt::MiterJoin); break;
+        default: qpen.setJoinStyle(Qt::RoundJoin); break;
+        }
+        return qpen;
+    }
+
+    QBrush MakeBrush() const {
+        const Brush& brush = state_.brush;
+        switch (brush.style) {
+        case kBrushNull: return QBrush(Qt::NoBrush);
+        case kBrushHatched: {
+            static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
+                                                          Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            return QBrush(ToQColor(brush.colour), brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern);
+        }
+        case kBrushPattern:
+            if (brush.pattern) return QBrush(ToQImage(*brush.pattern).copy());
+            return QBrush(Qt::gray);
+        default: return QBrush(ToQColor(brush.colour));
+        }
+    }
+
+    static QImage ToQImage(const pictures::Image& image) {
+        return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                      image.width * 4, QImage::Format_ARGB32);
+    }
+
+    QPainterPath PolyPath(const std::vector<Point>& points, bool close) const {
+        QPainterPath path(ToQPoint(points[0]));
+        for (size_t i = 1; i < points.size(); ++i) path.lineTo(ToQPoint(points[i]));
+        if (close) path.closeSubpath();
+        return path;
+    }
+
+    static void AddBeziers(QPainterPath& path, const std::vector<Point>& points, size_t first) {
+        for (size_t i = first; i + 2 < points.size(); i += 3) {
+            path.cubicTo(ToQPoint(points[i]), ToQPoint(points[i + 1]), ToQPoint(points[i + 2]));
+        }
+    }
+
+    void LinesFromCurrent(const std::vector<Point>& points) {
+        QPainterPath path(state_.current);
+        for (const Point& p : points) path.lineTo(ToQPoint(p));
+        if (!points.empty()) state_.current = ToQPoint(points.back());
+        Open(path, true);
+    }
+
+    // An open figure: stroked only. Inside a path bracket it extends the
+    // current figure when drawn from the current position, else starts one.
+    void Open(const QPainterPath& logical, bool fromCurrent = false) {
+        const QTransform full = Full();
+        if (inPath_) {
+            if (fromCurrent) {
+                path_.connectPath(full.map(logical));
+            } else {
+                path_.addPath(full.map(logical));
+            }
+            return;
+        }
+        Draw(full.map(logical), full, false, true);
+    }
+
+    // A closed figure: filled with the brush and outlined with the pen.
+    void Closed(const QPainterPath& logical) {
+        const QTransform full = Full();
+        if (inPath_) {
+            path_.addPath(full.map(logical));
+            return;
+        }
+        Draw(full.map(logical), full, true, true);
+    }
+
+    void Draw(QPainterPath path, const QTransform& full, bool fill, bool stroke) {
+        path.setFillRule(state_.fillRule);
+        if (fill && state_.brush.style == kBrushHatched && state_.bkMode == kOpaque) {
+            painter_.fillPath(path, ToQColor(state_.bkColour));
+        }
+        painter_.setPen(stroke ? MakePen(full) : QPen(Qt::NoPen));
+        painter_.setBrush(fill ? MakeBrush() : QBrush(Qt::NoBrush));
+        painter_.drawPath(path);
+    }
+
+    void DrawPath(bool fill, bool stroke) {
+        inPath_ = false;
+        Draw(path_, Full(), fill, stroke);
+        path_ = QPainterPath();
+    }
+
+    QFont MakeFont(const QTransform& full) const {
+        const Font& font = state_.font;
+        QFont qfont;
+        const QString face = ToQString(font.face);
+        if (!face.isEmpty()) qfont.setFamilies({face});
+        // Heights are logical units along y.
+        const double yScale = std::hypot(full.m21(), full.m22());
+        const double pixels = font.height == 0 ? kDefaultFontPixels : std::abs(double(font.height)) * yScale;
+        qfont.setPixelSize(static_cast<int>(std::lround(std::clamp(pixels, 1.0, kLargestFontPixels))));
+        if (font.weight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+        qfont.setItalic(font.italic);
+        qfont.setUnderline(font.underline);
+        qfont.setStrikeOut(font.strikeOut);
+        return qfont;
+    }
+
+    QPainter& painter_;
+    const pictures::Metafile& metafile_;
+    QRect target_;
+    DcState state_;
+    std::vector<DcState> saved_;
+    bool inPath_ = false;
+    QPainterPath path_;
+};
+
+void Player::operator()(const TextOut& r) {
+    const QTransform full = Full();
+    const QString text = ToQString(r.text);
+    const bool fromCurrent = (state_.textAlign & kTaUpdateCp) != 0;
+    const QPointF at = full.map(fromCurrent ? state_.current : ToQPoint(r.point));
+
+    painter_.save();
+    const QRectF box = full.mapRect(ToQRect(r.box));
+    if (r.options & kEtoOpaque) painter_.fillRect(box, ToQColor(state_.bkColour));
+    if (r.options & kEtoClipped) painter_.setClipRect(box, Qt::IntersectClip);
+    const QFont font = MakeFont(full);
+    painter_.setFont(font);
+    const QFontMetricsF metrics(font, painter_.device());
+    const double width = metrics.horizontalAdvance(text);
+    double dx = 0;
+    if ((state_.textAlign & kTaHorizontal) == 6) {
+        dx = -width / 2;
+    } else if ((state_.textAlign & kTaHorizontal) == 2) {
+        dx = -width;
+    }
+    double baseline = metrics.ascent();
+    if ((state_.textAlign & kTaVertical) == 24) {
+        baseline = 0;
+    } else if ((state_.textAlign & kTaVertical) == 8) {
+        baseline = -metrics.descent();
+    }
+    painter_.translate(at);
+    painter_.rotate(-(state_.font.escapement / 10.0));
+    if (state_.bkMode == kOpaque) {
+        painter_.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()),
+                          ToQColor(state_.bkColour));
+    }
+    painter_.setPen(ToQColor(state_.textColour));
+    painter_.drawText(QPointF(dx, baseline), text);
+    painter_.restore();
+
+    if (fromCurrent) {
+        const double xScale = std::hypot(full.m11(), full.m12());
+        if (xScale > 0) state_.current.rx() += width / xScale;
+    }
+}
+
+void Player::operator()(const PatBlt& r) {
+    const QRectF box = Full().mapRect(ToQRect(r.box));
+    painter_.save();
+    switch (r.rop) {
+    case 0x00000042: painter_.fillRect(box, Qt::black); break;  // BLACKNESS
+    case 0x00FF0062: painter_.fillRect(box, Qt::white); break;  // WHITENESS
+    case 0x00550009:                                            // DSTINVERT
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_.fillRect(box, Qt::white);
+        break;
+    case 0x005A0049:  // PATINVERT
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter_.fillRect(box, MakeBrush());
+        break;
+    default: painter_.fillRect(box, MakeBrush()); break;  // PATCOPY and the rest
+    }
+    painter_.restore();
+}
+
+void Player::operator()(const Bitmap& r) {
+    if (!r.image) return;
+    const QImage image = ToQImage(*r.image);
+    const QRectF source = ToQRect(r.source).intersected(QRectF(image.rect()));
+    if (source.isEmpty()) return;
+    const QRectF dest = Full().mapRect(ToQRect(r.dest));
+    painter_.save();
+    switch (r.rop) {
+    case 0x008800C6: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;  // SRCAND
+    case 0x00EE0086: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;   // SRCPAINT
+    case 0x00660046: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;  // SRCINVERT
+    case 0x00330008: painter_.setCompositionMode(QPainter::RasterOp_NotSource); break;             // NOTSRCCOPY
+    default: break;
+    }
+    painter_.drawImage(dest, image, source);
+    painter_.restore();
+}
+
+}  // namespace
+
+void PaintMetafile(QPainter& painter, const pictures::Metafile& metafile, const QRect& target) {
+    Player(painter, metafile, target).Play();
+}

@@ -1,0 +1,70 @@
+#include "windows/ScreenshotImage.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <QPainter>
+#include <QTimer>
+
+#include "catalogue/ShellError.h"
+#include "pictures/Picture.h"
+#include "platform/Application.h"
+#include "windows/MetafilePainter.h"
+
+namespace {
+
+QImage ToQImage(const pictures::Image& image)
+{
+    // Both are 0xAARRGGBB words with straight alpha, top row first.
+    QImage result(image.width, image.height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(result.scanLine(y), &image.pixels[static_cast<size_t>(y) * image.width],
+                    static_cast<size_t>(image.width) * sizeof(uint32_t));
+    return result;
+}
+
+}  // namespace
+
+ScreenshotImage::ScreenshotImage(QWidget* parent) : QWidget(parent) {}
+
+ScreenshotImage::~ScreenshotImage() = default;
+
+void ScreenshotImage::SetPicture(std::unique_ptr<pictures::Picture> picture)
+{
+    picture_ = std::move(picture);
+    image_.reset();
+    failed_ = false;
+    update();
+}
+
+const std::optional<QImage>& ScreenshotImage::RasterImage()
+{
+    if (!image_) {
+        if (const pictures::Image* pixels = picture_->Pixels())
+            image_ = ToQImage(*pixels);
+    }
+    return image_;
+}
+
+void ScreenshotImage::paintEvent(QPaintEvent*)
+{
+    if (!picture_ || picture_->Empty() || failed_)
+        return;
+
+    QPainter painter(this);
+    try {
+        if (const std::optional<QImage>& image = RasterImage()) {
+            painter.drawImage(0, 0, *image);
+        } else if (const pictures::Metafile* records = picture_->Records()) {
+            PaintMetafile(painter, *records, QRect(0, 0, picture_->Width(), picture_->Height()));
+        }
+    } catch (const std::exception& error) {
+        // A JPEG's data is decoded at its first drawing. The failure is reported
+        // once, after this paint: a modal box inside a paint event would paint
+        // the window again and again.
+        failed_ = true;
+        const std::string message = error.what();
+        QTimer::singleShot(0, [message] { platform::Guarded([&] { throw ShellError(message); }); });
+    }
+}

@@ -1,0 +1,103 @@
+#include "windows/Unit2.h"
+
+#include <memory>
+
+#include <QKeyEvent>
+#include <QPalette>
+#include <QString>
+
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
+#include "pictures/Picture.h"
+#include "windows/ScreenshotImage.h"
+
+namespace {
+
+constexpr int kDesignedLeft = 452;
+constexpr int kDesignedTop = 266;
+constexpr int kInitialClientSize = 105;
+
+}  // namespace
+
+TForm2::TForm2(const DiscRoot& disc, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      Image1(new ScreenshotImage(this)),
+      disc_(disc)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    // A single fixed border: the user never resizes it, the picture does.
+    setFixedSize(kInitialClientSize, kInitialClientSize);
+    move(kDesignedLeft, kDesignedTop);
+    Image1->setGeometry(0, 0, kInitialClientSize, kInitialClientSize);
+}
+
+void TForm2::SetCaption(const std::string& name)
+{
+    setWindowTitle(QString::fromStdString(Cp1251ToUtf8(name)));
+}
+
+void TForm2::LoadPicture(const std::string& discPath)
+{
+    // A failed load throws here and leaves the previous picture and size.
+    std::unique_ptr<pictures::Picture> picture = pictures::LoadPicture(discPath, disc_.HostPath(discPath));
+    const bool resize = !picture->Empty();
+    const QSize size(picture->Width(), picture->Height());
+    Image1->SetPicture(std::move(picture));
+    if (resize)
+        Image1->resize(size);
+}
+
+int TForm2::ImageWidth() const
+{
+    return Image1->width();
+}
+
+int TForm2::ImageHeight() const
+{
+    return Image1->height();
+}
+
+void TForm2::SetClientHeight(int height)
+{
+    setFixedSize(width(), height);
+}
+
+void TForm2::SetClientWidth(int width)
+{
+    setFixedSize(width, height());
+}
+
+void TForm2::SetLeft(int left)
+{
+    // Left and top are the frame's corner, as for move().
+    move(left, pos().y());
+}
+
+void TForm2::SetTop(int top)
+{
+    move(pos().x(), top);
+}
+
+void TForm2::ShowModal()
+{
+    // Closing the window (close box, system menu, Alt+F4) only hides it.
+    exec();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close this window: it has no Cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
