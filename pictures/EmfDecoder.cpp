@@ -107,7 +107,7 @@ Box ReadBox(RecordReader& r) {
 
 
 std::vector<Point> ReadPoints(RecordReader& r, uint32_t count, bool small) {
-    if (count > r.Remaining() / (small ? 4 : 8)) throw ShortRecord{};
+    if (count > r.Remaining() / (small ? 4 : 8)) throw ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
         p.x = small ? r.I16() : r.I32();
@@ -117,7 +117,7 @@ std::vector<Point> ReadPoints(RecordReader& r, uint32_t count, bool small) {
 }
 
 std::u16string ReadWide(RecordReader& r, size_t count) {
-    if (count > r.Remaining() / 2) throw ShortRecord{};
+    if (count > r.Remaining() / 2) throw ReadPastEnd();
     std::u16string text(count, u'\0');
     for (char16_t& c : text) c = r.U16();
     return text;
@@ -246,7 +246,7 @@ void EmfParser::Parse(uint32_t type, RecordReader& r) {
         r.Skip(16);  // bounds
         const uint32_t polys = r.U32();
         r.U32();  // total point count
-        if (polys > r.Remaining() / 4) throw ShortRecord{};
+        if (polys > r.Remaining() / 4) throw ReadPastEnd();
         std::vector<uint32_t> counts(polys);
         for (uint32_t& count : counts) count = r.U32();
         std::vector<std::vector<Point>> shapes;
@@ -489,7 +489,7 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
         RecordReader body(file.data() + offset, size);
         try {
             parser.Parse(type, body);
-        } catch (const ShortRecord&) {
+        } catch (const ReadPastEnd&) {
             // Too short for its kind: skipped like an unknown record.
         }
         offset += size;

@@ -6,9 +6,9 @@
 
 #include "pictures/Picture.h"
 
-// Bitmaps inside metafile records (device-independent bitmaps): uncompressed
-// 1, 4, 8, 16, 24 and 32 bits per pixel, with colour tables or bit fields.
-// Any other kind, or a damaged one, gives null and the record is skipped.
+// Bitmaps inside metafile records: the device-independent bitmaps of .bmp
+// files (pictures/Dib.h), run-length encoded ones too. A damaged or empty one
+// gives null and the record is skipped.
 namespace pictures::mf {
 
 // `info`: the bitmap header and colour table; `bits`: the pixel rows.

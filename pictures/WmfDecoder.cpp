@@ -92,7 +92,7 @@ Box ReadBottomRightTopLeft(RecordReader& r) {
 
 
 std::vector<Point> ReadPoints(RecordReader& r, size_t count) {
-    if (count > r.Remaining() / 4) throw ShortRecord{};
+    if (count > r.Remaining() / 4) throw ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
         p.x = r.I16();
@@ -408,7 +408,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         RecordReader params(file.data() + offset + 6, size_t{words} * 2 - 6);
         try {
             parser.Parse(function, params, words);
-        } catch (const ShortRecord&) {
+        } catch (const ReadPastEnd&) {
             // Too short for its kind: skipped like an unknown record.
         }
         offset += size_t{words} * 2;

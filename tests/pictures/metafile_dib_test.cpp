@@ -58,10 +58,17 @@ std::vector<DibCase> Cases() {
         {"sixteen_bits_565", Make(40, 1, 1, 16, {}, {0xE0, 0x07, 0, 0}, 3, {0xF800, 0x07E0, 0x001F}), {kGreen}, 1, 1},
         {"twenty_four_bits", Make(40, 1, 1, 24, {}, {0x10, 0x20, 0x30, 0}), {0xFF302010u}, 1, 1},
         {"thirty_two_bits_opaque", Make(40, 1, 1, 32, {}, {1, 2, 3, 0}), {0xFF030201u}, 1, 1},
-        {"run_length_refused", Make(40, 1, 1, 8, kFour, {1, 0, 0, 1}, 1), {}, 0, 0},
+        {"two_bits", Make(40, 4, 1, 2, kFour, {0x1B, 0, 0, 0}), {kRed, kGreen, kBlue, kWhite}, 4, 1},
+        {"run_length_eight", Make(40, 1, 1, 8, kFour, {1, 0, 0, 1}, 1), {kRed}, 1, 1},
+        {"run_length_four", Make(40, 3, 1, 4, kFour, {3, 0x12, 0, 1}, 2), {kGreen, kBlue, kGreen}, 3, 1},
+        // Pixels a run-length bitmap skips let what is under it show.
+        {"run_length_skipped_pixel_clear", Make(40, 2, 1, 8, kFour, {1, 1, 0, 1}, 1), {kGreen, 0}, 2, 1},
+        {"v5_header_alpha_mask",
+         Make(124, 1, 1, 32, {}, {1, 2, 3, 0x80}, 3, {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}), {0x80030201u}, 1, 1},
         {"rows_cut_short", Make(40, 4, 4, 24, {}, {1, 2, 3}), {}, 0, 0},
         {"zero_width", Make(40, 0, 1, 24, {}, {0, 0, 0, 0}), {}, 0, 0},
-        {"two_bits", Make(40, 4, 1, 2, {}, {0, 0, 0, 0}), {}, 0, 0},
+        {"compression_unknown", Make(40, 1, 1, 24, {}, {1, 2, 3, 0}, 9), {}, 0, 0},
+        {"run_length_eight_with_four_bits", Make(40, 1, 1, 4, kFour, {1, 0, 0, 1}, 1), {}, 0, 0},
         {"huge", Make(40, 100000, 100000, 1, {0, 0xFFFFFF}, std::vector<uint8_t>(64)), {}, 0, 0},
     };
 }
@@ -93,10 +100,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MetafileDib, testing::ValuesIn(Cases()),
 
 TEST(MetafileDibDamage, EveryLengthCutShortIsSafe) {
     const std::vector<uint8_t> bytes = Make(40, 3, 2, 4, kFour, {0x01, 0x30, 0, 0, 0x01, 0x30, 0, 0}).Bytes();
-    for (size_t n = 0; n < bytes.size(); ++n) {
+    // The last row may go without its two bytes of padding, as in .bmp files.
+    const size_t lastPixel = bytes.size() - 2;
+    for (size_t n = 0; n < lastPixel; ++n) {
         EXPECT_EQ(mf::DecodePackedDib(bytes.data(), n), nullptr) << n;
     }
-    EXPECT_NE(mf::DecodePackedDib(bytes.data(), bytes.size()), nullptr);
+    for (size_t n = lastPixel; n <= bytes.size(); ++n) {
+        EXPECT_NE(mf::DecodePackedDib(bytes.data(), n), nullptr) << n;
+    }
 }
 
 }  // namespace
