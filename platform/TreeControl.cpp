@@ -48,9 +48,9 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (option->state & QStyle::State_MouseOver) {
             option->font.setUnderline(true);
-            const QColor link = option->palette.color(QPalette::Link);
-            option->palette.setColor(QPalette::Text, link);
-            option->palette.setColor(QPalette::HighlightedText, link);
+            // A selected node keeps its highlighted text colour: link blue on
+            // the selection's blue would be unreadable.
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
         }
     }
 };
@@ -153,7 +153,9 @@ void TreeControl::AutoExpand(const Expansion& expansion)
             break;
         collapse(index);
     }
-    if (expansion.expandTo && expansion.to.isValid())
+    // A category has nothing to expand; marking it expanded anyway would make
+    // the first Left key "collapse" it instead of going to its parent.
+    if (expansion.expandTo && expansion.to.isValid() && model()->hasChildren(expansion.to))
         expand(expansion.to);
 }
 

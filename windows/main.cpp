@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 
 #include "browsing/Startup.h"
@@ -35,6 +36,9 @@ public:
         if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The web engine reports its graphics set-up on every start; the user
+        // has no use for it. QT_LOGGING_RULES can still turn it back on.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
         app_ = std::make_unique<QApplication>(argc_, argv_);
 
         const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());

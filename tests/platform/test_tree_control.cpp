@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QLineEdit>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ private slots:
         QCOMPARE(Selected(), QStringLiteral("EPOC"));
     }
 
+    void leftOnASelectedCategoryGoesStraightToItsParent()
+    {
+        // A category has no children: selecting it expands nothing, so one
+        // Left key is enough to climb, by mouse or keyboard alike.
+        Click(Root(0));
+        Click(Root(0)->child(1));  // Utilities, a leaf
+        QVERIFY(!Root(0)->child(1)->isExpanded());
+        tree_->setFocus();
+        QTest::keyClick(tree_, Qt::Key_Left);
+        QCOMPARE(Selected(), QStringLiteral("EPOC"));
+
+        Click(Root(0)->child(0));  // Games  expands
+        QTest::keyClick(tree_, Qt::Key_Down);  // Arcade, reached by keyboard
+        QCOMPARE(Selected(), QStringLiteral("Arcade"));
+        QVERIFY(!Root(0)->child(0)->child(0)->isExpanded());
+        QTest::keyClick(tree_, Qt::Key_Left);
+        QCOMPARE(Selected(), QStringLiteral("Games "));
+    }
+
     void tabbingIntoAnUnselectedTreeSelectsTheFirstNode()
     {
         // As the system tree control does; a click gives the focus only.
@@ -187,6 +207,37 @@ private slots:
         QCOMPARE(events_, QStringList{"EPOC (selected Utilities)"});
         QCOMPARE(Selected(), QStringLiteral("EPOC"));
         QVERIFY(!Root(0)->isExpanded());
+    }
+
+    void hoveredSelectedNodeStaysReadable()
+    {
+        // Hot tracking draws the node under the mouse in the link colour, but
+        // not on the selection, where link blue would vanish into it: the
+        // selected node keeps its light text.
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        Click(Root(0));
+        tree_->setFocus();
+        const QColor link = tree_->palette().color(QPalette::Link);
+        const int highlightLightness = tree_->palette().color(QPalette::Active, QPalette::Highlight).lightness();
+        auto count = [&](QTreeWidgetItem* item, const std::function<bool(const QColor&)>& wanted) {
+            const QImage image = tree_->viewport()->grab(tree_->visualItemRect(item)).toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += wanted(image.pixelColor(x, y));
+            return n;
+        };
+        auto nearLink = [&](const QColor& c) { return Near(c, link); };
+        auto lighterThanSelection = [&](const QColor& c) { return c.lightness() > highlightLightness + 60; };
+
+        // An unselected node under the mouse takes the link colour...
+        QTest::mouseMove(tree_->viewport(), Centre(Root(0)->child(0)));
+        QTRY_VERIFY(count(Root(0)->child(0), nearLink) > 0);
+        // ...the selected one keeps light text on the selection.
+        QTest::mouseMove(tree_->viewport(), Centre(Root(0)));
+        QTRY_COMPARE(count(Root(0)->child(0), nearLink), 0);
+        QVERIFY(count(Root(0), lighterThanSelection) > 10);
     }
 
     void selectionIsNotDrawnWithoutTheFocus()
