@@ -103,6 +103,10 @@ fs::path DiscRoot::HostPath(const std::string& discPath) const
 
 bool DiscRoot::FileExists(const std::string& discPath) const
 {
+    // A trailing separator names a folder, so the entry cannot be a file
+    // (HostPath drops empty components and would lose that).
+    if (!discPath.empty() && IsSeparator(discPath.back()))
+        return false;
     std::error_code ec;
     const fs::file_status status = fs::status(HostPath(discPath), ec);
     return fs::exists(status) && !fs::is_directory(status);

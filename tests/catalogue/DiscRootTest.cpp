@@ -132,6 +132,9 @@ TEST(DiscRootTest, DirectoriesAreNotFiles)
     EXPECT_FALSE(disc.FileExists("\\"));
     EXPECT_TRUE(disc.FileExists("\\Coll\\real.sis"));
     EXPECT_FALSE(disc.FileExists("\\Coll\\other.sis"));
+    // A target written with a trailing separator names a folder, not the file.
+    EXPECT_FALSE(disc.FileExists("\\Coll\\real.sis\\"));
+    EXPECT_FALSE(disc.FileExists("\\Coll\\real.sis/"));
 }
 
 TEST(SampleDiscTest, ResolvesTheScreenshotIndexWhateverTheCase)

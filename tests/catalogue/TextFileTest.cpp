@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "TempDisc.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"
@@ -59,6 +64,33 @@ TEST(LoadLinesTest, LeavesTheFileUntouched)
     LoadLines(temp.Disc(), "\\a.txt");
     EXPECT_EQ(std::filesystem::last_write_time(host), before);
     EXPECT_EQ(std::filesystem::file_size(host), 3u);
+}
+
+// The kernel reports, on close, whether the descriptor had been open for
+// writing; that tells a read-only open from one that merely wrote nothing.
+TEST(LoadLinesTest, OpensTheFileReadOnly)
+{
+    TempDisc temp;
+    const auto host = temp.Write("coll/data.txt", "x\r\n");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, host.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY), 0);
+
+    LoadLines(temp.Disc(), "\\coll\\data.txt");
+
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t got = ::read(watch, buffer, sizeof buffer);
+    ::close(watch);
+    ASSERT_GT(got, 0) << "no close reported";
+    std::uint32_t seen = 0;
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        seen |= event->mask;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    EXPECT_TRUE(seen & IN_CLOSE_NOWRITE);
+    EXPECT_FALSE(seen & IN_CLOSE_WRITE);
+    EXPECT_FALSE(seen & IN_MODIFY);
 }
 
 struct UnopenableCase {
