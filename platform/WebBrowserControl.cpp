@@ -1,16 +1,44 @@
 #include "platform/WebBrowserControl.h"
 
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QCoreApplication>
+#include <QLibrary>
 
 #include "catalogue/DiscRoot.h"
+#include "catalogue/ShellError.h"
+#include "platform/webengine/WebEngineModule.h"
 
 namespace platform {
 
 namespace {
 // Pages on the disc that declare no character set are Russian Windows text.
 const QString kDefaultTextEncoding = QStringLiteral("windows-1251");
+
+struct WebEngineModule {
+    CreateWebViewFunction create = nullptr;
+    LoadWebViewFunction load = nullptr;
+};
+
+// Loads the module once, from beside the program or else where it was built.
+const WebEngineModule& LoadWebEngineModule()
+{
+    static WebEngineModule module;
+    if (module.create)
+        return module;
+    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/" WEBENGINE_MODULE_NAME));
+    if (!library.load())
+        library.setFileName(QStringLiteral(WEBENGINE_MODULE_PATH));
+    if (!library.load())
+        throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
+    module.create = reinterpret_cast<CreateWebViewFunction>(library.resolve(kCreateWebViewSymbol));
+    module.load = reinterpret_cast<LoadWebViewFunction>(library.resolve(kLoadWebViewSymbol));
+    if (!module.create || !module.load) {
+        module = {};
+        throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
+    }
+    return module;
 }
+
+}  // namespace
 
 WebBrowserControl::WebBrowserControl(const DiscRoot& disc, QWidget* parent) : QWidget(parent), disc_(disc)
 {
@@ -53,13 +81,14 @@ void WebBrowserControl::Navigate(const std::string& address)
 {
     address_ = AddressToUrl(disc_, address);
     if (view_)
-        view_->load(address_);
+        LoadWebEngineModule().load(view_, address_);
 }
 
 void WebBrowserControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    CreateViewWhenSized();
+    // The view is created by the setters, which run inside a handler that
+    // reports a module that fails to load; an event must not throw.
     if (view_)
         view_->setGeometry(rect());
 }
@@ -68,12 +97,12 @@ void WebBrowserControl::CreateViewWhenSized()
 {
     if (view_ || width() <= 0 || height() <= 0)
         return;
-    view_ = new QWebEngineView(this);
-    view_->settings()->setDefaultTextEncoding(kDefaultTextEncoding);
+    const WebEngineModule& module = LoadWebEngineModule();
+    view_ = module.create(this, kDefaultTextEncoding);
     view_->setGeometry(rect());
     setFocusProxy(view_);
     if (!address_.isEmpty())
-        view_->load(address_);
+        module.load(view_, address_);
     view_->show();
 }
 

@@ -6,15 +6,15 @@
 #include <QWidget>
 
 class DiscRoot;
-class QWebEngineView;
 
 namespace platform {
 
 // The embedded browser. The web engine is heavy (hundreds of megabytes with
-// its helper processes), so this starts as an empty placeholder and creates
-// the engine's view only when it first gets a non-zero size; a navigation
-// made before then is remembered and loaded at that moment. Navigation never
-// fails at once: load errors show in the page.
+// its helper processes), so this starts as an empty placeholder and loads the
+// engine's module and creates its view only when it first gets a non-zero
+// size; a navigation made before then is remembered and loaded at that
+// moment. Navigation never fails at once: load errors show in the page. A
+// module that cannot be loaded is an error of the placement that needed it.
 class WebBrowserControl : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +31,9 @@ public:
 
     // The address last navigated to, as a URL; empty before any navigation.
     const QUrl& Address() const { return address_; }
-    // nullptr until the control has first had a non-zero size.
-    QWebEngineView* View() const { return view_; }
+    // The engine's view (a QWebEngineView); nullptr until the control has
+    // first had a non-zero size.
+    QWidget* View() const { return view_; }
 
     // The URL for an address: disc paths become file URLs under the
     // catalogue root.
@@ -46,7 +47,7 @@ private:
 
     const DiscRoot& disc_;
     QUrl address_;
-    QWebEngineView* view_ = nullptr;
+    QWidget* view_ = nullptr;
 };
 
 }  // namespace platform

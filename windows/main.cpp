@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLoggingCategory>
-#include <QQuickWindow>
 
 #include "browsing/Startup.h"
 #include "catalogue/DiscRoot.h"
@@ -32,10 +31,12 @@ public:
         if (geteuid() == 0)
             setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
         // Everything is drawn in software, the articles too: no GL driver is
-        // loaded at start-up, which halves the memory of the first frame.
+        // loaded at start-up. (The web engine, loaded later as a module, warns
+        // that it wants shared GL contexts; in software it needs none.)
         if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
             qputenv("QT_XCB_GL_INTEGRATION", "none");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
         // The web engine reports its graphics set-up on every start; the user
         // has no use for it. QT_LOGGING_RULES can still turn it back on.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));

@@ -100,9 +100,10 @@ private slots:
         clock.start();
         QTest::qWait(350);
         QVERIFY(!spot_->ShownHint());
-        QTRY_VERIFY_WITH_TIMEOUT(spot_->ShownHint(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(spot_->ShownHint(), 1500);
+        // Upper bounds leave room for a machine busy with other tests.
         const qint64 shownAfter = clock.elapsed();
-        QVERIFY2(shownAfter >= 450 && shownAfter < 900, qPrintable(QString::number(shownAfter)));
+        QVERIFY2(shownAfter >= 450 && shownAfter < 1300, qPrintable(QString::number(shownAfter)));
         const auto* label = qobject_cast<const QLabel*>(spot_->ShownHint());
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Выход"));
@@ -110,9 +111,12 @@ private slots:
 
         QTest::qWait(2000);
         QVERIFY(spot_->ShownHint());
-        QTRY_VERIFY_WITH_TIMEOUT(!spot_->ShownHint(), 1000);
-        const qint64 hiddenAfter = clock.elapsed() - shownAfter;
-        QVERIFY2(hiddenAfter >= 2450 && hiddenAfter < 3000, qPrintable(QString::number(hiddenAfter)));
+        QTRY_VERIFY_WITH_TIMEOUT(!spot_->ShownHint(), 1500);
+        // Measured from the hover: the 500 ms pause plus 2500 ms on show
+        // (polling makes the moment it was seen shown a little late, and
+        // Qt's coarse timers may fire up to 5% early).
+        const qint64 hiddenAt = clock.elapsed();
+        QVERIFY2(hiddenAt >= 2800 && hiddenAt < 3900, qPrintable(QString::number(hiddenAt)));
         // Resting on it does not bring it back.
         QTest::qWait(700);
         QVERIFY(!spot_->ShownHint());

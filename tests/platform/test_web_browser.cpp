@@ -94,7 +94,7 @@ private slots:
         browser_->SetWidth(571);
         browser_->SetHeight(464);
         QCOMPARE(browser_->geometry(), QRect(115, 135, 571, 464));
-        QWebEngineView* view = browser_->View();
+        auto* view = qobject_cast<QWebEngineView*>(browser_->View());
         QVERIFY(view);
         QCOMPARE(browser_->findChild<QWebEngineView*>(), view);
         QCOMPARE(view->geometry(), QRect(0, 0, 571, 464));

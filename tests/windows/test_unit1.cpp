@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
         QCOMPARE(form_->WebBrowser1->Address(), PageUrl("about.html"));
         QVERIFY(form_->Image2->isHidden());
-        QWebEngineView* view = form_->WebBrowser1->View();
+        auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
         QVERIFY(view);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("About"), 30000);
     }
