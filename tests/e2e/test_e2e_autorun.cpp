@@ -192,6 +192,17 @@ protected:
     }
 
     std::filesystem::path work_;
+    // Whether the program has the web engine's library in memory.
+    bool MapsWebEngine() const
+    {
+        std::ifstream maps("/proc/" + std::to_string(program_->Pid()) + "/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("libQt6WebEngineCore") != std::string::npos)
+                return true;
+        return false;
+    }
+
     std::filesystem::path record_;
     e2e::X11Driver x_;
     std::unique_ptr<e2e::ProgramProcess> program_;
@@ -216,6 +227,8 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     std::printf("memory at the first frame: %ld kB (program %ld kB, %zu helper processes)\n", startRss,
                 program_->OwnRssKb(), program_->Descendants().size());
     RecordProperty("rss_first_frame_kb", static_cast<int>(startRss));
+    EXPECT_FALSE(MapsWebEngine()) << "the web engine was loaded before a page had to show";
+    EXPECT_TRUE(program_->Descendants().empty()) << "helper processes run at the first frame";
 
     // Programs: the tree shows, and the title picture is gone for good.
     ClickInMain(kPrograms);
@@ -289,6 +302,7 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     std::printf("memory with the articles shown: %ld kB (program %ld kB, %zu helper processes)\n", articlesRss,
                 program_->OwnRssKb(), program_->Descendants().size());
     RecordProperty("rss_articles_kb", static_cast<int>(articlesRss));
+    EXPECT_TRUE(MapsWebEngine());
     articles = CaptureInMain(kBrowserArea);
 
     // About: another page in the same place.
