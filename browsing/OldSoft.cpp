@@ -10,12 +10,8 @@ void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView
 {
     // Shown before the lookup: old programs always offer the button.
     view.Show(ViewElement::Image3);
-    for (const std::string& folder : OldSoftFolders(disc, name)) {
-        form2.SetCaption(name);
-        form2.LoadPicture(kOldSoftScreenDir + folder + ".jpg");
-        form2.SetClientHeight(form2.ImageHeight());
-        form2.SetClientWidth(form2.ImageWidth());
-    }
+    for (const std::string& folder : OldSoftFolders(disc, name))
+        LoadScreenshot(form2, name, kOldSoftScreenDir + folder + ".jpg");
 }
 
 void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string& name)

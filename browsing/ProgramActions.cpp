@@ -70,11 +70,7 @@ void MainFormLogic::ListBox1Click()
     const Lines& index = DataList ? *DataList : noIndex;
     // Every match is loaded in turn; the last one stays shown.
     for (const std::string& path : Screenshots(disc_, index, name)) {
-        ScreenshotView& form2 = RequireForm2(Form2);
-        form2.SetCaption(name);
-        form2.LoadPicture(path);
-        form2.SetClientHeight(form2.ImageHeight());
-        form2.SetClientWidth(form2.ImageWidth());
+        LoadScreenshot(RequireForm2(Form2), name, path);
         view_.Show(ViewElement::Image3);
     }
 }
@@ -98,14 +94,12 @@ void MainFormLogic::ListBox1DblClick()
 
 void MainFormLogic::Image8Click()
 {
-    const std::string listDir = PlatformListDir(CurrentPlatform);
-
     if (OldSoftMode == 1) {
         InstallOldSoft(disc_, shell_, SelectedProgramName(view_));
         return;
     }
 
-    const std::string listPath = listDir + SelectedCategoryText(view_) + ".txt";
+    const std::string listPath = CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
     const std::string name = SelectedProgramName(view_);
     if (std::optional<std::string> installer = InstallTarget(disc_, CurrentPlatform, listPath, name))
         shell_.Open(disc_.HostPath(*installer).string());

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Fakes.h"
-#include "TempDisc.h"
+#include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/State.h"
 #include "catalogue/DiscRoot.h"

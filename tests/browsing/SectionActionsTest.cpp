@@ -32,6 +32,8 @@ struct PlaceCase {
     Calls expected;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
 class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceBrowserTest, SetsLeftTopWidthHeightInThatOrder)

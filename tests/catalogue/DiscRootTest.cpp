@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempDisc.h"
+#include "support/TempDisc.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/TextFile.h"
 
@@ -16,8 +16,8 @@ const std::string kShUpper = "\xD8";                                         // 
 TEST(DiscRootTest, RootedPathsUseTheRootAndRelativeOnesTheCurrentDir)
 {
     TempDisc temp;
-    temp.Write("x.txt", "root");
-    TempDisc::WriteAt(temp.Current() / "x.txt", "current");
+    TempDisc::WriteAt(temp.Root() / "x.txt", "root");
+    TempDisc::WriteAt(temp.CurrentDir() / "x.txt", "current");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(LoadLines(disc, "\\x.txt"), Lines{"root"});
     EXPECT_EQ(LoadLines(disc, "/x.txt"), Lines{"root"});
@@ -27,7 +27,7 @@ TEST(DiscRootTest, RootedPathsUseTheRootAndRelativeOnesTheCurrentDir)
 TEST(DiscRootTest, BothSlashesSeparate)
 {
     TempDisc temp;
-    const auto host = temp.Write("Series3List/SIBO/Series3.txt", "a");
+    const auto host = TempDisc::WriteAt(temp.Root() / "Series3List/SIBO/Series3.txt", "a");
     const DiscRoot disc = temp.Disc();
     EXPECT_TRUE(fs::equivalent(disc.HostPath("\\Series3List\\SIBO/Series3.txt"), host));
     EXPECT_TRUE(fs::equivalent(disc.HostPath("/Series3List/SIBO\\Series3.txt"), host));
@@ -41,12 +41,14 @@ struct CaseResolution {
     bool resolves;
 };
 
+void PrintTo(const CaseResolution& c, std::ostream* os) { *os << c.what; }
+
 class CaseResolutionTest : public ::testing::TestWithParam<CaseResolution> {};
 
 TEST_P(CaseResolutionTest, MatchesWithoutRegardToLetterCase)
 {
     TempDisc temp;
-    const auto host = temp.Write("Coll/" + GetParam().hostName, "found");
+    const auto host = TempDisc::WriteAt(temp.Root() / "Coll" / GetParam().hostName, "found");
     const DiscRoot disc = temp.Disc();
     const std::string discPath = "\\coll\\" + GetParam().discName;
     EXPECT_EQ(disc.FileExists(discPath), GetParam().resolves) << GetParam().what;
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DiscRootTest, EveryComponentResolvesWithoutRegardToCase)
 {
     TempDisc temp;
-    const auto host = temp.Write("Coll/Series3/Игры/Game.SIS", "x");
+    const auto host = TempDisc::WriteAt(temp.Root() / "Coll/Series3/Игры/Game.SIS", "x");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(disc.HostPath("\\COLL\\series3\\\xC8\xC3\xD0\xDB\\game.sis"), host);
 }
@@ -84,9 +86,9 @@ TEST(DiscRootTest, EveryComponentResolvesWithoutRegardToCase)
 TEST(DiscRootTest, ExactMatchIsPreferred)
 {
     TempDisc temp;
-    temp.Write("Coll/Data.txt", "upper");
-    temp.Write("Coll/data.txt", "lower");
-    temp.Write("coll/data.txt", "other folder");
+    TempDisc::WriteAt(temp.Root() / "Coll/Data.txt", "upper");
+    TempDisc::WriteAt(temp.Root() / "Coll/data.txt", "lower");
+    TempDisc::WriteAt(temp.Root() / "coll/data.txt", "other folder");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(LoadLines(disc, "\\Coll\\Data.txt"), Lines{"upper"});
     EXPECT_EQ(LoadLines(disc, "\\Coll\\data.txt"), Lines{"lower"});
@@ -96,11 +98,11 @@ TEST(DiscRootTest, ExactMatchIsPreferred)
 TEST(DiscRootTest, UnmatchedComponentsAreKeptAsWritten)
 {
     TempDisc temp;
-    temp.MakeDir("Coll");
+    TempDisc::MakeDirAt(temp.Root() / "Coll");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(disc.HostPath("\\coll\\Missing\\" + kProgrammaUpper + ".txt"),
               temp.Root() / "Coll" / "Missing" / "ПРОГРАММА.txt");
-    EXPECT_EQ(disc.HostPath("Nowhere\\Games .txt"), temp.Current() / "Nowhere" / "Games .txt");
+    EXPECT_EQ(disc.HostPath("Nowhere\\Games .txt"), temp.CurrentDir() / "Nowhere" / "Games .txt");
     EXPECT_FALSE(disc.FileExists("\\coll\\Missing\\x.txt"));
 }
 
@@ -108,23 +110,23 @@ TEST(DiscRootTest, DotDotNeverClimbsAboveTheRoot)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Base() / "secret.txt", "outside");
-    temp.Write("secret.txt", "inside");
-    temp.Write("a/b.txt", "b");
+    TempDisc::WriteAt(temp.Root() / "secret.txt", "inside");
+    TempDisc::WriteAt(temp.Root() / "a/b.txt", "b");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(disc.HostPath("\\..\\secret.txt"), temp.Root() / "secret.txt");
     EXPECT_EQ(disc.HostPath("\\a\\..\\..\\..\\secret.txt"), temp.Root() / "secret.txt");
     EXPECT_EQ(LoadLines(disc, "\\..\\..\\secret.txt"), Lines{"inside"});
     EXPECT_EQ(LoadLines(disc, "\\a\\x\\..\\b.txt"), Lines{"b"});
     // The current directory is a root of its own for relative paths.
-    EXPECT_EQ(disc.HostPath("..\\secret.txt"), temp.Current() / "secret.txt");
+    EXPECT_EQ(disc.HostPath("..\\secret.txt"), temp.CurrentDir() / "secret.txt");
     EXPECT_FALSE(disc.FileExists("..\\secret.txt"));
 }
 
 TEST(DiscRootTest, DirectoriesAreNotFiles)
 {
     TempDisc temp;
-    temp.MakeDir("Coll/game.sis");
-    temp.Write("Coll/real.sis", "");
+    TempDisc::MakeDirAt(temp.Root() / "Coll/game.sis");
+    TempDisc::WriteAt(temp.Root() / "Coll/real.sis", "");
     const DiscRoot disc = temp.Disc();
     EXPECT_FALSE(disc.FileExists("\\Coll\\game.sis"));
     EXPECT_FALSE(disc.FileExists("\\Coll"));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempDisc.h"
+#include "support/TempDisc.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 
@@ -27,10 +27,10 @@ class ScreenshotsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        temp_.Write("images/a.png", "");
-        temp_.Write("images/b.jpg", "");
-        temp_.Write("images/c.bmp", "");
-        temp_.MakeDir("images/folder.png");
+        TempDisc::WriteAt(temp_.Root() / "images/a.png", "");
+        TempDisc::WriteAt(temp_.Root() / "images/b.jpg", "");
+        TempDisc::WriteAt(temp_.Root() / "images/c.bmp", "");
+        TempDisc::MakeDirAt(temp_.Root() / "images/folder.png");
     }
     Lines Find(const Lines& dataList, const std::string& name) const
     {
@@ -45,6 +45,8 @@ struct ScreenshotCase {
     std::string name;
     Lines expected;
 };
+
+void PrintTo(const ScreenshotCase& c, std::ostream* os) { *os << c.what; }
 
 class ScreenshotTableTest : public ScreenshotsTest,
                             public ::testing::WithParamInterface<ScreenshotCase> {};
@@ -80,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramNamesTest, EvenLinesInOrder)
 {
     TempDisc temp;
-    temp.Write("EpocList/Arcade Games.txt", "One\r\none.sis\r\nTwo\r\ntwo.sis\r\nOne\r\nagain.sis\r\n");
-    temp.Write("EpocList/Board Games.txt", "One\r\none.sis\r\nTrailing\r\n");
-    temp.Write("EpocList/Empty.txt", "");
+    TempDisc::WriteAt(temp.Root() / "EpocList/Arcade Games.txt", "One\r\none.sis\r\nTwo\r\ntwo.sis\r\nOne\r\nagain.sis\r\n");
+    TempDisc::WriteAt(temp.Root() / "EpocList/Board Games.txt", "One\r\none.sis\r\nTrailing\r\n");
+    TempDisc::WriteAt(temp.Root() / "EpocList/Empty.txt", "");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Arcade Games.txt"), (Lines{"One", "Two", "One"}));
     EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Board Games.txt"), (Lines{"One", "Trailing"}));
@@ -92,8 +94,8 @@ TEST(ProgramNamesTest, EvenLinesInOrder)
 TEST(ProgramNamesTest, MissingListGivesNoNames)
 {
     TempDisc temp;
-    temp.Write("EpocList/Communications.txt", "A\r\na.sis\r\n");
-    temp.MakeDir("EpocList/Games .txt");
+    TempDisc::WriteAt(temp.Root() / "EpocList/Communications.txt", "A\r\na.sis\r\n");
+    TempDisc::MakeDirAt(temp.Root() / "EpocList/Games .txt");
     const DiscRoot disc = temp.Disc();
     EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Communications ")), Lines{});
     EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Games ")), Lines{});  // a folder
@@ -104,22 +106,22 @@ TEST(ProgramNamesTest, MissingListGivesNoNames)
 TEST(ProgramNamesTest, SlashInNodeTextIsAFolder)
 {
     TempDisc temp;
-    temp.Write("Series3List/SIBO/Series3.txt", "Root program\r\nr.app\r\n");
+    TempDisc::WriteAt(temp.Root() / "Series3List/SIBO/Series3.txt", "Root program\r\nr.app\r\n");
     EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(2, "SIBO/Series3")), Lines{"Root program"});
 }
 
 TEST(ProgramNamesTest, NoPlatformReadsFromTheCurrentDir)
 {
     TempDisc temp;
-    TempDisc::WriteAt(temp.Current() / "Games .txt", "Here\r\nh.sis\r\n");
-    temp.Write("Games .txt", "On the root\r\nr.sis\r\n");
+    TempDisc::WriteAt(temp.CurrentDir() / "Games .txt", "Here\r\nh.sis\r\n");
+    TempDisc::WriteAt(temp.Root() / "Games .txt", "On the root\r\nr.sis\r\n");
     EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(0, "Games ")), Lines{"Here"});
 }
 
 TEST(ProgramNamesTest, ExistingButUnreadableListFails)
 {
     TempDisc temp;
-    temp.MakeFifo("EpocList/Maps.txt");
+    TempDisc::MakeFifoAt(temp.Root() / "EpocList/Maps.txt");
     try {
         ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
         FAIL() << "no error";
@@ -155,11 +157,11 @@ protected:
 
 TEST_F(InstallTargetTest, ListIndexErrorIndex)
 {
-    temp_.Write("EpocList/Even.txt", "A\r\na.sis\r\nB\r\nb.sis\r\n");
-    temp_.Write("EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
-    temp_.Write("EpocList/One.txt", "A\r\n");
-    temp_.Write("EpocList/Empty.txt", "");
-    temp_.MakeDir("EpocList/Folder.txt");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/Even.txt", "A\r\na.sis\r\nB\r\nb.sis\r\n");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/One.txt", "A\r\n");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/Empty.txt", "");
+    TempDisc::MakeDirAt(temp_.Root() / "EpocList/Folder.txt");
     struct Case {
         const char* list;
         const char* name;
@@ -182,7 +184,7 @@ TEST_F(InstallTargetTest, ListIndexErrorIndex)
 
 TEST_F(InstallTargetTest, ListIndexErrorMessage)
 {
-    temp_.Write("EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
     try {
         Install(1, "\\EpocList\\Odd.txt", "B");
         FAIL() << "no error";
@@ -193,17 +195,17 @@ TEST_F(InstallTargetTest, ListIndexErrorMessage)
 
 TEST_F(InstallTargetTest, FirstMatchingPairWins)
 {
-    temp_.Write("EpocList/Games.txt", "Chess\r\nfirst.sis\r\nChess\r\nsecond.sis\r\n");
-    temp_.Write("Coll/first.sis", "");
-    temp_.Write("Coll/second.sis", "");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/Games.txt", "Chess\r\nfirst.sis\r\nChess\r\nsecond.sis\r\n");
+    TempDisc::WriteAt(temp_.Root() / "Coll/first.sis", "");
+    TempDisc::WriteAt(temp_.Root() / "Coll/second.sis", "");
     EXPECT_EQ(Install(1, "\\EpocList\\Games.txt", "Chess"), "\\Coll\\first.sis");
 }
 
 TEST_F(InstallTargetTest, MissingOrFolderTargetOpensNothing)
 {
-    temp_.Write("EpocList/Games.txt", "Gone\r\ngone.sis\r\nFolder\r\nfolder.sis\r\nEmpty\r\n\r\n");
-    temp_.MakeDir("Coll/folder.sis");
-    temp_.MakeDir("Coll/Series3/folder.sis");
+    TempDisc::WriteAt(temp_.Root() / "EpocList/Games.txt", "Gone\r\ngone.sis\r\nFolder\r\nfolder.sis\r\nEmpty\r\n\r\n");
+    TempDisc::MakeDirAt(temp_.Root() / "Coll/folder.sis");
+    TempDisc::MakeDirAt(temp_.Root() / "Coll/Series3/folder.sis");
     for (int32_t platform : {0, 1, 2, 3}) {
         for (const char* name : {"Gone", "Folder", "Empty"})
             EXPECT_EQ(Install(platform, "\\EpocList\\Games.txt", name), std::nullopt) << platform << name;
@@ -212,11 +214,11 @@ TEST_F(InstallTargetTest, MissingOrFolderTargetOpensNothing)
 
 TEST_F(InstallTargetTest, Series3IsSearchedFirstOnlyForSeries3)
 {
-    temp_.Write("Series3List/Games .txt", "Both\r\nboth.sis\r\nS3\r\ns3.sis\r\nColl\r\ncoll.sis\r\n");
-    temp_.Write("Coll/Series3/both.sis", "");
-    temp_.Write("Coll/both.sis", "");
-    temp_.Write("Coll/Series3/s3.sis", "");
-    temp_.Write("Coll/coll.sis", "");
+    TempDisc::WriteAt(temp_.Root() / "Series3List/Games .txt", "Both\r\nboth.sis\r\nS3\r\ns3.sis\r\nColl\r\ncoll.sis\r\n");
+    TempDisc::WriteAt(temp_.Root() / "Coll/Series3/both.sis", "");
+    TempDisc::WriteAt(temp_.Root() / "Coll/both.sis", "");
+    TempDisc::WriteAt(temp_.Root() / "Coll/Series3/s3.sis", "");
+    TempDisc::WriteAt(temp_.Root() / "Coll/coll.sis", "");
     const std::string list = "\\Series3List\\Games .txt";
     struct Case {
         int32_t platform;
@@ -241,14 +243,14 @@ TEST_F(InstallTargetTest, Series3IsSearchedFirstOnlyForSeries3)
 
 TEST_F(InstallTargetTest, TargetsResolveWithoutRegardToCase)
 {
-    temp_.Write("sienalist/TIME.TXT", "Clock\r\nSub\\Clock.APP\r\n");
-    temp_.Write("COLL/sub/clock.app", "");
+    TempDisc::WriteAt(temp_.Root() / "sienalist/TIME.TXT", "Clock\r\nSub\\Clock.APP\r\n");
+    TempDisc::WriteAt(temp_.Root() / "COLL/sub/clock.app", "");
     EXPECT_EQ(Install(3, "\\SienaList\\Time.txt", "Clock"), "\\Coll\\Sub\\Clock.APP");
 }
 
 TEST_F(InstallTargetTest, ExistingButUnreadableListFails)
 {
-    temp_.MakeFifo("EpocList/Maps.txt");
+    TempDisc::MakeFifoAt(temp_.Root() / "EpocList/Maps.txt");
     try {
         Install(1, "\\EpocList\\Maps.txt", "A");
         FAIL() << "no error";
@@ -263,7 +265,7 @@ class OldSoftFoldersTest : public ::testing::Test {
 protected:
     Lines Folders(const std::string& index, const std::string& name) const
     {
-        temp_.Write("Coll/Old/old.txt", index);
+        TempDisc::WriteAt(temp_.Root() / "Coll/Old/old.txt", index);
         return OldSoftFolders(temp_.Disc(), name);
     }
     TempDisc temp_;
@@ -314,7 +316,7 @@ TEST_F(OldSoftFoldersTest, EmptyNameMatchesNothing)
 
 TEST_F(OldSoftFoldersTest, MissingIndexFails)
 {
-    temp_.MakeDir("Coll/Old");
+    TempDisc::MakeDirAt(temp_.Root() / "Coll/Old");
     try {
         OldSoftFolders(temp_.Disc(), "Chess");
         FAIL() << "no error";
@@ -325,7 +327,7 @@ TEST_F(OldSoftFoldersTest, MissingIndexFails)
 
 TEST_F(OldSoftFoldersTest, IndexFoundWhateverItsCase)
 {
-    temp_.Write("coll/OLD/Old.TXT", "0007 Reversi\r\n");
+    TempDisc::WriteAt(temp_.Root() / "coll/OLD/Old.TXT", "0007 Reversi\r\n");
     EXPECT_EQ(OldSoftFolders(temp_.Disc(), "Reversi"), Lines{"0007"});
 }
 

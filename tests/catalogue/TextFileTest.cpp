@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "TempDisc.h"
+#include "support/TempDisc.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"
 
@@ -16,6 +16,8 @@ struct SplitCase {
     std::string bytes;
     Lines expected;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.what; }
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -52,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadLinesTest, ReadsTheFileWithTheSameRules)
 {
     TempDisc temp;
-    temp.Write("coll/data.txt", "Name\r\nimg.png\r\n\r\nlast\0ignored"s);
+    TempDisc::WriteAt(temp.Root() / "coll/data.txt", "Name\r\nimg.png\r\n\r\nlast\0ignored"s);
     EXPECT_EQ(LoadLines(temp.Disc(), "\\coll\\data.txt"), (Lines{"Name", "img.png", "", "last"}));
 }
 
 TEST(LoadLinesTest, LeavesTheFileUntouched)
 {
     TempDisc temp;
-    const auto host = temp.Write("a.txt", "x\r\n");
+    const auto host = TempDisc::WriteAt(temp.Root() / "a.txt", "x\r\n");
     const auto before = std::filesystem::last_write_time(host);
     LoadLines(temp.Disc(), "\\a.txt");
     EXPECT_EQ(std::filesystem::last_write_time(host), before);
@@ -71,7 +73,7 @@ TEST(LoadLinesTest, LeavesTheFileUntouched)
 TEST(LoadLinesTest, OpensTheFileReadOnly)
 {
     TempDisc temp;
-    const auto host = temp.Write("coll/data.txt", "x\r\n");
+    const auto host = TempDisc::WriteAt(temp.Root() / "coll/data.txt", "x\r\n");
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, host.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY), 0);
@@ -98,14 +100,16 @@ struct UnopenableCase {
     std::string discPath;
 };
 
+void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.what; }
+
 class LoadLinesFailureTest : public ::testing::TestWithParam<UnopenableCase> {};
 
 TEST_P(LoadLinesFailureTest, ReportsThePathAsBuilt)
 {
     TempDisc temp;
-    temp.MakeDir("Coll/Old/old.txt.d");
-    temp.MakeDir("Coll/Old/dir.txt");
-    temp.MakeFifo("Coll/Old/pipe.txt");
+    TempDisc::MakeDirAt(temp.Root() / "Coll/Old/old.txt.d");
+    TempDisc::MakeDirAt(temp.Root() / "Coll/Old/dir.txt");
+    TempDisc::MakeFifoAt(temp.Root() / "Coll/Old/pipe.txt");
     try {
         LoadLines(temp.Disc(), GetParam().discPath);
         FAIL() << GetParam().what << ": no error";

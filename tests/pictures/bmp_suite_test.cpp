@@ -67,6 +67,8 @@ const SuiteCase kSuite[] = {
     {"bmp/bad/shortfile.bmp", 0, 0},
 };
 
+void PrintTo(const SuiteCase& c, std::ostream* out) { *out << c.file; }
+
 class BmpSuite : public testing::TestWithParam<SuiteCase> {};
 
 TEST_P(BmpSuite, LoadsWithItsSizeOrGivesTheBitmapError) {

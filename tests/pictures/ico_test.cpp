@@ -73,6 +73,8 @@ struct SampleCase {
     int height;
 };
 
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.file; }
+
 class IcoSamples : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(IcoSamples, LoadWithTheirSize) {

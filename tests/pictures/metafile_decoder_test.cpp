@@ -100,6 +100,8 @@ const SampleCase kSamples[] = {
     {"wmf_named_emf", "metafile/drawing.wmf", DecodeEmf, 110, 110, false},
 };
 
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name; }
+
 class MetafileSample : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(MetafileSample, LoadsAtItsNaturalSize) {
@@ -507,6 +509,8 @@ std::vector<DamageCase> DamageCases() {
         {"emf_record_size_4", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 4); }), DecodeEmf},
     };
 }
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 
 class DamagedMetafile : public testing::TestWithParam<DamageCase> {};
 

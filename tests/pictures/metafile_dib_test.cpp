@@ -73,6 +73,8 @@ std::vector<DibCase> Cases() {
     };
 }
 
+void PrintTo(const DibCase& c, std::ostream* out) { *out << c.name; }
+
 class MetafileDib : public testing::TestWithParam<DibCase> {};
 
 TEST_P(MetafileDib, Decodes) {

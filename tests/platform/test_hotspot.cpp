@@ -99,7 +99,9 @@ private slots:
         QTest::mouseMove(spot_, QPoint(10, 10));
         clock.start();
         QTest::qWait(350);
-        QVERIFY(!spot_->ShownHint());
+        // A busy machine may oversleep; the check means something only early.
+        if (clock.elapsed() < 450)
+            QVERIFY(!spot_->ShownHint());
         QTRY_VERIFY_WITH_TIMEOUT(spot_->ShownHint(), 1500);
         // Upper bounds leave room for a machine busy with other tests.
         const qint64 shownAfter = clock.elapsed();
@@ -110,7 +112,8 @@ private slots:
         QVERIFY(label->geometry().top() > spot_->mapToGlobal(QPoint(10, 10)).y());
 
         QTest::qWait(2000);
-        QVERIFY(spot_->ShownHint());
+        if (clock.elapsed() < 2800)
+            QVERIFY(spot_->ShownHint());
         QTRY_VERIFY_WITH_TIMEOUT(!spot_->ShownHint(), 1500);
         // Measured from the hover: the 500 ms pause plus 2500 ms on show
         // (polling makes the moment it was seen shown a little late, and

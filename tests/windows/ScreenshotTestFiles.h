@@ -1,66 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-
-// A throw-away catalogue root for the screenshot window's tests, filled with
-// files named by disc paths ("\images\a.bmp" -> <root>/images/a.bmp).
-class ScreenshotTestDisc {
-public:
-    ScreenshotTestDisc()
-    {
-        char pattern[] = "/tmp/shotXXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        base_ = pattern;
-        std::filesystem::create_directories(Root());
-    }
-    ~ScreenshotTestDisc()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(base_, ignored);
-    }
-    ScreenshotTestDisc(const ScreenshotTestDisc&) = delete;
-    ScreenshotTestDisc& operator=(const ScreenshotTestDisc&) = delete;
-
-    std::filesystem::path Root() const { return base_ / "disc"; }
-    std::filesystem::path CurrentDir() const { return base_; }
-
-    std::filesystem::path Host(const std::string& discPath) const
-    {
-        std::string relative = discPath;
-        for (char& c : relative)
-            if (c == '\\')
-                c = '/';
-        return Root() / std::filesystem::path(relative).relative_path();
-    }
-
-    void Write(const std::string& discPath, const std::string& bytes) const
-    {
-        const std::filesystem::path p = Host(discPath);
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary);
-        out << bytes;
-        if (!out)
-            throw std::runtime_error("cannot write " + p.string());
-    }
-
-    // Copies one of the shared picture test files ("jpeg/hopper.jpg").
-    void CopyTestPicture(const std::string& testFile, const std::string& discPath) const
-    {
-        const std::filesystem::path p = Host(discPath);
-        std::filesystem::create_directories(p.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(PICTURE_TESTDATA_DIR) / testFile, p,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-
-private:
-    std::filesystem::path base_;
-};
 
 // A 24-bit bottom-up Windows bitmap filled with one colour (0xRRGGBB).
 inline std::string SolidBmp(int width, int height, uint32_t rgb)

@@ -17,6 +17,7 @@
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
+#include "support/TempDisc.h"
 #include "windows/ScreenshotImage.h"
 #include "windows/Unit2.h"
 
@@ -69,7 +70,7 @@ protected:
         return form_.grab().toImage().pixelColor(at);
     }
 
-    ScreenshotTestDisc disc_;
+    TempDisc disc_;
     DiscRoot root_;
     TForm2 form_;
 };

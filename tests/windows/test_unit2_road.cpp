@@ -20,6 +20,7 @@
 #include "browsing/ShellOpener.h"
 #include "browsing/State.h"
 #include "catalogue/DiscRoot.h"
+#include "support/TempDisc.h"
 #include "windows/ScreenshotImage.h"
 #include "windows/Unit2.h"
 
@@ -130,7 +131,7 @@ protected:
         EXPECT_TRUE(seen) << "the screenshot window did not open";
     }
 
-    ScreenshotTestDisc disc_;
+    TempDisc disc_;
     DiscRoot root_;
     QWidget mainWindow_;
     WidgetMainView view_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,15 +13,17 @@
 #include <string>
 
 #include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
 
-// A throw-away catalogue root (and a current directory beside it) that tests
-// fill with files named by disc paths. Names are Windows-1251 bytes and land
-// on the host as UTF-8, as on a mounted disc.
+// A throw-away catalogue root (and a current directory beside it) for one
+// test. Write/MakeDir/MakeSocket take disc paths: Windows-1251 bytes that land
+// on the host as UTF-8, as on a mounted disc. The *At helpers take host paths,
+// for tests of the disc-to-host mapping itself.
 class TempDisc {
 public:
     TempDisc()
     {
-        char pattern[] = "/tmp/dsbXXXXXX";  // short: socket paths are limited
+        char pattern[] = "/tmp/dscXXXXXX";  // short: socket paths are limited
         if (!mkdtemp(pattern))
             throw std::runtime_error("mkdtemp failed");
         base_ = pattern;
@@ -35,8 +38,10 @@ public:
     TempDisc(const TempDisc&) = delete;
     TempDisc& operator=(const TempDisc&) = delete;
 
+    std::filesystem::path Base() const { return base_; }
     std::filesystem::path Root() const { return base_ / "disc"; }
     std::filesystem::path CurrentDir() const { return base_ / "cwd"; }
+    DiscRoot Disc() const { return DiscRoot(Root(), CurrentDir()); }
 
     // "\Coll\x.sis" -> <root>/Coll/x.sis; a path without a leading backslash
     // lands in the current directory.
@@ -57,15 +62,7 @@ public:
         return p;
     }
 
-    void Write(const std::string& discPath, const std::string& bytes) const
-    {
-        std::filesystem::path p = Host(discPath);
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary);
-        out << bytes;
-        if (!out)
-            throw std::runtime_error("cannot write " + p.string());
-    }
+    void Write(const std::string& discPath, const std::string& bytes) const { WriteAt(Host(discPath), bytes); }
 
     void MakeDir(const std::string& discPath) const { std::filesystem::create_directories(Host(discPath)); }
 
@@ -86,6 +83,41 @@ public:
         bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         close(fd);
         return ok;
+    }
+
+    // Copies one of the shared picture test files ("jpeg/hopper.jpg").
+    void CopyTestPicture(const std::string& testFile, const std::string& discPath) const
+    {
+        const std::filesystem::path p = Host(discPath);
+        std::filesystem::create_directories(p.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(PICTURE_TESTDATA_DIR) / testFile, p,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Writes bytes to a host file, making its folders.
+    static std::filesystem::path WriteAt(const std::filesystem::path& path, const std::string& bytes)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+        return path;
+    }
+
+    static std::filesystem::path MakeDirAt(const std::filesystem::path& path)
+    {
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    // A named pipe: an entry that is not a directory yet cannot be read as a file.
+    static std::filesystem::path MakeFifoAt(const std::filesystem::path& path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        if (::mkfifo(path.c_str(), 0644) != 0)
+            throw std::runtime_error("mkfifo failed");
+        return path;
     }
 
 private:
