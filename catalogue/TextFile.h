@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,18 @@ class DiscRoot;
 // A text file's lines, as 8-bit bytes.
 using Lines = std::vector<std::string>;
 
+// Limits far beyond any real catalogue file (a whole disc's screenshot index
+// is some hundred kilobytes of short lines). A file beyond them is refused as
+// one that cannot be opened, so that a damaged or hostile disc can neither
+// make the shell hold gigabytes nor fill a list with millions of rows.
+inline constexpr std::size_t kMaxTextFileBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxTextLines = 100000;
+inline constexpr std::size_t kMaxTextLineBytes = 32 * 1024;
+
 // Reads a text file whole, read-only. Lines end at CR LF, a lone CR or a lone
 // LF; a NUL byte ends the text; a final line break adds no empty line; nothing
-// is trimmed. Throws CannotOpenFile(discPath) when the file cannot be opened.
+// is trimmed. Throws CannotOpenFile(discPath) when the file cannot be opened,
+// or is beyond the limits above.
 Lines LoadLines(const DiscRoot& disc, const std::string& discPath);
 
 // The same rules over bytes already in memory.

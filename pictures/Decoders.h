@@ -16,5 +16,7 @@ std::unique_ptr<Picture> DecodeWmf(const std::vector<uint8_t>& file);  // WmfDec
 std::unique_ptr<Picture> DecodeEmf(const std::vector<uint8_t>& file);  // EmfDecoder.cpp
 // Reads the header now; the pixels are decoded on the first Pixels() call.
 std::unique_ptr<Picture> DecodeJpeg(std::vector<uint8_t> file);  // JpegDecoder.cpp
+// "JPEG error #%d" for a file too big to be read into memory at all.
+PictureError JpegFileTooBig();  // JpegDecoder.cpp
 
 }  // namespace pictures

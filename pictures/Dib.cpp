@@ -4,12 +4,11 @@
 #include <bit>
 #include <limits>
 
+#include "pictures/PictureLimits.h"
+
 namespace pictures {
 
 namespace {
-
-// A bitmap larger than this is refused before anything is allocated.
-constexpr uint64_t kMaxPixels = uint64_t{64} * 1024 * 1024;
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -241,7 +240,8 @@ DibFormat ReadDibFormat(const ByteReader& data, uint64_t at, bool iconImage, uin
     f.topDown = height < 0;
     if (f.topDown) height = -height;
     if (iconImage) height /= 2;
-    if (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(height) > kMaxPixels) throw InvalidDib();
+    // Refused before anything is allocated.
+    if (!WithinPictureLimits(static_cast<uint64_t>(h.width), static_cast<uint64_t>(height))) throw InvalidDib();
     f.width = static_cast<int>(h.width);
     f.height = static_cast<int>(height);
     f.bitCount = static_cast<int>(h.bitCount);

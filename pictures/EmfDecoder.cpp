@@ -7,6 +7,7 @@
 #include "pictures/Metafile.h"
 #include "pictures/MetafileBytes.h"
 #include "pictures/MetafileDib.h"
+#include "pictures/PictureLimits.h"
 #include "pictures/MetafileFormat.h"
 #include "pictures/MetafileObjects.h"
 
@@ -474,9 +475,11 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
     metafile.frame = {frame.left * metafile.devicePixelsPerMmX / 100, frame.top * metafile.devicePixelsPerMmY / 100,
                       frame.right * metafile.devicePixelsPerMmX / 100,
                       frame.bottom * metafile.devicePixelsPerMmY / 100};
-    metafile.width = static_cast<int>(MulDivRound(int64_t{frame.right} - frame.left, kScreenDpi, kHundredthMmPerInch));
-    metafile.height =
-        static_cast<int>(MulDivRound(int64_t{frame.bottom} - frame.top, kScreenDpi, kHundredthMmPerInch));
+    const int64_t width = MulDivRound(int64_t{frame.right} - frame.left, kScreenDpi, kHundredthMmPerInch);
+    const int64_t height = MulDivRound(int64_t{frame.bottom} - frame.top, kScreenDpi, kHundredthMmPerInch);
+    if (!WithinPictureLimits(Magnitude(width), Magnitude(height))) Invalid();
+    metafile.width = static_cast<int>(width);
+    metafile.height = static_cast<int>(height);
 
     EmfParser parser(metafile.records);
     size_t offset = headerSize;

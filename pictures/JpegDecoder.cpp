@@ -17,13 +17,11 @@
 #include <jerror.h>
 
 #include "pictures/Decoders.h"
+#include "pictures/PictureLimits.h"
 
 namespace pictures {
 namespace {
 
-// Screenshots are small; anything beyond this is refused rather than risking
-// gigabytes for one picture (JPEG allows 65500 x 65500).
-constexpr unsigned long long kMaxPixels = 1ULL << 25;
 // Ceiling for libjpeg's own big buffers (progressive files keep every
 // coefficient of the image).
 constexpr long kMaxLibjpegMemory = 512L * 1024 * 1024;
@@ -99,8 +97,10 @@ void ReadHeader(Session& s, const std::vector<uint8_t>& file) {
     s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&s.cinfo, TRUE);
-    if (static_cast<unsigned long long>(s.cinfo.image_width) * s.cinfo.image_height > kMaxPixels)
-        ERREXIT1(&s.cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+    // JPEG allows 65500 x 65500; we refuse far less rather than risk
+    // gigabytes for one picture.
+    if (!WithinPictureLimits(s.cinfo.image_width, s.cinfo.image_height))
+        ERREXIT1(&s.cinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(kMaxPictureSide));
     s.width = s.cinfo.image_width;
     s.height = s.cinfo.image_height;
 }
@@ -242,6 +242,10 @@ private:
 };
 
 }  // namespace
+
+PictureError JpegFileTooBig() {
+    return JpegError(JERR_OUT_OF_MEMORY);
+}
 
 std::unique_ptr<Picture> DecodeJpeg(std::vector<uint8_t> file) {
     return std::make_unique<JpegPicture>(std::move(file));

@@ -9,6 +9,7 @@
 #include "pictures/MetafileDib.h"
 #include "pictures/MetafileFormat.h"
 #include "pictures/MetafileObjects.h"
+#include "pictures/PictureLimits.h"
 
 namespace pictures {
 
@@ -424,6 +425,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         };
         metafile.width = toScreen(box.right - box.left);
         metafile.height = toScreen(box.bottom - box.top);
+        if (!WithinPictureLimits(Magnitude(metafile.width), Magnitude(metafile.height))) Invalid();
         return metafile;
     }
 
@@ -438,8 +440,9 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     if (!extent) Invalid();
     const Point at = origin.value_or(Point{});
     metafile.frame = {double(at.x), double(at.y), double(at.x + extent->x), double(at.y + extent->y)};
-    metafile.width = extent->x < 0 ? -extent->x : extent->x;
-    metafile.height = extent->y < 0 ? -extent->y : extent->y;
+    if (!WithinPictureLimits(Magnitude(extent->x), Magnitude(extent->y))) Invalid();
+    metafile.width = static_cast<int>(Magnitude(extent->x));
+    metafile.height = static_cast<int>(Magnitude(extent->y));
     return metafile;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,15 @@ public:
         std::filesystem::create_directories(path.parent_path());
         if (::mkfifo(path.c_str(), 0644) != 0)
             throw std::runtime_error("mkfifo failed");
+        return path;
+    }
+
+    // A file that claims `size` bytes without taking them from the disk
+    // (sparse: it reads as zeros).
+    static std::filesystem::path MakeSparseAt(const std::filesystem::path& path, std::uintmax_t size)
+    {
+        WriteAt(path, "");
+        std::filesystem::resize_file(path, size);
         return path;
     }
 
