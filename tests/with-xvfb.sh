@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb at 96 dots per inch. The server picks a
-# free display itself (-displayfd), so tests can start side by side.
+# free display itself (-displayfd), so tests can start side by side; -noreset
+# keeps it up between one test's last client and the next test's first.
 set -u
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
 server=$!
 for _ in $(seq 200); do
     [ -s "$tmp/display" ] && break

@@ -191,6 +191,37 @@ protected:
         ClickInMain(area, 40, (bands[index].first + bands[index].second) / 2);
     }
 
+    // After start-up reported that the screenshot index cannot be read: the
+    // error box closes on Return, the shell works, and Exit ends it normally.
+    void CarryOnAfterTheStartUpError()
+    {
+        // The error box of the creation hook, titled with the application's title.
+        std::optional<e2e::TopWindow> box;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (box = WindowTitled("Autorun")).has_value() &&
+                                                box->geometry.width < 800; }, 60s))
+            << "no error box titled Autorun";
+        x_.MoveTo(box->geometry.x + box->geometry.width / 2, box->geometry.y + 10);
+        x_.PressKey(XK_Return);
+        ASSERT_TRUE(e2e::WaitUntil([&] {
+            for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+                if (window.geometry.width < 800)
+                    return false;
+            return true;
+        }, 10s)) << "the error box did not close on Return";
+
+        // The shell carries on: its window shows and Exit ends it normally.
+        ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+        ClickInMain(kPrograms);
+        Rest();
+        EXPECT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+            << "the category tree did not show";
+        ClickInMain(kExit);
+        const std::optional<int> exitCode = program_->WaitForExit(60s);
+        ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+        EXPECT_EQ(*exitCode, 0);
+        EXPECT_TRUE(ShellCalls().empty());
+    }
+
     std::filesystem::path work_;
     // Whether the program has the web engine's library in memory.
     bool MapsWebEngine() const
@@ -333,32 +364,28 @@ TEST_F(AutorunEndToEnd, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)
     const std::filesystem::path emptyDisc = work_ / "empty-disc";
     std::filesystem::create_directories(emptyDisc);
     Start(emptyDisc.string());
+    ASSERT_NO_FATAL_FAILURE(CarryOnAfterTheStartUpError());
+}
 
-    // The error box of the creation hook, titled with the application's title.
-    std::optional<e2e::TopWindow> box;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = WindowTitled("Autorun")).has_value() &&
-                                            box->geometry.width < 800; }, 60s))
-        << "no error box titled Autorun";
-    x_.MoveTo(box->geometry.x + box->geometry.width / 2, box->geometry.y + 10);
-    x_.PressKey(XK_Return);
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
-            if (window.geometry.width < 800)
-                return false;
-        return true;
-    }, 10s)) << "the error box did not close on Return";
-
-    // The shell carries on: its window shows and Exit ends it normally.
-    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    ClickInMain(kPrograms);
-    Rest();
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
-        << "the category tree did not show";
-    ClickInMain(kExit);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-    EXPECT_EQ(*exitCode, 0);
-    EXPECT_TRUE(ShellCalls().empty());
+// Indexes far beyond any real disc's: one that claims gigabytes (sparse, so it
+// takes no disk) and one made of a single huge line.
+TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
+{
+    for (const char* kind : {"gigabytes", "huge-line"}) {
+        SCOPED_TRACE(kind);
+        const std::filesystem::path disc = work_ / (std::string("hostile-") + kind);
+        std::filesystem::create_directories(disc / "coll");
+        const std::filesystem::path index = disc / "coll" / "data.txt";
+        if (std::string(kind) == "gigabytes") {
+            std::ofstream(index).close();
+            std::filesystem::resize_file(index, 3ull * 1024 * 1024 * 1024);
+        } else {
+            std::ofstream(index) << "Name\r\n" << std::string(3 * 1024 * 1024, 'x') << "\r\n";
+        }
+        Start(disc.string());
+        ASSERT_NO_FATAL_FAILURE(CarryOnAfterTheStartUpError());
+        program_.reset();
+    }
 }
 
 }  // namespace

@@ -240,9 +240,16 @@ TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad) {
     EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
     SetFrameSize(file, 8192, 8192);
     EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
-    // A large but sane size still loads.
+    // One side too long, however few pixels.
+    SetFrameSize(file, 16385, 16);
+    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
+    SetFrameSize(file, 16, 16385);
+    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
+    // Large but sane sizes still load.
     SetFrameSize(file, 4096, 4096);
     EXPECT_EQ(DecodeJpeg(file)->Width(), 4096);
+    SetFrameSize(file, 16384, 2048);
+    EXPECT_EQ(DecodeJpeg(file)->Width(), 16384);
 }
 
 TEST(JpegEncoded, ZeroHeightIsRefusedAtLoad) {

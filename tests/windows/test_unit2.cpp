@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ScreenshotTestFiles.h"
+#include "pictures/MetafileBuilders.h"
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
@@ -336,6 +337,57 @@ TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
     LoadShot();
     EXPECT_FALSE(form_.Image1->DrawingFailed());
     EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
+}
+
+// Files from a hostile disc: each is refused with its kind's error and leaves
+// the window as it was; the next good picture loads and draws as usual.
+TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
+{
+    // Run-length bitmap claiming 100000 x 100000 pixels in a few bytes.
+    std::string hugeBmp = SolidBmp(1, 1, 0);
+    hugeBmp.resize(14 + 40);
+    for (int i = 0; i < 4; ++i) {
+        hugeBmp[18 + i] = hugeBmp[22 + i] = static_cast<char>((100000 >> (8 * i)) & 0xFF);
+        hugeBmp[30 + i] = i == 0 ? 1 : 0;  // RLE8
+    }
+    hugeBmp[28] = 8;
+    hugeBmp[10] = 14 + 40 + 4;  // the pixel data follows the one-colour table
+    hugeBmp[46] = 1;
+    hugeBmp += std::string("\xFF\xFF\xFF\0\0\x01", 6);  // one colour, end of bitmap
+    disc_.Write("\\images\\huge.bmp", hugeBmp);
+
+    picture_tests::EmfBuilder emf;
+    emf.frame[2] = emf.frame[3] = 2000000000;  // 20 km a side
+    const std::vector<uint8_t> emfBytes = emf.File();
+    disc_.Write("\\images\\huge.emf", std::string(emfBytes.begin(), emfBytes.end()));
+
+    TempDisc::MakeFifoAt(disc_.Host("\\images\\pipe.jpg"));
+    TempDisc::MakeSparseAt(disc_.Host("\\images\\big.bmp"), 3ull * 1024 * 1024 * 1024);
+
+    LoadShot();
+    const pictures::Picture* before = form_.Image1->Picture();
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\images\\huge.bmp", "Bitmap image is not valid"},
+        {"\\images\\huge.emf", "Metafile is not valid"},
+        {"\\images\\pipe.jpg", "Cannot open file \\images\\pipe.jpg"},
+        {"\\images\\big.bmp", "Bitmap image is not valid"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            form_.LoadPicture(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+        EXPECT_EQ(form_.Image1->Picture(), before) << path;
+        EXPECT_EQ(form_.size(), QSize(40, 30)) << path;
+    }
+
+    form_.LoadPicture("\\images\\rgb24.bmp");
+    form_.SetClientHeight(form_.ImageHeight());
+    form_.SetClientWidth(form_.ImageWidth());
+    EXPECT_EQ(form_.size(), QSize(127, 64));
+    EXPECT_NE(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
 }
 
 }  // namespace

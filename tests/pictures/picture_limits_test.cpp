@@ -1,0 +1,233 @@
+// Files that ask for far more than any screenshot: a header claiming a huge
+// picture, a file of hundreds of megabytes, a pipe instead of a file. Each
+// is refused with its kind's error, at once and without the memory it asks
+// for; right at the limits a picture still loads.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "MetafileBuilders.h"
+#include "PictureTestFiles.h"
+#include "pictures/Decoders.h"
+#include "pictures/PictureLimits.h"
+#include "support/TempDisc.h"
+
+using namespace pictures;
+using picture_tests::BmpFile;
+using picture_tests::Dib;
+using picture_tests::EmfBuilder;
+using picture_tests::Put16;
+using picture_tests::Put32;
+using picture_tests::WmfBuilder;
+
+namespace {
+
+using Decoder = std::unique_ptr<Picture> (*)(const std::vector<uint8_t>&);
+
+// libjpeg's own "insufficient memory": a JPEG file too big to hold.
+const std::string kJpegOutOfMemory = "JPEG error #" + std::to_string(JERR_OUT_OF_MEMORY);
+
+// "" when the bytes load (with pixels of the claimed size), else the error.
+std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes, int* width = nullptr) {
+    try {
+        std::unique_ptr<Picture> picture = decode(bytes);
+        if (const Image* image = picture->Pixels())
+            if (image->pixels.size() != static_cast<size_t>(picture->Width()) * picture->Height())
+                return "pixels do not match the size";
+        if (width) *width = picture->Width();
+        return "";
+    } catch (const PictureError& e) {
+        return e.what();
+    }
+}
+
+struct SizeCase {
+    int32_t width;
+    int32_t height;
+    bool accepted;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
+
+const SizeCase kSizes[] = {
+    {16384, 1, true},       // the widest
+    {16385, 1, false},
+    {1, 16385, false},      // the tallest, plus one
+    {5792, 5792, true},     // square, just under 2^25 pixels
+    {5793, 5793, false},    // just over
+    {16384, 2048, true},    // exactly 2^25 pixels
+    {16384, 2049, false},
+    {2147483647, 1, false},
+};
+
+class PictureSizeLimit : public testing::TestWithParam<SizeCase> {};
+
+// Run-length data needs no bytes for the pixels it claims: an end-of-bitmap
+// code alone makes a picture of any size.
+TEST_P(PictureSizeLimit, Bitmap) {
+    Dib dib;
+    dib.width = GetParam().width;
+    dib.height = GetParam().height;
+    dib.compression = 1;
+    dib.palette = {0xFFFFFF};
+    dib.bits = {0x00, 0x01};
+    EXPECT_EQ(Outcome(DecodeBmp, BmpFile(dib)), GetParam().accepted ? "" : "Bitmap image is not valid");
+}
+
+std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& images) {
+    std::vector<uint8_t> file;
+    Put16(file, 0);
+    Put16(file, 1);
+    Put16(file, static_cast<uint32_t>(images.size()));
+    uint32_t at = static_cast<uint32_t>(6 + 16 * images.size());
+    for (const std::vector<uint8_t>& image : images) {
+        file.insert(file.end(), {0, 0, 2, 0});  // sizes in the entry are not used
+        Put16(file, 1);
+        Put16(file, 1);
+        Put32(file, static_cast<uint32_t>(image.size()));
+        Put32(file, at);
+        at += static_cast<uint32_t>(image.size());
+    }
+    for (const std::vector<uint8_t>& image : images) file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+// A one-bit icon image with its mask; the stored height counts the mask too.
+std::vector<uint8_t> IconImage(int32_t width, int32_t height, bool withPixels) {
+    Dib dib;
+    dib.width = width;
+    dib.height = height * 2;
+    dib.bitCount = 1;
+    dib.palette = {0x000000, 0xFFFFFF};
+    if (withPixels) dib.bits.assign(static_cast<size_t>((width + 31) / 32 * 4) * height * 2, 0);
+    return dib.Bytes();
+}
+
+TEST_P(PictureSizeLimit, Icon) {
+    if (GetParam().height > 1 << 29) GTEST_SKIP() << "the doubled height does not fit the header";
+    const std::vector<uint8_t> claimed = IconImage(GetParam().width, GetParam().height, GetParam().accepted);
+    int width = 0;
+    if (GetParam().accepted) {
+        EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed}), &width), "");
+        EXPECT_EQ(width, GetParam().width);
+        return;
+    }
+    EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed})), "Icon image is not valid");
+    // Beside a proper image the oversized one is passed over.
+    EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed, IconImage(2, 2, true)}), &width), "");
+    EXPECT_EQ(width, 2);
+}
+
+// Without a placeable header a metafile is as big as the window it sets.
+TEST_P(PictureSizeLimit, WindowsMetafile) {
+    if (GetParam().width > 32767 || GetParam().height > 32767) GTEST_SKIP() << "16-bit extents";
+    const std::vector<uint8_t> file =
+        WmfBuilder().Add(0x020C, {GetParam().height, GetParam().width}).File();  // SetWindowExt
+    int width = 0;
+    EXPECT_EQ(Outcome(DecodeWmf, file, &width), GetParam().accepted ? "" : "Metafile is not valid");
+    if (GetParam().accepted) {
+        EXPECT_EQ(width, GetParam().width);
+    }
+}
+
+// An enhanced metafile's frame is in hundredths of a millimetre, shown at 96
+// dots to the inch.
+TEST_P(PictureSizeLimit, EnhancedMetafile) {
+    const auto hundredthsMm = [](int64_t pixels) { return static_cast<int32_t>(std::min<int64_t>(pixels * 2540 / 96 + 1, INT32_MAX)); };
+    EmfBuilder emf;
+    emf.frame[2] = hundredthsMm(GetParam().width);
+    emf.frame[3] = hundredthsMm(GetParam().height);
+    int width = 0;
+    EXPECT_EQ(Outcome(DecodeEmf, emf.File(), &width), GetParam().accepted ? "" : "Metafile is not valid");
+    if (GetParam().accepted) {
+        EXPECT_EQ(width, GetParam().width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizeLimit, testing::ValuesIn(kSizes), [](const auto& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
+
+TEST(PictureSizeLimit, PlaceableMetafileBoxBeyondTheLimit) {
+    // 20000 units at 96 to the inch: 20000 pixels wide.
+    EXPECT_EQ(Outcome(DecodeWmf, WmfBuilder().PlaceableFile(0, 0, 20000, 10, 96)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeWmf, WmfBuilder().PlaceableFile(-20000, 0, 20000, 10, 1440)), "");
+    EXPECT_EQ(Outcome(DecodeWmf, WmfBuilder().PlaceableFile(10, 10, -32768, 32767, 1)), "Metafile is not valid");
+}
+
+TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit) {
+    EmfBuilder emf;
+    emf.frame[0] = 2000000000;
+    emf.frame[2] = -2000000000;
+    EXPECT_EQ(Outcome(DecodeEmf, emf.File()), "Metafile is not valid");
+}
+
+// Files, through LoadPicture.
+class PictureFileLimit : public testing::Test {
+protected:
+    std::string Load(const std::string& name) {
+        try {
+            LoadPicture("\\images\\" + name, disc_.Root() / name);
+        } catch (const PictureError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    // The same, for a file that must be refused without being read.
+    std::string LoadAtOnce(const std::string& name) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string outcome = Load(name);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name << " was read";
+        return outcome;
+    }
+
+    TempDisc disc_;
+};
+
+// A file beyond the size limit is not read at all: its kind's error comes at
+// once (a sparse file claims the size without taking the disk).
+TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError) {
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"big.bmp", "Bitmap image is not valid"},
+        {"big.ICO", "Icon image is not valid"},
+        {"big.wmf", "Metafile is not valid"},
+        {"big.emf", "Metafile is not valid"},
+        {"big.jpg", kJpegOutOfMemory.c_str()},
+    };
+    for (const auto& c : cases) {
+        TempDisc::MakeSparseAt(disc_.Root() / c.name, kMaxPictureFileBytes + 1);
+        EXPECT_EQ(LoadAtOnce(c.name), c.error) << c.name;
+        TempDisc::MakeSparseAt(disc_.Root() / c.name, 3ull * 1024 * 1024 * 1024);
+        EXPECT_EQ(LoadAtOnce(c.name), c.error) << c.name;
+    }
+}
+
+// At the limit the file is read, and the decoder judges its bytes (zeros
+// here, so a damaged bitmap rather than an oversized one).
+TEST_F(PictureFileLimit, AFileAtTheLimitIsRead) {
+    std::vector<uint8_t> bytes = BmpFile(Dib{});
+    TempDisc::WriteAt(disc_.Root() / "edge.bmp", std::string(bytes.begin(), bytes.begin() + 6));
+    std::filesystem::resize_file(disc_.Root() / "edge.bmp", kMaxPictureFileBytes);
+    EXPECT_EQ(Load("edge.bmp"), "Bitmap image is not valid");
+}
+
+// A named pipe would never deliver an end of file: it is not a file the
+// picture can come from.
+TEST_F(PictureFileLimit, ANamedPipeCannotBeOpened) {
+    TempDisc::MakeFifoAt(disc_.Root() / "pipe.jpg");
+    EXPECT_EQ(LoadAtOnce("pipe.jpg"), "Cannot open file \\images\\pipe.jpg");
+}
+
+}  // namespace
