@@ -95,4 +95,36 @@ inline std::vector<uint8_t> BmpFile(const Dib& dib) {
     return out;
 }
 
+// An icon image: its bitmap header counts the XOR and the AND rows.
+inline std::vector<uint8_t> IconImage(int width, int height, uint16_t bitCount, std::vector<uint32_t> palette,
+                               std::vector<uint8_t> xorBits, const std::vector<uint8_t>& andBits) {
+    Dib dib;
+    dib.width = width;
+    dib.height = 2 * height;
+    dib.bitCount = bitCount;
+    dib.colorsUsed = static_cast<uint32_t>(palette.size());
+    dib.palette = std::move(palette);
+    dib.bits = std::move(xorBits);
+    dib.bits.insert(dib.bits.end(), andBits.begin(), andBits.end());
+    return dib.Bytes();
+}
+
+inline std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& images) {
+    std::vector<uint8_t> out;
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, static_cast<uint32_t>(images.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (const auto& image : images) {
+        out.insert(out.end(), {0, 0, 0, 0});  // size and colours: the bitmap header is what counts
+        Put16(out, 1);
+        Put16(out, 0);
+        Put32(out, static_cast<uint32_t>(image.size()));
+        Put32(out, offset);
+        offset += static_cast<uint32_t>(image.size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
 }  // namespace picture_tests

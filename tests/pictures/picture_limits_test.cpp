@@ -24,8 +24,8 @@ using namespace pictures;
 using picture_tests::BmpFile;
 using picture_tests::Dib;
 using picture_tests::EmfBuilder;
-using picture_tests::Put16;
-using picture_tests::Put32;
+using picture_tests::IconFile;
+using picture_tests::IconImage;
 using picture_tests::WmfBuilder;
 
 namespace {
@@ -82,38 +82,16 @@ TEST_P(PictureSizeLimit, Bitmap) {
     EXPECT_EQ(Outcome(DecodeBmp, BmpFile(dib)), GetParam().accepted ? "" : "Bitmap image is not valid");
 }
 
-std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& images) {
-    std::vector<uint8_t> file;
-    Put16(file, 0);
-    Put16(file, 1);
-    Put16(file, static_cast<uint32_t>(images.size()));
-    uint32_t at = static_cast<uint32_t>(6 + 16 * images.size());
-    for (const std::vector<uint8_t>& image : images) {
-        file.insert(file.end(), {0, 0, 2, 0});  // sizes in the entry are not used
-        Put16(file, 1);
-        Put16(file, 1);
-        Put32(file, static_cast<uint32_t>(image.size()));
-        Put32(file, at);
-        at += static_cast<uint32_t>(image.size());
-    }
-    for (const std::vector<uint8_t>& image : images) file.insert(file.end(), image.begin(), image.end());
-    return file;
-}
-
-// A one-bit icon image with its mask; the stored height counts the mask too.
-std::vector<uint8_t> IconImage(int32_t width, int32_t height, bool withPixels) {
-    Dib dib;
-    dib.width = width;
-    dib.height = height * 2;
-    dib.bitCount = 1;
-    dib.palette = {0x000000, 0xFFFFFF};
-    if (withPixels) dib.bits.assign(static_cast<size_t>((width + 31) / 32 * 4) * height * 2, 0);
-    return dib.Bytes();
+// A one-bit icon image, with or without the pixels of its bitmap and mask.
+std::vector<uint8_t> OneBitIcon(int32_t width, int32_t height, bool withPixels) {
+    const size_t rows = withPixels ? static_cast<size_t>((width + 31) / 32 * 4) * height : 0;
+    return IconImage(width, height, 1, {0x000000, 0xFFFFFF}, std::vector<uint8_t>(rows, 0),
+                     std::vector<uint8_t>(rows, 0));
 }
 
 TEST_P(PictureSizeLimit, Icon) {
     if (GetParam().height > 1 << 29) GTEST_SKIP() << "the doubled height does not fit the header";
-    const std::vector<uint8_t> claimed = IconImage(GetParam().width, GetParam().height, GetParam().accepted);
+    const std::vector<uint8_t> claimed = OneBitIcon(GetParam().width, GetParam().height, GetParam().accepted);
     int width = 0;
     if (GetParam().accepted) {
         EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed}), &width), "");
@@ -122,7 +100,7 @@ TEST_P(PictureSizeLimit, Icon) {
     }
     EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed})), "Icon image is not valid");
     // Beside a proper image the oversized one is passed over.
-    EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed, IconImage(2, 2, true)}), &width), "");
+    EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed, OneBitIcon(2, 2, true)}), &width), "");
     EXPECT_EQ(width, 2);
 }
 
