@@ -19,7 +19,8 @@ if [[ ${1:-} == --keep ]]; then
     shift
 fi
 
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/tests/lsan.supp:print_suppressions=0"
+source=$(cd "$(dirname "$0")/.." && pwd)
+export LSAN_OPTIONS="suppressions=$source/tests/lsan.supp:print_suppressions=0"
 results=$build/fuzz-results
 findings=$build/fuzz-findings
 rm -rf "$results"
@@ -27,31 +28,37 @@ mkdir -p "$results" "$findings"
 
 run_one() {
     local name=$1 corpus=$2 seeds=$3
-    local scratch
+    local scratch log=$results/$name.log
     scratch=$(mktemp -d)
+    rm -rf "${findings:?}/$name"
     mkdir -p "$findings/$name" "$corpus"
+    # A target's dictionary, when it has one, names the tokens of its format.
+    local dict=()
+    [[ -f $source/fuzz/$name.dict ]] && dict=(-dict="$source/fuzz/$name.dict")
     local status=0
     # -timeout: one input may take at most 10 s; -rss_limit_mb and
     # -malloc_limit_mb: no input may make the process hold more than that.
     "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/$name/" \
-        "$scratch" "$corpus" $seeds > "$results/$name.log" 2>&1 || status=$?
+        -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/$name/" "${dict[@]}" \
+        "$scratch" "$corpus" $seeds > "$log" 2>&1 || status=$?
+    # The fuzzing's own summary: executions, coverage (edges, features), corpus.
+    local summary
+    summary=$(grep -m1 -E '^#[0-9]+[[:space:]]+DONE' "$log" |
+        sed -E 's/^#([0-9]+)[[:space:]]+DONE[[:space:]]+cov: ([0-9]+) ft: ([0-9]+) corp: ([^ ]+).*exec\/s: ([0-9]+).*/\1 executions (\5 a second), coverage \2 edges \3 features, corpus \4/' || true)
     if [[ $keep == 1 && $status == 0 ]]; then
-        "$build/fuzz/$name" -merge=1 "$corpus" "$scratch" >> "$results/$name.log" 2>&1 || status=$?
+        "$build/fuzz/$name" -merge=1 "$corpus" "$scratch" >> "$log" 2>&1 || status=$?
     fi
     rm -rf "$scratch"
-    local done_line
-    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$results/$name.log" | tail -1 || true)
     if [[ $status == 0 ]]; then
-        echo "$name: passed after ${seconds}s: ${done_line:-no summary}"
+        echo "$name: passed after ${seconds}s: ${summary:-no summary}"
     else
-        echo "$name: FAILED (exit $status); log $results/$name.log, input in $findings/$name/"
-        tail -40 "$results/$name.log"
+        echo "$name: FAILED (exit $status); log $log, input in $findings/$name/"
+        tail -40 "$log"
         return 1
     fi
 }
 export -f run_one
-export build seconds keep results findings
+export build seconds keep results findings source
 
 selected=("$@")
 status=0
