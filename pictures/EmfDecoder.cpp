@@ -158,7 +158,7 @@ std::optional<GdiObject> StockObject(uint32_t index) {
 
 class EmfParser {
 public:
-    explicit EmfParser(std::vector<Record>& out) : out_(out) {}
+    EmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
 
     // `r` covers the whole record, its type and size included.
     void Parse(uint32_t type, RecordReader& r);
@@ -175,11 +175,12 @@ private:
         if (std::optional<Record> record = Selection(*object)) out_.push_back(std::move(*record));
     }
     // A bitmap stored at offsets from the record's start; null when they are out of range.
-    static std::shared_ptr<const Image> Dib(RecordReader& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
+    std::shared_ptr<const Image> Dib(RecordReader& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
                                             uint32_t bitsSize);
     void ParseText(RecordReader& r, bool wide);
 
     std::vector<Record>& out_;
+    MetafileBudget& budget_;
     std::map<uint32_t, GdiObject> objects_;
 };
 
@@ -193,7 +194,7 @@ std::shared_ptr<const Image> EmfParser::Dib(RecordReader& r, uint32_t offInfo, u
     r.Seek(offBits);
     const uint8_t* bits = r.Bytes(bitsSize);
     r.Seek(saved);
-    return DecodeDib(info, infoSize, bits, bitsSize);
+    return DecodeDib(info, infoSize, bits, bitsSize, budget_);
 }
 
 void EmfParser::ParseText(RecordReader& r, bool wide) {
@@ -481,7 +482,8 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
     metafile.width = static_cast<int>(width);
     metafile.height = static_cast<int>(height);
 
-    EmfParser parser(metafile.records);
+    MetafileBudget budget;
+    EmfParser parser(metafile.records, budget);
     size_t offset = headerSize;
     while (totalSize - offset >= 8) {
         RecordReader record(file.data() + offset, totalSize - offset);
@@ -490,11 +492,13 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
         if (size < 8 || size > totalSize - offset) Invalid();
         if (type == kEof) break;
         RecordReader body(file.data() + offset, size);
+        const size_t before = metafile.records.size();
         try {
             parser.Parse(type, body);
         } catch (const ReadPastEnd&) {
             // Too short for its kind: skipped like an unknown record.
         }
+        budget.SpendRecord(metafile.records, before);
         offset += size;
     }
     return metafile;

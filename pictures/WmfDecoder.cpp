@@ -111,7 +111,7 @@ Text ReadText(RecordReader& r, size_t count) {
 
 class WmfParser {
 public:
-    explicit WmfParser(std::vector<Record>& out) : out_(out) {}
+    WmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
 
     void Parse(uint16_t function, RecordReader& r, size_t recordWords);
 
@@ -136,12 +136,13 @@ private:
     void Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop, bool bottomUpSource);
 
     std::vector<Record>& out_;
+    MetafileBudget& budget_;
     std::vector<std::optional<GdiObject>> objects_;
 };
 
 void WmfParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop,
                      bool bottomUpSource) {
-    std::shared_ptr<const Image> image = DecodePackedDib(dib, dibSize);
+    std::shared_ptr<const Image> image = DecodePackedDib(dib, dibSize, budget_);
     if (!image) return;
     if (bottomUpSource) source = FlipSourceRows(source, image->height);
     out_.push_back(Bitmap{dest, source, std::move(image), rop});
@@ -284,7 +285,7 @@ void WmfParser::Parse(uint16_t function, RecordReader& r, size_t recordWords) {
         const uint16_t usage = r.U16();
         const size_t rest = r.Remaining();
         const uint8_t* dib = r.Bytes(rest);
-        if (usage == 0) brush.pattern = DecodePackedDib(dib, rest);
+        if (usage == 0) brush.pattern = DecodePackedDib(dib, rest, budget_);
         Create(brush);
         break;
     }
@@ -398,7 +399,8 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     const uint16_t headerWords = header.U16();
     if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2) Invalid();
 
-    WmfParser parser(metafile.records);
+    MetafileBudget budget;
+    WmfParser parser(metafile.records, budget);
     size_t offset = start + kHeaderSize;
     while (file.size() - offset >= 6) {
         RecordReader record(file.data() + offset, file.size() - offset);
@@ -407,11 +409,13 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         if (words < 3 || words > (file.size() - offset) / 2) Invalid();
         if (function == kEof) break;
         RecordReader params(file.data() + offset + 6, size_t{words} * 2 - 6);
+        const size_t before = metafile.records.size();
         try {
             parser.Parse(function, params, words);
         } catch (const ReadPastEnd&) {
             // Too short for its kind: skipped like an unknown record.
         }
+        budget.SpendRecord(metafile.records, before);
         offset += size_t{words} * 2;
     }
 

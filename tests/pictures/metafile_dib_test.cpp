@@ -80,7 +80,8 @@ class MetafileDib : public testing::TestWithParam<DibCase> {};
 TEST_P(MetafileDib, Decodes) {
     const DibCase& c = GetParam();
     const std::vector<uint8_t> bytes = c.dib.Bytes();
-    std::shared_ptr<const Image> image = mf::DecodePackedDib(bytes.data(), bytes.size());
+    mf::MetafileBudget budget;
+    std::shared_ptr<const Image> image = mf::DecodePackedDib(bytes.data(), bytes.size(), budget);
     if (c.pixels.empty()) {
         EXPECT_EQ(image, nullptr);
         return;
@@ -92,7 +93,7 @@ TEST_P(MetafileDib, Decodes) {
 
     // The same bitmap with its header and rows apart, as enhanced metafiles keep them.
     const size_t rowsAt = bytes.size() - c.dib.bits.size();
-    image = mf::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size());
+    image = mf::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size(), budget);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixels, c.pixels);
 }
@@ -105,10 +106,12 @@ TEST(MetafileDibDamage, EveryLengthCutShortIsSafe) {
     // The last row may go without its two bytes of padding, as in .bmp files.
     const size_t lastPixel = bytes.size() - 2;
     for (size_t n = 0; n < lastPixel; ++n) {
-        EXPECT_EQ(mf::DecodePackedDib(bytes.data(), n), nullptr) << n;
+        mf::MetafileBudget budget;
+        EXPECT_EQ(mf::DecodePackedDib(bytes.data(), n, budget), nullptr) << n;
     }
     for (size_t n = lastPixel; n <= bytes.size(); ++n) {
-        EXPECT_NE(mf::DecodePackedDib(bytes.data(), n), nullptr) << n;
+        mf::MetafileBudget budget;
+        EXPECT_NE(mf::DecodePackedDib(bytes.data(), n, budget), nullptr) << n;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "MetafileBuilders.h"
 #include "PictureTestFiles.h"
 #include "pictures/Decoders.h"
+#include "pictures/MetafileBudget.h"
 #include "pictures/PictureLimits.h"
 #include "support/TempDisc.h"
 
@@ -146,6 +147,62 @@ TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit) {
     emf.frame[0] = 2000000000;
     emf.frame[2] = -2000000000;
     EXPECT_EQ(Outcome(DecodeEmf, emf.File()), "Metafile is not valid");
+}
+
+// Metafiles that ask for much through their records: millions of them, a
+// great many points, or bitmaps that together claim more pixels than one
+// picture may have. Right at each budget the file loads.
+std::vector<uint8_t> WmfOfSaveDcs(size_t count) {
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});  // SetWindowExt
+    for (size_t i = 1; i < count; ++i) wmf.Add(0x001E, {});  // SaveDC
+    return wmf.File();
+}
+
+TEST(MetafileBudgetLimit, Records) {
+    EXPECT_EQ(Outcome(DecodeWmf, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords)), "");
+    EXPECT_EQ(Outcome(DecodeWmf, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords + 1)), "Metafile is not valid");
+}
+
+// Polyline16 records of `perRecord` points each.
+std::vector<uint8_t> EmfOfPoints(uint32_t records, uint32_t perRecord) {
+    EmfBuilder emf;
+    std::vector<uint32_t> body(4 + 1 + perRecord, 0);  // bounds, count, points of two 16-bit values
+    body[4] = perRecord;
+    for (uint32_t i = 0; i < records; ++i) emf.Add(87, body);
+    return emf.File();
+}
+
+TEST(MetafileBudgetLimit, Points) {
+    constexpr uint32_t kHalf = mf::MetafileBudget::kMaxPoints / 2;
+    EXPECT_EQ(Outcome(DecodeEmf, EmfOfPoints(2, kHalf)), "");
+    EXPECT_EQ(Outcome(DecodeEmf, EmfOfPoints(3, kHalf)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeEmf, EmfOfPoints(1, kHalf * 2 + 1)), "Metafile is not valid");
+}
+
+// Pattern brushes whose run-length bitmaps claim 4096 x 4096 pixels each in a
+// few bytes: the whole file may decode as many pixels as one picture.
+std::vector<uint8_t> WmfOfPatterns(int count) {
+    Dib dib;
+    dib.width = 4096;
+    dib.height = 4096;
+    dib.compression = 1;
+    dib.colorsUsed = 1;
+    dib.palette = {0xFFFFFF};
+    dib.bits = {0x00, 0x01};
+    std::vector<uint8_t> brush = {0, 0, 0, 0};  // style, usage: colour table of RGB values
+    const std::vector<uint8_t> packed = dib.Bytes();
+    brush.insert(brush.end(), packed.begin(), packed.end());
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    for (int i = 0; i < count; ++i) wmf.AddBytes(0x0142, brush);  // DibCreatePatternBrush
+    return wmf.File();
+}
+
+TEST(MetafileBudgetLimit, BitmapPixels) {
+    static_assert(mf::MetafileBudget::kMaxBitmapPixels == 2 * 4096 * 4096);
+    EXPECT_EQ(Outcome(DecodeWmf, WmfOfPatterns(2)), "");
+    EXPECT_EQ(Outcome(DecodeWmf, WmfOfPatterns(3)), "Metafile is not valid");
 }
 
 // Files, through LoadPicture.
