@@ -23,7 +23,6 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 export LSAN_OPTIONS="suppressions=$source/tests/lsan.supp:print_suppressions=0"
 results=$build/fuzz-results
 findings=$build/fuzz-findings
-rm -rf "$results"
 mkdir -p "$results" "$findings"
 
 run_one() {
