@@ -22,8 +22,6 @@ constexpr int kScreenDpi = 96;
 constexpr int kHundredthMmPerInch = 2540;
 constexpr uint32_t kStockFlag = 0x80000000;
 
-[[noreturn]] void Invalid() { throw PictureError("Metafile is not valid"); }
-
 enum RecordType : uint32_t {
     kPolyBezier = 2,
     kPolygon = 3,
@@ -105,7 +103,6 @@ Box ReadBox(RecordReader& r) {
     box.bottom = r.I32();
     return box;
 }
-
 
 std::vector<Point> ReadPoints(RecordReader& r, uint32_t count, bool small) {
     if (count > r.Remaining() / (small ? 4 : 8)) throw ReadPastEnd();
@@ -452,7 +449,7 @@ void EmfParser::Parse(uint32_t type, RecordReader& r) {
 }  // namespace
 
 Metafile ParseEmf(const std::vector<uint8_t>& file) {
-    if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize) Invalid();
+    if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize) InvalidMetafile();
     RecordReader header(file.data(), file.size());
     header.U32();  // type
     const uint32_t headerSize = header.U32();
@@ -465,7 +462,7 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
     const Point deviceMm = ReadPoint(header);
     if (headerSize < kMinHeaderSize || headerSize > totalSize || totalSize > file.size() || devicePixels.x <= 0 ||
         devicePixels.y <= 0 || deviceMm.x <= 0 || deviceMm.y <= 0) {
-        Invalid();
+        InvalidMetafile();
     }
 
     Metafile metafile;
@@ -478,7 +475,7 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
                       frame.bottom * metafile.devicePixelsPerMmY / 100};
     const int64_t width = MulDivRound(int64_t{frame.right} - frame.left, kScreenDpi, kHundredthMmPerInch);
     const int64_t height = MulDivRound(int64_t{frame.bottom} - frame.top, kScreenDpi, kHundredthMmPerInch);
-    if (!WithinPictureLimits(Magnitude(width), Magnitude(height))) Invalid();
+    if (!WithinPictureLimits(Magnitude(width), Magnitude(height))) InvalidMetafile();
     metafile.width = static_cast<int>(width);
     metafile.height = static_cast<int>(height);
 
@@ -489,7 +486,7 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
         RecordReader record(file.data() + offset, totalSize - offset);
         const uint32_t type = record.U32();
         const uint32_t size = record.U32();
-        if (size < 8 || size > totalSize - offset) Invalid();
+        if (size < 8 || size > totalSize - offset) InvalidMetafile();
         if (type == kEof) break;
         RecordReader body(file.data() + offset, size);
         const size_t before = metafile.records.size();

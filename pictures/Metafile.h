@@ -178,6 +178,9 @@ struct Metafile {
     std::vector<mf::Record> records;
 };
 
+// The one error of a damaged or oversized metafile.
+[[noreturn]] inline void InvalidMetafile() { throw PictureError("Metafile is not valid"); }
+
 // A parsed metafile as a picture.
 class MetafilePicture : public Picture {
 public:

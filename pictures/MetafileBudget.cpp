@@ -6,8 +6,6 @@ namespace pictures::mf {
 
 namespace {
 
-[[noreturn]] void Invalid() { throw PictureError("Metafile is not valid"); }
-
 template <class Shapes>
 uint64_t PointsIn(const Shapes& shapes) {
     uint64_t count = 0;
@@ -33,14 +31,14 @@ uint64_t PointsOf(const Record& record) {
 }  // namespace
 
 void MetafileBudget::SpendRecord(const std::vector<Record>& records, size_t from) {
-    if (++records_ > kMaxRecords) Invalid();
+    if (++records_ > kMaxRecords) InvalidMetafile();
     for (size_t i = from; i < records.size(); ++i) points_ += PointsOf(records[i]);
-    if (points_ > kMaxPoints) Invalid();
+    if (points_ > kMaxPoints) InvalidMetafile();
 }
 
 void MetafileBudget::SpendPixels(uint64_t pixels) {
     pixels_ += pixels;
-    if (pixels_ > kMaxBitmapPixels) Invalid();
+    if (pixels_ > kMaxBitmapPixels) InvalidMetafile();
 }
 
 }  // namespace pictures::mf

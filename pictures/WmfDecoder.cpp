@@ -23,8 +23,6 @@ constexpr size_t kHeaderSize = 18;
 constexpr int kScreenDpi = 96;
 constexpr int kHundredthMmPerInch = 2540;
 
-[[noreturn]] void Invalid() { throw PictureError("Metafile is not valid"); }
-
 enum Function : uint16_t {
     kEof = 0x0000,
     kSetBkColor = 0x0201,
@@ -90,7 +88,6 @@ Box ReadBottomRightTopLeft(RecordReader& r) {
     box.left = r.I16();
     return box;
 }
-
 
 std::vector<Point> ReadPoints(RecordReader& r, size_t count) {
     if (count > r.Remaining() / 4) throw ReadPastEnd();
@@ -370,7 +367,7 @@ std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file) {
     if (file.size() < 4) return std::nullopt;
     RecordReader r(file.data(), file.size());
     if (r.U32() != kPlaceableKey) return std::nullopt;
-    if (file.size() < kPlaceableSize) Invalid();
+    if (file.size() < kPlaceableSize) InvalidMetafile();
     // The checksum is the XOR of the ten words before it.
     uint16_t sum = 0;
     RecordReader words(file.data(), kPlaceableSize);
@@ -383,7 +380,7 @@ std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file) {
     placeable.box.bottom = r.I16();
     placeable.inch = r.U16();
     r.U32();  // reserved
-    if (r.U16() != sum || placeable.inch == 0) Invalid();
+    if (r.U16() != sum || placeable.inch == 0) InvalidMetafile();
     return placeable;
 }
 
@@ -393,11 +390,11 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     Metafile metafile;
     const std::optional<Placeable> placeable = ReadPlaceable(file);
     const size_t start = placeable ? kPlaceableSize : 0;
-    if (file.size() - start < kHeaderSize) Invalid();
+    if (file.size() - start < kHeaderSize) InvalidMetafile();
     RecordReader header(file.data() + start, file.size() - start);
     const uint16_t type = header.U16();
     const uint16_t headerWords = header.U16();
-    if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2) Invalid();
+    if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2) InvalidMetafile();
 
     MetafileBudget budget;
     WmfParser parser(metafile.records, budget);
@@ -406,7 +403,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         RecordReader record(file.data() + offset, file.size() - offset);
         const uint32_t words = record.U32();
         const uint16_t function = record.U16();
-        if (words < 3 || words > (file.size() - offset) / 2) Invalid();
+        if (words < 3 || words > (file.size() - offset) / 2) InvalidMetafile();
         if (function == kEof) break;
         RecordReader params(file.data() + offset + 6, size_t{words} * 2 - 6);
         const size_t before = metafile.records.size();
@@ -429,7 +426,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         };
         metafile.width = toScreen(box.right - box.left);
         metafile.height = toScreen(box.bottom - box.top);
-        if (!WithinPictureLimits(Magnitude(metafile.width), Magnitude(metafile.height))) Invalid();
+        if (!WithinPictureLimits(Magnitude(metafile.width), Magnitude(metafile.height))) InvalidMetafile();
         return metafile;
     }
 
@@ -441,10 +438,10 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         if (const auto* org = std::get_if<SetWindowOrg>(&record); org && !origin) origin = org->origin;
         if (const auto* ext = std::get_if<SetWindowExt>(&record); ext && !extent) extent = ext->extent;
     }
-    if (!extent) Invalid();
+    if (!extent) InvalidMetafile();
     const Point at = origin.value_or(Point{});
     metafile.frame = {double(at.x), double(at.y), double(at.x + extent->x), double(at.y + extent->y)};
-    if (!WithinPictureLimits(Magnitude(extent->x), Magnitude(extent->y))) Invalid();
+    if (!WithinPictureLimits(Magnitude(extent->x), Magnitude(extent->y))) InvalidMetafile();
     metafile.width = static_cast<int>(Magnitude(extent->x));
     metafile.height = static_cast<int>(Magnitude(extent->y));
     return metafile;
