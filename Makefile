@@ -1,46 +1,57 @@
-# make run: install what is missing, build, start the shell on the sample disc.
-# make test: install what is missing, build, run every test; then build with
-#   AddressSanitizer and UndefinedBehaviorSanitizer and run every test again;
-#   then replay each fuzz target's corpus.
-# make fuzz-smoke: a bounded run (FUZZ_SMOKE_SECONDS each) of every fuzz target.
-# make fuzz: a long run (FUZZ_SECONDS each) that keeps new inputs in the corpus.
+# make run:   install what is missing, build the program, start it on the sample disc.
+# make test:  install what is missing, build everything, run the whole suite
+#             (logic, display and end-to-end tests) once.
+# make check: what CI adds: the suite again under AddressSanitizer and
+#             UndefinedBehaviorSanitizer, the fuzz corpus replay and a short
+#             run of every fuzz target. The gate for a change to a reader of
+#             disc files.
+# make fuzz:  a long run (FUZZ_SECONDS each) that keeps new inputs in the corpus.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 600
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test sanitize-build sanitize-test fuzz-build fuzz-test fuzz-smoke fuzz clean
+.PHONY: all deps configure program build run test check sanitize-build sanitize-test \
+        fuzz-build fuzz-test fuzz-smoke fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure: deps
+	$(CONFIGURE) -B $(BUILD)
+
+# The program and the web-engine module it loads, nothing else.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	$(BUILD)/windows/Autorun sample-disc
 
-test: build sanitize-build fuzz-build
+test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory sanitize-test fuzz-test
+
+check: sanitize-test fuzz-test fuzz-smoke
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISCSHELL_SANITIZE=ON
+	$(CONFIGURE) -B $(SANITIZE_BUILD) -DDISCSHELL_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
-sanitize-test:
+sanitize-test: sanitize-build
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISCSHELL_FUZZ=ON
+	CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DDISCSHELL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-fuzz-test:
+fuzz-test: fuzz-build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz-smoke: fuzz-build

@@ -41,6 +41,10 @@ public:
 
     // The hint window while it shows; nullptr otherwise.
     const QWidget* ShownHint() const;
+    // The pause before the hint shows and the one before it hides again,
+    // so that tests can check and fire them instead of waiting.
+    QTimer& HintPause() { return hintPause_; }
+    QTimer& HintHidePause() { return hintHidePause_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
+#include "support/BytesRead.h"
 #include "support/TempDisc.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"
@@ -64,14 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LimitCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A file that claims gigabytes is refused from its size, before any reading:
-// the refusal is immediate and takes no memory.
-TEST(TextFileLimitTest, GigabyteFileIsRefusedAtOnce)
+// the refusal reads nothing of it and takes no memory.
+TEST(TextFileLimitTest, GigabyteFileIsRefusedUnread)
 {
     TempDisc temp;
     TempDisc::MakeSparseAt(temp.Host(kPath), 3ull * 1024 * 1024 * 1024);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(LoadLines(temp.Disc(), kPath), ShellError);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    const uint64_t read = test_support::BytesReadBy([&] { EXPECT_THROW(LoadLines(temp.Disc(), kPath), ShellError); });
+    EXPECT_LT(read, 64u * 1024);
 }
 
 } // namespace

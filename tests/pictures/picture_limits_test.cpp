@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,6 +18,7 @@
 #include "pictures/Decoders.h"
 #include "pictures/MetafileBudget.h"
 #include "pictures/PictureLimits.h"
+#include "support/BytesRead.h"
 #include "support/TempDisc.h"
 
 using namespace pictures;
@@ -217,19 +217,20 @@ protected:
         return "";
     }
 
-    // The same, for a file that must be refused without being read.
-    std::string LoadAtOnce(const std::string& name) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string outcome = Load(name);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name << " was read";
+    // The same, for a file that must be refused before its contents are
+    // read (a few kilobytes of the system's own reading are allowed).
+    std::string LoadUnread(const std::string& name) {
+        std::string outcome;
+        const uint64_t read = test_support::BytesReadBy([&] { outcome = Load(name); });
+        EXPECT_LT(read, 64u * 1024) << name << " was read";
         return outcome;
     }
 
     TempDisc disc_;
 };
 
-// A file beyond the size limit is not read at all: its kind's error comes at
-// once (a sparse file claims the size without taking the disk).
+// A file beyond the size limit is not read at all: its kind's error comes
+// from its size alone (a sparse file claims the size without taking the disk).
 TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError) {
     const struct {
         const char* name;
@@ -243,9 +244,9 @@ TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError) {
     };
     for (const auto& c : cases) {
         TempDisc::MakeSparseAt(disc_.Root() / c.name, kMaxPictureFileBytes + 1);
-        EXPECT_EQ(LoadAtOnce(c.name), c.error) << c.name;
+        EXPECT_EQ(LoadUnread(c.name), c.error) << c.name;
         TempDisc::MakeSparseAt(disc_.Root() / c.name, 3ull * 1024 * 1024 * 1024);
-        EXPECT_EQ(LoadAtOnce(c.name), c.error) << c.name;
+        EXPECT_EQ(LoadUnread(c.name), c.error) << c.name;
     }
 }
 
@@ -255,14 +256,16 @@ TEST_F(PictureFileLimit, AFileAtTheLimitIsRead) {
     std::vector<uint8_t> bytes = BmpFile(Dib{});
     TempDisc::WriteAt(disc_.Root() / "edge.bmp", std::string(bytes.begin(), bytes.begin() + 6));
     std::filesystem::resize_file(disc_.Root() / "edge.bmp", kMaxPictureFileBytes);
-    EXPECT_EQ(Load("edge.bmp"), "Bitmap image is not valid");
+    std::string outcome;
+    EXPECT_GE(test_support::BytesReadBy([&] { outcome = Load("edge.bmp"); }), kMaxPictureFileBytes);
+    EXPECT_EQ(outcome, "Bitmap image is not valid");
 }
 
 // A named pipe would never deliver an end of file: it is not a file the
 // picture can come from.
 TEST_F(PictureFileLimit, ANamedPipeCannotBeOpened) {
     TempDisc::MakeFifoAt(disc_.Root() / "pipe.jpg");
-    EXPECT_EQ(LoadAtOnce("pipe.jpg"), "Cannot open file \\images\\pipe.jpg");
+    EXPECT_EQ(LoadUnread("pipe.jpg"), "Cannot open file \\images\\pipe.jpg");
 }
 
 }  // namespace

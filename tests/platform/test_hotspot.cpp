@@ -10,6 +10,13 @@ using platform::PictureHotspot;
 
 namespace {
 
+// Runs what a timer would do when it runs out, without waiting for it.
+void Fire(QTimer& timer)
+{
+    timer.stop();
+    QVERIFY(QMetaObject::invokeMethod(&timer, "timeout"));
+}
+
 QPixmap Solid(QSize size, QColor colour)
 {
     QPixmap pixmap(size);
@@ -95,48 +102,41 @@ private slots:
 
     void hintShowsAfterPauseAndHidesLater()
     {
-        QElapsedTimer clock;
         QTest::mouseMove(spot_, QPoint(10, 10));
-        clock.start();
-        QTest::qWait(350);
-        // A busy machine may oversleep; the check means something only early.
-        if (clock.elapsed() < 450)
-            QVERIFY(!spot_->ShownHint());
-        QTRY_VERIFY_WITH_TIMEOUT(spot_->ShownHint(), 1500);
-        // Upper bounds leave room for a machine busy with other tests.
-        const qint64 shownAfter = clock.elapsed();
-        QVERIFY2(shownAfter >= 450 && shownAfter < 1300, qPrintable(QString::number(shownAfter)));
+        // The pointer's entry arrives from the X server.
+        QTRY_VERIFY(spot_->HintPause().isActive());
+        QCOMPARE(spot_->HintPause().interval(), 500);
+        QVERIFY(!spot_->ShownHint());
+
+        Fire(spot_->HintPause());
         const auto* label = qobject_cast<const QLabel*>(spot_->ShownHint());
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Выход"));
         QVERIFY(label->geometry().top() > spot_->mapToGlobal(QPoint(10, 10)).y());
+        QVERIFY(spot_->HintHidePause().isActive());
+        QCOMPARE(spot_->HintHidePause().interval(), 2500);
 
-        QTest::qWait(2000);
-        if (clock.elapsed() < 2800)
-            QVERIFY(spot_->ShownHint());
-        QTRY_VERIFY_WITH_TIMEOUT(!spot_->ShownHint(), 1500);
-        // Measured from the hover: the 500 ms pause plus 2500 ms on show
-        // (polling makes the moment it was seen shown a little late, and
-        // Qt's coarse timers may fire up to 5% early).
-        const qint64 hiddenAt = clock.elapsed();
-        QVERIFY2(hiddenAt >= 2800 && hiddenAt < 3900, qPrintable(QString::number(hiddenAt)));
-        // Resting on it does not bring it back.
-        QTest::qWait(700);
+        Fire(spot_->HintHidePause());
         QVERIFY(!spot_->ShownHint());
+        // Resting on it does not bring it back.
+        QVERIFY(!spot_->HintPause().isActive());
     }
 
     void pressOrLeavingCancelsTheHint()
     {
         QTest::mouseMove(spot_, QPoint(10, 10));
-        QTRY_VERIFY_WITH_TIMEOUT(spot_->ShownHint(), 1000);
+        QTRY_VERIFY(spot_->HintPause().isActive());
+        Fire(spot_->HintPause());
+        QVERIFY(spot_->ShownHint());
         QTest::mouseClick(spot_, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!spot_->ShownHint());
+        QVERIFY(!spot_->HintHidePause().isActive());
 
         QTest::mouseMove(window_.get(), QPoint(5, 5));
         QTest::mouseMove(spot_, QPoint(10, 10));
-        QTest::qWait(200);
+        QTRY_VERIFY(spot_->HintPause().isActive());
         QTest::mouseMove(window_.get(), QPoint(5, 5));  // left before the pause ended
-        QTest::qWait(600);
+        QTRY_VERIFY(!spot_->HintPause().isActive());
         QVERIFY(!spot_->ShownHint());
     }
 
@@ -144,7 +144,9 @@ private slots:
     {
         spot_->SetHint(QString());
         QTest::mouseMove(spot_, QPoint(10, 10));
-        QTest::qWait(800);
+        QTRY_VERIFY(spot_->underMouse());
+        QVERIFY(!spot_->HintPause().isActive());
+        Fire(spot_->HintPause());  // even a stray timeout shows nothing
         QVERIFY(!spot_->ShownHint());
     }
 

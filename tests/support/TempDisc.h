@@ -86,7 +86,7 @@ public:
         return ok;
     }
 
-    // Copies one of the shared picture test files ("jpeg/hopper.jpg").
+    // Copies one of the picture test files in tests/data/pictures ("jpeg/hopper.jpg").
     void CopyTestPicture(const std::string& testFile, const std::string& discPath) const
     {
         const std::filesystem::path p = Host(discPath);
