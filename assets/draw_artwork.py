@@ -11,8 +11,12 @@ Writes skin.bmp (800 x 600), title.bmp (500 x 400), install.bmp (70 x 61),
 screenshot.bmp (64 x 44), icon.ico (32 x 32, 16 colours) and skin.rgn, the
 window region of the skin: the skin less every pixel of the colour of its
 bottom-left pixel, stored as a 32-bit byte count and a Windows RGNDATA record.
+
+Also writes the installed program's icon into icons/hicolor/ (the desktop's
+icon theme layout): PNG files from 16 to 256 pixels and a scalable SVG.
 """
 
+import math
 import os
 import struct
 
@@ -343,22 +347,100 @@ ICON_PALETTE = [
 ]
 
 
-def draw_icon_rgba():
-    size = 32
-    s = 8
-    big = Image.new("RGBA", (size * s, size * s), (0, 0, 0, 0))
+# An orange disc with a hole, and a little handheld in front of it, on a grid
+# of 32 x 32 units: (kind, (left, top, right, bottom), RGBA colour).
+ICON_SHAPES = [
+    ("ellipse", (1, 1, 31, 31), (48, 40, 36, 255)),
+    ("ellipse", (2, 2, 30, 30), (248, 148, 40, 255)),
+    ("pieslice", (2, 2, 30, 30), (255, 232, 120, 255)),
+    ("ellipse", (10, 10, 22, 22), (176, 84, 8, 255)),
+    ("hole", (13, 13, 19, 19), (0, 0, 0, 0)),
+    ("rounded", (15, 17, 31, 31), (48, 40, 36, 255)),
+    ("rectangle", (17, 19, 29, 25), (178, 188, 164, 255)),
+    ("rectangle", (18, 21, 26, 22), (60, 70, 56, 255)),
+    ("rectangle", (17, 27, 29, 29), (168, 168, 172, 255)),
+]
+ICON_GRID = 32
+ICON_PIE_DEGREES = (200, 260)
+ICON_CORNER = 2
+# Sizes of the desktop icon, in pixels, besides the scalable one.
+DESKTOP_ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+DESKTOP_ICON_NAME = "com.example.DiscShell"
+
+
+def draw_icon_rgba(size=32):
+    # Drawn at least eight times larger, then scaled down.
+    s = max(8, -(-size * 8 // ICON_GRID))
+    big = Image.new("RGBA", (ICON_GRID * s, ICON_GRID * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
-    # An orange disc with a hole, and a little handheld in front of it.
-    d.ellipse([1 * s, 1 * s, 31 * s - 1, 31 * s - 1], fill=(48, 40, 36, 255))
-    d.ellipse([2 * s, 2 * s, 30 * s - 1, 30 * s - 1], fill=(248, 148, 40, 255))
-    d.pieslice([2 * s, 2 * s, 30 * s - 1, 30 * s - 1], 200, 260, fill=(255, 232, 120, 255))
-    d.ellipse([10 * s, 10 * s, 22 * s - 1, 22 * s - 1], fill=(176, 84, 8, 255))
-    d.ellipse([13 * s, 13 * s, 19 * s - 1, 19 * s - 1], fill=(0, 0, 0, 0))
-    d.rounded_rectangle([15 * s, 17 * s, 31 * s - 1, 31 * s - 1], radius=2 * s, fill=(48, 40, 36, 255))
-    d.rectangle([17 * s, 19 * s, 29 * s - 1, 25 * s - 1], fill=(178, 188, 164, 255))
-    d.rectangle([18 * s, 21 * s, 26 * s - 1, 22 * s - 1], fill=(60, 70, 56, 255))
-    d.rectangle([17 * s, 27 * s, 29 * s - 1, 29 * s - 1], fill=(168, 168, 172, 255))
+    for kind, (left, top, right, bottom), colour in ICON_SHAPES:
+        box = [left * s, top * s, right * s - 1, bottom * s - 1]
+        if kind in ("ellipse", "hole"):
+            d.ellipse(box, fill=colour)
+        elif kind == "pieslice":
+            d.pieslice(box, *ICON_PIE_DEGREES, fill=colour)
+        elif kind == "rounded":
+            d.rounded_rectangle(box, radius=ICON_CORNER * s, fill=colour)
+        else:
+            d.rectangle(box, fill=colour)
     return big.resize((size, size), Image.Resampling.BOX)
+
+
+def icon_svg():
+    """The same icon as scalable vector graphics; the hole is cut out of
+    everything drawn before it."""
+    def colour(rgba):
+        return "#%02x%02x%02x" % rgba[:3]
+
+    def number(v):
+        return ("%.3f" % v).rstrip("0").rstrip(".")
+
+    below, above, hole = [], [], None
+    for kind, (left, top, right, bottom), rgba in ICON_SHAPES:
+        cx, cy, rx, ry = (left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2
+        if kind == "hole":
+            hole = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="#000000"/>' % tuple(map(number, (cx, cy, rx, ry)))
+            continue
+        if kind == "ellipse":
+            element = '<ellipse cx="%s" cy="%s" rx="%s" ry="%s"' % tuple(map(number, (cx, cy, rx, ry)))
+        elif kind == "pieslice":
+            start, end = (math.radians(a) for a in ICON_PIE_DEGREES)
+            x0, y0 = cx + rx * math.cos(start), cy + ry * math.sin(start)
+            x1, y1 = cx + rx * math.cos(end), cy + ry * math.sin(end)
+            element = '<path d="M%s %sL%s %sA%s %s 0 0 1 %s %sZ"' % tuple(
+                map(number, (cx, cy, x0, y0, rx, ry, x1, y1)))
+        else:
+            corner = ' rx="%d"' % ICON_CORNER if kind == "rounded" else ""
+            element = '<rect x="%s" y="%s" width="%s" height="%s"%s' % (
+                number(left), number(top), number(right - left), number(bottom - top), corner)
+        (above if hole else below).append('  %s fill="%s"/>' % (element, colour(rgba)))
+    return "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+        % ((ICON_GRID,) * 4),
+        ' <mask id="hole">',
+        '  <rect width="%d" height="%d" fill="#ffffff"/>' % (ICON_GRID, ICON_GRID),
+        '  ' + hole,
+        ' </mask>',
+        ' <g mask="url(#hole)">',
+        *below,
+        ' </g>',
+        *(line[1:] for line in above),
+        '</svg>',
+        "",
+    ])
+
+
+def write_desktop_icons():
+    """The hicolor theme's icons of the installed program, in icons/."""
+    for size in DESKTOP_ICON_SIZES:
+        folder = os.path.join(HERE, "icons", "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        draw_icon_rgba(size).save(os.path.join(folder, DESKTOP_ICON_NAME + ".png"), optimize=True)
+    folder = os.path.join(HERE, "icons", "hicolor", "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, DESKTOP_ICON_NAME + ".svg"), "w", encoding="utf-8") as f:
+        f.write(icon_svg())
 
 
 def nearest(colour):
@@ -453,6 +535,7 @@ def main():
         f.write(icon_bytes(draw_icon_rgba()))
     with open(os.path.join(HERE, "skin.rgn"), "wb") as f:
         f.write(region_bytes(rects))
+    write_desktop_icons()
 
 
 if __name__ == "__main__":
