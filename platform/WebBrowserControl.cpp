@@ -1,7 +1,9 @@
 #include "platform/WebBrowserControl.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QStringList>
 
 #include "catalogue/DiscRoot.h"
 #include "catalogue/ShellError.h"
@@ -18,17 +20,36 @@ struct WebEngineModule {
     LoadWebViewFunction load = nullptr;
 };
 
-// Loads the module once, from beside the program or else where it was built.
+// Loads the module once: from DISCSHELL_WEBENGINE_MODULE when set (the tests
+// run from other folders), else beside the program (the build tree), else from
+// the private library folder of an installed program, found from the
+// program's own folder so that the installation can be moved.
 const WebEngineModule& LoadWebEngineModule()
 {
     static WebEngineModule module;
     if (module.create)
         return module;
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/" WEBENGINE_MODULE_NAME));
-    if (!library.load())
-        library.setFileName(QStringLiteral(WEBENGINE_MODULE_PATH));
-    if (!library.load())
-        throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
+    QStringList candidates;
+    const QString chosen = qEnvironmentVariable("DISCSHELL_WEBENGINE_MODULE");
+    if (!chosen.isEmpty()) {
+        candidates << chosen;
+    } else {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        candidates << programDir + QStringLiteral("/" WEBENGINE_MODULE_NAME)
+                   << programDir + QStringLiteral("/" WEBENGINE_MODULE_INSTALL_DIR "/" WEBENGINE_MODULE_NAME);
+    }
+    QLibrary library;
+    QString error;
+    for (const QString& candidate : candidates) {
+        library.setFileName(candidate);
+        if (library.load())
+            break;
+        // A module that is there but does not load says more than one that is missing.
+        if (error.isEmpty() || QFileInfo::exists(candidate))
+            error = library.errorString();
+    }
+    if (!library.isLoaded())
+        throw ShellError("Cannot load the web browser: " + error.toStdString());
     module.create = reinterpret_cast<CreateWebViewFunction>(library.resolve(kCreateWebViewSymbol));
     module.load = reinterpret_cast<LoadWebViewFunction>(library.resolve(kLoadWebViewSymbol));
     if (!module.create || !module.load) {

@@ -48,6 +48,8 @@ public:
         // name to every window title, and the screenshot window's title must
         // be the program's name alone. Untitled windows still show this name.
         QCoreApplication::setApplicationName(QString::fromStdString(title));
+        // Lets the desktop match the window with the installed desktop entry and its icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral(DISCSHELL_APP_ID));
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.ico")));
 
         // QApplication has taken its own options out of argv by now.
