@@ -5,6 +5,9 @@
 #             UndefinedBehaviorSanitizer, the fuzz corpus replay and a short
 #             run of every fuzz target. The gate for a change to a reader of
 #             disc files.
+# make package: the Debian package of the program, build/discshell_*.deb.
+# make install-check: the installed layout, desktop entry, metainfo and the
+#             .deb checked (desktop-file-validate, appstreamcli, lintian).
 # make fuzz:  a long run (FUZZ_SECONDS each) that keeps new inputs in the corpus.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -15,7 +18,7 @@ FUZZ_SECONDS ?= 600
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps configure program build run test check sanitize-build sanitize-test \
-        fuzz-build fuzz-test fuzz-smoke fuzz clean
+        fuzz-build fuzz-test fuzz-smoke fuzz package install-check clean
 
 all: build
 
@@ -38,7 +41,13 @@ run: program
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-check: sanitize-test fuzz-test fuzz-smoke
+check: sanitize-test fuzz-test fuzz-smoke install-check
+
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target package
+
+install-check: build
+	JOBS=$(JOBS) scripts/check-install.sh $(BUILD)
 
 sanitize-build: deps
 	$(CONFIGURE) -B $(SANITIZE_BUILD) -DDISCSHELL_SANITIZE=ON

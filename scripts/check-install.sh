@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Installs a configured, built tree into a temporary prefix and checks what a
+# desktop and Debian expect of it: the layout, the desktop entry, the
+# AppStream metainfo, then the .deb built from it (lintian, no errors).
+#
+#   scripts/check-install.sh [BUILD-DIR]      (make install-check)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+command=discshell
+app_id=com.example.DiscShell
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The files of an installation under $1 (a prefix).
+check_layout() {
+    local prefix=$1
+    local expected=(
+        "bin/$command"
+        "share/applications/$app_id.desktop"
+        "share/metainfo/$app_id.metainfo.xml"
+        "share/man/man1/$command.1.gz"
+        "share/doc/$command/copyright"
+        "share/doc/$command/changelog.Debian.gz"
+        "share/icons/hicolor/scalable/apps/$app_id.svg"
+    )
+    for size in 16 22 24 32 48 64 128 256; do
+        expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+    done
+    # The module is in a private folder of the library folder, lib/ or the
+    # architecture's lib/<multiarch>/.
+    local modules module
+    modules=$(find "$prefix/lib" -name discshell_webengine.so 2>/dev/null || true)
+    module=$(grep -E "^$prefix/lib(/[^/]+)?/$command/discshell_webengine.so\$" <<<"$modules" || true)
+    [ -n "$module" ] && [ "$module" = "$modules" ] || fail "the module is not in lib/[ARCH/]$command/ alone: $modules"
+    for file in "${expected[@]}"; do
+        [ -f "$prefix/$file" ] || fail "missing $prefix/$file"
+    done
+    [ -x "$prefix/bin/$command" ] || fail "$prefix/bin/$command is not executable"
+    # Each PNG is as large as the folder it is in says.
+    for png in "$prefix"/share/icons/hicolor/*x*/apps/*.png; do
+        local folder size
+        folder=$(basename "$(dirname "$(dirname "$png")")")
+        size=$(file -b "$png" | sed -n 's/.*, \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
+        [ "$size" = "$folder" ] || fail "$png is $size, not $folder"
+    done
+    desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+    appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+    grep -q "^Exec=$command\\b" "$prefix/share/applications/$app_id.desktop" || fail "the desktop entry does not start $command"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+        "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not name the desktop entry"
+    zcat "$prefix/share/man/man1/$command.1.gz" | grep -q "^\\.TH DISCSHELL 1" || fail "no manual page in section 1"
+    # Nothing of the build tree is left in the installed program: it finds its
+    # module from its own folder.
+    if [ -n "$module" ]; then
+        local relative
+        relative=$(realpath --relative-to="$prefix/bin" "$(dirname "$module")")
+        # The path is a UTF-16 string in the program.
+        strings -e l "$prefix/bin/$command" | grep -q -F "/$relative/discshell_webengine.so" ||
+            fail "$prefix/bin/$command does not look for its module in $relative"
+    fi
+    for binary in "$prefix/bin/$command" ${module:+"$module"}; do
+        if grep -q -a -F "$build" "$binary"; then fail "$binary names the build folder $build"; fi
+        file -b "$binary" | grep -q ", stripped" || fail "$binary is not stripped"
+    done
+}
+
+echo "== cmake --install $build --prefix $tmp/install"
+cmake --install "$build" --prefix "$tmp/install" --strip >/dev/null
+check_layout "$tmp/install"
+
+echo "== the Debian package"
+rm -f "$build"/"$command"_*.deb
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target package >/dev/null
+debs=("$build"/"$command"_*.deb)
+deb=${debs[0]}
+[ -f "$deb" ] || { echo "FAIL: no .deb in $build" >&2; exit 1; }
+echo "$deb"
+dpkg-deb -x "$deb" "$tmp/deb"
+check_layout "$tmp/deb/usr"
+# The library dependencies are computed, so the web engine's is among them.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for package in libqt6webenginewidgets6 libqt6widgets6 libjpeg62-turbo xdg-utils; do
+    grep -q "\\b$package\\b" <<<"$depends" || fail "the package does not depend on $package"
+done
+lintian --fail-on error "$deb" || fail "lintian"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "install check passed"
