@@ -18,5 +18,5 @@ void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string&
 {
     // Old programs have no installer: their folder is opened instead.
     for (const std::string& folder : OldSoftFolders(disc, name))
-        shell.Open(disc.HostPath(kOldSoftDir + folder + "\\").string());
+        shell.Open(disc.HostPath(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder);
 }

@@ -102,5 +102,5 @@ void MainFormLogic::Image8Click()
     const std::string listPath = CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
     const std::string name = SelectedProgramName(view_);
     if (std::optional<std::string> installer = InstallTarget(disc_, CurrentPlatform, listPath, name))
-        shell_.Open(disc_.HostPath(*installer).string());
+        shell_.Open(disc_.HostPath(*installer).string(), OpenTarget::Installer);
 }

@@ -88,5 +88,5 @@ void MainFormLogic::Image6Click()
 
 void MainFormLogic::Image7Click()
 {
-    shell_.Open(webAddress_);
+    shell_.Open(webAddress_, OpenTarget::WebAddress);
 }

@@ -62,6 +62,11 @@ void SetApplicationTitle(const std::string& title)
     TitleStorage() = title;
 }
 
+std::string CurrentApplicationTitle()
+{
+    return TitleStorage();
+}
+
 void Guarded(const std::function<void()>& handler)
 {
     // The box is shown after the exception is caught, so the handler's stack

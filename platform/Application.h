@@ -17,6 +17,8 @@ std::string ErrorBoxText(const std::string& message);
 
 // Sets the title used by error boxes (and the taskbar); called once at start-up.
 void SetApplicationTitle(const std::string& title);
+// The title set last, for the program's other message boxes.
+std::string CurrentApplicationTitle();
 
 // Runs an event handler; any exception that escapes it is shown in a modal
 // error box (ErrorBoxText of its message, the application title, the error

@@ -1,17 +1,12 @@
 #include "platform/ShellOpen.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include "platform/WatchedOpen.h"
 
 namespace platform {
 
-void XdgOpenShell::Open(const std::string& target)
+void XdgOpenShell::Open(const std::string& target, OpenTarget kind)
 {
-    // The target is xdg-open's one argument, passed without a shell, so no
-    // character of a disc name can be read as a command. Detached: the shell
-    // neither waits for the opened program nor looks at the outcome.
-    QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdString(target)});
+    OpenWatched(target, kind);
 }
 
 }  // namespace platform

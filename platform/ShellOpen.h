@@ -6,10 +6,11 @@
 
 namespace platform {
 
-// Opens targets with the desktop's associated program through xdg-open.
+// Opens targets with the desktop's associated program through xdg-open,
+// watching the outcome (see WatchedOpen.h).
 class XdgOpenShell : public ShellOpener {
 public:
-    void Open(const std::string& target) override;
+    void Open(const std::string& target, OpenTarget kind) override;
 };
 
 }  // namespace platform

@@ -127,5 +127,10 @@ public:
 class FakeShell : public ShellOpener {
 public:
     std::vector<std::string> opened;
-    void Open(const std::string& target) override { opened.push_back(target); }
+    std::vector<OpenTarget> kinds;  // of each target in `opened`
+    void Open(const std::string& target, OpenTarget kind) override
+    {
+        opened.push_back(target);
+        kinds.push_back(kind);
+    }
 };

@@ -77,6 +77,7 @@ TEST_F(OldSoftTest, InstallOpensEveryMatchingFolder)
     EXPECT_EQ(shell.opened[0], disc.HostPath("\\Coll\\Old\\0042\\").string());
     EXPECT_TRUE(OpensFolder(shell.opened[0], "\\Coll\\Old\\0042"));
     EXPECT_TRUE(OpensFolder(shell.opened[1], "\\Coll\\Old\\0043"));
+    EXPECT_EQ(shell.kinds, (std::vector<OpenTarget>{OpenTarget::Folder, OpenTarget::Folder}));
 }
 
 TEST_F(OldSoftTest, InstallUsesTheOldIndexNotTheCategoryList)

@@ -38,6 +38,7 @@ TEST_F(ProgramTest, TypicalRoad)
 
     logic.Image8Click();
     EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\Chess\\chess.sis")});
+    EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{OpenTarget::Installer});
 }
 
 TEST_F(ProgramTest, ChoosingACategoryHidesButtonsThenFillsTheList)

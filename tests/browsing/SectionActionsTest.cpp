@@ -180,6 +180,7 @@ TEST_F(SectionTest, WebLinkOpensTheAddressAsItIs)
 {
     logic.Image7Click();
     EXPECT_EQ(shell.opened, Calls{kTestWebAddress});
+    EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{OpenTarget::WebAddress});
     EXPECT_TRUE(view.calls.empty());
 }
 

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
+#include "support/PrivateSessionBus.h"
 
 namespace {
 
@@ -86,6 +91,23 @@ Rect DarkBox(const Shot& shot)
     return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
+// A host path as a file:// URI: every byte but unreserved ones and the
+// slashes percent-encoded.
+std::string FileUri(const std::string& path)
+{
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
 class AutorunEndToEnd : public testing::Test {
 protected:
     void SetUp() override
@@ -96,12 +118,15 @@ protected:
         std::filesystem::create_directories(work_ / "bin");
         std::filesystem::create_directories(work_ / "cwd");
         record_ = work_ / "xdg-open.args";
-        // The stand-in records its arguments, NUL-separated, one call per file.
+        fileManagerRecord_ = work_ / "file-manager.calls";
+        // The stand-in records its arguments, NUL-separated, one call per file;
+        // it fails, as with no program for the file, once xdg-open.fails exists.
         std::ofstream script(work_ / "bin" / "xdg-open");
         script << "#!/bin/sh\n"
                << "n=0; while [ -e '" << record_.string() << ".'$n ]; do n=$((n+1)); done\n"
                << "printf '%s\\0' \"$@\" > '" << record_.string() << ".tmp'\n"
-               << "mv '" << record_.string() << ".tmp' '" << record_.string() << ".'$n\n";
+               << "mv '" << record_.string() << ".tmp' '" << record_.string() << ".'$n\n"
+               << "if [ -e '" << (work_ / "xdg-open.fails").string() << "' ]; then exit 4; fi\n";
         script.close();
         std::filesystem::permissions(work_ / "bin" / "xdg-open", std::filesystem::perms::owner_all);
     }
@@ -114,6 +139,12 @@ protected:
                 std::fprintf(stderr, "--- program output ---\n%s\n", program_->LogTail().c_str());
         }
         program_.reset();
+        fileManager_.reset();
+        bus_.reset();
+        if (oldBusAddress_)
+            setenv("DBUS_SESSION_BUS_ADDRESS", oldBusAddress_->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
         std::error_code ignored;
         std::filesystem::remove_all(work_, ignored);
     }
@@ -165,6 +196,55 @@ protected:
                 arguments.push_back(bytes.substr(start, end - start));
             calls.push_back(arguments);
         }
+    }
+
+    // A session bus of the test's own with the stand-in file manager on it,
+    // for the program started next.
+    void StartFileManager()
+    {
+        const std::filesystem::path config = work_ / "bus.conf";
+        const std::string address = "unix:path=" + (work_ / "bus").string();
+        std::ofstream(config) << PrivateSessionBusConfig(address);
+        bus_ = std::make_unique<e2e::ProgramProcess>(
+            FindProgram("dbus-daemon"),
+            std::vector<std::string>{"--nofork", "--config-file=" + config.string(), "--print-address=1"}, work_,
+            work_ / "bin", work_ / "bus.log");
+        // The address is printed once the bus takes connections.
+        ASSERT_TRUE(e2e::WaitUntil([&] { return bus_->LogTail().find("unix:") != std::string::npos; }, 30s))
+            << "the session bus did not start: " << bus_->LogTail();
+        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            oldBusAddress_ = old;
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+
+        fileManager_ = std::make_unique<e2e::ProgramProcess>(FAKE_FILE_MANAGER_EXE,
+                                                             std::vector<std::string>{fileManagerRecord_.string()},
+                                                             work_, work_ / "bin", work_ / "file-manager.log");
+        ASSERT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(fileManagerRecord_.string() + ".ready"); }, 30s))
+            << "the stand-in file manager did not start: " << fileManager_->LogTail();
+    }
+
+    static std::filesystem::path FindProgram(const std::string& name)
+    {
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        for (std::string::size_type start = 0, end; start <= path.size(); start = end + 1) {
+            end = path.find(':', start);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::filesystem::path candidate = std::filesystem::path(path.substr(start, end - start)) / name;
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        return name;
+    }
+
+    // The calls the stand-in file manager received, one line each.
+    std::vector<std::string> FileManagerCalls() const
+    {
+        std::ifstream in(fileManagerRecord_);
+        std::vector<std::string> calls;
+        for (std::string line; std::getline(in, line);)
+            calls.push_back(line);
+        return calls;
     }
 
     std::optional<e2e::TopWindow> WindowTitled(const std::string& title)
@@ -237,6 +317,10 @@ protected:
     std::filesystem::path record_;
     e2e::X11Driver x_;
     std::unique_ptr<e2e::ProgramProcess> program_;
+    std::unique_ptr<e2e::ProgramProcess> bus_;
+    std::unique_ptr<e2e::ProgramProcess> fileManager_;
+    std::filesystem::path fileManagerRecord_;
+    std::optional<std::string> oldBusAddress_;
     Rect main_;
 };
 
@@ -386,6 +470,41 @@ TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
         ASSERT_NO_FATAL_FAILURE(CarryOnAfterTheStartUpError());
         program_.reset();
     }
+}
+
+// No program opens .sis files: xdg-open fails, and the file manager shows
+// the installer, selected, instead.
+TEST_F(AutorunEndToEnd, InstallWithNoHandlerShowsTheInstallerInTheFileManager)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFileManager());
+    std::ofstream(work_ / "xdg-open.fails").close();
+    Start();
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+
+    // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kTree, 7, "the Games group");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+
+    ClickInMain(kInstall);
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !FileManagerCalls().empty(); }, 30s))
+        << "the file manager was not asked to show the installer";
+    EXPECT_EQ(FileManagerCalls(), std::vector<std::string>{"ShowItems " + FileUri(installer)});
+
+    // The program carries on, with no message in the way: Exit ends it.
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(FileManagerCalls().size(), 1u);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class ShellOpenTest : public RecordingXdgOpen, public testing::WithParamInterfac
 TEST_P(ShellOpenTest, PassesTheTargetAsItsOneArgument)
 {
     platform::XdgOpenShell shell;
-    shell.Open(GetParam());
+    shell.Open(GetParam(), OpenTarget::Installer);
     EXPECT_EQ(RecordedArguments(), std::vector<std::string>{GetParam()});
 }
 

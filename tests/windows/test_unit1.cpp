@@ -24,8 +24,13 @@ const std::string kWebAddress = "https://www.example.com/";
 
 class RecordingShell : public ShellOpener {
 public:
-    void Open(const std::string& target) override { opened.push_back(target); }
+    void Open(const std::string& target, OpenTarget kind) override
+    {
+        opened.push_back(target);
+        kinds.push_back(kind);
+    }
     std::vector<std::string> opened;
+    std::vector<OpenTarget> kinds;
 };
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes)
@@ -101,6 +106,7 @@ private slots:
     void init()
     {
         shell_.opened.clear();
+        shell_.kinds.clear();
         form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
     }
 
@@ -289,6 +295,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         ClickAt(form_->Image7->geometry().center());
         QCOMPARE(shell_.opened, std::vector<std::string>{kWebAddress});
+        QVERIFY(shell_.kinds == std::vector<OpenTarget>{OpenTarget::WebAddress});
         QVERIFY(form_->Logic().DataList);
         ClickAt(form_->Image1->geometry().center());
         QVERIFY(!form_->isVisible());

@@ -62,7 +62,7 @@ private:
 
 class NoShell : public ShellOpener {
 public:
-    void Open(const std::string&) override {}
+    void Open(const std::string&, OpenTarget) override {}
 };
 
 class ScreenshotRoad : public testing::Test {
