@@ -267,4 +267,4 @@ private slots:
 };
 
 QTEST_MAIN(TreeControlTest)
-#include "test_tree_control.moc"
+#include "TreeControlTest.moc"

@@ -237,4 +237,4 @@ private slots:
 };
 
 QTEST_MAIN(SkinFormTest)
-#include "test_skin_form.moc"
+#include "SkinFormTest.moc"

@@ -128,4 +128,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_web_browser.moc"
+#include "WebBrowserTest.moc"

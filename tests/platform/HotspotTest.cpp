@@ -181,4 +181,4 @@ private slots:
 };
 
 QTEST_MAIN(HotspotTest)
-#include "test_hotspot.moc"
+#include "HotspotTest.moc"

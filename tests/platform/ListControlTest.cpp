@@ -156,4 +156,4 @@ private slots:
 };
 
 QTEST_MAIN(ListControlTest)
-#include "test_list_control.moc"
+#include "ListControlTest.moc"

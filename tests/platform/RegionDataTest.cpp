@@ -145,4 +145,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(RegionDataTest)
-#include "test_region_data.moc"
+#include "RegionDataTest.moc"

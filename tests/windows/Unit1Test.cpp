@@ -355,4 +355,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_unit1.moc"
+#include "Unit1Test.moc"
