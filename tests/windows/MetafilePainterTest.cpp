@@ -1,7 +1,6 @@
 // Playing metafile records with a QPainter: the sample files and small record
 // lists, each painted onto a white image and checked pixel by pixel.
 
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -233,9 +232,3 @@ TEST(MetafilePainterText, EightBitTextIsWindows1251) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

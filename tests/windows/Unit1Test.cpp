@@ -1,14 +1,19 @@
-#include <QtTest>
-#include <QAccessible>
-#include <QAccessibleActionInterface>
-#include <QWebEngineView>
+// The main window on a small temporary disc: its elements, and what the
+// user sees after using them.
+#include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
-#include "browsing/ShellOpener.h"
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/ListControl.h"
@@ -16,17 +21,17 @@
 #include "platform/SkinForm.h"
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
+#include "support/Fakes.h"
+#include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
 #include "windows/Unit1.h"
+
+using test_support::WaitUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
 const std::string kWebAddress = "https://www.example.com/";
-
-class RecordingShell : public ShellOpener {
-public:
-    void Open(const std::string& target) override { opened.push_back(target); }
-    std::vector<std::string> opened;
-};
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -42,15 +47,24 @@ struct ElementRow {
     QString hint;
 };
 
-}  // namespace
-
-// The main window on a small temporary disc.
-class Unit1Test : public QObject {
-    Q_OBJECT
+class Unit1Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        WriteFile(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+        WriteFile(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
+        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+        // Unsorted names, one of them Russian ("Бета").
+        WriteFile(Root() / "EpocList" / "EPOC.txt", "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
+        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        QApplication::setApplicationName(QStringLiteral("Autorun"));
+        form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
+    }
 
     QTemporaryDir dir_;
     std::unique_ptr<DiscRoot> disc_;
-    RecordingShell shell_;
+    FakeShell shell_;
     std::unique_ptr<TForm1> form_;
 
     std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
@@ -84,275 +98,245 @@ class Unit1Test : public QObject {
     {
         QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
     }
-
-private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        WriteFile(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
-        WriteFile(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
-        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-        // Unsorted names, one of them Russian ("Бета").
-        WriteFile(Root() / "EpocList" / "EPOC.txt", "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
-        QApplication::setApplicationName(QStringLiteral("Autorun"));
-    }
-
-    void init()
-    {
-        shell_.opened.clear();
-        form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
-    }
-
-    void cleanup() { form_.reset(); }
-
-    void elementsInCreationOrderAtTheirPlaces()
-    {
-        const auto elements = Elements();
-        QList<QWidget*> expectedOrder;
-        for (const auto& [widget, row] : elements) {
-            QVERIFY2(widget, row.name);
-            QCOMPARE(widget->parentWidget(), form_.get());
-            QCOMPARE(widget->geometry(), row.geometry);
-            QCOMPARE(!widget->isHidden(), row.visibleAtStart);
-            QCOMPARE(widget->cursor().shape(), row.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
-            expectedOrder << widget;
-            if (auto* image = qobject_cast<platform::PictureHotspot*>(widget)) {
-                QCOMPARE(image->Hint(), row.hint);
-                QVERIFY(image->toolTip().isEmpty());
-            }
-        }
-        // Children are stacked in creation order: later ones lie on top, so
-        // the three controls lie above every picture.
-        QCOMPARE(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly), expectedOrder);
-        QVERIFY(form_->toolTip().isEmpty());
-        QVERIFY(!form_->Image2->IsClickable());
-        QVERIFY(form_->Image7->IsClickable());
-    }
-
-    void picturesFromTheArtwork()
-    {
-        QCOMPARE(form_->fcImageForm1->Picture().size(), QSize(800, 600));
-        QCOMPARE(form_->Image2->Picture().size(), QSize(500, 400));
-        QCOMPARE(form_->Image3->Picture().size(), QSize(64, 44));
-        QCOMPARE(form_->Image8->Picture().size(), QSize(70, 61));
-        for (auto* bare : {form_->Image1, form_->Image4, form_->Image5, form_->Image6, form_->Image7})
-            QVERIFY(bare->Picture().isNull());
-        QVERIFY(!form_->windowIcon().isNull());
-    }
-
-    void borderlessShapedWindow()
-    {
-        QVERIFY(form_->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(form_->size(), QSize(800, 600));
-        QCOMPARE(form_->minimumSize(), form_->maximumSize());
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Autorun"));
-        QCOMPARE(form_->font().pixelSize(), 11);
-        QCOMPARE(form_->ListBox1->fontMetrics().height(), 13);
-        const QRegion mask = form_->mask();
-        QVERIFY(!mask.contains(QPoint(0, 599)));
-        QVERIFY(mask.contains(QPoint(1, 599)));
-        QVERIFY(mask.contains(QPoint(0, 598)));
-    }
-
-    void tabOrderIsTreeListBrowser()
-    {
-        QList<QWidget*> chain;
-        QWidget* w = form_->TreeView1;
-        do {
-            if (w->focusPolicy() & Qt::TabFocus)
-                chain << w;
-            w = w->nextInFocusChain();
-        } while (w != form_->TreeView1);
-        QCOMPARE(chain, (QList<QWidget*>{form_->TreeView1, form_->ListBox1, form_->WebBrowser1}));
-    }
-
-    void centredOnTheDesktopWhenShown()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        // The test screen is 1280 x 1024.
-        QCOMPARE(form_->pos(), QPoint(240, 212));
-        QCOMPARE(form_->FormLeft(), 240);
-        QCOMPARE(form_->FormTop(), 212);
-    }
-
-    void webEngineWaitsForTheFirstPlacement()
-    {
-        QVERIFY(form_->Logic().DataList);
-        QCOMPARE(form_->Logic().DataList->size(), std::size_t{2});
-        QCOMPARE(form_->WebBrowser1->Address(), PageUrl("art-00.html"));
-        QVERIFY(!form_->findChild<QWebEngineView*>());
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QVERIFY(!form_->findChild<QWebEngineView*>());
-
-        PlaceBrowser(*form_, 1);
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
-        QVERIFY(!form_->findChild<QWebEngineView*>());
-
-        PlaceBrowser(*form_, 0);
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
-        QWebEngineView* view = form_->findChild<QWebEngineView*>();
-        QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Index"), 30000);
-    }
-
-    void aboutHotspotNavigates()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        ClickAt(form_->Image6->geometry().center());
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
-        QCOMPARE(form_->WebBrowser1->Address(), PageUrl("about.html"));
-        QVERIFY(form_->Image2->isHidden());
-        auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
-        QVERIFY(view);
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("About"), 30000);
-    }
-
-    void programsHotspotShowsTreeAndListWithoutDragging()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        const QPoint place = form_->pos();
-        const QPoint centre = form_->Image5->geometry().center();
-        QTest::mousePress(Window(), Qt::LeftButton, {}, centre);
-        QTest::mouseMove(Window(), centre + QPoint(10, 10));
-        QTest::mouseRelease(Window(), Qt::LeftButton, {}, centre + QPoint(2, 2));
-        QVERIFY(!form_->fcImageForm1->IsDragging());
-        QCOMPARE(form_->pos(), place);
-        QVERIFY(!form_->TreeView1->isHidden());
-        QVERIFY(!form_->ListBox1->isHidden());
-        QVERIFY(form_->Image2->isHidden());
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
-    }
-
-    void skinDragMovesTheWindowOnRelease()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        const QPoint place = form_->pos();
-        const QPoint press(400, 110);  // bare skin in the header band
-        QTest::mousePress(Window(), Qt::LeftButton, {}, press);
-        QVERIFY(form_->fcImageForm1->IsDragging());
-        QTest::mouseMove(Window(), press + QPoint(5, -5));
-        QVERIFY(!form_->fcImageForm1->ShownOutline());
-        QTest::mouseMove(Window(), press + QPoint(-6, 30));
-        QVERIFY(form_->fcImageForm1->ShownOutline());
-        QCOMPARE(form_->pos(), place);
-        QTest::mouseRelease(Window(), Qt::LeftButton, {}, press + QPoint(-6, 30));
-        QCOMPARE(form_->pos(), place + QPoint(-6, 30));
-    }
-
-    void choosingACategoryFillsTheSortedList()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        ClickAt(form_->Image5->geometry().center());
-        platform::TreeControl* tree = form_->TreeView1;
-        QTreeWidgetItem* epoc = tree->topLevelItem(0);
-        QCOMPARE(platform::TreeControl::NodeBytes(epoc), std::string("EPOC"));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(epoc).center());
-        QCOMPARE(form_->SelectedNodeText(), std::optional<std::string>("EPOC"));
-        QVERIFY(epoc->isExpanded());
-        QCOMPARE(form_->ListBox1->ItemBytes(), (std::vector<std::string>{"Alpha", "zeta", "\xC1\xE5\xF2\xE0"}));
-        QCOMPARE(form_->ListBox1->item(2)->text(), QStringLiteral("Бета"));
-        QCOMPARE(form_->SelectedListItem(), std::nullopt);
-
-        // A program chosen by the user: the Install button shows; no
-        // screenshot is listed for it.
-        platform::ListControl* list = form_->ListBox1;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QCOMPARE(form_->SelectedListItem(), std::optional<std::string>("zeta"));
-        QVERIFY(!form_->Image8->isHidden());
-        QVERIFY(form_->Image3->isHidden());
-    }
-
-    void hidingTheFocusedListGivesTheFocusToTheWindow()
-    {
-        form_->show();
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        ClickAt(form_->Image5->geometry().center());
-        form_->ListBox1->setFocus();
-        QVERIFY(form_->ListBox1->hasFocus());
-        ClickAt(form_->Image5->geometry().center());  // hides and shows the list
-        QCOMPARE(QApplication::focusWidget(), form_.get());
-        // The tree did not take the focus, so chose no node.
-        QCOMPARE(form_->SelectedNodeText(), std::nullopt);
-    }
-
-    void webLinkAndExit()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        ClickAt(form_->Image7->geometry().center());
-        QCOMPARE(shell_.opened, std::vector<std::string>{kWebAddress});
-        QVERIFY(form_->Logic().DataList);
-        ClickAt(form_->Image1->geometry().center());
-        QVERIFY(!form_->isVisible());
-        QVERIFY(!form_->Logic().DataList);  // FormClose ran
-    }
-
-    void systemCloseRunsFormClose()
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QVERIFY(form_->close());
-        QVERIFY(!form_->Logic().DataList);
-    }
-
-    void accessibleHotspotsAndControls()
-    {
-        struct Named {
-            QWidget* widget;
-            QAccessible::Role role;
-            QString name;
-        };
-        const std::vector<Named> expected = {
-            {form_->Image1, QAccessible::Button, QStringLiteral("Выход")},
-            {form_->Image4, QAccessible::Button, QStringLiteral("Статьи")},
-            {form_->Image5, QAccessible::Button, QStringLiteral("Программы")},
-            {form_->Image3, QAccessible::Button, QStringLiteral("Скриншот")},
-            {form_->Image6, QAccessible::Button, QStringLiteral("О диске")},
-            {form_->Image7, QAccessible::Button, QString::fromStdString(kWebAddress)},
-            {form_->Image8, QAccessible::Button, QStringLiteral("Установить")},
-            {form_->Image2, QAccessible::Graphic, QString()},
-            {form_->TreeView1, QAccessible::Tree, QStringLiteral("Категории")},
-            {form_->ListBox1, QAccessible::List, QStringLiteral("Список программ")},
-        };
-        for (const Named& item : expected) {
-            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item.widget);
-            QVERIFY(access);
-            QCOMPARE(access->role(), item.role);
-            QCOMPARE(access->text(QAccessible::Name), item.name);
-        }
-        // The tree's items are there by their shown names.
-        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(form_->TreeView1);
-        QStringList names;
-        for (int i = 0; i < tree->childCount(); ++i)
-            names << tree->child(i)->text(QAccessible::Name);
-        QVERIFY2(names.contains(QStringLiteral("SIBO/Siena")), qPrintable(names.join(',')));
-
-        // Pressing the Programs button shows the tree and the list.
-        QAccessibleInterface* programs = QAccessible::queryAccessibleInterface(form_->Image5);
-        programs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(!form_->TreeView1->isHidden());
-        QVERIFY(!form_->ListBox1->isHidden());
-    }
 };
 
-int main(int argc, char** argv)
+TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
 {
-    // As the program does: the web engine wants shared OpenGL contexts set
-    // before the application, and no sandbox when running as root.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    Unit1Test test;
-    return QTest::qExec(&test, argc, argv);
+    const auto elements = Elements();
+    QList<QWidget*> expectedOrder;
+    for (const auto& [widget, row] : elements) {
+        ASSERT_TRUE(widget) << row.name;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(widget->parentWidget(), form_.get());
+        EXPECT_EQ(widget->geometry(), row.geometry);
+        EXPECT_EQ(!widget->isHidden(), row.visibleAtStart);
+        EXPECT_EQ(widget->cursor().shape(), row.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        expectedOrder << widget;
+        if (auto* image = qobject_cast<platform::PictureHotspot*>(widget)) {
+            EXPECT_EQ(image->Hint(), row.hint);
+            EXPECT_TRUE(image->toolTip().isEmpty());
+        }
+    }
+    // Children are stacked in creation order: later ones lie on top, so
+    // the three controls lie above every picture.
+    EXPECT_EQ(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly), expectedOrder);
+    EXPECT_TRUE(form_->toolTip().isEmpty());
+    EXPECT_FALSE(form_->Image2->IsClickable());
+    EXPECT_TRUE(form_->Image7->IsClickable());
 }
 
-#include "Unit1Test.moc"
+TEST_F(Unit1Test, PicturesFromTheArtwork)
+{
+    EXPECT_EQ(form_->fcImageForm1->Picture().size(), QSize(800, 600));
+    EXPECT_EQ(form_->Image2->Picture().size(), QSize(500, 400));
+    EXPECT_EQ(form_->Image3->Picture().size(), QSize(64, 44));
+    EXPECT_EQ(form_->Image8->Picture().size(), QSize(70, 61));
+    for (auto* bare : {form_->Image1, form_->Image4, form_->Image5, form_->Image6, form_->Image7})
+        EXPECT_TRUE(bare->Picture().isNull());
+    EXPECT_FALSE(form_->windowIcon().isNull());
+}
+
+TEST_F(Unit1Test, BorderlessShapedWindow)
+{
+    EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form_->size(), QSize(800, 600));
+    EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
+    EXPECT_EQ(form_->windowTitle(), QStringLiteral("Autorun"));
+    EXPECT_EQ(form_->font().pixelSize(), 11);
+    EXPECT_EQ(form_->ListBox1->fontMetrics().height(), 13);
+    const QRegion mask = form_->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 599)));
+    EXPECT_TRUE(mask.contains(QPoint(1, 599)));
+    EXPECT_TRUE(mask.contains(QPoint(0, 598)));
+}
+
+TEST_F(Unit1Test, TabOrderIsTreeListBrowser)
+{
+    QList<QWidget*> chain;
+    QWidget* w = form_->TreeView1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != form_->TreeView1);
+    EXPECT_EQ(chain, (QList<QWidget*>{form_->TreeView1, form_->ListBox1, form_->WebBrowser1}));
+}
+
+TEST_F(Unit1Test, CentredOnTheDesktopWhenShown)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    // The test screen is 1280 x 1024.
+    EXPECT_EQ(form_->pos(), QPoint(240, 212));
+    EXPECT_EQ(form_->FormLeft(), 240);
+    EXPECT_EQ(form_->FormTop(), 212);
+}
+
+TEST_F(Unit1Test, WebEngineWaitsForTheFirstPlacement)
+{
+    EXPECT_TRUE(form_->Logic().DataList);
+    EXPECT_EQ(form_->Logic().DataList->size(), std::size_t{2});
+    EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("art-00.html"));
+    EXPECT_FALSE(form_->findChild<QWebEngineView*>());
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    EXPECT_FALSE(form_->findChild<QWebEngineView*>());
+
+    PlaceBrowser(*form_, 1);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+    EXPECT_FALSE(form_->findChild<QWebEngineView*>());
+
+    PlaceBrowser(*form_, 0);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+    QWebEngineView* view = form_->findChild<QWebEngineView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Index"); }, 30s))
+        << "still " << testing::PrintToString(view->title());
+}
+
+TEST_F(Unit1Test, AboutHotspotNavigates)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image6->geometry().center());
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+    EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("about.html"));
+    EXPECT_TRUE(form_->Image2->isHidden());
+    auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s))
+        << "still " << testing::PrintToString(view->title());
+}
+
+TEST_F(Unit1Test, ProgramsHotspotShowsTreeAndListWithoutDragging)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    const QPoint place = form_->pos();
+    const QPoint centre = form_->Image5->geometry().center();
+    QTest::mousePress(Window(), Qt::LeftButton, {}, centre);
+    QTest::mouseMove(Window(), centre + QPoint(10, 10));
+    QTest::mouseRelease(Window(), Qt::LeftButton, {}, centre + QPoint(2, 2));
+    EXPECT_FALSE(form_->fcImageForm1->IsDragging());
+    EXPECT_EQ(form_->pos(), place);
+    EXPECT_FALSE(form_->TreeView1->isHidden());
+    EXPECT_FALSE(form_->ListBox1->isHidden());
+    EXPECT_TRUE(form_->Image2->isHidden());
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+}
+
+TEST_F(Unit1Test, SkinDragMovesTheWindowOnRelease)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    const QPoint place = form_->pos();
+    const QPoint press(400, 110);  // bare skin in the header band
+    QTest::mousePress(Window(), Qt::LeftButton, {}, press);
+    EXPECT_TRUE(form_->fcImageForm1->IsDragging());
+    QTest::mouseMove(Window(), press + QPoint(5, -5));
+    EXPECT_FALSE(form_->fcImageForm1->ShownOutline());
+    QTest::mouseMove(Window(), press + QPoint(-6, 30));
+    EXPECT_TRUE(form_->fcImageForm1->ShownOutline());
+    EXPECT_EQ(form_->pos(), place);
+    QTest::mouseRelease(Window(), Qt::LeftButton, {}, press + QPoint(-6, 30));
+    EXPECT_EQ(form_->pos(), place + QPoint(-6, 30));
+}
+
+TEST_F(Unit1Test, ChoosingACategoryFillsTheSortedList)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image5->geometry().center());
+    platform::TreeControl* tree = form_->TreeView1;
+    QTreeWidgetItem* epoc = tree->topLevelItem(0);
+    EXPECT_EQ(platform::TreeControl::NodeBytes(epoc), std::string("EPOC"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(epoc).center());
+    EXPECT_EQ(form_->SelectedNodeText(), std::optional<std::string>("EPOC"));
+    EXPECT_TRUE(epoc->isExpanded());
+    EXPECT_EQ(form_->ListBox1->ItemBytes(), (std::vector<std::string>{"Alpha", "zeta", "\xC1\xE5\xF2\xE0"}));
+    EXPECT_EQ(form_->ListBox1->item(2)->text(), QStringLiteral("Бета"));
+    EXPECT_EQ(form_->SelectedListItem(), std::nullopt);
+
+    // A program chosen by the user: the Install button shows; no
+    // screenshot is listed for it.
+    platform::ListControl* list = form_->ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(form_->SelectedListItem(), std::optional<std::string>("zeta"));
+    EXPECT_FALSE(form_->Image8->isHidden());
+    EXPECT_TRUE(form_->Image3->isHidden());
+}
+
+TEST_F(Unit1Test, HidingTheFocusedListGivesTheFocusToTheWindow)
+{
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ClickAt(form_->Image5->geometry().center());
+    form_->ListBox1->setFocus();
+    EXPECT_TRUE(form_->ListBox1->hasFocus());
+    ClickAt(form_->Image5->geometry().center());  // hides and shows the list
+    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    // The tree did not take the focus, so chose no node.
+    EXPECT_EQ(form_->SelectedNodeText(), std::nullopt);
+}
+
+TEST_F(Unit1Test, WebLinkAndExit)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image7->geometry().center());
+    EXPECT_EQ(shell_.opened, std::vector<std::string>{kWebAddress});
+    EXPECT_TRUE(form_->Logic().DataList);
+    ClickAt(form_->Image1->geometry().center());
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->Logic().DataList);  // FormClose ran
+}
+
+TEST_F(Unit1Test, SystemCloseRunsFormClose)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    EXPECT_TRUE(form_->close());
+    EXPECT_FALSE(form_->Logic().DataList);
+}
+
+TEST_F(Unit1Test, AccessibleHotspotsAndControls)
+{
+    struct Named {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    };
+    const std::vector<Named> expected = {
+        {form_->Image1, QAccessible::Button, QStringLiteral("Выход")},
+        {form_->Image4, QAccessible::Button, QStringLiteral("Статьи")},
+        {form_->Image5, QAccessible::Button, QStringLiteral("Программы")},
+        {form_->Image3, QAccessible::Button, QStringLiteral("Скриншот")},
+        {form_->Image6, QAccessible::Button, QStringLiteral("О диске")},
+        {form_->Image7, QAccessible::Button, QString::fromStdString(kWebAddress)},
+        {form_->Image8, QAccessible::Button, QStringLiteral("Установить")},
+        {form_->Image2, QAccessible::Graphic, QString()},
+        {form_->TreeView1, QAccessible::Tree, QStringLiteral("Категории")},
+        {form_->ListBox1, QAccessible::List, QStringLiteral("Список программ")},
+    };
+    for (const Named& item : expected) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item.widget);
+        ASSERT_TRUE(access);
+        EXPECT_EQ(access->role(), item.role);
+        EXPECT_EQ(access->text(QAccessible::Name), item.name);
+    }
+    // The tree's items are there by their shown names.
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(form_->TreeView1);
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i)
+        names << tree->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("SIBO/Siena"))) << names.join(',').toStdString();
+
+    // Pressing the Programs button shows the tree and the list.
+    QAccessibleInterface* programs = QAccessible::queryAccessibleInterface(form_->Image5);
+    programs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(form_->TreeView1->isHidden());
+    EXPECT_FALSE(form_->ListBox1->isHidden());
+}
+
+}  // namespace
