@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "Fakes.h"
+#include "support/ErrorOf.h"
+#include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/State.h"
@@ -63,10 +64,5 @@ protected:
 // The message of the ShellError an action raises; "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const ShellError& e) {
-        return e.what();
-    }
-    return "";
+    return test_support::ErrorOf<ShellError>(action);
 }

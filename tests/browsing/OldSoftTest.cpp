@@ -40,10 +40,10 @@ protected:
 
 TEST_F(OldSoftTest, ChoosingWithoutIndexShowsScreenshotButtonThenFails)
 {
-    view.calls.clear();
     ASSERT_TRUE(view.Select("Chess"));
     EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_EQ(view.calls, (Strings{"show Image8", "show Image3"}));
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
     EXPECT_TRUE(form2.calls.empty());
 }
 
@@ -60,9 +60,10 @@ TEST_F(OldSoftTest, EveryMatchingLineGivesAScreenshotInOrder)
     form2.sizes["\\Coll\\Old\\screen\\0042.jpg"] = {100, 80};
     form2.sizes["\\Coll\\Old\\screen\\0043.jpg"] = {200, 150};
     Click("Chess");
-    EXPECT_EQ(form2.calls, (Strings{"caption Chess", "load \\Coll\\Old\\screen\\0042.jpg", "client height 80",
-                                    "client width 100", "caption Chess", "load \\Coll\\Old\\screen\\0043.jpg",
-                                    "client height 150", "client width 200"}));
+    EXPECT_EQ(form2.Loads(), (Strings{"\\Coll\\Old\\screen\\0042.jpg", "\\Coll\\Old\\screen\\0043.jpg"}));
+    EXPECT_EQ(form2.caption, "Chess");
+    EXPECT_EQ(form2.clientWidth, 200);
+    EXPECT_EQ(form2.clientHeight, 150);
     EXPECT_EQ(form2.picture, "\\Coll\\Old\\screen\\0043.jpg");
     EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
     EXPECT_TRUE(view.IsVisible(ViewElement::Image8));

@@ -26,12 +26,16 @@ TEST_F(ProgramTest, TypicalRoad)
     Choose("Games");
     EXPECT_EQ(view.items, (Strings{"Go", "Chess"}));
 
-    view.calls.clear();
     Click("Chess");
-    EXPECT_EQ(view.calls, (Strings{"show Image8", "hide Image3", "show Image3"}));
-    EXPECT_EQ(form2.calls,
-              (Strings{"caption Chess", "load \\images\\chess.bmp", "client height 240", "client width 320"}));
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_EQ(form2.caption, "Chess");
+    EXPECT_EQ(form2.picture, "\\images\\chess.bmp");
+    EXPECT_EQ(form2.clientWidth, 320);
+    EXPECT_EQ(form2.clientHeight, 240);
+    EXPECT_EQ(form2.modalCount, 0);
 
+    // The window is placed before it shows.
     form2.calls.clear();
     logic.Image3Click();
     EXPECT_EQ(form2.calls, (Strings{"left 120", "top 70", "modal"}));
@@ -41,15 +45,17 @@ TEST_F(ProgramTest, TypicalRoad)
     EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{OpenTarget::Installer});
 }
 
-TEST_F(ProgramTest, ChoosingACategoryHidesButtonsThenFillsTheList)
+TEST_F(ProgramTest, ChoosingACategoryHidesButtonsAndFillsTheList)
 {
     tmp.Write("\\EpocList\\Games.txt", "Go\ngo.sis\nChess\nchess.sis\nOrphan");
     Start();
     OldSoftMode = 1;
     logic.TreeView1Changing("EPOC");
-    view.calls.clear();
+    view.ShowAll();
     logic.TreeView1Changing("Games");
-    EXPECT_EQ(view.calls, (Strings{"hide Image8", "hide Image3", "items Go|Chess|Orphan"}));
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_EQ(view.items, (Strings{"Go", "Chess", "Orphan"}));
     EXPECT_EQ(OldSoftMode, 0);
     EXPECT_EQ(CurrentPlatform, 1);
 }
@@ -144,10 +150,11 @@ TEST_F(ProgramTest, EveryScreenshotOfTheNameIsLoadedAndTheLastStays)
     Choose("EPOC");
     Choose("Games");
     Click("Chess");
-    EXPECT_EQ(form2.calls, (Strings{"caption Chess", "load \\images\\a.bmp", "client height 20", "client width 10",
-                                    "caption Chess", "load \\images\\b.jpg", "client height 40",
-                                    "client width 30"}));
+    EXPECT_EQ(form2.Loads(), (Strings{"\\images\\a.bmp", "\\images\\b.jpg"}));
+    EXPECT_EQ(form2.caption, "Chess");
     EXPECT_EQ(form2.picture, "\\images\\b.jpg");
+    EXPECT_EQ(form2.clientWidth, 30);
+    EXPECT_EQ(form2.clientHeight, 40);
     EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
 }
 
@@ -167,7 +174,8 @@ TEST_F(ProgramTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
     EXPECT_TRUE(form2.calls.empty());
 
     logic.ListBox1DblClick();
-    EXPECT_EQ(form2.calls, (Strings{"left 120", "top 70"}));
+    EXPECT_EQ(form2.left, 120);
+    EXPECT_EQ(form2.top, 70);
     EXPECT_EQ(form2.modalCount, 0);
 }
 
@@ -355,7 +363,8 @@ TEST_F(UnopenableListTest, ChoosingReportsAfterButtonsAndModeButKeepsNames)
 {
     EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Old Soft"); }),
               "Cannot open file \\SienaList\\Old Soft.txt");
-    EXPECT_EQ(view.calls, (Strings{"hide Image8", "hide Image3"}));
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
     EXPECT_EQ(view.items, Strings{"Word"});
     EXPECT_EQ(CurrentPlatform, 3);
     EXPECT_EQ(OldSoftMode, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "LogicFixture.h"
 #include "catalogue/Lookups.h"
@@ -8,17 +9,10 @@
 namespace {
 
 using Calls = std::vector<std::string>;
+using Place = std::array<int, 4>;
 
-const Calls kFill = {"browser left 115", "browser top 135", "browser width 571", "browser height 464"};
-const Calls kCollapse = {"browser left 150", "browser top 160", "browser width 0", "browser height 0"};
-
-Calls Concat(std::initializer_list<Calls> parts)
-{
-    Calls all;
-    for (const Calls& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+const Place kFilled = {115, 135, 571, 464};
+const Place kCollapsed = {150, 160, 0, 0};
 
 int Navigations(const FakeMainView& view)
 {
@@ -29,23 +23,25 @@ int Navigations(const FakeMainView& view)
 
 struct PlaceCase {
     int mode;
-    Calls expected;
+    Place expected;
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "mode " << c.mode; }
 
 class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(PlaceBrowserTest, SetsLeftTopWidthHeightInThatOrder)
+TEST_P(PlaceBrowserTest, PutsTheBrowserInItsPlace)
 {
     FakeMainView view;
+    view.browserLeft = 1, view.browserTop = 2, view.browserWidth = 3, view.browserHeight = 4;
     PlaceBrowser(view, GetParam().mode);
-    EXPECT_EQ(view.calls, GetParam().expected);
+    EXPECT_EQ(view.BrowserPlace(), GetParam().expected);
 }
 
+// Other modes leave the browser where it was.
 INSTANTIATE_TEST_SUITE_P(Modes, PlaceBrowserTest,
-                         ::testing::Values(PlaceCase{0, kFill}, PlaceCase{1, kCollapse}, PlaceCase{2, {}},
-                                           PlaceCase{-1, {}}));
+                         ::testing::Values(PlaceCase{0, kFilled}, PlaceCase{1, kCollapsed},
+                                           PlaceCase{2, {1, 2, 3, 4}}, PlaceCase{-1, {1, 2, 3, 4}}));
 
 class SectionTest : public LogicTest {
 protected:
@@ -55,39 +51,62 @@ protected:
         tmp.Write("\\coll\\data.txt", "");
         Start();
     }
+
+    void ExpectHidden(std::initializer_list<ViewElement> elements)
+    {
+        for (ViewElement e : elements)
+            EXPECT_FALSE(view.IsVisible(e)) << ElementName(e);
+    }
 };
 
-TEST_F(SectionTest, ArticlesStepsWithoutAboutShown)
+TEST_F(SectionTest, ArticlesShowTheIndexFullSizeAlone)
 {
+    view.ShowAll();
     logic.Image4Click();
-    EXPECT_EQ(view.calls, Concat({{"hide Image8", "hide Image3", "hide Image2"}, kFill,
-                                  {"hide TreeView1", "hide ListBox1"}}));
+    ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
+                  ViewElement::ListBox1});
+    EXPECT_EQ(view.BrowserPlace(), kFilled);
+    EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
+    EXPECT_EQ(Navigations(view), 0);
     EXPECT_EQ(AboutShown, 0);
 }
 
-TEST_F(SectionTest, ArticlesAfterAboutRenavigatesAndResets)
+TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
 {
     AboutShown = 1;
+    view.page = kAboutAddress;
+    view.ShowAll();
     logic.Image4Click();
-    EXPECT_EQ(view.calls, Concat({{"hide Image8", "hide Image3", "hide Image2"}, kFill,
-                                  {"hide TreeView1", "hide ListBox1", "navigate \\articles\\art-00.html"}}));
+    ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
+                  ViewElement::ListBox1});
+    EXPECT_EQ(view.BrowserPlace(), kFilled);
+    EXPECT_EQ(view.page, kArticleIndexAddress);
     EXPECT_EQ(AboutShown, 0);
 }
 
-TEST_F(SectionTest, ProgramsSteps)
+TEST_F(SectionTest, ProgramsShowTreeAndListOverACollapsedBrowser)
 {
+    view.ShowAll();
     logic.Image5Click();
-    EXPECT_EQ(view.calls, Concat({{"hide Image8", "hide Image2"}, kCollapse,
-                                  {"show TreeView1", "hide ListBox1", "show ListBox1"}}));
+    ExpectHidden({ViewElement::Image8, ViewElement::Image2});
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
+    EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
+    EXPECT_EQ(view.BrowserPlace(), kCollapsed);
+    // Hiding the list first takes the keyboard focus from it, which the user sees.
+    EXPECT_EQ(view.CallsOn(ViewElement::ListBox1), (Calls{"hide ListBox1", "show ListBox1"}));
+    EXPECT_EQ(Navigations(view), 0);
 }
 
-TEST_F(SectionTest, AboutSteps)
+TEST_F(SectionTest, AboutShowsItsPageFullSizeAlone)
 {
+    view.ShowAll();
     logic.Image6Click();
-    EXPECT_EQ(view.calls, Concat({{"hide Image3", "hide Image8", "hide Image2"}, kFill,
-                                  {"hide TreeView1", "hide ListBox1", "navigate \\articles\\about.html"}}));
-    EXPECT_EQ(AboutShown, 1);
+    ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
+                  ViewElement::ListBox1});
+    EXPECT_EQ(view.BrowserPlace(), kFilled);
     EXPECT_EQ(view.page, kAboutAddress);
+    EXPECT_EQ(AboutShown, 1);
 }
 
 TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)

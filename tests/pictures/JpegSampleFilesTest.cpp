@@ -14,8 +14,9 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "PictureTestFiles.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -24,22 +25,12 @@ using pictures::DecodeJpeg;
 using pictures::Image;
 using pictures::Picture;
 using pictures::PictureError;
+using test_support::ErrorOf;
 
 std::string JpegErrorText(int code) { return "JPEG error #" + std::to_string(code); }
 
 std::unique_ptr<Picture> LoadJpeg(const std::string& name) {
     return DecodeJpeg(ReadTestFile("jpeg/" + name));
-}
-
-// The message a call throws, or "" when it throws nothing.
-template <typename Call>
-std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const PictureError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 int Red(uint32_t p) { return (p >> 16) & 0xFF; }
@@ -167,17 +158,17 @@ TEST(JpegSampleFiles, PixelsAreDecodedOnceAndKept) {
 }
 
 TEST(JpegSampleFiles, TwelveBitFileIsRefusedAtLoad) {
-    EXPECT_EQ(ErrorOf([] { LoadJpeg("monkey12.jpg"); }), JpegErrorText(JERR_BAD_PRECISION));
+    EXPECT_EQ(ErrorOf<PictureError>([] { LoadJpeg("monkey12.jpg"); }), JpegErrorText(JERR_BAD_PRECISION));
 }
 
 TEST(JpegSampleFiles, NonJpegFileIsRefusedAtLoad) {
-    EXPECT_EQ(ErrorOf([] { DecodeJpeg(ReadTestFile("README.md")); }),
+    EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg(ReadTestFile("README.md")); }),
               JpegErrorText(JERR_NO_SOI));
-    EXPECT_EQ(ErrorOf([] { DecodeJpeg({'B', 'M', 0, 0, 0, 0}); }), JpegErrorText(JERR_NO_SOI));
+    EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg({'B', 'M', 0, 0, 0, 0}); }), JpegErrorText(JERR_NO_SOI));
 }
 
 TEST(JpegSampleFiles, EmptyFileIsRefusedAtLoad) {
-    EXPECT_EQ(ErrorOf([] { DecodeJpeg({}); }), JpegErrorText(JERR_INPUT_EMPTY));
+    EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg({}); }), JpegErrorText(JERR_INPUT_EMPTY));
 }
 
 // The damage lies in the compressed data, so the load succeeds and the first
@@ -185,8 +176,8 @@ TEST(JpegSampleFiles, EmptyFileIsRefusedAtLoad) {
 TEST(JpegSampleFiles, TruncatedFileFailsAtFirstDrawAndEveryDrawAfter) {
     const auto picture = LoadJpeg("truncated_jpeg.jpg");
     const std::string expected = JpegErrorText(JWRN_JPEG_EOF);
-    EXPECT_EQ(ErrorOf([&] { picture->Pixels(); }), expected);
-    EXPECT_EQ(ErrorOf([&] { picture->Pixels(); }), expected);
+    EXPECT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), expected);
+    EXPECT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), expected);
     EXPECT_EQ(picture->Width(), 100);
 }
 

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PictureTestFiles.h"
+#include "support/ErrorOf.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 
 using namespace pictures;
@@ -24,12 +25,7 @@ Image Decode(const std::vector<uint8_t>& file) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& file) {
-    try {
-        DecodeIco(file);
-    } catch (const PictureError& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return test_support::ErrorOf<PictureError>([&] { DecodeIco(file); });
 }
 
 // 2 x 2, 24 bits, every pixel `bgr`, no pixel masked.

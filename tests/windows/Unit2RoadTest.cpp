@@ -11,15 +11,16 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
-#include "ScreenshotTestFiles.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
-#include "browsing/ShellOpener.h"
 #include "browsing/State.h"
 #include "catalogue/DiscRoot.h"
+#include "support/Fakes.h"
+#include "support/ModalWindows.h"
+#include "support/PictureTestFiles.h"
+#include "support/QtPrinters.h"
 #include "support/TempDisc.h"
 #include "windows/ScreenshotImage.h"
 #include "windows/Unit2.h"
@@ -60,11 +61,6 @@ private:
     std::map<ViewElement, bool> visible_;
 };
 
-class NoShell : public ShellOpener {
-public:
-    void Open(const std::string&, OpenTarget) override {}
-};
-
 class ScreenshotRoad : public testing::Test {
 protected:
     ScreenshotRoad()
@@ -81,8 +77,8 @@ protected:
         disc_.Write("\\coll\\data.txt",
                     "Agenda Plus\r\nagenda.bmp\r\nTiny\r\ntiny.bmp\r\nBroken\r\nbroken.gif\r\n"
                     "\xCA\xE0\xEB\xE5\xED\xE4\xE0\xF0\xFC\r\ncal.JPG\r\n\r\n");
-        disc_.Write("\\images\\agenda.bmp", SolidBmp(320, 240, 0x20A040));
-        disc_.Write("\\images\\tiny.bmp", SolidBmp(50, 20, 0xC02020));
+        disc_.Write("\\images\\agenda.bmp", picture_tests::SolidBmp(320, 240, 0x20A040));
+        disc_.Write("\\images\\tiny.bmp", picture_tests::SolidBmp(50, 20, 0xC02020));
         disc_.Write("\\images\\broken.gif", "GIF89a");
         disc_.CopyTestPicture("jpeg/testorig.jpg", "\\images\\cal.JPG");
         disc_.Write("\\EpocList\\Agenda Tools.txt", "Agenda Plus\r\nagenda.sis\r\nTiny\r\ntiny.sis\r\n");
@@ -113,29 +109,15 @@ protected:
     // Clicks Screenshot; runs `whileOpen` once the window is up, then closes it.
     void ClickScreenshot(const std::function<void()>& whileOpen)
     {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (seen || QApplication::activeModalWidget() != &form2_ || !form2_.isVisible())
-                return;
-            if (!QTest::qWaitForWindowExposed(&form2_))
-                return;
-            seen = true;
-            whileOpen();
-            form2_.close();
-        });
-        poll.start();
-        logic_.Image3Click();
-        poll.stop();
-        EXPECT_TRUE(seen) << "the screenshot window did not open";
+        EXPECT_TRUE(test_support::WhileShownModal(form2_, [&] { logic_.Image3Click(); }, whileOpen))
+            << "the screenshot window did not open";
     }
 
     TempDisc disc_;
     DiscRoot root_;
     QWidget mainWindow_;
     WidgetMainView view_;
-    NoShell shell_;
+    FakeShell shell_;
     MainFormLogic logic_;
     TForm2 form2_;
 };
@@ -203,10 +185,3 @@ TEST_F(ScreenshotRoad, AFailedScreenshotKeepsThePreviousPictureAndSize)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,17 +1,16 @@
 // The application's title and error-box rules, and the error report itself.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "catalogue/ShellError.h"
 #include "platform/Application.h"
+#include "support/ModalWindows.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
@@ -77,34 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"a\x80", "a\x80."},
                     TextCase{"a\xFF", "a\xFF."}));
 
-// What an error box showed, read while it was open.
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    bool modal = false;
-};
-
-// Runs the action; if it opens a message box, records it and presses OK.
-std::optional<SeenBox> RunAndAnswerBox(const std::function<void()>& action)
-{
-    std::optional<SeenBox> seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || seen)
-            return;
-        seen = SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                       box->isModal()};
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start();
-    action();
-    poll.stop();
-    return seen;
-}
+using test_support::AnswerMessageBoxes;
+using test_support::SeenBox;
 
 class GuardedTest : public testing::Test {
 protected:
@@ -114,11 +87,12 @@ protected:
 TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
-    std::optional<SeenBox> box = RunAndAnswerBox([&] {
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
         platform::Guarded([] { throw CannotOpenFile("\\coll\\data.txt"); });
         carriedOn = true;
     });
-    ASSERT_TRUE(box);
+    ASSERT_EQ(boxes.size(), 1u);
+    const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->title, "Autorun");
     EXPECT_EQ(box->text, "Cannot open file \\coll\\data.txt.");
     EXPECT_EQ(box->icon, QMessageBox::Critical);
@@ -129,28 +103,31 @@ TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
 
 TEST_F(GuardedTest, ShowsWindows1251MessagesAsCyrillic)
 {
-    std::optional<SeenBox> box = RunAndAnswerBox([] {
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] {
         platform::Guarded([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
     });
-    ASSERT_TRUE(box);
+    ASSERT_EQ(boxes.size(), 1u);
+    const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
 }
 
 TEST_F(GuardedTest, UsesTheTitleSetLast)
 {
     platform::SetApplicationTitle("Setup");
-    std::optional<SeenBox> box = RunAndAnswerBox([] {
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] {
         platform::Guarded([] { throw std::out_of_range("x"); });
     });
-    ASSERT_TRUE(box);
+    ASSERT_EQ(boxes.size(), 1u);
+    const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->title, "Setup");
     EXPECT_EQ(box->text, "x.");
 }
 
 TEST_F(GuardedTest, ReportsExceptionsOfOtherTypes)
 {
-    std::optional<SeenBox> box = RunAndAnswerBox([] { platform::Guarded([] { throw 42; }); });
-    ASSERT_TRUE(box);
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] { platform::Guarded([] { throw 42; }); });
+    ASSERT_EQ(boxes.size(), 1u);
+    const SeenBox* box = &boxes[0];
     EXPECT_FALSE(box->text.isEmpty());
     EXPECT_EQ(box->icon, QMessageBox::Critical);
 }
@@ -158,7 +135,7 @@ TEST_F(GuardedTest, ReportsExceptionsOfOtherTypes)
 TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
 {
     int steps = 0;
-    RunAndAnswerBox([&] {
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
         platform::Guarded([&] {
             ++steps;
             throw ShellError("stop");
@@ -166,32 +143,26 @@ TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
         });
     });
     EXPECT_EQ(steps, 1);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(GuardedTest, ShowsNothingWhenTheHandlerSucceeds)
 {
     bool ran = false;
-    std::optional<SeenBox> box = RunAndAnswerBox([&] { platform::Guarded([&] { ran = true; }); });
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] { platform::Guarded([&] { ran = true; }); });
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(box);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(GuardedTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
-        std::optional<SeenBox> box = RunAndAnswerBox([&] {
+        const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
             platform::Guarded([&] { throw ShellError(message); });
         });
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->text, QString(message) + ".");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QString(message) + ".");
     }
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

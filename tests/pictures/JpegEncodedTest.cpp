@@ -16,6 +16,7 @@
 #include <jerror.h>
 
 #include "pictures/Decoders.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -23,18 +24,9 @@ using pictures::DecodeJpeg;
 using pictures::Image;
 using pictures::Picture;
 using pictures::PictureError;
+using test_support::ErrorOf;
 
 std::string JpegErrorText(int code) { return "JPEG error #" + std::to_string(code); }
-
-template <typename Call>
-std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const PictureError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 struct Encoding {
     J_COLOR_SPACE input = JCS_RGB;     // what the samples hold
@@ -216,7 +208,7 @@ TEST_P(JpegTruncated, EveryCutAfterTheHeaderFailsAtFirstDraw) {
     for (size_t length = dataAt; length < file.size(); ++length) {
         const auto picture = DecodeJpeg({file.begin(), file.begin() + length});
         ASSERT_EQ(picture->Width(), kSide) << "cut at " << length;
-        ASSERT_EQ(ErrorOf([&] { picture->Pixels(); }), JpegErrorText(JWRN_JPEG_EOF))
+        ASSERT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), JpegErrorText(JWRN_JPEG_EOF))
             << "cut at " << length;
     }
 }
@@ -227,7 +219,7 @@ TEST_P(JpegTruncated, EveryCutInTheHeaderFailsAtLoad) {
     const size_t dataAt = FirstScanDataAt(file);
     for (size_t length = 0; length < dataAt; ++length) {
         const std::string error =
-            ErrorOf([&] { DecodeJpeg({file.begin(), file.begin() + length}); });
+            ErrorOf<PictureError>([&] { DecodeJpeg({file.begin(), file.begin() + length}); });
         ASSERT_EQ(error.rfind("JPEG error #", 0), 0u) << "cut at " << length << ": " << error;
     }
 }
@@ -237,14 +229,14 @@ INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, JpegTruncated, testing::Bool())
 TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad) {
     std::vector<uint8_t> file = GreyFile(false);
     SetFrameSize(file, 60000, 60000);
-    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
     SetFrameSize(file, 8192, 8192);
-    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
     // One side too long, however few pixels.
     SetFrameSize(file, 16385, 16);
-    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
     SetFrameSize(file, 16, 16385);
-    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
     // Large but sane sizes still load.
     SetFrameSize(file, 4096, 4096);
     EXPECT_EQ(DecodeJpeg(file)->Width(), 4096);
@@ -255,7 +247,7 @@ TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad) {
 TEST(JpegEncoded, ZeroHeightIsRefusedAtLoad) {
     std::vector<uint8_t> file = GreyFile(false);
     SetFrameSize(file, kSide, 0);
-    EXPECT_EQ(ErrorOf([&] { DecodeJpeg(file); }), JpegErrorText(JERR_EMPTY_IMAGE));
+    EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_EMPTY_IMAGE));
 }
 
 TEST(JpegEncoded, DamagedScanDataFailsAtFirstDraw) {
@@ -265,10 +257,10 @@ TEST(JpegEncoded, DamagedScanDataFailsAtFirstDraw) {
     file[dataAt + 4] = 0xFF;
     file[dataAt + 5] = 0xD3;
     const auto picture = DecodeJpeg(file);
-    const std::string error = ErrorOf([&] { picture->Pixels(); });
+    const std::string error = ErrorOf<PictureError>([&] { picture->Pixels(); });
     EXPECT_TRUE(error == JpegErrorText(JWRN_HIT_MARKER) || error == JpegErrorText(JWRN_MUST_RESYNC))
         << error;
-    EXPECT_EQ(ErrorOf([&] { picture->Pixels(); }), error);
+    EXPECT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), error);
 }
 
 // A progressive file whose AC scan comes again and again: harmless a few
@@ -294,7 +286,7 @@ TEST(JpegEncoded, RepeatedScansDecodeUntilThereAreFarTooMany) {
     EXPECT_NEAR(static_cast<int>(image->At(4, 4) & 0xFF), 30, 4);
 
     const auto flood = DecodeJpeg(RepeatedScanFile(1200));
-    EXPECT_EQ(ErrorOf([&] { flood->Pixels(); }), JpegErrorText(JERR_BAD_PROGRESSION));
+    EXPECT_EQ(ErrorOf<PictureError>([&] { flood->Pixels(); }), JpegErrorText(JERR_BAD_PROGRESSION));
 }
 
 // Random damage anywhere: every outcome is a picture of the header's size or
@@ -314,9 +306,9 @@ TEST(JpegEncoded, RandomDamageGivesPictureOrJpegError) {
             for (int i = 0; i < changes; ++i)
                 file[random() % file.size()] = static_cast<uint8_t>(random());
             std::unique_ptr<Picture> picture;
-            std::string error = ErrorOf([&] { picture = DecodeJpeg(file); });
+            std::string error = ErrorOf<PictureError>([&] { picture = DecodeJpeg(file); });
             if (picture) {
-                error = ErrorOf([&] {
+                error = ErrorOf<PictureError>([&] {
                     const Image* image = picture->Pixels();
                     ASSERT_EQ(image->width, picture->Width());
                     ASSERT_EQ(image->pixels.size(),

@@ -1,7 +1,6 @@
 // Playing metafile records with a QPainter: the sample files and small record
 // lists, each painted onto a white image and checked pixel by pixel.
 
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -10,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,20 +118,34 @@ TEST(MetafilePainterSample, EmfRedDiscWithBlackOutline) {
 }
 
 // Damaged copies that still load are painted without trouble.
-TEST(MetafilePainterSample, ChangedBytesPaintSafely) {
+// Every byte of each sample changed in turn: what still decodes paints
+// inside its target and nowhere else.
+TEST(MetafilePainterSample, ChangedBytesPaintOnlyInsideTheTarget) {
+    const QRect target(10, 10, 110, 110);
     for (const char* name : {"drawing.wmf", "drawing.emf"}) {
+        const bool emf = std::string(name).ends_with(".emf");
         const std::vector<uint8_t> file = ReadSample(name);
+        ASSERT_FALSE(file.empty()) << name;
+        int painted = 0;
         for (size_t i = 0; i < file.size(); ++i) {
             std::vector<uint8_t> bytes = file;
             bytes[i] ^= 0xFF;
             std::unique_ptr<Picture> picture;
             try {
-                picture = DecodeWmf(bytes);
+                picture = emf ? DecodeEmf(bytes) : DecodeWmf(bytes);
             } catch (const PictureError&) {
                 continue;
             }
-            Paint(*picture->Records(), QSize(110, 110), QRect(0, 0, 110, 110));
+            const QImage image = Paint(*picture->Records(), QSize(130, 130), target);
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    outside += !target.contains(x, y) && !IsWhite(image.pixel(x, y));
+            EXPECT_EQ(outside, 0) << name << " with byte " << i << " changed";
+            ++painted;
         }
+        // Most bytes are coordinates and colours: many changed files still decode.
+        EXPECT_GT(painted, 0) << name;
     }
 }
 
@@ -233,9 +247,3 @@ TEST(MetafilePainterText, EightBitTextIsWindows1251) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

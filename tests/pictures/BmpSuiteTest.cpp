@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "PictureTestFiles.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 
 using namespace pictures;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PictureTestFiles.h"
+#include "support/ErrorOf.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 
 using namespace pictures;
@@ -26,12 +27,7 @@ Image Decode(const std::vector<uint8_t>& file) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& file) {
-    try {
-        DecodeBmp(file);
-    } catch (const PictureError& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return test_support::ErrorOf<PictureError>([&] { DecodeBmp(file); });
 }
 
 std::vector<uint32_t> Row(const Image& image, int y) {

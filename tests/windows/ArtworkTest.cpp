@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -284,10 +283,3 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonPicture,
                                          ButtonCase{"screenshot.bmp", QPoint(712, 234)}));
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +75,28 @@ public:
     int FormTop() const override { return formTop; }
     void CloseForm() override { calls.push_back("close"); }
 
+    // Where the browser is: left, top, width, height.
+    std::array<int, 4> BrowserPlace() const { return {browserLeft, browserTop, browserWidth, browserHeight}; }
+
+    // Every element shown, so that a test sees which ones an action hides.
+    void ShowAll()
+    {
+        for (ViewElement e : {ViewElement::Image2, ViewElement::Image3, ViewElement::Image8, ViewElement::TreeView1,
+                              ViewElement::ListBox1})
+            visible[e] = true;
+    }
+
+    // The calls that name `element`, in order.
+    std::vector<std::string> CallsOn(ViewElement element) const
+    {
+        std::vector<std::string> found;
+        const std::string name = ElementName(element);
+        for (const std::string& call : calls)
+            if (call.size() > name.size() && call.compare(call.size() - name.size(), name.size(), name) == 0)
+                found.push_back(call);
+        return found;
+    }
+
     // What the user does: select an item that the list shows.
     bool Select(const std::string& name)
     {
@@ -122,6 +145,16 @@ public:
     void SetLeft(int v) override { calls.push_back("left " + std::to_string(v)); left = v; }
     void SetTop(int v) override { calls.push_back("top " + std::to_string(v)); top = v; }
     void ShowModal() override { calls.push_back("modal"); ++modalCount; }
+
+    // The pictures loaded, in order: each may fail where the user sees it.
+    std::vector<std::string> Loads() const
+    {
+        std::vector<std::string> paths;
+        for (const std::string& call : calls)
+            if (call.rfind("load ", 0) == 0)
+                paths.push_back(call.substr(5));
+        return paths;
+    }
 };
 
 class FakeShell : public ShellOpener {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the picture tests: reading the sample files and building
-// small bitmaps byte by byte.
+// Helpers shared by the picture and window tests: reading the sample files and
+// building small bitmaps byte by byte.
 
 #include <cstdint>
 #include <filesystem>
@@ -93,6 +93,26 @@ inline std::vector<uint8_t> BmpFile(const Dib& dib) {
     Put32(out, bitsAt);
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+// A 24-bit bottom-up .bmp file filled with one colour (0xRRGGBB), as the
+// bytes a disc file holds.
+inline std::string SolidBmp(int width, int height, uint32_t rgb) {
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    Dib dib;
+    dib.width = width;
+    dib.height = height;
+    dib.bitCount = 24;
+    dib.bits.assign(rowBytes * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = &dib.bits[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3];
+            pixel[0] = static_cast<uint8_t>(rgb);
+            pixel[1] = static_cast<uint8_t>(rgb >> 8);
+            pixel[2] = static_cast<uint8_t>(rgb >> 16);
+        }
+    const std::vector<uint8_t> file = BmpFile(dib);
+    return {file.begin(), file.end()};
 }
 
 // An icon image: its bitmap header counts the XOR and the AND rows.

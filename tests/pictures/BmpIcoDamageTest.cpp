@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "PictureTestFiles.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 
 using namespace pictures;

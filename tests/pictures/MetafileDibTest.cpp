@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PictureTestFiles.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/MetafileDib.h"
 
 using namespace pictures;

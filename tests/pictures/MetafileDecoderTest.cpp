@@ -7,8 +7,9 @@
 #include <cstring>
 #include <functional>
 
-#include "MetafileBuilders.h"
-#include "PictureTestFiles.h"
+#include "support/MetafileBuilders.h"
+#include "support/ErrorOf.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 #include "pictures/Metafile.h"
 
@@ -36,12 +37,7 @@ Metafile Load(const std::vector<uint8_t>& file, Decoder decode) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& file, Decoder decode) {
-    try {
-        decode(file);
-    } catch (const PictureError& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return test_support::ErrorOf<PictureError>([&] { decode(file); });
 }
 
 template <class T>

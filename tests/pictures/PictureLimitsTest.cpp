@@ -13,8 +13,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "MetafileBuilders.h"
-#include "PictureTestFiles.h"
+#include "support/MetafileBuilders.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 #include "pictures/MetafileBudget.h"
 #include "pictures/PictureLimits.h"

@@ -7,17 +7,16 @@
 #include <optional>
 #include <string>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
-#include "ScreenshotTestFiles.h"
-#include "pictures/MetafileBuilders.h"
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
+#include "support/MetafileBuilders.h"
+#include "support/ModalWindows.h"
+#include "support/PictureTestFiles.h"
+#include "support/QtPrinters.h"
 #include "support/TempDisc.h"
 #include "windows/ScreenshotImage.h"
 #include "windows/Unit2.h"
@@ -33,7 +32,7 @@ protected:
     void SetUp() override
     {
         platform::SetApplicationTitle("Autorun");
-        disc_.Write("\\images\\shot.bmp", SolidBmp(40, 30, kShotColour));
+        disc_.Write("\\images\\shot.bmp", picture_tests::SolidBmp(40, 30, kShotColour));
         disc_.CopyTestPicture("bmp/good/rgb24.bmp", "\\images\\rgb24.bmp");
     }
 
@@ -50,20 +49,8 @@ protected:
     // Shows the window modally; once it is up, runs `whileOpen` and closes it.
     void ShowModalAndClose(const std::function<void()>& whileOpen)
     {
-        bool handled = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (handled || QApplication::activeModalWidget() != &form_ || !form_.isVisible())
-                return;
-            handled = true;
-            whileOpen();
-            form_.close();
-        });
-        poll.start();
-        form_.ShowModal();
-        poll.stop();
-        EXPECT_TRUE(handled) << "the window returned without having been seen open";
+        EXPECT_TRUE(test_support::WhileShownModal(form_, [&] { form_.ShowModal(); }, whileOpen))
+            << "the window returned without having been seen open";
     }
 
     QColor PixelOnScreen(const QPoint& at)
@@ -288,25 +275,6 @@ TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
     EXPECT_EQ(form_.pos(), QPoint(10, 20));
 }
 
-// Counts the error boxes that appear while `action` runs, answering each.
-int CountErrorBoxes(const std::function<void()>& action, QString* lastText)
-{
-    int boxes = 0;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++boxes;
-            *lastText = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll.start();
-    action();
-    poll.stop();
-    return boxes;
-}
-
 TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
 {
     disc_.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\t.jpg");
@@ -316,18 +284,18 @@ TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
     EXPECT_EQ(form_.size(), QSize(100, 100));
     EXPECT_FALSE(form_.Image1->DrawingFailed());
 
-    QString text;
-    const int boxes = CountErrorBoxes([&] {
+    const std::vector<test_support::SeenBox> boxes = test_support::AnswerMessageBoxes([&] {
         form_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
         for (int i = 0; i < 5; ++i) {
             form_.Image1->repaint();
             QTest::qWait(60);
         }
-    }, &text);
+    });
     form_.hide();
 
-    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString& text = boxes[0].text;
     EXPECT_TRUE(text.startsWith("JPEG error #")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(".")) << text.toStdString();
     EXPECT_TRUE(form_.Image1->DrawingFailed());
@@ -344,7 +312,7 @@ TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
 TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
 {
     // Run-length bitmap claiming 100000 x 100000 pixels in a few bytes.
-    std::string hugeBmp = SolidBmp(1, 1, 0);
+    std::string hugeBmp = picture_tests::SolidBmp(1, 1, 0);
     hugeBmp.resize(14 + 40);
     for (int i = 0; i < 4; ++i) {
         hugeBmp[18 + i] = hugeBmp[22 + i] = static_cast<char>((100000 >> (8 * i)) & 0xFF);
@@ -391,10 +359,3 @@ TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "PictureTestFiles.h"
+#include "support/ErrorOf.h"
+#include "support/PictureTestFiles.h"
 #include "pictures/Picture.h"
 
 using namespace pictures;
@@ -36,12 +37,7 @@ protected:
     }
 
     std::string ErrorOf(const std::string& pathAsWritten, const std::filesystem::path& hostFile) {
-        try {
-            LoadPicture(pathAsWritten, hostFile);
-        } catch (const PictureError& e) {
-            return e.what();
-        }
-        return "(no error)";
+        return test_support::ErrorOf<PictureError>([&] { LoadPicture(pathAsWritten, hostFile); });
     }
 
     std::filesystem::path dir_;

@@ -1,0 +1,164 @@
+// The sorted list of programs: order, text, selection and its reports.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "platform/ListControl.h"
+#include "platform/ListOrder.h"
+#include "platform/ShellFont.h"
+#include "support/QtPrinters.h"
+
+using platform::ListControl;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class ListControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(400, 500);
+        window_->setFont(platform::ShellFont());
+        list_ = new ListControl(window_.get());
+        list_->setGeometry(10, 10, 318, 443);
+        list_->SetOnClick([this] { events_ << "click " + Selected(); });
+        list_->SetOnDblClick([this] { events_ << "dblclick " + Selected(); });
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    QPoint RowCentre(int row) const { return list_->visualItemRect(list_->item(row)).center(); }
+    QString Selected() const
+    {
+        const auto bytes = list_->SelectedItemBytes();
+        return bytes ? QString::fromStdString(*bytes) : QStringLiteral("<none>");
+    }
+
+    std::unique_ptr<QWidget> window_;
+    ListControl* list_ = nullptr;
+    QStringList events_;
+};
+
+struct OrderCase {
+    const char* name;
+    Names added;
+    Names shown;
+};
+
+std::ostream& operator<<(std::ostream& out, const OrderCase& c) { return out << c.name; }
+
+class ListOrderTest : public ListControlTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ListOrderTest, KeepsItemsSortedWhateverTheOrderAdded)
+{
+    list_->SetItems(GetParam().added);
+    EXPECT_EQ(list_->ItemBytes(), GetParam().shown);
+
+    list_->clear();
+    for (const std::string& name : GetParam().added)
+        list_->AddItem(name);
+    EXPECT_EQ(list_->ItemBytes(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListOrderTest,
+    testing::Values(OrderCase{"case ignored", {"B", "a", "C"}, {"a", "B", "C"}},
+                    OrderCase{"duplicates kept", {"b", "a", "b", "a"}, {"a", "a", "b", "b"}},
+                    OrderCase{"equal but for case: bytes decide", {"a", "A"}, {"A", "a"}},
+                    OrderCase{"same, added the other way", {"A", "a"}, {"A", "a"}},
+                    OrderCase{"prefix first", {"abc", "ab", "Abd"}, {"ab", "abc", "Abd"}},
+                    OrderCase{"digits before letters", {"b", "2", "A", "10"}, {"10", "2", "A", "b"}},
+                    // Windows-1251: \xC1 Б, \xE0 а, \xC2 В, \xE5 е, \xB8 ё, \xE6 ж, \xA8 Ё.
+                    OrderCase{"cyrillic ignoring case", {"\xC1", "\xE0", "\xC2"}, {"\xE0", "\xC1", "\xC2"}},
+                    OrderCase{"yo after ye", {"\xE6", "\xB8", "\xE5", "\xA8"}, {"\xE5", "\xA8", "\xB8", "\xE6"}},
+                    OrderCase{"latin before cyrillic", {"\xE0", "z"}, {"z", "\xE0"}}));
+
+TEST_F(ListControlTest, ShowsTheTextAsUnicodeAndKeepsTheBytes)
+{
+    list_->SetItems({"\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0"});  // "Программа"
+    EXPECT_EQ(list_->item(0)->text(), QStringLiteral("Программа"));
+    list_->setCurrentRow(0);
+    EXPECT_EQ(list_->SelectedItemBytes(), std::optional<std::string>("\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0"));
+}
+
+TEST_F(ListControlTest, ClickOnAnItemSelectsAndReports)
+{
+    list_->SetItems({"B", "a", "C"});
+    EXPECT_EQ(list_->SelectedItemBytes(), std::nullopt);
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(events_, QStringList{"click B"});
+    // Clicking the selected item again is another selection.
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(events_, (QStringList{"click B", "click B"}));
+    // Ctrl+click keeps the single selection.
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(1));
+    EXPECT_EQ(Selected(), QStringLiteral("B"));
+}
+
+TEST_F(ListControlTest, ClickBelowTheItemsReportsNothing)
+{
+    list_->SetItems({"a"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, QPoint(20, 300));
+    EXPECT_TRUE(events_.isEmpty());
+    QTest::mouseClick(list_->viewport(), Qt::RightButton, {}, RowCentre(0));
+    EXPECT_TRUE(events_.isEmpty());
+}
+
+TEST_F(ListControlTest, KeyboardSelectionReports)
+{
+    list_->SetItems({"a", "b", "c"});
+    list_->setFocus();
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, RowCentre(0));
+    events_.clear();
+    QTest::keyClick(list_, Qt::Key_Down);
+    QTest::keyClick(list_, Qt::Key_End);
+    EXPECT_EQ(events_, (QStringList{"click b", "click c"}));
+    // A key that moves nothing reports nothing.
+    QTest::keyClick(list_, Qt::Key_Down);
+    EXPECT_EQ(events_.size(), 2);
+}
+
+TEST_F(ListControlTest, ProgramChangesReportNothing)
+{
+    list_->SetItems({"a", "b"});
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    events_.clear();
+    list_->SetItems({"c", "d", "e"});
+    EXPECT_EQ(list_->SelectedItemBytes(), std::nullopt);
+    list_->AddItem("b");
+    list_->SetItems({});
+    EXPECT_TRUE(events_.isEmpty());
+}
+
+TEST_F(ListControlTest, DoubleClickComesAfterItsClick)
+{
+    list_->SetItems({"a", "b"});
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(events_, (QStringList{"click b", "dblclick b"}));
+}
+
+TEST_F(ListControlTest, RowsAreThirteenPixelsAndHeightIsKept)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 60; ++i)
+        many.push_back("item " + std::to_string(100 + i));
+    list_->SetItems(many);
+    EXPECT_EQ(list_->visualItemRect(list_->item(0)).height(), 13)
+        << "list font height " << list_->fontMetrics().height() << " px";
+    EXPECT_EQ(list_->visualItemRect(list_->item(1)).top(), 13);
+    // 443 is not a whole number of rows; the control keeps it anyway.
+    EXPECT_EQ(list_->height(), 443);
+    EXPECT_EQ(list_->viewport()->height(), 443);
+    EXPECT_EQ(list_->frameWidth(), 0);
+}
+
+}  // namespace

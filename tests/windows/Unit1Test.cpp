@@ -1,0 +1,343 @@
+// The main window on a small temporary disc: its elements, and what the
+// user sees after using them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
+#include "platform/ListControl.h"
+#include "platform/PictureHotspot.h"
+#include "platform/SkinForm.h"
+#include "platform/TreeControl.h"
+#include "platform/WebBrowserControl.h"
+#include "support/Fakes.h"
+#include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
+#include "windows/Unit1.h"
+
+using test_support::WaitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kWebAddress = "https://www.example.com/";
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct ElementRow {
+    const char* name;
+    QRect geometry;
+    bool visibleAtStart;
+    bool handCursor;
+    QString hint;
+};
+
+class Unit1Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        WriteFile(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+        WriteFile(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
+        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+        // Unsorted names, one of them Russian ("Бета").
+        WriteFile(Root() / "EpocList" / "EPOC.txt", "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
+        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        QApplication::setApplicationName(QStringLiteral("Autorun"));
+        form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<DiscRoot> disc_;
+    FakeShell shell_;
+    std::unique_ptr<TForm1> form_;
+
+    std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
+    QUrl PageUrl(const char* file) const
+    {
+        return QUrl::fromLocalFile(QString::fromStdString((Root() / "articles" / file).string()));
+    }
+
+    // Element table of the main window, in creation order.
+    std::vector<std::pair<QWidget*, ElementRow>> Elements() const
+    {
+        TForm1& f = *form_;
+        return {
+            {f.fcImageForm1, {"fcImageForm1", {0, 0, 800, 600}, true, false, {}}},
+            {f.Image1, {"Image1", {752, 16, 33, 33}, true, true, QStringLiteral("Выход")}},
+            {f.Image4, {"Image4", {27, 248, 64, 39}, true, true, QStringLiteral("Статьи")}},
+            {f.Image5, {"Image5", {24, 160, 65, 65}, true, true, QStringLiteral("Программы")}},
+            {f.Image3, {"Image3", {712, 234, 64, 44}, false, true, QStringLiteral("Скриншот")}},
+            {f.Image6, {"Image6", {42, 526, 33, 49}, true, true, QStringLiteral("О диске")}},
+            {f.Image7, {"Image7", {624, 72, 161, 25}, true, true, {}}},
+            {f.Image8, {"Image8", {708, 154, 70, 61}, false, true, QStringLiteral("Установить")}},
+            {f.Image2, {"Image2", {115, 168, 500, 400}, true, false, {}}},
+            {f.WebBrowser1, {"WebBrowser1", {0, 0, 0, 0}, true, false, {}}},
+            {f.ListBox1, {"ListBox1", {365, 145, 318, 443}, false, true, {}}},
+            {f.TreeView1, {"TreeView1", {125, 145, 240, 443}, false, true, {}}},
+        };
+    }
+
+    QWindow* Window() const { return form_->windowHandle(); }
+    void ClickAt(QPoint at)
+    {
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
+{
+    const auto elements = Elements();
+    QList<QWidget*> expectedOrder;
+    for (const auto& [widget, row] : elements) {
+        ASSERT_TRUE(widget) << row.name;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(widget->parentWidget(), form_.get());
+        EXPECT_EQ(widget->geometry(), row.geometry);
+        EXPECT_EQ(!widget->isHidden(), row.visibleAtStart);
+        EXPECT_EQ(widget->cursor().shape(), row.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        expectedOrder << widget;
+        if (auto* image = qobject_cast<platform::PictureHotspot*>(widget)) {
+            EXPECT_EQ(image->Hint(), row.hint);
+            EXPECT_TRUE(image->toolTip().isEmpty());
+        }
+    }
+    // Children are stacked in creation order: later ones lie on top, so
+    // the three controls lie above every picture.
+    EXPECT_EQ(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly), expectedOrder);
+    EXPECT_TRUE(form_->toolTip().isEmpty());
+    EXPECT_FALSE(form_->Image2->IsClickable());
+    EXPECT_TRUE(form_->Image7->IsClickable());
+}
+
+TEST_F(Unit1Test, PicturesFromTheArtwork)
+{
+    EXPECT_EQ(form_->fcImageForm1->Picture().size(), QSize(800, 600));
+    EXPECT_EQ(form_->Image2->Picture().size(), QSize(500, 400));
+    EXPECT_EQ(form_->Image3->Picture().size(), QSize(64, 44));
+    EXPECT_EQ(form_->Image8->Picture().size(), QSize(70, 61));
+    for (auto* bare : {form_->Image1, form_->Image4, form_->Image5, form_->Image6, form_->Image7})
+        EXPECT_TRUE(bare->Picture().isNull());
+    EXPECT_FALSE(form_->windowIcon().isNull());
+}
+
+TEST_F(Unit1Test, BorderlessShapedWindow)
+{
+    EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form_->size(), QSize(800, 600));
+    EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
+    EXPECT_EQ(form_->windowTitle(), QStringLiteral("Autorun"));
+    EXPECT_EQ(form_->font().pixelSize(), 11);
+    EXPECT_EQ(form_->ListBox1->fontMetrics().height(), 13);
+    const QRegion mask = form_->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 599)));
+    EXPECT_TRUE(mask.contains(QPoint(1, 599)));
+    EXPECT_TRUE(mask.contains(QPoint(0, 598)));
+}
+
+TEST_F(Unit1Test, TabOrderIsTreeListBrowser)
+{
+    QList<QWidget*> chain;
+    QWidget* w = form_->TreeView1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != form_->TreeView1);
+    EXPECT_EQ(chain, (QList<QWidget*>{form_->TreeView1, form_->ListBox1, form_->WebBrowser1}));
+}
+
+TEST_F(Unit1Test, CentredOnTheDesktopWhenShown)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    // The test screen is 1280 x 1024.
+    EXPECT_EQ(form_->pos(), QPoint(240, 212));
+    EXPECT_EQ(form_->FormLeft(), 240);
+    EXPECT_EQ(form_->FormTop(), 212);
+}
+
+TEST_F(Unit1Test, WebEngineWaitsForTheFirstPlacement)
+{
+    EXPECT_TRUE(form_->Logic().DataList);
+    EXPECT_EQ(form_->Logic().DataList->size(), std::size_t{2});
+    EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("art-00.html"));
+    EXPECT_FALSE(form_->findChild<QWebEngineView*>());
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    EXPECT_FALSE(form_->findChild<QWebEngineView*>());
+
+    PlaceBrowser(*form_, 1);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+    EXPECT_FALSE(form_->findChild<QWebEngineView*>());
+
+    PlaceBrowser(*form_, 0);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+    QWebEngineView* view = form_->findChild<QWebEngineView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Index"); }, 30s))
+        << "still " << testing::PrintToString(view->title());
+}
+
+TEST_F(Unit1Test, AboutHotspotNavigates)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image6->geometry().center());
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+    EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("about.html"));
+    EXPECT_TRUE(form_->Image2->isHidden());
+    auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s))
+        << "still " << testing::PrintToString(view->title());
+}
+
+TEST_F(Unit1Test, ProgramsHotspotShowsTreeAndListWithoutDragging)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    const QPoint place = form_->pos();
+    const QPoint centre = form_->Image5->geometry().center();
+    QTest::mousePress(Window(), Qt::LeftButton, {}, centre);
+    QTest::mouseMove(Window(), centre + QPoint(10, 10));
+    QTest::mouseRelease(Window(), Qt::LeftButton, {}, centre + QPoint(2, 2));
+    EXPECT_FALSE(form_->fcImageForm1->IsDragging());
+    EXPECT_EQ(form_->pos(), place);
+    EXPECT_FALSE(form_->TreeView1->isHidden());
+    EXPECT_FALSE(form_->ListBox1->isHidden());
+    EXPECT_TRUE(form_->Image2->isHidden());
+    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+}
+
+TEST_F(Unit1Test, SkinDragMovesTheWindowOnRelease)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    const QPoint place = form_->pos();
+    const QPoint press(400, 110);  // bare skin in the header band
+    QTest::mousePress(Window(), Qt::LeftButton, {}, press);
+    EXPECT_TRUE(form_->fcImageForm1->IsDragging());
+    QTest::mouseMove(Window(), press + QPoint(5, -5));
+    EXPECT_FALSE(form_->fcImageForm1->ShownOutline());
+    QTest::mouseMove(Window(), press + QPoint(-6, 30));
+    EXPECT_TRUE(form_->fcImageForm1->ShownOutline());
+    EXPECT_EQ(form_->pos(), place);
+    QTest::mouseRelease(Window(), Qt::LeftButton, {}, press + QPoint(-6, 30));
+    EXPECT_EQ(form_->pos(), place + QPoint(-6, 30));
+}
+
+TEST_F(Unit1Test, ChoosingACategoryFillsTheSortedList)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image5->geometry().center());
+    platform::TreeControl* tree = form_->TreeView1;
+    QTreeWidgetItem* epoc = tree->topLevelItem(0);
+    EXPECT_EQ(platform::TreeControl::NodeBytes(epoc), std::string("EPOC"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(epoc).center());
+    EXPECT_EQ(form_->SelectedNodeText(), std::optional<std::string>("EPOC"));
+    EXPECT_TRUE(epoc->isExpanded());
+    EXPECT_EQ(form_->ListBox1->ItemBytes(), (std::vector<std::string>{"Alpha", "zeta", "\xC1\xE5\xF2\xE0"}));
+    EXPECT_EQ(form_->ListBox1->item(2)->text(), QStringLiteral("Бета"));
+    EXPECT_EQ(form_->SelectedListItem(), std::nullopt);
+
+    // A program chosen by the user: the Install button shows; no
+    // screenshot is listed for it.
+    platform::ListControl* list = form_->ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(form_->SelectedListItem(), std::optional<std::string>("zeta"));
+    EXPECT_FALSE(form_->Image8->isHidden());
+    EXPECT_TRUE(form_->Image3->isHidden());
+}
+
+TEST_F(Unit1Test, HidingTheFocusedListGivesTheFocusToTheWindow)
+{
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ClickAt(form_->Image5->geometry().center());
+    form_->ListBox1->setFocus();
+    EXPECT_TRUE(form_->ListBox1->hasFocus());
+    ClickAt(form_->Image5->geometry().center());  // hides and shows the list
+    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    // The tree did not take the focus, so chose no node.
+    EXPECT_EQ(form_->SelectedNodeText(), std::nullopt);
+}
+
+TEST_F(Unit1Test, WebLinkAndExit)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image7->geometry().center());
+    EXPECT_EQ(shell_.opened, std::vector<std::string>{kWebAddress});
+    EXPECT_EQ(shell_.kinds, std::vector<OpenTarget>{OpenTarget::WebAddress});
+    EXPECT_TRUE(form_->Logic().DataList);
+    ClickAt(form_->Image1->geometry().center());
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->Logic().DataList);  // FormClose ran
+}
+
+TEST_F(Unit1Test, SystemCloseRunsFormClose)
+{
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    EXPECT_TRUE(form_->close());
+    EXPECT_FALSE(form_->Logic().DataList);
+}
+
+TEST_F(Unit1Test, AccessibleHotspotsAndControls)
+{
+    struct Named {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    };
+    const std::vector<Named> expected = {
+        {form_->Image1, QAccessible::Button, QStringLiteral("Выход")},
+        {form_->Image4, QAccessible::Button, QStringLiteral("Статьи")},
+        {form_->Image5, QAccessible::Button, QStringLiteral("Программы")},
+        {form_->Image3, QAccessible::Button, QStringLiteral("Скриншот")},
+        {form_->Image6, QAccessible::Button, QStringLiteral("О диске")},
+        {form_->Image7, QAccessible::Button, QString::fromStdString(kWebAddress)},
+        {form_->Image8, QAccessible::Button, QStringLiteral("Установить")},
+        {form_->Image2, QAccessible::Graphic, QString()},
+        {form_->TreeView1, QAccessible::Tree, QStringLiteral("Категории")},
+        {form_->ListBox1, QAccessible::List, QStringLiteral("Список программ")},
+    };
+    for (const Named& item : expected) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item.widget);
+        ASSERT_TRUE(access);
+        EXPECT_EQ(access->role(), item.role);
+        EXPECT_EQ(access->text(QAccessible::Name), item.name);
+    }
+    // The tree's items are there by their shown names.
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(form_->TreeView1);
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i)
+        names << tree->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("SIBO/Siena"))) << names.join(',').toStdString();
+
+    // Pressing the Programs button shows the tree and the list.
+    QAccessibleInterface* programs = QAccessible::queryAccessibleInterface(form_->Image5);
+    programs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(form_->TreeView1->isHidden());
+    EXPECT_FALSE(form_->ListBox1->isHidden());
+}
+
+}  // namespace
