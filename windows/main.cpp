@@ -1,5 +1,6 @@
 // Autorun: the disc's start-up shell. The optional argument is the catalogue
-// root (the disc's mount point); without it the current directory is the root.
+// root (the disc's mount point); without it the disc is looked for
+// (windows/CommandLine.h).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "browsing/Startup.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "windows/CommandLine.h"
 #include "platform/ShellOpen.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -51,11 +53,17 @@ public:
         // Lets the desktop match the window with the installed desktop entry and its icon.
         QGuiApplication::setDesktopFileName(QStringLiteral(DISCSHELL_APP_ID));
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.ico")));
+    }
 
-        // QApplication has taken its own options out of argv by now.
+    std::optional<int> ChooseDisc() override
+    {
+        // QApplication has taken its own options out of the arguments by now.
+        QCoreApplication::setApplicationVersion(QStringLiteral(DISCSHELL_VERSION));
         const std::filesystem::path currentDir = std::filesystem::current_path();
-        const std::filesystem::path root = argc_ > 1 ? std::filesystem::absolute(argv_[1]) : currentDir;
-        disc_.emplace(root.lexically_normal(), currentDir);
+        const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
+        if (!choice.exitCode)
+            disc_.emplace(choice.root, currentDir);
+        return choice.exitCode;
     }
 
     void CreateMainWindow() override

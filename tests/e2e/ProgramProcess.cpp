@@ -53,7 +53,7 @@ std::map<pid_t, pid_t> ParentsOfAll()
 
 ProgramProcess::ProgramProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                                const std::filesystem::path& workDir, const std::filesystem::path& pathFirst,
-                               const std::filesystem::path& logFile)
+                               const std::filesystem::path& logFile, const std::filesystem::path& errorFile)
     : logFile_(logFile)
 {
     std::vector<std::string> argvStrings{executable.string()};
@@ -70,6 +70,11 @@ ProgramProcess::ProgramProcess(const std::filesystem::path& executable, const st
         if (log >= 0) {
             dup2(log, 1);
             dup2(log, 2);
+        }
+        if (!errorFile.empty()) {
+            const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (errors >= 0)
+                dup2(errors, 2);
         }
         if (chdir(workDir.c_str()) != 0)
             _exit(126);

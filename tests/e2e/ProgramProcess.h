@@ -15,10 +15,11 @@ namespace e2e {
 class ProgramProcess {
 public:
     // Starts `executable` with `arguments` in `workDir`, with `pathFirst`
-    // put in front of PATH; output goes to `logFile`.
+    // put in front of PATH; output goes to `logFile`, standard error to
+    // `errorFile` when one is given.
     ProgramProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                    const std::filesystem::path& workDir, const std::filesystem::path& pathFirst,
-                   const std::filesystem::path& logFile);
+                   const std::filesystem::path& logFile, const std::filesystem::path& errorFile = {});
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;

@@ -1,0 +1,331 @@
+// The real program started as a user starts it: with arguments or none, from
+// one folder or another. Each case ends in an exit code, what the program
+// printed, and the disc root it went on with, seen in its start-up log and
+// in what its window shows.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramProcess.h"
+#include "X11Driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr e2e::Rect kExit{752, 16, 33, 33};
+const std::string kChooserTitle = "Выберите папку диска (в ней есть папка Coll)";
+const std::string kRootLog = "discshell.startup: disc root: ";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool HasColl(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "coll" && fs::is_directory(it->path(), ec))
+            return true;
+    }
+    return false;
+}
+
+// Whether this machine has a disc of its own where the program would find it
+// when started away from one: above the program, or among mounted media.
+bool MachineHasADisc()
+{
+    for (fs::path dir = fs::path(AUTORUN_EXE).parent_path();; dir = dir.parent_path()) {
+        if (HasColl(dir))
+            return true;
+        if (dir == dir.parent_path())
+            break;
+    }
+    const char* user = std::getenv("USER");
+    std::vector<fs::path> roots{"/media", "/mnt", "/run/media"};
+    if (user) {
+        roots.push_back(fs::path("/media") / user);
+        roots.push_back(fs::path("/run/media") / user);
+    }
+    for (const fs::path& root : roots) {
+        std::error_code ec;
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            if (HasColl(it->path()))
+                return true;
+    }
+    return false;
+}
+
+// "/a b" -> "file:///a%20b"
+std::string FileUrl(const fs::path& path)
+{
+    std::string url = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.') {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+// What the user does at the folder chooser, when one shows.
+enum class Chooser { NotShown, Cancel, TypeFolder };
+
+struct Case {
+    std::string what{};
+    std::vector<std::string> arguments{};
+    fs::path workDir{};
+    fs::path program = AUTORUN_EXE;
+    int exitCode = 0;
+    // Ending at once: what standard output holds, and the one line on
+    // standard error that must hold `errorNames` (none when it is empty).
+    std::vector<std::string> outputHas{};
+    std::string errorNames{};
+    // Opening the window: the root in use and whether its index loads.
+    std::optional<fs::path> root{};
+    bool loads = false;
+    Chooser chooser = Chooser::NotShown;
+    fs::path typed{};
+};
+
+class CommandLineEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/e2eclXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work_ = fs::canonical(pattern);
+        fs::create_directories(work_ / "cwd");
+        fs::create_directories(work_ / "bin");
+        fs::create_directories(work_ / "runtime");
+        fs::permissions(work_ / "runtime", fs::perms::owner_all);
+        // A runtime folder of its own keeps Qt quiet about a missing one, so
+        // that standard error holds only what the program says.
+        setenv("XDG_RUNTIME_DIR", (work_ / "runtime").c_str(), 1);
+        setenv("QT_LOGGING_RULES", "discshell.startup.info=true", 1);
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        std::error_code ignored;
+        fs::remove_all(work_, ignored);
+    }
+
+    // A disc made of links to the sample disc's entries.
+    fs::path SampleDiscAt(const fs::path& folder) const
+    {
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(SAMPLE_DISC_DIR))
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+        return folder;
+    }
+
+    std::optional<e2e::TopWindow> Window(const std::function<bool(const e2e::TopWindow&)>& wanted)
+    {
+        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+            if (wanted(window))
+                return window;
+        return std::nullopt;
+    }
+
+    static bool IsMain(const e2e::TopWindow& w) { return w.geometry.width == 800 && w.geometry.height == 600; }
+    static bool IsErrorBox(const e2e::TopWindow& w) { return w.title == "Autorun" && w.geometry.width < 800; }
+
+    void TypeText(const std::string& text)
+    {
+        for (char c : text) {
+            ASSERT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+                        c == '/' || c == '-')
+                << "cannot type " << c;
+            x_.PressKey(c == '/' ? XK_slash : c == '-' ? XK_minus : static_cast<unsigned long>(c));
+        }
+    }
+
+    void PressOver(const e2e::TopWindow& window, unsigned long key)
+    {
+        x_.MoveTo(window.geometry.x + window.geometry.width / 2, window.geometry.y + window.geometry.height / 2);
+        x_.PressKey(key);
+    }
+
+    // The window part of a case: the chooser if any, then the error box or
+    // none, then the main window, closed with Exit.
+    void GoThroughTheWindows(const Case& c)
+    {
+        if (c.chooser != Chooser::NotShown) {
+            std::optional<e2e::TopWindow> chooser;
+            ASSERT_TRUE(e2e::WaitUntil([&] {
+                return (chooser = Window([](const e2e::TopWindow& w) { return w.title == kChooserTitle; })).has_value();
+            }, 60s)) << "no folder chooser";
+            if (c.chooser == Chooser::Cancel) {
+                PressOver(*chooser, XK_Escape);
+            } else {
+                x_.MoveTo(chooser->geometry.x + chooser->geometry.width / 2,
+                          chooser->geometry.y + chooser->geometry.height / 2);
+                ASSERT_NO_FATAL_FAILURE(TypeText(c.typed.string()));
+                x_.PressKey(XK_Return);
+            }
+        }
+
+        // The index is read while the main window is made, before it shows:
+        // an error box comes first, or the main window shows with none.
+        std::optional<e2e::TopWindow> first;
+        ASSERT_TRUE(e2e::WaitUntil([&] {
+            return (first = Window([](const e2e::TopWindow& w) { return IsMain(w) || IsErrorBox(w); })).has_value();
+        }, 60s)) << "neither the main window nor an error box appeared";
+        EXPECT_EQ(IsErrorBox(*first), !c.loads) << (c.loads ? "an error box on a disc that loads"
+                                                            : "no error box on a folder without a disc");
+        if (IsErrorBox(*first)) {
+            PressOver(*first, XK_Return);
+            ASSERT_TRUE(e2e::WaitUntil([&] { return (first = Window(IsMain)).has_value(); }, 60s))
+                << "no main window after the error box";
+        }
+        x_.Click(first->geometry.x + kExit.x + kExit.width / 2, first->geometry.y + kExit.y + kExit.height / 2);
+    }
+
+    void Run(const Case& c)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path out = work_ / "stdout";
+        const fs::path err = work_ / "stderr";
+        program_ = std::make_unique<e2e::ProgramProcess>(c.program, c.arguments, c.workDir, work_ / "bin", out, err);
+        if (c.root) {
+            ASSERT_NO_FATAL_FAILURE(GoThroughTheWindows(c));
+        }
+        const std::optional<int> exitCode = program_->WaitForExit(60s);
+        const std::string output = ReadAll(out);
+        const std::string errors = ReadAll(err);
+        ASSERT_TRUE(exitCode.has_value()) << "the program did not end\n" << errors;
+        EXPECT_EQ(*exitCode, c.exitCode) << errors;
+        for (const std::string& part : c.outputHas)
+            EXPECT_NE(output.find(part), std::string::npos) << part << " not in:\n" << output;
+
+        if (c.root) {
+            const std::vector<std::string> lines = Lines(errors);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), kRootLog + c.root->string()), lines.end())
+                << "root " << *c.root << " not in:\n" << errors;
+        } else if (c.errorNames.empty()) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(Lines(errors).size(), 1u) << errors;
+            EXPECT_NE(errors.find(c.errorNames), std::string::npos) << c.errorNames << " not named in: " << errors;
+            EXPECT_EQ(output, "");
+        }
+        program_.reset();
+    }
+
+    fs::path work_;
+    e2e::X11Driver x_;
+    std::unique_ptr<e2e::ProgramProcess> program_;
+};
+
+TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
+{
+    const fs::path cwd = work_ / "cwd";
+    const fs::path missing = work_ / "no such disc";
+    const fs::path file = work_ / "a file";
+    std::ofstream(file) << "x";
+    const std::string exe = fs::path(AUTORUN_EXE).filename().string();
+
+    const Case cases[] = {
+        {.what = "help", .arguments = {"--help"}, .workDir = cwd,
+         .outputHas = {"Usage:", "[root]", "file://", "--version"}},
+        {.what = "short help", .arguments = {"-h"}, .workDir = cwd, .outputHas = {"Usage:"}},
+        {.what = "help wins over a root", .arguments = {SAMPLE_DISC_DIR, "--help"}, .workDir = cwd,
+         .outputHas = {"Usage:"}},
+        {.what = "version", .arguments = {"--version"}, .workDir = cwd,
+         .outputHas = {exe + " " DISCSHELL_VERSION "\n"}},
+        {.what = "an unknown option", .arguments = {"--bogus"}, .workDir = cwd, .exitCode = 2,
+         .errorNames = "bogus"},
+        {.what = "an unknown option beside a good root", .arguments = {SAMPLE_DISC_DIR, "-z"}, .workDir = cwd,
+         .exitCode = 2, .errorNames = "'z'"},
+        {.what = "a root that does not exist", .arguments = {missing.string()}, .workDir = cwd, .exitCode = 2,
+         .errorNames = missing.string()},
+        {.what = "a relative root that does not exist", .arguments = {"nowhere"}, .workDir = cwd, .exitCode = 2,
+         .errorNames = "'nowhere'"},
+        {.what = "a URL of a folder that does not exist", .arguments = {FileUrl(missing)}, .workDir = cwd,
+         .exitCode = 2, .errorNames = FileUrl(missing)},
+        {.what = "a file as the root", .arguments = {file.string()}, .workDir = cwd, .exitCode = 2,
+         .errorNames = file.string()},
+        {.what = "two roots", .arguments = {SAMPLE_DISC_DIR, cwd.string()}, .workDir = cwd, .exitCode = 2,
+         .errorNames = cwd.string()},
+    };
+    for (const Case& c : cases)
+        ASSERT_NO_FATAL_FAILURE(Run(c));
+}
+
+TEST_F(CommandLineEndToEnd, TheRootInUse)
+{
+    const fs::path cwd = work_ / "cwd";
+    const fs::path sample = fs::canonical(SAMPLE_DISC_DIR);
+    const fs::path noDisc = work_ / "not a disc";
+    fs::create_directories(noDisc);
+    // The program carried on a disc, two folders down from its root.
+    const fs::path carried = SampleDiscAt(work_ / "carried");
+    fs::create_directories(carried / "linux" / "bin");
+    fs::copy_file(AUTORUN_EXE, carried / "linux" / "bin" / "Autorun");
+
+    std::vector<Case> cases = {
+        {.what = "a root as an argument", .arguments = {SAMPLE_DISC_DIR}, .workDir = cwd, .root = sample,
+         .loads = true},
+        {.what = "a root that holds no disc, as given", .arguments = {noDisc.string()}, .workDir = cwd,
+         .root = noDisc},
+        {.what = "a relative root", .arguments = {"../not a disc"}, .workDir = cwd, .root = noDisc},
+        {.what = "a root as a file:// URL", .arguments = {FileUrl(noDisc)}, .workDir = cwd, .root = noDisc},
+        {.what = "no root, started on the disc", .arguments = {}, .workDir = sample, .root = sample, .loads = true},
+        {.what = "no root, the program carried on the disc", .arguments = {}, .workDir = cwd,
+         .program = carried / "linux" / "bin" / "Autorun", .root = carried, .loads = true},
+        {.what = "a disc in the current folder comes before the program's", .arguments = {}, .workDir = sample,
+         .program = carried / "linux" / "bin" / "Autorun", .root = sample, .loads = true},
+    };
+    // The cases below it only hold on a machine that offers no disc of its own.
+    if (!MachineHasADisc()) {
+        // A folder name the test can type: lower case, digits, '/' and '-'.
+        const fs::path typed = fs::path("/tmp/e2e-picked-" + std::to_string(getpid()));
+        fs::remove_all(typed);
+        SampleDiscAt(typed);
+        cases.push_back({.what = "no disc anywhere, the chooser cancelled", .arguments = {}, .workDir = cwd,
+                         .root = cwd, .loads = false, .chooser = Chooser::Cancel});
+        cases.push_back({.what = "no disc anywhere, a folder chosen", .arguments = {}, .workDir = cwd,
+                         .root = typed, .loads = true, .chooser = Chooser::TypeFolder, .typed = typed});
+    } else {
+        std::printf("this machine has a disc of its own: the folder chooser is not tried\n");
+    }
+    for (const Case& c : cases)
+        ASSERT_NO_FATAL_FAILURE(Run(c));
+    std::error_code ignored;
+    fs::remove_all("/tmp/e2e-picked-" + std::to_string(getpid()), ignored);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "windows/CommandLine.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include "browsing/DiscLocation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "discshell.startup", QtWarningMsg)
+
+constexpr int kUsageError = 2;
+
+fs::path ToPath(const QString& s)
+{
+    return fs::path(s.toStdString());
+}
+
+QString ToQString(const fs::path& p)
+{
+    return QString::fromStdString(p.string());
+}
+
+std::string UserName()
+{
+    if (const passwd* entry = getpwuid(geteuid()))
+        return entry->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+// One line on standard error, led by the program's name.
+int UsageError(const QString& message)
+{
+    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(program), qUtf8Printable(message));
+    return kUsageError;
+}
+
+// A file:// URL names a local path; anything else is a path as typed.
+fs::path RootArgument(const QString& argument)
+{
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return ToPath(QUrl(argument).toLocalFile());
+    return ToPath(argument);
+}
+
+// The window's own title, for the dialogs shown before the window.
+QString DialogTitle()
+{
+    return QCoreApplication::applicationName();
+}
+
+fs::path AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
+{
+    if (discs.size() == 1)
+        return discs.front();
+    if (discs.size() > 1) {
+        QStringList items;
+        for (const fs::path& disc : discs)
+            items << ToQString(disc);
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(
+            nullptr, DialogTitle(), QStringLiteral("Найдено несколько дисков коллекции. Какой открыть?"), items,
+            0, false, &ok);
+        return ok && !chosen.isEmpty() ? ToPath(chosen) : currentDir;
+    }
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, QStringLiteral("Выберите папку диска (в ней есть папка Coll)"), ToQString(currentDir));
+    return chosen.isEmpty() ? currentDir : ToPath(chosen);
+}
+
+}  // namespace
+
+DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& currentDir)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The start-up shell of a software collection disc.\n"
+        "Without a root it opens the current folder if it holds a disc (a Coll folder),\n"
+        "else the disc the program itself is on, else a disc among the mounted media\n"
+        "(/media/$USER, /run/media/$USER, /media, /mnt); it asks when there are\n"
+        "several or none."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("root"),
+                                 QStringLiteral("The disc's root folder, as a path or a file:// URL."),
+                                 QStringLiteral("[root]"));
+
+    if (!parser.parse(arguments))
+        return {{}, UsageError(parser.errorText())};
+    if (parser.isSet(help)) {
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
+        return {{}, 0};
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", qUtf8Printable(QFileInfo(arguments.value(0)).fileName()),
+                    qUtf8Printable(QCoreApplication::applicationVersion()));
+        return {{}, 0};
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return {{}, UsageError(QStringLiteral("only one disc root may be given, not also '%1'").arg(positional[1]))};
+
+    fs::path root;
+    if (positional.size() == 1) {
+        const fs::path given = RootArgument(positional[0]);
+        std::error_code ec;
+        const fs::file_status status = given.empty() ? fs::file_status() : fs::status(given, ec);
+        if (!fs::exists(status))
+            return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0]))};
+        if (!fs::is_directory(status))
+            return {{}, UsageError(QStringLiteral("not a folder: '%1'").arg(positional[0]))};
+        root = fs::absolute(given);
+    } else {
+        const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
+        root = AskForDisc(FindDiscs(search), currentDir);
+    }
+    root = root.lexically_normal();
+    qCInfo(lcStartup, "disc root: %s", root.c_str());
+    return {root, std::nullopt};
+}

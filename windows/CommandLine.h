@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include <QStringList>
+
+// What the command line leaves the program to do: open the disc at `root`,
+// or end at once with `exitCode` (help, version and errors are printed).
+struct DiscChoice {
+    std::filesystem::path root;
+    std::optional<int> exitCode;
+};
+
+// Reads the application's arguments (Qt's own already taken out): --help and
+// --version print and give 0; an unknown option, a second root, or a root
+// that is not an existing folder print one line on standard error and give 2.
+// The root may be a path or a file:// URL. Without one, the disc is looked
+// for (FindDiscs); the user picks among several, or picks a folder when there
+// is none; if the user picks nothing, the current folder is the root.
+// The root in use is logged under the category "discshell.startup" (info,
+// off unless QT_LOGGING_RULES turns it on).
+DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
