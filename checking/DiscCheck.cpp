@@ -146,11 +146,11 @@ private:
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
                 Shown(program.installError));
         } else if (!program.installer) {
-            std::string tried = "\\Coll\\" + program.target;
-            if (list.platform == 2)
-                tried = "\\Coll\\Series3\\" + program.target + " nor " + tried;
+            const std::string coll = Shown("\\Coll\\" + program.target);
+            const std::string series3 = Shown("\\Coll\\Series3\\" + program.target);
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
-                "no installer: neither " + Shown(tried) + " exists");
+                list.platform == 2 ? "no installer: neither " + series3 + " nor " + coll + " exists"
+                                   : "no installer: " + coll + " does not exist");
         } else {
             reachedFiles_.insert(HostKey(*program.installer));
         }

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                         t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
                     },
                     {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
-                      "no installer: neither \\Coll\\rock.sis exists"}}},
+                      "no installer: \\Coll\\rock.sis does not exist"}}},
         MistakeCase{"Series3 installer missing from both folders",
                     [](const TempDisc& t) {
                         t.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\nTax\r\ntax.app\r\n");
@@ -280,7 +280,7 @@ TEST(DiscCheck, TextReportGroupsFindingsUnderTheirHeadings)
     const std::string text = out.str();
     const auto installers = text.find("Programs whose installer is missing (1):\n"
                                       "  \\EpocList\\Arcade Games.txt, line 3, \"Rock\": "
-                                      "no installer: neither \\Coll\\rock.sis exists\n");
+                                      "no installer: \\Coll\\rock.sis does not exist\n");
     const auto unreached = text.find("Installers and pictures that no list reaches (1):\n"
                                      "  \\Coll\\extra.sis: no list reaches it\n");
     EXPECT_NE(installers, std::string::npos) << text;
@@ -314,7 +314,7 @@ TEST(DiscCheck, JsonReportParsesAndCarriesEveryFinding)
     EXPECT_EQ(finding["file"].toString().toStdString(), "\\EpocList\\Arcade Games.txt");
     EXPECT_EQ(finding["line"].toInt(), 3);
     EXPECT_EQ(finding["name"].toString().toStdString(), "\"Q\\\tКа");
-    EXPECT_EQ(finding["message"].toString().toStdString(), "no installer: neither \\Coll\\q.sis exists");
+    EXPECT_EQ(finding["message"].toString().toStdString(), "no installer: \\Coll\\q.sis does not exist");
     EXPECT_TRUE(findings["unreached-file"].toArray().isEmpty());
 }
 
