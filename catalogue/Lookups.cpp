@@ -46,39 +46,68 @@ Lines ProgramNames(const DiscRoot& disc, const std::string& listPath)
 {
     if (!disc.FileExists(listPath))
         return {};
-    const Lines lines = LoadLines(disc, listPath);
+    return ProgramNamesIn(LoadLines(disc, listPath));
+}
+
+Lines ProgramNamesIn(const Lines& listLines)
+{
     Lines names;
-    for (std::size_t i = 0; i < lines.size(); i += 2)
-        names.push_back(lines[i]);
+    for (std::size_t i = 0; i < listLines.size(); i += 2)
+        names.push_back(listLines[i]);
     return names;
 }
 
 Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string& name)
 {
     Lines found;
-    for (std::size_t i = 0; i + 1 < dataList.size(); i += 2) {
+    const std::size_t consulted = ConsultedScreenshotLines(dataList);
+    for (std::size_t i = 0; i < consulted; i += 2) {
         if (dataList[i] != name)
             continue;
-        const std::string image = kImagesDir + dataList[i + 1];
+        const std::string image = ScreenshotPath(dataList[i + 1]);
         if (disc.FileExists(image))
             found.push_back(image);
     }
     return found;
 }
 
+std::size_t ConsultedScreenshotLines(const Lines& dataList)
+{
+    return dataList.size() - dataList.size() % 2;
+}
+
+std::string ScreenshotPath(const std::string& target)
+{
+    return kImagesDir + target;
+}
+
 std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
                                          const std::string& listPath, const std::string& name)
 {
     const Lines lines = disc.FileExists(listPath) ? LoadLines(disc, listPath) : Lines{};
-    const auto count = static_cast<long long>(lines.size());
+    return InstallTargetIn(disc, platform, lines, name);
+}
+
+std::optional<std::string> InstallTargetIn(const DiscRoot& disc, int32_t platform, const Lines& listLines,
+                                           const std::string& name)
+{
+    return InstallerOfTarget(disc, platform, listLines[InstallTargetLine(listLines, name)]);
+}
+
+std::size_t InstallTargetLine(const Lines& listLines, const std::string& name)
+{
+    const auto count = static_cast<long long>(listLines.size());
     long long i = 0;
-    while (i <= count - 1 && lines[static_cast<std::size_t>(i)] != name)
+    while (i <= count - 1 && listLines[static_cast<std::size_t>(i)] != name)
         i += 2;
     // The line after the matching name, or after where the scan stopped.
     if (i + 1 >= count)
         throw ListIndexOutOfBounds(i + 1);
-    const std::string& target = lines[static_cast<std::size_t>(i + 1)];
+    return static_cast<std::size_t>(i + 1);
+}
 
+std::optional<std::string> InstallerOfTarget(const DiscRoot& disc, int32_t platform, const std::string& target)
+{
     if (platform == 2 && disc.FileExists(kSeries3CollDir + target))
         return kSeries3CollDir + target;
     if (disc.FileExists(kCollDir + target))
@@ -88,11 +117,15 @@ std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
 
 Lines OldSoftFolders(const DiscRoot& disc, const std::string& name)
 {
-    const Lines lines = LoadLines(disc, kOldSoftIndexPath);
+    return OldSoftFoldersIn(LoadLines(disc, kOldSoftIndexPath), name);
+}
+
+Lines OldSoftFoldersIn(const Lines& oldIndex, const std::string& name)
+{
     Lines folders;
     if (name.empty())
         return folders;
-    for (const std::string& line : lines) {
+    for (const std::string& line : oldIndex) {
         const std::size_t at = line.find(name);
         if (at != std::string::npos)
             folders.push_back(TrimBlanksAndControls(line.substr(0, at)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +19,19 @@ std::string CategoryListPath(int32_t platform, const std::string& nodeText);
 // not exist. Throws CannotOpenFile when it exists but cannot be opened.
 Lines ProgramNames(const DiscRoot& disc, const std::string& listPath);
 
+// The same names, from a list already read.
+Lines ProgramNamesIn(const Lines& listLines);
+
 // Every "\images\<target>" of a pair in the screenshot index whose name equals
 // `name` and whose image exists, in index order. Scans every complete pair.
 Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string& name);
+
+// How many lines of the screenshot index the lookup above consults: its
+// complete pairs, never a final name without an image line.
+std::size_t ConsultedScreenshotLines(const Lines& dataList);
+
+// "\images\<target>" for an image line of the screenshot index.
+std::string ScreenshotPath(const std::string& target);
 
 // The installer for `name` in the category list at listPath: the target of the
 // first pair whose name matches, under "\Coll\Series3\" (platform 2 only) and
@@ -30,9 +41,24 @@ Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string
 std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
                                          const std::string& listPath, const std::string& name);
 
+// The same, over a list already read (no lines for a missing one).
+std::optional<std::string> InstallTargetIn(const DiscRoot& disc, int32_t platform, const Lines& listLines,
+                                           const std::string& name);
+
+// The line index InstallTarget reads the target from: the line after the
+// first even line equal to `name`, or after where the scan stopped. Throws
+// ListIndexOutOfBounds when that line is not in the list.
+std::size_t InstallTargetLine(const Lines& listLines, const std::string& name);
+
+// The installer that a target line names, as InstallTarget finds it.
+std::optional<std::string> InstallerOfTarget(const DiscRoot& disc, int32_t platform, const std::string& target);
+
 // The folders that "\Coll\Old\old.txt" gives for `name`, one per line that
 // contains it, in file order. Throws CannotOpenFile when old.txt cannot be read.
 Lines OldSoftFolders(const DiscRoot& disc, const std::string& name);
+
+// The same, over the old-software index already read.
+Lines OldSoftFoldersIn(const Lines& oldIndex, const std::string& name);
 
 // Fixed paths of the disc.
 inline const std::string kScreenshotIndexPath = "\\coll\\data.txt";

@@ -529,7 +529,8 @@ def build():
         else:
             write_bytes("Coll/" + target, note.encode("cp1251"))
 
-    # The index ends in two line breaks, so its final pair is consulted too.
+    # The index ends in two line breaks: a last name without a picture line,
+    # which the disc checker reports.
     write_lines("Coll/data.txt", pair_lines((n, f) for n, f, _, _ in SCREENSHOTS) + [""])
     for name, image, platform, kind in SCREENSHOTS:
         size = SIZE_OVERRIDE.get(image, SCREEN_SIZE[platform])

@@ -1,0 +1,199 @@
+// Times the catalogue-wide walk on a generated disc of 20,000 programs in 127
+// lists with 20,000 screenshot pairs: building the search index, one
+// keystroke's search, and the disc check without decoding pictures.
+//
+//   discshell_walk_bench [FOLDER]   (the disc is made in FOLDER, default a
+//                                    fresh folder under /tmp, and removed)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/CategoryTree.h"
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
+#include "catalogue/DiscWalk.h"
+#include "catalogue/Lookups.h"
+#include "catalogue/ProgramSearch.h"
+#include "checking/DiscCheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPrograms = 20000;
+constexpr std::size_t kLists = 127;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The host file of a disc path below the root.
+fs::path Host(const fs::path& root, const std::string& discPath)
+{
+    fs::path host = root;
+    std::string part;
+    for (char c : discPath + "\\") {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                host /= Cp1251ToUtf8(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return host;
+}
+
+struct ListSlot {
+    int32_t platform;
+    std::string path;
+};
+
+void CollectPaths(int32_t platform, const CategoryNode& node, std::set<std::string>& seen,
+                  std::vector<ListSlot>& slots)
+{
+    if (!IsOldSoftNodeText(node.text)) {
+        const std::string path = CategoryListPath(platform, node.text);
+        if (seen.insert(path).second)
+            slots.push_back({platform, path});
+    }
+    for (const CategoryNode& child : node.children)
+        CollectPaths(platform, child, seen, slots);
+}
+
+// 127 lists: every node under its own root, then other roots' categories.
+std::vector<ListSlot> ListSlots()
+{
+    std::vector<ListSlot> slots;
+    std::set<std::string> seen;
+    for (const CategoryNode& root : CategoryTree())
+        CollectPaths(*PlatformOfNodeText(root.text), root, seen, slots);
+    for (const CategoryNode& root : CategoryTree()) {
+        for (int32_t platform = 1; platform <= 3 && slots.size() < kLists; ++platform) {
+            if (PlatformOfNodeText(root.text) != platform)
+                for (const CategoryNode& child : root.children)
+                    CollectPaths(platform, child, seen, slots);
+        }
+    }
+    slots.resize(kLists);
+    return slots;
+}
+
+std::string ProgramName(int i)
+{
+    // Latin and Cyrillic names (Windows-1251), some with ё.
+    static const char* const kWords[] = {"Space", "Chess", "\xC8\xE3\xF0\xE0", "Calc", "\xCA\xE0\xF0\xF2\xE0",
+                                         "Word", "\xB8\xEB\xEA\xE0", "Budget"};
+    return std::string(kWords[i % 8]) + " " + kWords[(i / 8) % 8] + " " + std::to_string(i);
+}
+
+// A 1 x 1 bitmap.
+std::string TinyBitmap()
+{
+    const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                                   0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0,   0,   0, 0, 0, 0, 0, 0, 255, 0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+void MakeDisc(const fs::path& root)
+{
+    const std::vector<ListSlot> slots = ListSlots();
+    std::vector<std::string> lists(slots.size());
+    std::string index;
+    const std::string bitmap = TinyBitmap();
+    for (int i = 0; i < kPrograms; ++i) {
+        const std::size_t slot = static_cast<std::size_t>(i) % slots.size();
+        const std::string name = ProgramName(i);
+        const std::string target = "p" + std::to_string(i) + ".sis";
+        lists[slot] += name + "\r\n" + target + "\r\n";
+        WriteFile(Host(root, (slots[slot].platform == 2 ? "\\Coll\\Series3\\" : "\\Coll\\") + target), "x");
+        const std::string image = "p" + std::to_string(i) + ".bmp";
+        index += name + "\r\n" + image + "\r\n";
+        WriteFile(Host(root, "\\images\\" + image), bitmap);
+    }
+    for (std::size_t slot = 0; slot < slots.size(); ++slot)
+        WriteFile(Host(root, slots[slot].path), lists[slot]);
+    WriteFile(Host(root, kScreenshotIndexPath), index);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fs::path base;
+    if (argc > 1) {
+        base = argv[1];
+    } else {
+        char pattern[] = "/tmp/walkbenchXXXXXX";
+        if (!mkdtemp(pattern))
+            return 2;
+        base = pattern;
+    }
+    const fs::path root = base / "disc";
+    Clock::time_point start = Clock::now();
+    MakeDisc(root);
+    std::printf("generated the disc in %.0f ms\n", MillisecondsSince(start));
+
+    const DiscRoot disc(root, root);
+
+    start = Clock::now();
+    const DiscWalk walk = WalkDisc(disc);
+    const ProgramSearch search(walk);
+    const double indexMs = MillisecondsSince(start);
+    std::printf("search index: %zu programs in %zu lists, built in %.0f ms\n", search.Size(), walk.lists.size(),
+                indexMs);
+
+    // Each keystroke of typing a name searches the whole index again.
+    const std::vector<std::string> typed = {"\xEA",         "\xEA\xE0",         "\xEA\xE0\xF0",
+                                            "\xEA\xE0\xF0\xF2", "s",             "sp",
+                                            "spa",          "space c",          "1",
+                                            "12",           "123",              "\xC5\xCB"};
+    constexpr int kRounds = 50;
+    std::size_t found = 0;
+    start = Clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        for (const std::string& text : typed)
+            found += search.Find(text).size();
+    }
+    const double perKeystroke = MillisecondsSince(start) / (kRounds * typed.size());
+    std::printf("one keystroke's search: %.2f ms (mean of %zu, %zu hits in all)\n", perKeystroke,
+                kRounds * typed.size(), found);
+
+    start = Clock::now();
+    std::ostringstream report;
+    std::ostringstream errors;
+    const int status = RunDiscCheck(root, false, false, report, errors);
+    std::printf("check without decoding pictures: %.0f ms (exit status %d)\n", MillisecondsSince(start), status);
+    // The lists beyond the tree's own are other platforms' categories.
+    const CheckReport findings = CheckDisc(disc, walk, false);
+    for (FindingKind kind : kFindingKinds) {
+        if (const std::size_t count = findings.OfKind(kind).size())
+            std::printf("  %zu %s\n", count, FindingKey(kind));
+    }
+
+    start = Clock::now();
+    const int decodedStatus = RunDiscCheck(root, false, true, report, errors);
+    std::printf("check decoding every picture: %.0f ms (exit status %d)\n", MillisecondsSince(start),
+                decodedStatus);
+
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
+    return 0;
+}

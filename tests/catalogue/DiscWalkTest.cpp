@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "catalogue/CategoryTree.h"
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscWalk.h"
+#include "catalogue/Lookups.h"
+#include "catalogue/ShellError.h"
+#include "support/BytesRead.h"
+#include "support/TempDisc.h"
+
+namespace {
+
+// What the shell's own lookups give for one program, read file by file.
+void ExpectSameAsLookups(const DiscRoot& disc, const DiscWalk& walk)
+{
+    const Lines index = walk.indexError.empty() ? LoadLines(disc, kScreenshotIndexPath) : Lines{};
+    for (const WalkList& list : walk.lists) {
+        SCOPED_TRACE(Cp1251ToUtf8(list.path));
+        if (!list.error.empty()) {
+            EXPECT_THROW(ProgramNames(disc, list.path), ShellError);
+            continue;
+        }
+        Lines names;
+        for (const WalkProgram& program : list.programs)
+            names.push_back(program.name);
+        EXPECT_EQ(names, ProgramNames(disc, list.path));
+        for (const WalkProgram& program : list.programs) {
+            SCOPED_TRACE(Cp1251ToUtf8(program.name));
+            if (list.oldSoft) {
+                EXPECT_EQ(program.oldFolders, OldSoftFolders(disc, program.name));
+                continue;
+            }
+            EXPECT_EQ(program.screenshots, Screenshots(disc, index, program.name));
+            try {
+                EXPECT_EQ(program.installer, InstallTarget(disc, list.platform, list.path, program.name));
+                EXPECT_EQ(program.installError, "");
+            } catch (const ShellError& error) {
+                EXPECT_EQ(program.installError, error.what());
+                EXPECT_FALSE(program.installer);
+            }
+        }
+    }
+}
+
+TEST(DiscWalk, AgreesWithTheLookupsOnTheSampleDisc)
+{
+    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const DiscWalk walk = WalkDisc(disc);
+    EXPECT_EQ(walk.lists.size(), 12u);
+    ExpectSameAsLookups(disc, walk);
+}
+
+class DiscWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Duplicates, a name without a target, both Series3 folders, a
+        // picture that is missing, an old program matching two lines.
+        temp_.Write("\\EpocList\\Arcade Games.txt", "A\r\na.sis\r\nB\r\nb.sis\r\nA\r\nb.sis\r\nC\r\n");
+        temp_.Write("\\Coll\\a.sis", "x");
+        temp_.Write("\\Coll\\B.SIS", "x");
+        temp_.Write("\\Series3List\\Finance.txt", "S\r\ns.app\r\nT\r\nt.app\r\nU\r\nu.app\r\n");
+        temp_.Write("\\Coll\\Series3\\s.app", "x");
+        temp_.Write("\\Coll\\s.app", "x");
+        temp_.Write("\\Coll\\t.app", "x");
+        temp_.Write("\\SienaList\\Internet.txt", "A\r\na.sis\r\n");
+        temp_.Write("\\Coll\\data.txt", "A\r\na.bmp\r\nB\r\nmissing.bmp\r\nA\r\na2.jpg\r\nC\r\n");
+        temp_.Write("\\images\\a.bmp", "");
+        temp_.Write("\\images\\A2.JPG", "");
+        temp_.Write("\\EpocList\\Old Soft.txt", "Chess\r\n\r\nChess Classic\r\n\r\nGo\r\n");
+        temp_.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\r\n0043\tChess\r\n");
+    }
+    TempDisc temp_;
+};
+
+TEST_F(DiscWalkTest, AgreesWithTheLookups)
+{
+    const DiscRoot disc = temp_.Disc();
+    const DiscWalk walk = WalkDisc(disc);
+    ASSERT_EQ(walk.lists.size(), 4u);
+    ExpectSameAsLookups(disc, walk);
+
+    const WalkList& arcade = walk.lists[0];
+    EXPECT_EQ(arcade.path, "\\EpocList\\Arcade Games.txt");
+    ASSERT_EQ(arcade.programs.size(), 4u);
+    EXPECT_EQ(arcade.programs[2].installer, "\\Coll\\a.sis");  // the first pair of a name counts
+    EXPECT_EQ(arcade.programs[3].installError, "List index out of bounds (7)");
+    EXPECT_EQ(arcade.programs[0].screenshots, (Lines{"\\images\\a.bmp", "\\images\\a2.jpg"}));
+    EXPECT_EQ(walk.indexImageExists, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(DiscWalkTest, FindsListsUnderEveryNodeThatReachesThem)
+{
+    const DiscWalk walk = WalkDisc(temp_.Disc());
+    std::vector<std::string> paths;
+    for (const WalkList& list : walk.lists)
+        paths.push_back(list.path);
+    // Platform by platform; the old-software list comes in tree order.
+    EXPECT_EQ(paths, (std::vector<std::string>{"\\EpocList\\Arcade Games.txt", "\\EpocList\\Old Soft.txt",
+                                               "\\Series3List\\Finance.txt", "\\SienaList\\Internet.txt"}));
+    const WalkList& arcade = walk.lists[0];
+    EXPECT_TRUE(arcade.underOwnRoot);
+    EXPECT_EQ(arcade.nodeText, "Arcade Games");
+    ASSERT_NE(TreeNodeAt(arcade.node), nullptr);
+    EXPECT_EQ(TreeNodeAt(arcade.node)->text, "Arcade Games");
+    EXPECT_EQ(arcade.node.front(), 0u);
+    // Both EPOC and Series3 trees have "Arcade Games"; only EPOC's reads this folder's list.
+    for (const TreePath& node : arcade.nodes)
+        EXPECT_EQ(TreeNodeAt(node)->text, "Arcade Games");
+    EXPECT_GE(arcade.nodes.size(), 2u);
+
+    EXPECT_TRUE(walk.lists[1].oldSoft);
+    // "Chess" is also part of the line of "Chess Classic".
+    EXPECT_EQ(walk.lists[1].programs[0].oldFolders, (Lines{"0042", "0043"}));
+    EXPECT_EQ(walk.lists[1].programs[1].oldFolders, (Lines{"0042"}));
+    EXPECT_EQ(walk.lists[3].platform, 3);
+    EXPECT_FALSE(walk.lists[3].underOwnRoot);  // "Internet" is an EPOC category
+    EXPECT_EQ(TreeNodeAt(walk.lists[3].node)->text, "Internet");
+    EXPECT_EQ(walk.lists[3].node.front(), 0u);
+}
+
+TEST_F(DiscWalkTest, ReadsEveryFileOnce)
+{
+    std::uintmax_t total = 0;
+    for (const char* file : {"EpocList/Arcade Games.txt", "Series3List/Finance.txt", "SienaList/Internet.txt",
+                             "Coll/data.txt", "EpocList/Old Soft.txt", "Coll/Old/old.txt"})
+        total += std::filesystem::file_size(temp_.Root() / file);
+    const DiscRoot disc = temp_.Disc();
+    // Reading the kernel's count reads a few bytes itself.
+    const auto counting = static_cast<long long>(test_support::BytesReadBy([] {}));
+    const auto read = static_cast<long long>(test_support::BytesReadBy([&] { WalkDisc(disc); }));
+    // Less than the smallest file (10 bytes) either way.
+    EXPECT_NEAR(read - counting, static_cast<long long>(total), 4);
+}
+
+TEST_F(DiscWalkTest, KeepsEveryErrorAndGoesOn)
+{
+    TempDisc::MakeFifoAt(temp_.Host("\\EpocList\\Maps.txt"));
+    std::filesystem::remove(temp_.Host("\\Coll\\data.txt"));
+    std::filesystem::remove(temp_.Host("\\Coll\\Old\\old.txt"));
+    const DiscWalk walk = WalkDisc(temp_.Disc());
+    EXPECT_EQ(walk.indexError, "Cannot open file \\coll\\data.txt");
+    EXPECT_TRUE(walk.oldIndexRead);
+    EXPECT_EQ(walk.oldIndexError, "Cannot open file \\Coll\\Old\\old.txt");
+    ASSERT_EQ(walk.lists.size(), 5u);
+    EXPECT_EQ(walk.lists[1].path, "\\EpocList\\Maps.txt");
+    EXPECT_EQ(walk.lists[1].error, "Cannot open file \\EpocList\\Maps.txt");
+    EXPECT_TRUE(walk.lists[1].programs.empty());
+    EXPECT_EQ(walk.lists[0].programs.size(), 4u);
+    EXPECT_TRUE(walk.lists[0].programs[0].screenshots.empty());
+}
+
+TEST(DiscWalk, EmptyDiscHasNoLists)
+{
+    TempDisc temp;
+    const DiscWalk walk = WalkDisc(temp.Disc());
+    EXPECT_TRUE(walk.lists.empty());
+    EXPECT_FALSE(walk.oldIndexRead);
+    EXPECT_EQ(walk.indexError, "Cannot open file \\coll\\data.txt");
+}
+
+TEST(DiscWalk, TreeNodeAtOutOfRangeIsNull)
+{
+    EXPECT_EQ(TreeNodeAt({0, 999}), nullptr);
+    EXPECT_EQ(TreeNodeAt({3}), nullptr);
+    EXPECT_EQ(TreeNodeAt({}), nullptr);
+    EXPECT_EQ(TreeNodeAt({1})->text, "SIBO/Series3");
+}
+
+} // namespace

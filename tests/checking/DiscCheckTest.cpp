@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "catalogue/DiscWalk.h"
+#include "checking/DiscCheck.h"
+#include "support/TempDisc.h"
+
+namespace {
+
+// A small disc with nothing wrong: one program on each platform, one old
+// program, every installer and screenshot present and decodable.
+void WriteCleanDisc(const TempDisc& temp)
+{
+    temp.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\n");
+    temp.Write("\\Coll\\spacedash.sis", "x");
+    // A group's list: its node text ends in a blank.
+    temp.Write("\\EpocList\\Games .txt", "Space Dash\r\nspacedash.sis\r\n");
+    temp.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\n");
+    temp.Write("\\Coll\\Series3\\budget.app", "x");
+    temp.Write("\\SienaList\\Time.txt", "\xCA\xE0\xF0\xF2\xE0\r\nkarta.app\r\n");  // Карта
+    temp.Write("\\Coll\\karta.app", "x");
+    temp.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n");
+    temp.CopyTestPicture("bmp/good/pal8.bmp", "\\images\\spacedash.bmp");
+    temp.CopyTestPicture("jpeg/hopper.jpg", "\\images\\budget.jpg");
+    temp.Write("\\EpocList\\Old Soft.txt", "Chess Classic\r\nold\r\n");
+    temp.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\r\n");
+    temp.Write("\\Coll\\Old\\0042\\chess.opo", "x");
+    temp.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0042.jpg");
+}
+
+CheckReport Check(const TempDisc& temp, bool decode = true)
+{
+    const DiscRoot disc = temp.Disc();
+    return CheckDisc(disc, WalkDisc(disc), decode);
+}
+
+// A finding as a test names it: its group, file, line and message.
+struct Expected {
+    FindingKind kind;
+    std::string file;
+    std::size_t line;  // 0: none
+    std::string message;
+
+    bool operator==(const Expected&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Expected& e)
+{
+    return os << FindingKey(e.kind) << " " << e.file << ":" << e.line << " " << e.message;
+}
+
+std::vector<Expected> Found(const CheckReport& report)
+{
+    std::vector<Expected> found;
+    for (const Finding& f : report.findings)
+        found.push_back({f.kind, f.file, f.line.value_or(0), f.message});
+    return found;
+}
+
+struct MistakeCase {
+    const char* what;
+    std::function<void(const TempDisc&)> mistake;
+    std::vector<Expected> expected;
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.what; }
+
+class HiddenMistake : public ::testing::TestWithParam<MistakeCase> {};
+
+TEST(CleanDisc, HasNoFindingAndExitsZero)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    const CheckReport report = Check(temp);
+    EXPECT_EQ(Found(report), std::vector<Expected>{});
+    EXPECT_EQ(report.lists, 5u);
+    EXPECT_EQ(report.programs, 5u);
+    EXPECT_EQ(report.screenshotPairs, 2u);
+    EXPECT_EQ(report.picturesDecoded, 3u);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 0);
+    EXPECT_NE(out.str().find("No problems found."), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_P(HiddenMistake, GivesExactlyItsFinding)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    GetParam().mistake(temp);
+    EXPECT_EQ(Found(Check(temp)), GetParam().expected);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
+}
+
+const std::string kLong(40000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HiddenMistake,
+    ::testing::Values(
+        MistakeCase{"list over the line limit",
+                    [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
+                    {{FindingKind::UnreadableList, "\\EpocList\\Card Games.txt", 0,
+                      "Cannot open file \\EpocList\\Card Games.txt"}}},
+        MistakeCase{"list that is a named pipe",
+                    [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host("\\EpocList\\Maps.txt")); },
+                    {{FindingKind::UnreadableList, "\\EpocList\\Maps.txt", 0,
+                      "Cannot open file \\EpocList\\Maps.txt"}}},
+        MistakeCase{"screenshot index missing",
+                    [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\data.txt")); },
+                    {{FindingKind::UnreadableList, "\\coll\\data.txt", 0, "Cannot open file \\coll\\data.txt"}}},
+        MistakeCase{"old-software index unreadable",
+                    [](const TempDisc& t) {
+                        std::filesystem::remove(t.Host("\\Coll\\Old\\old.txt"));
+                        t.MakeDir("\\Coll\\Old\\old.txt");
+                    },
+                    {{FindingKind::UnreadableList, "\\Coll\\Old\\old.txt", 0,
+                      "Cannot open file \\Coll\\Old\\old.txt"}}},
+        MistakeCase{"installer missing",
+                    [](const TempDisc& t) {
+                        t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
+                    },
+                    {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
+                      "no installer: \\Coll\\rock.sis does not exist"}}},
+        MistakeCase{"Series3 installer missing from both folders",
+                    [](const TempDisc& t) {
+                        t.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\nTax\r\ntax.app\r\n");
+                    },
+                    {{FindingKind::MissingInstaller, "\\Series3List\\Finance.txt", 3,
+                      "no installer: neither \\Coll\\Series3\\tax.app nor \\Coll\\tax.app exists"}}},
+        MistakeCase{"Series3 installer in Coll as well: that copy is never opened",
+                    [](const TempDisc& t) { t.Write("\\Coll\\budget.app", "x"); },
+                    {{FindingKind::UnreachedFile, "\\Coll\\budget.app", 0, "no list reaches it"}}},
+        MistakeCase{"name without a target line",
+                    [](const TempDisc& t) {
+                        t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\n");
+                    },
+                    {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
+                      "List index out of bounds (3)"}}},
+        MistakeCase{"indexed picture missing",
+                    [](const TempDisc& t) {
+                        t.Write("\\Coll\\data.txt",
+                                "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nSpace Dash\r\ndash2.bmp\r\n");
+                    },
+                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 6, "no picture \\images\\dash2.bmp"}}},
+        MistakeCase{"indexed bitmap damaged",
+                    [](const TempDisc& t) { t.Write("\\images\\spacedash.bmp", "BM" + std::string(60, '\0')); },
+                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Bitmap image is not valid"}}},
+        MistakeCase{"indexed picture of an unknown kind",
+                    [](const TempDisc& t) {
+                        t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.gif\r\nBudget Book\r\nbudget.jpg\r\n");
+                        std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
+                    },
+                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
+        MistakeCase{"JPEG whose data fails only when drawn",
+                    [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
+                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 4, "JPEG error #" + std::to_string(JWRN_JPEG_EOF)}}},
+        MistakeCase{"old program's screenshot missing",
+                    [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\Old\\screen\\0042.jpg")); },
+                    {{FindingKind::BadScreenshot, "\\EpocList\\Old Soft.txt", 1,
+                      "Cannot open file \\Coll\\Old\\screen\\0042.jpg"}}},
+        MistakeCase{"index ends in a name without a picture line",
+                    [](const TempDisc& t) {
+                        t.Write("\\Coll\\data.txt",
+                                "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n\r\n");
+                    },
+                    {{FindingKind::OddIndex, "\\coll\\data.txt", 5, "5 lines: the last name has no picture line"}}},
+        MistakeCase{"old program with no line in the old-software index",
+                    [](const TempDisc& t) { t.Write("\\EpocList\\Old Soft.txt", "Chess Classic\r\nold\r\nGo\r\nold\r\n"); },
+                    {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 3,
+                      "no line of \\Coll\\Old\\old.txt holds the name"}}},
+        MistakeCase{"old program matching two lines",
+                    [](const TempDisc& t) {
+                        t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\r\n0043  Chess Classic II\r\n");
+                        t.MakeDir("\\Coll\\Old\\0043");
+                        t.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0043.jpg");
+                    },
+                    {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1,
+                      "2 lines of \\Coll\\Old\\old.txt hold the name: 0042, 0043"}}},
+        MistakeCase{"old program's folder missing",
+                    [](const TempDisc& t) {
+                        std::filesystem::remove_all(t.Host("\\Coll\\Old\\0042"));
+                    },
+                    {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
+        MistakeCase{"name saved as UTF-8",
+                    [](const TempDisc& t) { t.Write("\\SienaList\\Time.txt", "Карта\r\nkarta.app\r\n"); },
+                    {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
+        MistakeCase{"control byte in the old-software index",
+                    [](const TempDisc& t) { t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\x01\r\n"); },
+                    {{FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
+        MistakeCase{"host file name outside the code page",
+                    [](const TempDisc& t) { TempDisc::WriteAt(t.Root() / "Coll" / "\xE2\x9C\x93.sis", "x"); },
+                    {{FindingKind::NotCp1251, "\\Coll\\\xE2\x9C\x93.sis", 0,
+                      "the name cannot be written in Windows-1251, so the shell cannot name it"},
+                     {FindingKind::UnreachedFile, "\\Coll\\\xE2\x9C\x93.sis", 0, "no list reaches it"}}},
+        MistakeCase{"installer that no list names",
+                    [](const TempDisc& t) { t.Write("\\Coll\\sub\\extra.sis", "x"); },
+                    {{FindingKind::UnreachedFile, "\\Coll\\sub\\extra.sis", 0, "no list reaches it"}}},
+        MistakeCase{"picture that the index does not name",
+                    [](const TempDisc& t) { t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\extra.jpg"); },
+                    {{FindingKind::UnreachedFile, "\\images\\extra.jpg", 0, "no list reaches it"}}},
+        MistakeCase{"picture indexed for a name no list shows",
+                    [](const TempDisc& t) {
+                        t.Write("\\Coll\\data.txt",
+                                "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nGhost\r\nghost.jpg\r\n");
+                        t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\ghost.jpg");
+                    },
+                    {{FindingKind::UnreachedFile, "\\images\\ghost.jpg", 0,
+                      "indexed for \"Ghost\", which no list shows"}}},
+        MistakeCase{"old folder that no program reaches",
+                    [](const TempDisc& t) { t.MakeDir("\\Coll\\Old\\0099"); },
+                    {{FindingKind::UnreachedFile, "\\Coll\\Old\\0099", 0, "no list reaches it"}}},
+        MistakeCase{"misspelt list name",
+                    [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Gmes.txt", "Rock\r\nspacedash.sis\r\n"); },
+                    {{FindingKind::UnreachedList, "\\EpocList\\Arcade Gmes.txt", 0,
+                      "no node of the tree reaches it"}}},
+        MistakeCase{"group list without its trailing blank",
+                    [](const TempDisc& t) {
+                        std::filesystem::rename(t.Host("\\EpocList\\Games .txt"), t.Host("\\EpocList\\Games.txt"));
+                    },
+                    {{FindingKind::UnreachedList, "\\EpocList\\Games.txt", 0, "no node of the tree reaches it"}}},
+        MistakeCase{"list in another platform's folder",
+                    [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
+                    {{FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
+                      "only a category of another platform's tree names it"}}}),
+    [](const ::testing::TestParamInfo<MistakeCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(DiscCheck, JpegDataIsOnlyCheckedWhenDecoding)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    temp.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg");
+    EXPECT_EQ(Found(Check(temp, false)), std::vector<Expected>{});
+    EXPECT_EQ(Found(Check(temp, true)).size(), 1u);
+}
+
+TEST(DiscCheck, ListNamedWithOtherLetterCaseIsReached)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    std::filesystem::rename(temp.Host("\\EpocList\\Arcade Games.txt"), temp.Host("\\EpocList\\ARCADE games.txt"));
+    EXPECT_EQ(Found(Check(temp)), std::vector<Expected>{});
+}
+
+TEST(DiscCheck, RootThatCannotBeUsedExitsTwo)
+{
+    TempDisc temp;
+    const std::filesystem::path file = TempDisc::WriteAt(temp.Base() / "file", "x");
+    for (const std::filesystem::path& root : {temp.Base() / "missing", file}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDiscCheck(root, false, true, out, err), 2) << root;
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str().find(root.string()), std::string::npos) << err.str();
+    }
+}
+
+TEST(DiscCheck, TextReportGroupsFindingsUnderTheirHeadings)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    temp.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
+    temp.Write("\\Coll\\extra.sis", "x");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
+    const std::string text = out.str();
+    const auto installers = text.find("Programs whose installer is missing (1):\n"
+                                      "  \\EpocList\\Arcade Games.txt, line 3, \"Rock\": "
+                                      "no installer: \\Coll\\rock.sis does not exist\n");
+    const auto unreached = text.find("Installers and pictures that no list reaches (1):\n"
+                                     "  \\Coll\\extra.sis: no list reaches it\n");
+    EXPECT_NE(installers, std::string::npos) << text;
+    EXPECT_NE(unreached, std::string::npos) << text;
+    EXPECT_LT(installers, unreached);
+    EXPECT_NE(text.find("\n2 problems found.\n"), std::string::npos) << text;
+}
+
+TEST(DiscCheck, JsonReportParsesAndCarriesEveryFinding)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    // A quote, a backslash, a tab and Cyrillic in one name.
+    temp.Write("\\EpocList\\Arcade Games.txt",
+               "Space Dash\r\nspacedash.sis\r\n\"Q\\\t\xCA\xE0\r\nq.sis\r\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 1);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << out.str();
+    const QJsonObject top = doc.object();
+    EXPECT_EQ(top["problems"].toInt(), 1);
+    EXPECT_EQ(top["programs"].toInt(), 6);
+    EXPECT_EQ(top["root"].toString().toStdString(), temp.Root().string());
+    const QJsonObject findings = top["findings"].toObject();
+    for (FindingKind kind : kFindingKinds)
+        EXPECT_TRUE(findings[FindingKey(kind)].isArray()) << FindingKey(kind);
+    const QJsonArray missing = findings["missing-installer"].toArray();
+    ASSERT_EQ(missing.size(), 1);
+    const QJsonObject finding = missing[0].toObject();
+    EXPECT_EQ(finding["file"].toString().toStdString(), "\\EpocList\\Arcade Games.txt");
+    EXPECT_EQ(finding["line"].toInt(), 3);
+    EXPECT_EQ(finding["name"].toString().toStdString(), "\"Q\\\tКа");
+    EXPECT_EQ(finding["message"].toString().toStdString(), "no installer: \\Coll\\q.sis does not exist");
+    EXPECT_TRUE(findings["unreached-file"].toArray().isEmpty());
+}
+
+TEST(DiscCheck, CleanJsonReport)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    std::ostringstream out, err;
+    ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 0);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()));
+    ASSERT_TRUE(doc.isObject()) << out.str();
+    EXPECT_EQ(doc.object()["problems"].toInt(), 0);
+    EXPECT_EQ(doc.object()["picturesDecoded"].toInt(), 3);
+}
+
+struct TextCase {
+    const char* what;
+    std::string bytes;
+    bool cp1251;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+
+class Windows1251Text : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(Windows1251Text, Classifies)
+{
+    EXPECT_EQ(IsWindows1251Text(GetParam().bytes), GetParam().cp1251);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Windows1251Text,
+                         ::testing::Values(TextCase{"empty", "", true},
+                                           TextCase{"ASCII with a tab", "Chess\t3", true},
+                                           TextCase{"Cyrillic", "\xCA\xE0\xF0\xF2\xE0 \xB8\xEB\xEA\xE0", true},
+                                           TextCase{"no-break space and dash", "a\xA0\x96 b", true},
+                                           TextCase{"UTF-8 Cyrillic", "Карта", false},
+                                           TextCase{"UTF-8 byte order mark", "\xEF\xBB\xBFGo", false},
+                                           TextCase{"control byte", "Go\x1B", false},
+                                           TextCase{"delete byte", "Go\x7F", false},
+                                           TextCase{"unassigned byte", "Go\x98", false}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+} // namespace
