@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureTestFiles.h"
-#include "pictures/MetafileDib.h"
+#include "pictures/MetafileParsing.h"
 
 using namespace pictures;
 using picture_tests::Dib;
