@@ -13,7 +13,7 @@ constexpr uint64_t kFileHeaderSize = 14;
 
 std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file) {
     if (file.empty()) return std::make_unique<RasterPicture>(Image{});
-    if (file.size() < kFileHeaderSize) throw PictureError("Stream read error");
+    if (file.size() < kFileHeaderSize) throw FileTooShort();
     try {
         const ByteReader data(file);
         if (file[0] != 'B' || file[1] != 'M') throw InvalidDib();
@@ -25,7 +25,7 @@ std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file) {
     } catch (const ReadPastEnd&) {
     } catch (const std::bad_alloc&) {
     }
-    throw PictureError("Bitmap image is not valid");
+    throw InvalidPicture(PictureKind::Bitmap);
 }
 
 }  // namespace pictures

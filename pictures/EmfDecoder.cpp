@@ -3,13 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "pictures/Decoders.h"
-#include "pictures/Metafile.h"
-#include "pictures/MetafileBytes.h"
-#include "pictures/MetafileDib.h"
-#include "pictures/PictureLimits.h"
-#include "pictures/MetafileFormat.h"
-#include "pictures/MetafileObjects.h"
+#include "pictures/ByteReader.h"
+#include "pictures/MetafileParsing.h"
 
 namespace pictures {
 
@@ -18,8 +13,6 @@ namespace {
 using namespace mf;
 
 constexpr size_t kMinHeaderSize = 88;
-constexpr int kScreenDpi = 96;
-constexpr int kHundredthMmPerInch = 2540;
 constexpr uint32_t kStockFlag = 0x80000000;
 
 enum RecordType : uint32_t {
@@ -86,16 +79,13 @@ enum RecordType : uint32_t {
     kSmallTextOut = 108,
 };
 
-constexpr uint32_t kEtoNoRect = 0x100;
-constexpr uint32_t kEtoSmallChars = 0x200;
-
-Point ReadPoint(RecordReader& r) {
+Point ReadPoint(ByteCursor& r) {
     const int32_t x = r.I32();
     const int32_t y = r.I32();
     return {x, y};
 }
 
-Box ReadBox(RecordReader& r) {
+Box ReadBox(ByteCursor& r) {
     Box box;
     box.left = r.I32();
     box.top = r.I32();
@@ -104,7 +94,7 @@ Box ReadBox(RecordReader& r) {
     return box;
 }
 
-std::vector<Point> ReadPoints(RecordReader& r, uint32_t count, bool small) {
+std::vector<Point> ReadPoints(ByteCursor& r, uint32_t count, bool small) {
     if (count > r.Remaining() / (small ? 4 : 8)) throw ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
@@ -114,14 +104,14 @@ std::vector<Point> ReadPoints(RecordReader& r, uint32_t count, bool small) {
     return points;
 }
 
-std::u16string ReadWide(RecordReader& r, size_t count) {
+std::u16string ReadWide(ByteCursor& r, size_t count) {
     if (count > r.Remaining() / 2) throw ReadPastEnd();
     std::u16string text(count, u'\0');
     for (char16_t& c : text) c = r.U16();
     return text;
 }
 
-Xform ReadXform(RecordReader& r) {
+Xform ReadXform(ByteCursor& r) {
     Xform x;
     x.m11 = r.F32();
     x.m12 = r.F32();
@@ -132,25 +122,46 @@ Xform ReadXform(RecordReader& r) {
     return x;
 }
 
+// Stock objects a record may select without creating them; the fonts among
+// them are all drawn with the default font.
+enum class Stock : uint32_t {
+    WhiteBrush = 0, LightGreyBrush = 1, GreyBrush = 2, DarkGreyBrush = 3, BlackBrush = 4,
+    NullBrush = 5, WhitePen = 6, BlackPen = 7, NullPen = 8,
+    OemFixedFont = 10, AnsiFixedFont = 11, AnsiVarFont = 12, SystemFont = 13, DeviceDefaultFont = 14,
+    SystemFixedFont = 16, DefaultGuiFont = 17,
+};
+
+Brush SolidBrush(Colour colour) {
+    Brush brush;
+    brush.colour = colour;
+    return brush;
+}
+
 std::optional<GdiObject> StockObject(uint32_t index) {
     Pen pen;
-    switch (index & ~kStockFlag) {
-    case 0: return SolidBrush({255, 255, 255});
-    case 1: return SolidBrush({192, 192, 192});
-    case 2: return SolidBrush({128, 128, 128});
-    case 3: return SolidBrush({64, 64, 64});
-    case 4: return SolidBrush({0, 0, 0});
-    case 5: {
+    switch (static_cast<Stock>(index & ~kStockFlag)) {
+    case Stock::WhiteBrush: return SolidBrush({255, 255, 255});
+    case Stock::LightGreyBrush: return SolidBrush({192, 192, 192});
+    case Stock::GreyBrush: return SolidBrush({128, 128, 128});
+    case Stock::DarkGreyBrush: return SolidBrush({64, 64, 64});
+    case Stock::BlackBrush: return SolidBrush({0, 0, 0});
+    case Stock::NullBrush: {
         Brush brush;
         brush.style = kBrushNull;
         return brush;
     }
-    case 6: pen.colour = {255, 255, 255}; return pen;
-    case 7: return pen;
-    case 8: pen.style = kPenNull; return pen;
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17: return Font{};
-    default: return std::nullopt;
+    case Stock::WhitePen: pen.colour = {255, 255, 255}; return pen;
+    case Stock::BlackPen: return pen;
+    case Stock::NullPen: pen.style = kPenNull; return pen;
+    case Stock::OemFixedFont:
+    case Stock::AnsiFixedFont:
+    case Stock::AnsiVarFont:
+    case Stock::SystemFont:
+    case Stock::DeviceDefaultFont:
+    case Stock::SystemFixedFont:
+    case Stock::DefaultGuiFont: return Font{};
     }
+    return std::nullopt;
 }
 
 class EmfParser {
@@ -158,7 +169,7 @@ public:
     EmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
 
     // `r` covers the whole record, its type and size included.
-    void Parse(uint32_t type, RecordReader& r);
+    void Parse(uint32_t type, ByteCursor& r);
 
 private:
     void Select(uint32_t handle) {
@@ -172,16 +183,16 @@ private:
         if (std::optional<Record> record = Selection(*object)) out_.push_back(std::move(*record));
     }
     // A bitmap stored at offsets from the record's start; null when they are out of range.
-    std::shared_ptr<const Image> Dib(RecordReader& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
-                                            uint32_t bitsSize);
-    void ParseText(RecordReader& r, bool wide);
+    std::shared_ptr<const Image> Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
+                                     uint32_t bitsSize);
+    void ParseText(ByteCursor& r, bool wide);
 
     std::vector<Record>& out_;
     MetafileBudget& budget_;
     std::map<uint32_t, GdiObject> objects_;
 };
 
-std::shared_ptr<const Image> EmfParser::Dib(RecordReader& r, uint32_t offInfo, uint32_t infoSize,
+std::shared_ptr<const Image> EmfParser::Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize,
                                             uint32_t offBits, uint32_t bitsSize) {
     const size_t size = r.Size();
     if (offInfo > size || infoSize > size - offInfo || offBits > size || bitsSize > size - offBits) return nullptr;
@@ -194,7 +205,7 @@ std::shared_ptr<const Image> EmfParser::Dib(RecordReader& r, uint32_t offInfo, u
     return DecodeDib(info, infoSize, bits, bitsSize, budget_);
 }
 
-void EmfParser::ParseText(RecordReader& r, bool wide) {
+void EmfParser::ParseText(ByteCursor& r, bool wide) {
     r.Skip(16 + 12);  // bounds, graphics mode, scales
     TextOut out;
     out.point = ReadPoint(r);
@@ -212,7 +223,7 @@ void EmfParser::ParseText(RecordReader& r, bool wide) {
     out_.push_back(std::move(out));
 }
 
-void EmfParser::Parse(uint32_t type, RecordReader& r) {
+void EmfParser::Parse(uint32_t type, ByteCursor& r) {
     r.Skip(8);
     switch (type) {
     case kPolyBezier:
@@ -450,7 +461,7 @@ void EmfParser::Parse(uint32_t type, RecordReader& r) {
 
 Metafile ParseEmf(const std::vector<uint8_t>& file) {
     if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize) InvalidMetafile();
-    RecordReader header(file.data(), file.size());
+    ByteCursor header(file.data(), file.size());
     header.U32();  // type
     const uint32_t headerSize = header.U32();
     header.Skip(16);  // bounds in device pixels
@@ -483,12 +494,12 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
     EmfParser parser(metafile.records, budget);
     size_t offset = headerSize;
     while (totalSize - offset >= 8) {
-        RecordReader record(file.data() + offset, totalSize - offset);
+        ByteCursor record(file.data() + offset, totalSize - offset);
         const uint32_t type = record.U32();
         const uint32_t size = record.U32();
         if (size < 8 || size > totalSize - offset) InvalidMetafile();
         if (type == kEof) break;
-        RecordReader body(file.data() + offset, size);
+        ByteCursor body(file.data() + offset, size);
         const size_t before = metafile.records.size();
         try {
             parser.Parse(type, body);
@@ -499,12 +510,6 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
         offset += size;
     }
     return metafile;
-}
-
-std::unique_ptr<Picture> DecodeEmf(const std::vector<uint8_t>& file) {
-    // The platform's metafile picture reads either kind whatever the extension.
-    if (!LooksLikeEmf(file)) return std::make_unique<MetafilePicture>(ParseWmf(file));
-    return std::make_unique<MetafilePicture>(ParseEmf(file));
 }
 
 }  // namespace pictures

@@ -78,7 +78,7 @@ Image DecodeCandidate(const Candidate& c) {
 }  // namespace
 
 std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file) {
-    if (file.size() < kDirHeaderSize) throw PictureError("Stream read error");
+    if (file.size() < kDirHeaderSize) throw FileTooShort();
     try {
         const ByteReader data(file);
         const uint16_t count = data.U16(4);
@@ -94,7 +94,7 @@ std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file) {
     } catch (const ReadPastEnd&) {
     } catch (const std::bad_alloc&) {
     }
-    throw PictureError("Icon image is not valid");
+    throw InvalidPicture(PictureKind::Icon);
 }
 
 }  // namespace pictures

@@ -193,7 +193,7 @@ int RunDecompress(Session& s, const std::vector<uint8_t>& file, Image& image) {
 }
 
 PictureError JpegError(int code) {
-    return PictureError("JPEG error #" + std::to_string(code));
+    return InvalidPicture(PictureKind::Jpeg, code);
 }
 
 class JpegPicture : public Picture {

@@ -33,19 +33,24 @@ PictureError CannotOpen(const std::string& pathAsWritten) {
 }
 
 using Decoder = std::unique_ptr<Picture> (*)(std::vector<uint8_t>);
-using Refusal = PictureError (*)();
 
 struct Kind {
+    PictureKind kind;
     Decoder decode;
-    Refusal tooBig;  // the kind's own error for a file beyond kMaxPictureFileBytes
 };
 
+// A file beyond kMaxPictureFileBytes gets its kind's own error, as a decoder
+// would give it.
+PictureError TooBig(PictureKind kind) {
+    return kind == PictureKind::Jpeg ? JpegFileTooBig() : InvalidPicture(kind);
+}
+
 std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const std::filesystem::path& hostFile,
-                              const Kind& kind) {
+                              PictureKind kind) {
     std::vector<uint8_t> bytes;
     switch (ReadRegularFile(hostFile, kMaxPictureFileBytes, bytes)) {
     case ReadOutcome::Read: return bytes;
-    case ReadOutcome::TooBig: throw kind.tooBig();
+    case ReadOutcome::TooBig: throw TooBig(kind);
     case ReadOutcome::CannotOpen: break;
     }
     throw CannotOpen(pathAsWritten);
@@ -60,23 +65,17 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std
     const std::string name = Lower(*extension);
     Kind kind{};
     if (name == "bmp")
-        kind = {[](std::vector<uint8_t> file) { return DecodeBmp(file); },
-                [] { return PictureError("Bitmap image is not valid"); }};
+        kind = {PictureKind::Bitmap, [](std::vector<uint8_t> file) { return DecodeBmp(file); }};
     else if (name == "ico")
-        kind = {[](std::vector<uint8_t> file) { return DecodeIco(file); },
-                [] { return PictureError("Icon image is not valid"); }};
-    else if (name == "wmf")
-        kind = {[](std::vector<uint8_t> file) { return DecodeWmf(file); },
-                [] { return PictureError("Metafile is not valid"); }};
-    else if (name == "emf")
-        kind = {[](std::vector<uint8_t> file) { return DecodeEmf(file); },
-                [] { return PictureError("Metafile is not valid"); }};
+        kind = {PictureKind::Icon, [](std::vector<uint8_t> file) { return DecodeIco(file); }};
+    else if (name == "wmf" || name == "emf")
+        kind = {PictureKind::Metafile, [](std::vector<uint8_t> file) { return DecodeMetafile(file); }};
     else if (name == "jpg" || name == "jpeg")
-        kind = {[](std::vector<uint8_t> file) { return DecodeJpeg(std::move(file)); }, JpegFileTooBig};
+        kind = {PictureKind::Jpeg, [](std::vector<uint8_t> file) { return DecodeJpeg(std::move(file)); }};
     else
         throw PictureError("Unknown picture file extension (." + *extension + ")");
 
-    return kind.decode(ReadFile(pathAsWritten, hostFile, kind));
+    return kind.decode(ReadFile(pathAsWritten, hostFile, kind.kind));
 }
 
 }  // namespace pictures

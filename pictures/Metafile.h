@@ -10,10 +10,26 @@
 #include "pictures/Picture.h"
 
 // A Windows metafile (.wmf) or enhanced metafile (.emf) parsed into plain
-// drawing records, ready to be played by a painter. Object handles are
-// resolved while parsing: selecting a pen, brush or font gives a record that
-// carries the whole object. Coordinates are the file's logical units.
+// drawing records, so that the painter needs no knowledge of either format.
+// Object handles are resolved while parsing: selecting a pen, brush or font
+// gives a record that carries the whole object. Coordinates are the file's
+// logical units.
 namespace pictures::mf {
+
+// A metafile's natural size is shown at the screen's 96 pixels an inch; the
+// sizes in its header are hundredths of a millimetre (.emf) or units of a
+// stated inch (.wmf).
+inline constexpr int kScreenDpi = 96;
+inline constexpr int kHundredthMmPerInch = 2540;
+
+// ExtTextOut options, as both kinds store them.
+inline constexpr uint32_t kEtoOpaque = 0x0002;      // fill the box with the background colour
+inline constexpr uint32_t kEtoClipped = 0x0004;     // clip the text to the box
+inline constexpr uint32_t kEtoNoRect = 0x0100;      // a small .emf text record without a box
+inline constexpr uint32_t kEtoSmallChars = 0x0200;  // ... and with 8-bit characters
+
+// The raster operation of a plain copy, for bitmap records that name none.
+inline constexpr uint32_t kSrcCopy = 0x00CC0020;
 
 struct Point {
     int32_t x = 0;
@@ -119,8 +135,8 @@ struct SetPixel { Point point; Colour colour; };
 struct TextOut {
     Point point;
     Text text;
-    uint32_t options = 0;  // ETO_OPAQUE 2, ETO_CLIPPED 4
-    Box box;               // with ETO_OPAQUE / ETO_CLIPPED
+    uint32_t options = 0;  // kEtoOpaque, kEtoClipped
+    Box box;               // with kEtoOpaque or kEtoClipped
 };
 // Fills a rectangle with the brush (PATCOPY) or black / white.
 struct PatBlt { Box box; uint32_t rop = 0; };
@@ -149,12 +165,6 @@ using Record = std::variant<
     Ellipse, ArcShape, SetPixel, TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath,
     FillPath, StrokePath, StrokeAndFillPath>;
 
-// Stock objects a record may select before creating any of its own.
-enum class Stock : uint32_t {
-    WhiteBrush = 0, LightGreyBrush = 1, GreyBrush = 2, DarkGreyBrush = 3, BlackBrush = 4,
-    NullBrush = 5, WhitePen = 6, BlackPen = 7, NullPen = 8,
-};
-
 }  // namespace pictures::mf
 
 namespace pictures {
@@ -165,7 +175,7 @@ struct Metafile {
     };
 
     bool enhanced = false;
-    // Natural size in screen pixels (96 dots per inch).
+    // Natural size in screen pixels (mf::kScreenDpi).
     int width = 0;
     int height = 0;
     // The rectangle that is mapped onto the target. A .wmf: logical units
@@ -178,8 +188,8 @@ struct Metafile {
     std::vector<mf::Record> records;
 };
 
-// The one error of a damaged or oversized metafile.
-[[noreturn]] inline void InvalidMetafile() { throw PictureError("Metafile is not valid"); }
+// Every refusal of a metafile, damaged or beyond the limits, is this one error.
+[[noreturn]] inline void InvalidMetafile() { throw InvalidPicture(PictureKind::Metafile); }
 
 // A parsed metafile as a picture.
 class MetafilePicture : public Picture {

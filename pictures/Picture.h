@@ -9,12 +9,30 @@
 
 namespace pictures {
 
-// A picture error; its message is what the user sees ("Bitmap image is not
-// valid", "JPEG error #%d", ...).
+// A picture error; its message is what the user sees.
 class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+enum class PictureKind { Bitmap, Icon, Metafile, Jpeg };
+
+// The one message for a picture of `kind` that cannot be shown, whether its
+// decoder found it damaged or the loader found it too big to read. Only a
+// JPEG's names a number: libjpeg's code for what stopped it.
+inline PictureError InvalidPicture(PictureKind kind, int jpegCode = 0) {
+    switch (kind) {
+    case PictureKind::Bitmap: return PictureError("Bitmap image is not valid");
+    case PictureKind::Icon: return PictureError("Icon image is not valid");
+    case PictureKind::Metafile: return PictureError("Metafile is not valid");
+    case PictureKind::Jpeg: break;
+    }
+    return PictureError("JPEG error #" + std::to_string(jpegCode));
+}
+
+// A bitmap or icon file that ends inside its fixed header: the stream it is
+// read from runs dry before the header is whole.
+inline PictureError FileTooShort() { return PictureError("Stream read error"); }
 
 // Decoded pixels, top row first, each 0xAARRGGBB with straight (not
 // premultiplied) alpha.
@@ -26,7 +44,7 @@ struct Image {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-struct Metafile;  // pictures/Metafile.h: parsed records, played by the window
+struct Metafile;  // pictures/Metafile.h: parsed records, played by a painter
 
 // A loaded picture. Raster pictures give pixels (a JPEG decodes them on the
 // first call and may throw PictureError then); metafiles give their records.

@@ -3,13 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "pictures/Decoders.h"
-#include "pictures/Metafile.h"
-#include "pictures/MetafileBytes.h"
-#include "pictures/MetafileDib.h"
-#include "pictures/MetafileFormat.h"
-#include "pictures/MetafileObjects.h"
-#include "pictures/PictureLimits.h"
+#include "pictures/ByteReader.h"
+#include "pictures/MetafileParsing.h"
 
 namespace pictures {
 
@@ -20,8 +15,6 @@ using namespace mf;
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
 constexpr size_t kHeaderSize = 18;
-constexpr int kScreenDpi = 96;
-constexpr int kHundredthMmPerInch = 2540;
 
 enum Function : uint16_t {
     kEof = 0x0000,
@@ -70,17 +63,14 @@ enum Function : uint16_t {
     kCreateRegion = 0x06FF,
 };
 
-constexpr uint32_t kEtoOpaque = 2;
-constexpr uint32_t kEtoClipped = 4;
-
 // Most WMF parameters come last-first: y before x, bottom-right before top-left.
-Point ReadYX(RecordReader& r) {
+Point ReadYX(ByteCursor& r) {
     const int32_t y = r.I16();
     const int32_t x = r.I16();
     return {x, y};
 }
 
-Box ReadBottomRightTopLeft(RecordReader& r) {
+Box ReadBottomRightTopLeft(ByteCursor& r) {
     Box box;
     box.bottom = r.I16();
     box.right = r.I16();
@@ -89,7 +79,7 @@ Box ReadBottomRightTopLeft(RecordReader& r) {
     return box;
 }
 
-std::vector<Point> ReadPoints(RecordReader& r, size_t count) {
+std::vector<Point> ReadPoints(ByteCursor& r, size_t count) {
     if (count > r.Remaining() / 4) throw ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
@@ -100,7 +90,7 @@ std::vector<Point> ReadPoints(RecordReader& r, size_t count) {
 }
 
 // 8-bit text; the stored string is padded to a whole number of words.
-Text ReadText(RecordReader& r, size_t count) {
+Text ReadText(ByteCursor& r, size_t count) {
     const uint8_t* bytes = r.Bytes(count);
     r.Skip(count % 2);
     return Text{std::string(bytes, bytes + count), {}, false};
@@ -110,7 +100,7 @@ class WmfParser {
 public:
     WmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
 
-    void Parse(uint16_t function, RecordReader& r, size_t recordWords);
+    void Parse(uint16_t function, ByteCursor& r, size_t recordWords);
 
 private:
     void Create(GdiObject object) {
@@ -145,7 +135,7 @@ void WmfParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, u
     out_.push_back(Bitmap{dest, source, std::move(image), rop});
 }
 
-void WmfParser::Parse(uint16_t function, RecordReader& r, size_t recordWords) {
+void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
     // A blit record without a bitmap is exactly this many words long.
     const bool noBitmap = recordWords == static_cast<size_t>((function >> 8) + 3);
     switch (function) {
@@ -365,12 +355,12 @@ struct Placeable {
 
 std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file) {
     if (file.size() < 4) return std::nullopt;
-    RecordReader r(file.data(), file.size());
+    ByteCursor r(file.data(), file.size());
     if (r.U32() != kPlaceableKey) return std::nullopt;
     if (file.size() < kPlaceableSize) InvalidMetafile();
     // The checksum is the XOR of the ten words before it.
     uint16_t sum = 0;
-    RecordReader words(file.data(), kPlaceableSize);
+    ByteCursor words(file.data(), kPlaceableSize);
     for (int i = 0; i < 10; ++i) sum ^= words.U16();
     Placeable placeable;
     r.U16();  // handle
@@ -391,7 +381,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     const std::optional<Placeable> placeable = ReadPlaceable(file);
     const size_t start = placeable ? kPlaceableSize : 0;
     if (file.size() - start < kHeaderSize) InvalidMetafile();
-    RecordReader header(file.data() + start, file.size() - start);
+    ByteCursor header(file.data() + start, file.size() - start);
     const uint16_t type = header.U16();
     const uint16_t headerWords = header.U16();
     if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2) InvalidMetafile();
@@ -400,12 +390,12 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     WmfParser parser(metafile.records, budget);
     size_t offset = start + kHeaderSize;
     while (file.size() - offset >= 6) {
-        RecordReader record(file.data() + offset, file.size() - offset);
+        ByteCursor record(file.data() + offset, file.size() - offset);
         const uint32_t words = record.U32();
         const uint16_t function = record.U16();
         if (words < 3 || words > (file.size() - offset) / 2) InvalidMetafile();
         if (function == kEof) break;
-        RecordReader params(file.data() + offset + 6, size_t{words} * 2 - 6);
+        ByteCursor params(file.data() + offset + 6, size_t{words} * 2 - 6);
         const size_t before = metafile.records.size();
         try {
             parser.Parse(function, params, words);
@@ -445,12 +435,6 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     metafile.width = static_cast<int>(Magnitude(extent->x));
     metafile.height = static_cast<int>(Magnitude(extent->y));
     return metafile;
-}
-
-std::unique_ptr<Picture> DecodeWmf(const std::vector<uint8_t>& file) {
-    // The platform's metafile picture reads either kind whatever the extension.
-    if (LooksLikeEmf(file)) return std::make_unique<MetafilePicture>(ParseEmf(file));
-    return std::make_unique<MetafilePicture>(ParseWmf(file));
 }
 
 }  // namespace pictures

@@ -2,9 +2,13 @@
 
 #include <stdexcept>
 
+#include "pictures/ByteReader.h"
+
 namespace platform {
 
 namespace {
+
+using pictures::ByteReader;
 
 constexpr std::size_t kCountSize = 4;
 constexpr std::size_t kHeaderSize = 32;
@@ -16,22 +20,9 @@ constexpr uint32_t kRectanglesType = 1;
     throw std::runtime_error("Region data is not valid");
 }
 
-uint32_t ReadU32(std::string_view bytes, std::size_t at)
+RegionRect ReadRect(const ByteReader& bytes, uint64_t at)
 {
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-int32_t ReadI32(std::string_view bytes, std::size_t at)
-{
-    return static_cast<int32_t>(ReadU32(bytes, at));
-}
-
-RegionRect ReadRect(std::string_view bytes, std::size_t at)
-{
-    return {ReadI32(bytes, at), ReadI32(bytes, at + 4), ReadI32(bytes, at + 8), ReadI32(bytes, at + 12)};
+    return {bytes.I32(at), bytes.I32(at + 4), bytes.I32(at + 8), bytes.I32(at + 12)};
 }
 
 bool IsOrdered(const RegionRect& r)
@@ -39,21 +30,19 @@ bool IsOrdered(const RegionRect& r)
     return r.left <= r.right && r.top <= r.bottom;
 }
 
-}  // namespace
-
-RegionShape ParseRegionData(std::string_view bytes)
+RegionShape Parse(const ByteReader& bytes)
 {
-    if (bytes.size() < kCountSize)
+    const uint32_t recordSize = bytes.U32(0);
+    // The count must match exactly: anything after the record is not ours.
+    if (recordSize != bytes.Size() - kCountSize)
         Invalid();
-    const uint32_t recordSize = ReadU32(bytes, 0);
-    const std::string_view record = bytes.substr(kCountSize);
-    if (recordSize != record.size() || record.size() < kHeaderSize)
+    const ByteReader record = bytes.Slice(kCountSize, recordSize);
+    if (record.U32(0) != kHeaderSize || record.U32(4) != kRectanglesType)
         Invalid();
-    if (ReadU32(record, 0) != kHeaderSize || ReadU32(record, 4) != kRectanglesType)
-        Invalid();
-    const uint32_t count = ReadU32(record, 8);
-    // Compared by division so that a huge count cannot overflow.
-    if (count > (record.size() - kHeaderSize) / kRectSize)
+    // Checked before anything is reserved for the rectangles, so a huge count
+    // costs nothing.
+    const uint32_t count = record.U32(8);
+    if (!record.Has(kHeaderSize, uint64_t{count} * kRectSize))
         Invalid();
 
     RegionShape shape;
@@ -62,12 +51,23 @@ RegionShape ParseRegionData(std::string_view bytes)
         Invalid();
     shape.rects.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const RegionRect rect = ReadRect(record, kHeaderSize + i * kRectSize);
+        const RegionRect rect = ReadRect(record, kHeaderSize + uint64_t{i} * kRectSize);
         if (!IsOrdered(rect))
             Invalid();
         shape.rects.push_back(rect);
     }
     return shape;
+}
+
+}  // namespace
+
+RegionShape ParseRegionData(std::string_view bytes)
+{
+    try {
+        return Parse(ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    } catch (const pictures::ReadPastEnd&) {
+        Invalid();
+    }
 }
 
 }  // namespace platform

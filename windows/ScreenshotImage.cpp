@@ -1,6 +1,5 @@
 #include "windows/ScreenshotImage.h"
 
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -10,21 +9,8 @@
 #include "catalogue/ShellError.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
-#include "windows/MetafilePainter.h"
-
-namespace {
-
-QImage ToQImage(const pictures::Image& image)
-{
-    // Both are 0xAARRGGBB words with straight alpha, top row first.
-    QImage result(image.width, image.height, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(result.scanLine(y), &image.pixels[static_cast<size_t>(y) * image.width],
-                    static_cast<size_t>(image.width) * sizeof(uint32_t));
-    return result;
-}
-
-}  // namespace
+#include "platform/painting/MetafilePainter.h"
+#include "platform/painting/ToQImage.h"
 
 ScreenshotImage::ScreenshotImage(QWidget* parent) : QWidget(parent) {}
 

@@ -7,6 +7,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/PictureTestFiles.h"
+#include "pictures/Metafile.h"
 #include "pictures/Picture.h"
 
 using namespace pictures;
@@ -63,6 +64,30 @@ TEST_F(LoadPictureTest, ExtensionPicksTheDecoderWithoutRegardToCase) {
         std::unique_ptr<Picture> picture = LoadPicture(std::string("\\images\\") + c.name, host);
         EXPECT_EQ(picture->Width(), c.width) << c.name;
         EXPECT_EQ(picture->Height(), c.height) << c.name;
+    }
+}
+
+// A metafile's own header says which kind it is, whichever of the two
+// extensions it is named with.
+TEST_F(LoadPictureTest, EitherMetafileExtensionReadsEitherKind) {
+    struct Case {
+        const char* sample;
+        const char* name;
+        bool enhanced;
+    };
+    const Case cases[] = {
+        {"metafile/drawing.wmf", "a.wmf", false},
+        {"metafile/drawing.emf", "b.EMF", true},
+        {"metafile/drawing.emf", "c.Wmf", true},
+        {"metafile/drawing.wmf", "d.emf", false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Picture> picture = LoadPicture(c.name, Copy(c.sample, c.name));
+        const Metafile* metafile = picture->Records();
+        ASSERT_NE(metafile, nullptr) << c.name;
+        EXPECT_EQ(metafile->enhanced, c.enhanced) << c.name;
+        EXPECT_EQ(picture->Width(), 110) << c.name;
+        EXPECT_EQ(picture->Height(), 110) << c.name;
     }
 }
 

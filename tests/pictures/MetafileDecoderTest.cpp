@@ -88,12 +88,9 @@ struct SampleCase {
 //   1369 * 96 / 1200 = 109.5, rounded 110.
 // drawing.emf: frame 0,0 - 2899,2899 hundredths of a millimetre:
 //   2899 * 96 / 2540 = 109.6, rounded 110.
-// Either decoder reads either kind, as the platform's metafile picture does.
 const SampleCase kSamples[] = {
-    {"wmf", "metafile/drawing.wmf", DecodeWmf, 110, 110, false},
-    {"emf", "metafile/drawing.emf", DecodeEmf, 110, 110, true},
-    {"emf_named_wmf", "metafile/drawing.emf", DecodeWmf, 110, 110, true},
-    {"wmf_named_emf", "metafile/drawing.wmf", DecodeEmf, 110, 110, false},
+    {"wmf", "metafile/drawing.wmf", DecodeMetafile, 110, 110, false},
+    {"emf", "metafile/drawing.emf", DecodeMetafile, 110, 110, true},
 };
 
 void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name; }
@@ -114,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, MetafileSample, testing::ValuesIn(kSamples),
 
 // drawing.wmf: a red disc outlined in black, as one 69-point polygon.
 TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen) {
-    const Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeWmf);
+    const Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeMetafile);
     EXPECT_EQ(metafile.frame.left, 0);
     EXPECT_EQ(metafile.frame.top, 0);
     EXPECT_EQ(metafile.frame.right, 1369);
@@ -149,7 +146,7 @@ TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen) {
 
 // drawing.emf: the same disc as a path of four Bezier arcs, stroked and filled.
 TEST(MetafileSampleRecords, EmfBezierPathWithRedBrushAndWidePen) {
-    const Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeEmf);
+    const Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeMetafile);
     // 2899 hundredths of a millimetre on a device of 10205 pixels over 216 mm.
     EXPECT_NEAR(metafile.frame.right, 2899 * 10205.0 / 21600, 1e-9);
     EXPECT_NEAR(metafile.frame.bottom, 2899 * 13181.0 / 27900, 1e-9);
@@ -201,7 +198,7 @@ TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch) {
     for (const PlaceableCase& c : cases) {
         WmfBuilder wmf;
         wmf.Add(0x041B, {10, 10, 0, 0});
-        const Metafile metafile = Load(wmf.PlaceableFile(c.left, 0, c.right, 720, c.inch), DecodeWmf);
+        const Metafile metafile = Load(wmf.PlaceableFile(c.left, 0, c.right, 720, c.inch), DecodeMetafile);
         EXPECT_EQ(metafile.width, c.expected) << c.left << ".." << c.right << " at " << c.inch;
         EXPECT_EQ(metafile.height, std::lround(720.0 * 96 / c.inch)) << c.inch;
         EXPECT_EQ(metafile.frame.left, c.left);
@@ -213,7 +210,7 @@ TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture) {
     WmfBuilder wmf;
     wmf.Add(0x020B, {20, 10});   // window origin y, x
     wmf.Add(0x020C, {100, 200});  // window extent y, x
-    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
     EXPECT_EQ(metafile.width, 200);
     EXPECT_EQ(metafile.height, 100);
     EXPECT_EQ(metafile.frame.left, 10);
@@ -225,7 +222,7 @@ TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture) {
 TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowIsRefused) {
     WmfBuilder wmf;
     wmf.Add(0x041B, {10, 10, 0, 0});
-    EXPECT_EQ(ErrorOf(wmf.File(), DecodeWmf), kInvalid);
+    EXPECT_EQ(ErrorOf(wmf.File(), DecodeMetafile), kInvalid);
 }
 
 TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch) {
@@ -239,7 +236,7 @@ TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch) {
         emf.frame[0] = c.left;
         emf.frame[2] = c.right;
         emf.frame[3] = 5080;
-        const Metafile metafile = Load(emf.File(), DecodeEmf);
+        const Metafile metafile = Load(emf.File(), DecodeMetafile);
         EXPECT_EQ(metafile.width, c.expected) << c.left << ".." << c.right;
         EXPECT_EQ(metafile.height, 192);
         // 4 device pixels to the millimetre.
@@ -258,7 +255,7 @@ TEST(WmfRecords, ParametersComeLastFirst) {
     wmf.Add(0x081A, {1, 2, 3, 4, 40, 30, 20, 10});      // pie: end y, x, start y, x, box
     wmf.Add(0x0213, {-7, 8});                            // line to y, x
     wmf.Add(0x0538, {2, 3, 2, 0, 0, 9, 0, 0, 9, 5, 5, 6, 6});  // two polygons of 3 and 2 points
-    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
 
     const auto rects = All<mf::Rectangle>(metafile);
     ASSERT_EQ(rects.size(), 1u);
@@ -301,7 +298,7 @@ TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot) {
     wmf.Add(0x012D, {0});
     wmf.Add(0x012D, {1});
     wmf.Add(0x012D, {5});                   // empty slot: nothing happens
-    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
     const auto brushes = All<mf::SelectBrush>(metafile);
     ASSERT_EQ(brushes.size(), 2u);
     EXPECT_TRUE(SameColour(brushes[0].brush.colour, kRed));
@@ -317,7 +314,7 @@ TEST(EmfRecords, HandlesStockObjectsAndDeletion) {
     emf.Add(37, {1});                     // deleted: nothing happens
     emf.Add(37, {0x80000004});            // stock black brush
     emf.Add(37, {0x80000008});            // stock null pen
-    const Metafile metafile = Load(emf.File(), DecodeEmf);
+    const Metafile metafile = Load(emf.File(), DecodeMetafile);
     const auto brushes = All<mf::SelectBrush>(metafile);
     ASSERT_EQ(brushes.size(), 2u);
     EXPECT_TRUE(SameColour(brushes[0].brush.colour, mf::Colour{0, 0, 255}));
@@ -334,7 +331,7 @@ TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped) {
     wmf.Add(0x0324, {50, 1, 2});  // polygon claiming 50 points
     wmf.Add(0x0999, {1, 2, 3});   // unknown
     wmf.Add(0x0214, {7, 5});      // move to 5, 7
-    const Metafile w = Load(wmf.File(), DecodeWmf);
+    const Metafile w = Load(wmf.File(), DecodeMetafile);
     ASSERT_EQ(w.records.size(), 2u);
     const auto* move = std::get_if<mf::MoveTo>(&w.records[1]);
     ASSERT_NE(move, nullptr);
@@ -346,7 +343,7 @@ TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped) {
     emf.Add(1000, {1, 2, 3});     // unknown
     emf.Add(3, {0, 0, 0, 0, 99, 1, 2});  // polygon claiming 99 points
     emf.Add(18, {1});             // transparent background
-    const Metafile e = Load(emf.File(), DecodeEmf);
+    const Metafile e = Load(emf.File(), DecodeMetafile);
     ASSERT_EQ(e.records.size(), 1u);
     const auto* mode = std::get_if<mf::SetBkMode>(&e.records[0]);
     ASSERT_NE(mode, nullptr);
@@ -360,7 +357,7 @@ TEST(WmfRecords, TextKeepsItsBytes) {
     wmf.AddBytes(0x0521, {3, 0, 'A', 'b', 'c', 0, 9, 0, 8, 0});
     // Extended text at 8, 9, two bytes, opaque box 1,2-3,4.
     wmf.AddBytes(0x0A32, {9, 0, 8, 0, 2, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0xC0, 0xE1});
-    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
     const auto texts = All<mf::TextOut>(metafile);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text.bytes, "Abc");
@@ -379,7 +376,7 @@ TEST(EmfRecords, WideText) {
     // Bounds, graphics mode, scales, reference 5,6, two characters at byte 76,
     // no options, no box, no spacing, then the characters.
     emf.Add(84, {0, 0, 0, 0, 1, 0, 0, 5, 6, 2, 76, 0, 0, 0, 0, 0, 0, 0x007A0416});
-    const Metafile metafile = Load(emf.File(), DecodeEmf);
+    const Metafile metafile = Load(emf.File(), DecodeMetafile);
     const auto texts = All<mf::TextOut>(metafile);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].text.isWide);
@@ -418,7 +415,7 @@ TEST(WmfRecords, StretchedBitmap) {
     const std::vector<uint8_t> dib = TwoByTwoDib();
     params.insert(params.end(), dib.begin(), dib.end());
     wmf.AddBytes(0x0F43, params);
-    const Metafile metafile = Load(wmf.File(), DecodeWmf);
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
     const auto bitmaps = All<mf::Bitmap>(metafile);
     ASSERT_EQ(bitmaps.size(), 1u);
     EXPECT_EQ(bitmaps[0].dest.left, 3);
@@ -445,7 +442,7 @@ TEST(EmfRecords, StretchedBitmap) {
     }
     EmfBuilder emf;
     emf.Add(81, dwords);
-    const Metafile metafile = Load(emf.File(), DecodeEmf);
+    const Metafile metafile = Load(emf.File(), DecodeMetafile);
     const auto bitmaps = All<mf::Bitmap>(metafile);
     ASSERT_EQ(bitmaps.size(), 1u);
     EXPECT_EQ(bitmaps[0].dest.left, 3);
@@ -457,7 +454,7 @@ TEST(EmfRecords, StretchedBitmap) {
     EmfBuilder bad;
     dwords[10] = 4000;
     bad.Add(81, dwords);
-    EXPECT_TRUE(All<mf::Bitmap>(Load(bad.File(), DecodeEmf)).empty());
+    EXPECT_TRUE(All<mf::Bitmap>(Load(bad.File(), DecodeMetafile)).empty());
 }
 
 // --- damaged files ------------------------------------------------------------
@@ -481,28 +478,27 @@ std::vector<DamageCase> DamageCases() {
     constexpr size_t kWmfFirstRecord = 40;
     constexpr size_t kEmfFirstRecord = 0xD0;
     return {
-        {"empty_wmf", {}, DecodeWmf},
-        {"empty_emf", {}, DecodeEmf},
-        {"wmf_placeable_cut", cut(wmf, 10), DecodeWmf},
-        {"wmf_header_cut", cut(wmf, 30), DecodeWmf},
-        {"wmf_bad_checksum", Changed(wmf, [](auto& b) { b[20] ^= 1; }), DecodeWmf},
-        {"wmf_bad_key", Changed(wmf, [](auto& b) { b[0] = 0; }), DecodeWmf},
-        {"wmf_zero_inch", Changed(wmf, [](auto& b) { b[14] = b[15] = 0; b[20] ^= 0xB0; b[21] ^= 0x04; }), DecodeWmf},
-        {"wmf_bad_type", Changed(wmf, [](auto& b) { b[22] = 3; }), DecodeWmf},
-        {"wmf_bad_header_size", Changed(wmf, [](auto& b) { b[24] = 10; }), DecodeWmf},
-        {"wmf_record_past_end", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0x10000); }), DecodeWmf},
-        {"wmf_zero_size_record", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0); }), DecodeWmf},
-        {"wmf_cut_in_polygon", cut(wmf, 300), DecodeWmf},
-        {"emf_header_cut", cut(emf, 60), DecodeEmf},
-        {"emf_bad_signature", Changed(emf, [](auto& b) { b[40] = 'X'; }), DecodeEmf},
-        {"emf_bad_signature_as_wmf", Changed(emf, [](auto& b) { b[40] = 'X'; }), DecodeWmf},
-        {"emf_shorter_than_it_says", cut(emf, 600), DecodeEmf},
-        {"emf_header_size_small", Changed(emf, [](auto& b) { PutAt32(b, 4, 40); }), DecodeEmf},
-        {"emf_header_past_end", Changed(emf, [](auto& b) { PutAt32(b, 4, 4000); }), DecodeEmf},
-        {"emf_zero_millimetres", Changed(emf, [](auto& b) { PutAt32(b, 80, 0); }), DecodeEmf},
-        {"emf_record_past_end", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0x10000); }), DecodeEmf},
-        {"emf_zero_size_record", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0); }), DecodeEmf},
-        {"emf_record_size_4", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 4); }), DecodeEmf},
+        {"empty_wmf", {}, DecodeMetafile},
+        {"empty_emf", {}, DecodeMetafile},
+        {"wmf_placeable_cut", cut(wmf, 10), DecodeMetafile},
+        {"wmf_header_cut", cut(wmf, 30), DecodeMetafile},
+        {"wmf_bad_checksum", Changed(wmf, [](auto& b) { b[20] ^= 1; }), DecodeMetafile},
+        {"wmf_bad_key", Changed(wmf, [](auto& b) { b[0] = 0; }), DecodeMetafile},
+        {"wmf_zero_inch", Changed(wmf, [](auto& b) { b[14] = b[15] = 0; b[20] ^= 0xB0; b[21] ^= 0x04; }), DecodeMetafile},
+        {"wmf_bad_type", Changed(wmf, [](auto& b) { b[22] = 3; }), DecodeMetafile},
+        {"wmf_bad_header_size", Changed(wmf, [](auto& b) { b[24] = 10; }), DecodeMetafile},
+        {"wmf_record_past_end", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0x10000); }), DecodeMetafile},
+        {"wmf_zero_size_record", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0); }), DecodeMetafile},
+        {"wmf_cut_in_polygon", cut(wmf, 300), DecodeMetafile},
+        {"emf_header_cut", cut(emf, 60), DecodeMetafile},
+        {"emf_bad_signature", Changed(emf, [](auto& b) { b[40] = 'X'; }), DecodeMetafile},
+                {"emf_shorter_than_it_says", cut(emf, 600), DecodeMetafile},
+        {"emf_header_size_small", Changed(emf, [](auto& b) { PutAt32(b, 4, 40); }), DecodeMetafile},
+        {"emf_header_past_end", Changed(emf, [](auto& b) { PutAt32(b, 4, 4000); }), DecodeMetafile},
+        {"emf_zero_millimetres", Changed(emf, [](auto& b) { PutAt32(b, 80, 0); }), DecodeMetafile},
+        {"emf_record_past_end", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0x10000); }), DecodeMetafile},
+        {"emf_zero_size_record", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0); }), DecodeMetafile},
+        {"emf_record_size_4", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 4); }), DecodeMetafile},
     };
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PictureTestFiles.h"
-#include "pictures/MetafileDib.h"
+#include "pictures/MetafileParsing.h"
 
 using namespace pictures;
 using picture_tests::Dib;

@@ -16,7 +16,7 @@
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
-#include "pictures/MetafileBudget.h"
+#include "pictures/MetafileParsing.h"
 #include "pictures/PictureLimits.h"
 #include "support/BytesRead.h"
 #include "support/TempDisc.h"
@@ -111,7 +111,7 @@ TEST_P(PictureSizeLimit, WindowsMetafile) {
     const std::vector<uint8_t> file =
         WmfBuilder().Add(0x020C, {GetParam().height, GetParam().width}).File();  // SetWindowExt
     int width = 0;
-    EXPECT_EQ(Outcome(DecodeWmf, file, &width), GetParam().accepted ? "" : "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, file, &width), GetParam().accepted ? "" : "Metafile is not valid");
     if (GetParam().accepted) {
         EXPECT_EQ(width, GetParam().width);
     }
@@ -125,7 +125,7 @@ TEST_P(PictureSizeLimit, EnhancedMetafile) {
     emf.frame[2] = hundredthsMm(GetParam().width);
     emf.frame[3] = hundredthsMm(GetParam().height);
     int width = 0;
-    EXPECT_EQ(Outcome(DecodeEmf, emf.File(), &width), GetParam().accepted ? "" : "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, emf.File(), &width), GetParam().accepted ? "" : "Metafile is not valid");
     if (GetParam().accepted) {
         EXPECT_EQ(width, GetParam().width);
     }
@@ -137,16 +137,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizeLimit, testing::ValuesIn(kSizes), [](
 
 TEST(PictureSizeLimit, PlaceableMetafileBoxBeyondTheLimit) {
     // 20000 units at 96 to the inch: 20000 pixels wide.
-    EXPECT_EQ(Outcome(DecodeWmf, WmfBuilder().PlaceableFile(0, 0, 20000, 10, 96)), "Metafile is not valid");
-    EXPECT_EQ(Outcome(DecodeWmf, WmfBuilder().PlaceableFile(-20000, 0, 20000, 10, 1440)), "");
-    EXPECT_EQ(Outcome(DecodeWmf, WmfBuilder().PlaceableFile(10, 10, -32768, 32767, 1)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(0, 0, 20000, 10, 96)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(-20000, 0, 20000, 10, 1440)), "");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(10, 10, -32768, 32767, 1)), "Metafile is not valid");
 }
 
 TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit) {
     EmfBuilder emf;
     emf.frame[0] = 2000000000;
     emf.frame[2] = -2000000000;
-    EXPECT_EQ(Outcome(DecodeEmf, emf.File()), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, emf.File()), "Metafile is not valid");
 }
 
 // Metafiles that ask for much through their records: millions of them, a
@@ -160,8 +160,8 @@ std::vector<uint8_t> WmfOfSaveDcs(size_t count) {
 }
 
 TEST(MetafileBudgetLimit, Records) {
-    EXPECT_EQ(Outcome(DecodeWmf, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords)), "");
-    EXPECT_EQ(Outcome(DecodeWmf, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords + 1)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords)), "");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords + 1)), "Metafile is not valid");
 }
 
 // Polyline16 records of `perRecord` points each.
@@ -175,9 +175,9 @@ std::vector<uint8_t> EmfOfPoints(uint32_t records, uint32_t perRecord) {
 
 TEST(MetafileBudgetLimit, Points) {
     constexpr uint32_t kHalf = mf::MetafileBudget::kMaxPoints / 2;
-    EXPECT_EQ(Outcome(DecodeEmf, EmfOfPoints(2, kHalf)), "");
-    EXPECT_EQ(Outcome(DecodeEmf, EmfOfPoints(3, kHalf)), "Metafile is not valid");
-    EXPECT_EQ(Outcome(DecodeEmf, EmfOfPoints(1, kHalf * 2 + 1)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(2, kHalf)), "");
+    EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(3, kHalf)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(1, kHalf * 2 + 1)), "Metafile is not valid");
 }
 
 // Pattern brushes whose run-length bitmaps claim 4096 x 4096 pixels each in a
@@ -201,8 +201,8 @@ std::vector<uint8_t> WmfOfPatterns(int count) {
 
 TEST(MetafileBudgetLimit, BitmapPixels) {
     static_assert(mf::MetafileBudget::kMaxBitmapPixels == 2 * 4096 * 4096);
-    EXPECT_EQ(Outcome(DecodeWmf, WmfOfPatterns(2)), "");
-    EXPECT_EQ(Outcome(DecodeWmf, WmfOfPatterns(3)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(2)), "");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(3)), "Metafile is not valid");
 }
 
 // Files, through LoadPicture.

@@ -15,7 +15,7 @@
 
 #include "pictures/Decoders.h"
 #include "pictures/Metafile.h"
-#include "windows/MetafilePainter.h"
+#include "platform/painting/MetafilePainter.h"
 
 using namespace pictures;
 
@@ -83,7 +83,7 @@ mf::SelectPen NullPen() {
 // drawing.wmf: a red disc, centre (925, 925) and radius 662 of 1369 units,
 // outlined in black: at 110 pixels, centre 74.3 and radius 53.2.
 TEST(MetafilePainterSample, WmfRedDiscWithBlackOutline) {
-    const std::unique_ptr<Picture> picture = DecodeWmf(ReadSample("drawing.wmf"));
+    const std::unique_ptr<Picture> picture = DecodeMetafile(ReadSample("drawing.wmf"));
     const QImage image = PaintAtNaturalSize(*picture->Records());
     ASSERT_EQ(image.size(), QSize(110, 110));
     EXPECT_TRUE(IsRed(image.pixel(74, 74)));
@@ -100,7 +100,7 @@ TEST(MetafilePainterSample, WmfRedDiscWithBlackOutline) {
 // drawing.emf: the same disc with centre (669, 669) on a frame of 1369.7
 // device pixels: centre 53.7, radius 53.2 at 110 pixels.
 TEST(MetafilePainterSample, EmfRedDiscWithBlackOutline) {
-    const std::unique_ptr<Picture> picture = DecodeEmf(ReadSample("drawing.emf"));
+    const std::unique_ptr<Picture> picture = DecodeMetafile(ReadSample("drawing.emf"));
     const QImage image = PaintAtNaturalSize(*picture->Records());
     ASSERT_EQ(image.size(), QSize(110, 110));
     EXPECT_TRUE(IsRed(image.pixel(54, 54)));
@@ -132,7 +132,7 @@ TEST(MetafilePainterSample, ChangedBytesPaintOnlyInsideTheTarget) {
             bytes[i] ^= 0xFF;
             std::unique_ptr<Picture> picture;
             try {
-                picture = emf ? DecodeEmf(bytes) : DecodeWmf(bytes);
+                picture = DecodeMetafile(bytes);
             } catch (const PictureError&) {
                 continue;
             }

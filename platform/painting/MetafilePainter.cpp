@@ -1,4 +1,4 @@
-#include "windows/MetafilePainter.h"
+#include "platform/painting/MetafilePainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include "catalogue/Cp1251.h"
+#include "platform/painting/ToQImage.h"
 
 namespace {
 
@@ -21,12 +22,11 @@ using namespace pictures::mf;
 constexpr uint32_t kTaUpdateCp = 1;
 constexpr uint32_t kTaHorizontal = 6;  // TA_RIGHT 2, TA_CENTER 6
 constexpr uint32_t kTaVertical = 24;   // TA_BOTTOM 8, TA_BASELINE 24
-constexpr uint32_t kEtoOpaque = 2;
-constexpr uint32_t kEtoClipped = 4;
-constexpr int kOpaque = 2;
+constexpr int kOpaque = 2;  // background mode
 constexpr int kMmText = 1;
 constexpr int kMmIsotropic = 7;
 constexpr int kMmAnisotropic = 8;
+// A font of height 0 asks for the device's default size.
 constexpr int kDefaultFontPixels = 12;
 // Far beyond any screenshot; keeps a damaged font height from costing much.
 constexpr double kLargestFontPixels = 2000;
@@ -76,6 +76,8 @@ public:
     Player(QPainter& painter, const pictures::Metafile& metafile, const QRect& target)
         : painter_(painter), metafile_(metafile), target_(target) {
         const auto& f = metafile.frame;
+        // A .wmf has no device of its own: its frame is the window, stretched
+        // over the target until a record sets another.
         if (!metafile.enhanced) {
             state_.mapMode = kMmAnisotropic;
             state_.windowOrg = QPointF(f.left, f.top);
@@ -87,6 +89,8 @@ public:
         painter_.save();
         painter_.setClipRect(target_, Qt::IntersectClip);
         for (const Record& record : metafile_.records) std::visit(*this, record);
+        // A file may save more states than it restores; the painter is handed
+        // back as it came.
         for (size_t i = 0; i < saved_.size(); ++i) painter_.restore();
         painter_.restore();
     }
@@ -97,6 +101,7 @@ public:
     void operator()(const SetViewportOrg& r) { state_.viewportOrg = ToQPoint(r.origin); }
     void operator()(const SetViewportExt& r) { state_.viewportExt = ToQPoint(r.extent); }
     void operator()(const SetMapMode& r) {
+        // A .wmf's window must keep filling the target whatever mode it asks for.
         if (metafile_.enhanced) state_.mapMode = r.mode;
     }
     void operator()(const SetWorldTransform& r) { SetWorld(ToQTransform(r.xform)); }
@@ -352,15 +357,10 @@ private:
             return QBrush(ToQColor(brush.colour), brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern);
         }
         case kBrushPattern:
-            if (brush.pattern) return QBrush(ToQImage(*brush.pattern).copy());
+            if (brush.pattern) return QBrush(ToQImage(*brush.pattern));
             return QBrush(Qt::gray);
         default: return QBrush(ToQColor(brush.colour));
         }
-    }
-
-    static QImage ToQImage(const pictures::Image& image) {
-        return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                      image.width * 4, QImage::Format_ARGB32);
     }
 
     QPainterPath PolyPath(const std::vector<Point>& points, bool close) const {
@@ -410,6 +410,8 @@ private:
 
     void Draw(QPainterPath path, const QTransform& full, bool fill, bool stroke) {
         path.setFillRule(state_.fillRule);
+        // Qt leaves the gaps of a hatch clear; in opaque mode they take the
+        // background colour.
         if (fill && state_.brush.style == kBrushHatched && state_.bkMode == kOpaque) {
             painter_.fillPath(path, ToQColor(state_.bkColour));
         }
@@ -429,7 +431,7 @@ private:
         QFont qfont;
         const QString face = ToQString(font.face);
         if (!face.isEmpty()) qfont.setFamilies({face});
-        // Heights are logical units along y.
+        // Heights are logical units along y, so text scales with the picture.
         const double yScale = std::hypot(full.m21(), full.m22());
         const double pixels = font.height == 0 ? kDefaultFontPixels : std::abs(double(font.height)) * yScale;
         qfont.setPixelSize(static_cast<int>(std::lround(std::clamp(pixels, 1.0, kLargestFontPixels))));

@@ -1,16 +1,18 @@
-#include "fuzz/MetafileFuzzing.h"
-
-#include <algorithm>
+// Feeds arbitrary bytes to the metafile decoder, either kind, and plays what
+// it accepts: most of what a record can ask for (transforms, fonts, pen
+// widths, huge coordinates) only costs at drawing.
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "pictures/Decoders.h"
 #include "pictures/Metafile.h"
-#include "windows/MetafilePainter.h"
-
-namespace fuzzing {
+#include "platform/painting/MetafilePainter.h"
 
 namespace {
 
@@ -18,21 +20,23 @@ namespace {
 // while the whole metafile is still played.
 constexpr int kDeviceSide = 96;
 
-} // namespace
+}  // namespace
 
-void StartPainting(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Fonts and painting need a GUI application; no display is at hand.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
+    return 0;
 }
 
-void DecodeAndPlay(MetafileDecoder decode, const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::unique_ptr<pictures::Picture> picture;
     try {
-        picture = decode(std::vector<uint8_t>(data, data + size));
+        picture = pictures::DecodeMetafile(std::vector<uint8_t>(data, data + size));
     } catch (const pictures::PictureError&) {
-        return;  // "Metafile is not valid": the expected way out
+        return 0;  // refused with the metafile error: the expected way out
     }
     const pictures::Metafile* metafile = picture->Records();
     if (metafile == nullptr)
@@ -42,6 +46,5 @@ void DecodeAndPlay(MetafileDecoder decode, const uint8_t* data, size_t size)
     device.fill(Qt::white);
     QPainter painter(&device);
     PaintMetafile(painter, *metafile, QRect(0, 0, picture->Width(), picture->Height()));
+    return 0;
 }
-
-} // namespace fuzzing

@@ -6,5 +6,6 @@
 #include "pictures/Metafile.h"
 
 // Plays a metafile's records into `target`: the metafile's frame is mapped
-// onto the rectangle, and drawing is clipped to it.
+// onto the rectangle, and drawing is clipped to it, so a damaged file can
+// never draw outside the place it was given.
 void PaintMetafile(QPainter& painter, const pictures::Metafile& metafile, const QRect& target);
