@@ -3,14 +3,21 @@
 #include <algorithm>
 
 #include "LogicFixture.h"
+#include "browsing/Layout.h"
 #include "catalogue/Lookups.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
-const Calls kFill = {"browser left 115", "browser top 135", "browser width 571", "browser height 464"};
-const Calls kCollapse = {"browser left 150", "browser top 160", "browser width 0", "browser height 0"};
+Calls BrowserPlaced(const layout::Rect& rect)
+{
+    return {"browser left " + std::to_string(rect.left), "browser top " + std::to_string(rect.top),
+            "browser width " + std::to_string(rect.width), "browser height " + std::to_string(rect.height)};
+}
+
+const Calls kFill = BrowserPlaced(layout::kBrowserFilled);
+const Calls kCollapse = BrowserPlaced(layout::kBrowserCollapsed);
 
 Calls Concat(std::initializer_list<Calls> parts)
 {
@@ -28,24 +35,26 @@ int Navigations(const FakeMainView& view)
 }
 
 struct PlaceCase {
-    int mode;
+    BrowserPlace place;
     Calls expected;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "place " << static_cast<int>(c.place); }
 
 class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceBrowserTest, SetsLeftTopWidthHeightInThatOrder)
 {
     FakeMainView view;
-    PlaceBrowser(view, GetParam().mode);
+    PlaceBrowser(view, GetParam().place);
     EXPECT_EQ(view.calls, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlaceBrowserTest,
-                         ::testing::Values(PlaceCase{0, kFill}, PlaceCase{1, kCollapse}, PlaceCase{2, {}},
-                                           PlaceCase{-1, {}}));
+                         ::testing::Values(PlaceCase{BrowserPlace::Filled, kFill},
+                                           PlaceCase{BrowserPlace::Collapsed, kCollapse},
+                                           PlaceCase{static_cast<BrowserPlace>(2), {}},
+                                           PlaceCase{static_cast<BrowserPlace>(-1), {}}));
 
 class SectionTest : public LogicTest {
 protected:
@@ -97,7 +106,7 @@ TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)
     logic.Image4Click();
     EXPECT_EQ(Navigations(view), 0);
     EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
-    EXPECT_EQ(view.browserWidth, 571);
+    EXPECT_EQ(view.browserWidth, layout::kBrowserFilled.width);
 }
 
 TEST_F(SectionTest, AboutThenArticlesNavigatesOnceAndResets)
@@ -135,12 +144,12 @@ TEST_F(SectionTest, ArticlesThenProgramsLeavesScreenshotHidden)
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
 }
 
-TEST_F(SectionTest, ProgramsCollapsesBrowserAt150And160)
+TEST_F(SectionTest, ProgramsCollapsesTheBrowser)
 {
     logic.Image4Click();
     logic.Image5Click();
-    EXPECT_EQ(view.browserLeft, 150);
-    EXPECT_EQ(view.browserTop, 160);
+    EXPECT_EQ(view.browserLeft, layout::kBrowserCollapsed.left);
+    EXPECT_EQ(view.browserTop, layout::kBrowserCollapsed.top);
     EXPECT_EQ(view.browserWidth, 0);
     EXPECT_EQ(view.browserHeight, 0);
 }
@@ -183,7 +192,7 @@ TEST_F(SectionTest, WebLinkOpensTheAddressAsItIs)
     EXPECT_TRUE(view.calls.empty());
 }
 
-TEST(PublisherAddress, IsABuildSettingOfTheLibrary)
+TEST(PublisherAddress, IsABuildSettingOfTheProgram)
 {
     EXPECT_EQ(std::string(PUBLISHER_URL).rfind("http", 0), 0u) << PUBLISHER_URL;
 }

@@ -106,16 +106,16 @@ std::optional<SeenBox> RunAndAnswerBox(const std::function<void()>& action)
     return seen;
 }
 
-class GuardedTest : public testing::Test {
+class RunShowingErrorsTest : public testing::Test {
 protected:
     void SetUp() override { platform::SetApplicationTitle("Autorun"); }
 };
 
-TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
+TEST_F(RunShowingErrorsTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
     std::optional<SeenBox> box = RunAndAnswerBox([&] {
-        platform::Guarded([] { throw CannotOpenFile("\\coll\\data.txt"); });
+        platform::RunShowingErrors([] { throw CannotOpenFile("\\coll\\data.txt"); });
         carriedOn = true;
     });
     ASSERT_TRUE(box);
@@ -127,39 +127,39 @@ TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
     EXPECT_TRUE(carriedOn);
 }
 
-TEST_F(GuardedTest, ShowsWindows1251MessagesAsCyrillic)
+TEST_F(RunShowingErrorsTest, ShowsWindows1251MessagesAsCyrillic)
 {
     std::optional<SeenBox> box = RunAndAnswerBox([] {
-        platform::Guarded([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
+        platform::RunShowingErrors([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
     });
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
 }
 
-TEST_F(GuardedTest, UsesTheTitleSetLast)
+TEST_F(RunShowingErrorsTest, UsesTheTitleSetLast)
 {
     platform::SetApplicationTitle("Setup");
     std::optional<SeenBox> box = RunAndAnswerBox([] {
-        platform::Guarded([] { throw std::out_of_range("x"); });
+        platform::RunShowingErrors([] { throw std::out_of_range("x"); });
     });
     ASSERT_TRUE(box);
     EXPECT_EQ(box->title, "Setup");
     EXPECT_EQ(box->text, "x.");
 }
 
-TEST_F(GuardedTest, ReportsExceptionsOfOtherTypes)
+TEST_F(RunShowingErrorsTest, ReportsExceptionsOfOtherTypes)
 {
-    std::optional<SeenBox> box = RunAndAnswerBox([] { platform::Guarded([] { throw 42; }); });
+    std::optional<SeenBox> box = RunAndAnswerBox([] { platform::RunShowingErrors([] { throw 42; }); });
     ASSERT_TRUE(box);
     EXPECT_FALSE(box->text.isEmpty());
     EXPECT_EQ(box->icon, QMessageBox::Critical);
 }
 
-TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
+TEST_F(RunShowingErrorsTest, StopsTheHandlerWhereTheErrorWasRaised)
 {
     int steps = 0;
     RunAndAnswerBox([&] {
-        platform::Guarded([&] {
+        platform::RunShowingErrors([&] {
             ++steps;
             throw ShellError("stop");
             ++steps;
@@ -168,19 +168,29 @@ TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
     EXPECT_EQ(steps, 1);
 }
 
-TEST_F(GuardedTest, ShowsNothingWhenTheHandlerSucceeds)
+TEST_F(RunShowingErrorsTest, ShowsNothingWhenTheHandlerSucceeds)
 {
     bool ran = false;
-    std::optional<SeenBox> box = RunAndAnswerBox([&] { platform::Guarded([&] { ran = true; }); });
+    std::optional<SeenBox> box = RunAndAnswerBox([&] { platform::RunShowingErrors([&] { ran = true; }); });
     EXPECT_TRUE(ran);
     EXPECT_FALSE(box);
 }
 
-TEST_F(GuardedTest, EachErrorGetsItsOwnBox)
+TEST_F(RunShowingErrorsTest, ShowErrorBoxesAMessageWithoutAnException)
+{
+    std::optional<SeenBox> box = RunAndAnswerBox([] { platform::ShowError("Cannot open file :/assets/skin.rgn"); });
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, "Autorun");
+    EXPECT_EQ(box->text, "Cannot open file :/assets/skin.rgn.");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_TRUE(box->modal);
+}
+
+TEST_F(RunShowingErrorsTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
         std::optional<SeenBox> box = RunAndAnswerBox([&] {
-            platform::Guarded([&] { throw ShellError(message); });
+            platform::RunShowingErrors([&] { throw ShellError(message); });
         });
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text, QString(message) + ".");

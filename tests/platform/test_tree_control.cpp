@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CategoryTree.h"
 #include "platform/ShellFont.h"
 #include "platform/TreeControl.h"
 
@@ -14,7 +13,7 @@ using platform::TreeControl;
 namespace {
 
 // A small tree shaped like the real one: roots with groups and categories.
-std::vector<CategoryNode> Nodes()
+std::vector<TreeControl::Node> Nodes()
 {
     return {
         {"EPOC", {{"Games ", {{"Arcade", {}}, {"Puzzle", {}}}}, {"Utilities", {}}}},

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
 #include "platform/WebBrowserControl.h"
 
 using platform::WebBrowserControl;
@@ -26,12 +25,12 @@ class WebBrowserTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    std::unique_ptr<DiscRoot> disc_;
     std::unique_ptr<QWidget> window_;
     WebBrowserControl* browser_ = nullptr;
 
     std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
     QUrl FileUrl(const std::filesystem::path& path) const { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+    QUrl ArticleUrl(const char* file) const { return FileUrl(Root() / "articles" / file); }
 
 private slots:
     void initTestCase()
@@ -46,14 +45,13 @@ private slots:
             "каждый день. Читайте, выбирайте и устанавливайте программы с диска.</p></body></html>");
         WriteFile(Root() / "articles" / "art-00.html", Utf8ToCp1251(text.toStdString()));
         WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
     }
 
     void init()
     {
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 600);
-        browser_ = new WebBrowserControl(*disc_, window_.get());
+        browser_ = new WebBrowserControl(window_.get());
         browser_->setGeometry(0, 0, 0, 0);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -61,20 +59,10 @@ private slots:
 
     void cleanup() { window_.reset(); }
 
-    void discPathsBecomeFileUrlsUnderTheRoot()
-    {
-        QCOMPARE(WebBrowserControl::AddressToUrl(*disc_, "\\articles\\art-00.html"),
-                 FileUrl(Root() / "articles" / "art-00.html"));
-        QCOMPARE(WebBrowserControl::AddressToUrl(*disc_, "\\ARTICLES\\About.html"),
-                 FileUrl(Root() / "articles" / "about.html"));
-        QCOMPARE(WebBrowserControl::AddressToUrl(*disc_, "https://www.example.com/"),
-                 QUrl("https://www.example.com/"));
-    }
-
     void navigationBeforeFirstSizeIsOnlyRemembered()
     {
-        browser_->Navigate("\\articles\\about.html");
-        browser_->Navigate("\\articles\\art-00.html");
+        browser_->Navigate(ArticleUrl("about.html"));
+        browser_->Navigate(ArticleUrl("art-00.html"));
         QCOMPARE(browser_->Address(), FileUrl(Root() / "articles" / "art-00.html"));
         QVERIFY(!browser_->View());
         QVERIFY(!browser_->findChild<QWebEngineView*>());
@@ -88,7 +76,7 @@ private slots:
 
     void firstSizeCreatesTheEngineWithTheLastNavigation()
     {
-        browser_->Navigate("\\articles\\art-00.html");
+        browser_->Navigate(ArticleUrl("art-00.html"));
         browser_->SetLeft(115);
         browser_->SetTop(135);
         browser_->SetWidth(571);
@@ -110,7 +98,7 @@ private slots:
         QCOMPARE(view->url(), FileUrl(Root() / "articles" / "art-00.html"));
 
         // Once created, navigation loads at once.
-        browser_->Navigate("\\articles\\about.html");
+        browser_->Navigate(ArticleUrl("about.html"));
         browser_->SetWidth(571);
         browser_->SetHeight(464);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("About"), 30000);

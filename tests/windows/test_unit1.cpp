@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "browsing/Layout.h"
 #include "browsing/ShellOpener.h"
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscRoot.h"
@@ -64,18 +65,18 @@ class Unit1Test : public QObject {
     {
         TForm1& f = *form_;
         return {
-            {f.fcImageForm1, {"fcImageForm1", {0, 0, 800, 600}, true, false, {}}},
-            {f.Image1, {"Image1", {752, 16, 33, 33}, true, true, QStringLiteral("Выход")}},
-            {f.Image4, {"Image4", {27, 248, 64, 39}, true, true, QStringLiteral("Статьи")}},
-            {f.Image5, {"Image5", {24, 160, 65, 65}, true, true, QStringLiteral("Программы")}},
-            {f.Image3, {"Image3", {712, 234, 64, 44}, false, true, QStringLiteral("Скриншот")}},
-            {f.Image6, {"Image6", {42, 526, 33, 49}, true, true, QStringLiteral("О диске")}},
-            {f.Image7, {"Image7", {624, 72, 161, 25}, true, true, {}}},
-            {f.Image8, {"Image8", {708, 154, 70, 61}, false, true, QStringLiteral("Установить")}},
-            {f.Image2, {"Image2", {115, 168, 500, 400}, true, false, {}}},
-            {f.WebBrowser1, {"WebBrowser1", {0, 0, 0, 0}, true, false, {}}},
-            {f.ListBox1, {"ListBox1", {365, 145, 318, 443}, false, true, {}}},
-            {f.TreeView1, {"TreeView1", {125, 145, 240, 443}, false, true, {}}},
+            {f.fcImageForm1, {"fcImageForm1", ToQRect(layout::kSkin), true, false, {}}},
+            {f.Image1, {"Image1", ToQRect(layout::kExitButton), true, true, QStringLiteral("Выход")}},
+            {f.Image4, {"Image4", ToQRect(layout::kArticlesButton), true, true, QStringLiteral("Статьи")}},
+            {f.Image5, {"Image5", ToQRect(layout::kProgramsButton), true, true, QStringLiteral("Программы")}},
+            {f.Image3, {"Image3", ToQRect(layout::kScreenshotButton), false, true, QStringLiteral("Скриншот")}},
+            {f.Image6, {"Image6", ToQRect(layout::kAboutButton), true, true, QStringLiteral("О диске")}},
+            {f.Image7, {"Image7", ToQRect(layout::kWebLink), true, true, {}}},
+            {f.Image8, {"Image8", ToQRect(layout::kInstallButton), false, true, QStringLiteral("Установить")}},
+            {f.Image2, {"Image2", ToQRect(layout::kTitlePicture), true, false, {}}},
+            {f.WebBrowser1, {"WebBrowser1", ToQRect(layout::kBrowserAtStart), true, false, {}}},
+            {f.ListBox1, {"ListBox1", ToQRect(layout::kProgramList), false, true, {}}},
+            {f.TreeView1, {"TreeView1", ToQRect(layout::kCategoryTree), false, true, {}}},
         };
     }
 
@@ -106,6 +107,13 @@ private slots:
 
     void cleanup() { form_.reset(); }
 
+    void discPathsBecomeFileUrlsUnderTheRoot()
+    {
+        QCOMPARE(::PageUrl(*disc_, "\\articles\\art-00.html"), PageUrl("art-00.html"));
+        QCOMPARE(::PageUrl(*disc_, "\\ARTICLES\\About.html"), PageUrl("about.html"));
+        QCOMPARE(::PageUrl(*disc_, "https://www.example.com/"), QUrl("https://www.example.com/"));
+    }
+
     void elementsInCreationOrderAtTheirPlaces()
     {
         const auto elements = Elements();
@@ -132,10 +140,10 @@ private slots:
 
     void picturesFromTheArtwork()
     {
-        QCOMPARE(form_->fcImageForm1->Picture().size(), QSize(800, 600));
-        QCOMPARE(form_->Image2->Picture().size(), QSize(500, 400));
-        QCOMPARE(form_->Image3->Picture().size(), QSize(64, 44));
-        QCOMPARE(form_->Image8->Picture().size(), QSize(70, 61));
+        QCOMPARE(form_->fcImageForm1->Picture().size(), ToQRect(layout::kSkin).size());
+        QCOMPARE(form_->Image2->Picture().size(), ToQRect(layout::kTitlePicture).size());
+        QCOMPARE(form_->Image3->Picture().size(), ToQRect(layout::kScreenshotButton).size());
+        QCOMPARE(form_->Image8->Picture().size(), ToQRect(layout::kInstallButton).size());
         for (auto* bare : {form_->Image1, form_->Image4, form_->Image5, form_->Image6, form_->Image7})
             QVERIFY(bare->Picture().isNull());
         QVERIFY(!form_->windowIcon().isNull());
@@ -144,7 +152,7 @@ private slots:
     void borderlessShapedWindow()
     {
         QVERIFY(form_->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(form_->size(), QSize(800, 600));
+        QCOMPARE(form_->size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
         QCOMPARE(form_->minimumSize(), form_->maximumSize());
         QCOMPARE(form_->windowTitle(), QStringLiteral("Autorun"));
         QCOMPARE(form_->font().pixelSize(), 11);
@@ -187,12 +195,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         QVERIFY(!form_->findChild<QWebEngineView*>());
 
-        PlaceBrowser(*form_, 1);
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+        PlaceBrowser(*form_, BrowserPlace::Collapsed);
+        QCOMPARE(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
         QVERIFY(!form_->findChild<QWebEngineView*>());
 
-        PlaceBrowser(*form_, 0);
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+        PlaceBrowser(*form_, BrowserPlace::Filled);
+        QCOMPARE(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
         QWebEngineView* view = form_->findChild<QWebEngineView*>();
         QVERIFY(view);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Index"), 30000);
@@ -203,7 +211,7 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         ClickAt(form_->Image6->geometry().center());
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+        QCOMPARE(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
         QCOMPARE(form_->WebBrowser1->Address(), PageUrl("about.html"));
         QVERIFY(form_->Image2->isHidden());
         auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
@@ -225,7 +233,7 @@ private slots:
         QVERIFY(!form_->TreeView1->isHidden());
         QVERIFY(!form_->ListBox1->isHidden());
         QVERIFY(form_->Image2->isHidden());
-        QCOMPARE(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+        QCOMPARE(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
     }
 
     void skinDragMovesTheWindowOnRelease()

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "ScreenshotTestFiles.h"
+#include "browsing/Layout.h"
 #include "pictures/MetafileBuilders.h"
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr uint32_t kShotColour = 0x336699;
+constexpr int kStartSize = layout::kScreenshotWindowStartSize;
+const QPoint kStartPlace(layout::kScreenshotWindowStart.left, layout::kScreenshotWindowStart.top);
 
 class Unit2Test : public testing::Test {
 protected:
@@ -79,10 +82,10 @@ protected:
 TEST_F(Unit2Test, StartsAsDesigned)
 {
     EXPECT_TRUE(form_.isHidden());
-    EXPECT_EQ(form_.size(), QSize(105, 105));
-    EXPECT_EQ(form_.pos(), QPoint(452, 266));
-    EXPECT_EQ(form_.Image1->geometry(), QRect(0, 0, 105, 105));
-    EXPECT_EQ(ImageSize(), QSize(105, 105));
+    EXPECT_EQ(form_.size(), QSize(kStartSize, kStartSize));
+    EXPECT_EQ(form_.pos(), kStartPlace);
+    EXPECT_EQ(form_.Image1->geometry(), QRect(0, 0, kStartSize, kStartSize));
+    EXPECT_EQ(ImageSize(), QSize(kStartSize, kStartSize));
     EXPECT_TRUE(form_.windowTitle().isEmpty());
     EXPECT_EQ(form_.Image1->Picture(), nullptr);
 }
@@ -144,9 +147,9 @@ TEST_P(Unit2LoadTest, ImageTakesThePicturesSize)
     EXPECT_EQ(ImageSize(), GetParam().size);
     EXPECT_EQ(form_.Image1->pos(), QPoint(0, 0));
     // The window itself follows only when told to.
-    EXPECT_EQ(form_.size(), QSize(105, 105));
+    EXPECT_EQ(form_.size(), QSize(kStartSize, kStartSize));
     form_.SetClientHeight(form_.ImageHeight());
-    EXPECT_EQ(form_.size(), QSize(105, GetParam().size.height()));
+    EXPECT_EQ(form_.size(), QSize(kStartSize, GetParam().size.height()));
     form_.SetClientWidth(form_.ImageWidth());
     EXPECT_EQ(form_.size(), GetParam().size);
 }
@@ -283,7 +286,7 @@ TEST_F(Unit2Test, EscapeDoesNotCloseIt)
 TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
 {
     form_.SetLeft(10);
-    EXPECT_EQ(form_.pos(), QPoint(10, 266));
+    EXPECT_EQ(form_.pos(), QPoint(10, kStartPlace.y()));
     form_.SetTop(20);
     EXPECT_EQ(form_.pos(), QPoint(10, 20));
 }

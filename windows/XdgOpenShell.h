@@ -4,12 +4,8 @@
 
 #include "browsing/ShellOpener.h"
 
-namespace platform {
-
 // Opens targets with the desktop's associated program through xdg-open.
 class XdgOpenShell : public ShellOpener {
 public:
     void Open(const std::string& target) override;
 };
-
-}  // namespace platform

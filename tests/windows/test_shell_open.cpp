@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "platform/ShellOpen.h"
+#include "windows/XdgOpenShell.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class ShellOpenTest : public RecordingXdgOpen, public testing::WithParamInterfac
 
 TEST_P(ShellOpenTest, PassesTheTargetAsItsOneArgument)
 {
-    platform::XdgOpenShell shell;
+    XdgOpenShell shell;
     shell.Open(GetParam());
     EXPECT_EQ(RecordedArguments(), std::vector<std::string>{GetParam()});
 }

@@ -1,10 +1,8 @@
-#include "platform/ShellOpen.h"
+#include "windows/XdgOpenShell.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-namespace platform {
 
 void XdgOpenShell::Open(const std::string& target)
 {
@@ -13,5 +11,3 @@ void XdgOpenShell::Open(const std::string& target)
     // neither waits for the opened program nor looks at the outcome.
     QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdString(target)});
 }
-
-}  // namespace platform
