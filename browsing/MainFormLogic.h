@@ -11,7 +11,9 @@ class ScreenshotView;
 class ShellOpener;
 
 // The main window's handlers, free of any toolkit: the window forwards each
-// user event here, inside the application's error-reporting guard.
+// user event here and shows any error that escapes a handler. Start-up and
+// the sections are in StartupAndSections.cpp, the program list with its
+// screenshots and installers in ProgramActions.cpp.
 class MainFormLogic {
 public:
     MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress);
@@ -43,11 +45,9 @@ private:
     std::string webAddress_;
 };
 
-// Places WebBrowser1: mode 0 fills the content area, mode 1 collapses it at
-// (150, 160); any other mode changes nothing.
-void PlaceBrowser(MainView& view, int mode);
+// Where the browser goes: over the content area for reading, or shrunk to
+// nothing while the programs show.
+enum class BrowserPlace { Filled, Collapsed };
 
-// Old-software screenshot and install for a program name.
-void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView& view,
-                           const std::string& name);
-void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string& name);
+// Moves and sizes the browser (left, top, width, then height).
+void PlaceBrowser(MainView& view, BrowserPlace place);

@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
-// The elements of the main window that the browsing logic reads or changes.
-enum class ViewElement { Image2, Image3, Image8, TreeView1, ListBox1 };
+// The elements of the main window that the browsing logic shows or hides,
+// named as the window's members are.
+enum class ViewElement {
+    Image2,     // title picture, shown until a section is chosen
+    Image3,     // Screenshot button
+    Image8,     // Install button
+    TreeView1,  // category tree
+    ListBox1,   // program list
+};
 
+// The main window as the browsing logic sees it.
 class MainView {
 public:
     virtual ~MainView() = default;

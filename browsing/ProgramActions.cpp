@@ -1,3 +1,6 @@
+// The Programs section: choosing a category fills the program list; choosing
+// a program offers its installer and its screenshot. Old software has no
+// installers and keeps its screenshots apart.
 #include <stdexcept>
 
 #include "browsing/MainFormLogic.h"
@@ -12,8 +15,8 @@
 
 namespace {
 
-// Reading the list's selected item with none selected fails like reading
-// item -1 of the list would.
+// With nothing selected the list's index is -1; the error names that index,
+// as it does for any bad index into the list.
 std::string SelectedProgramName(const MainView& view)
 {
     std::optional<std::string> name = view.SelectedListItem();
@@ -35,6 +38,35 @@ ScreenshotView& RequireForm2(ScreenshotView* form2)
     if (!form2)
         throw std::logic_error("The screenshot window has not been created");
     return *form2;
+}
+
+// Captions the window with the program's name, loads one of its screenshots
+// and fits the window to the picture. A picture that fails to load leaves the
+// caption changed but the previous picture and size.
+void LoadScreenshot(ScreenshotView& form2, const std::string& name, const std::string& discPath)
+{
+    form2.SetCaption(name);
+    form2.LoadPicture(discPath);
+    form2.SetClientHeight(form2.ImageHeight());
+    form2.SetClientWidth(form2.ImageWidth());
+}
+
+// Old software keeps its screenshot beside the program's folder, named after
+// that folder, instead of in the screenshot index.
+void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView& view,
+                           const std::string& name)
+{
+    // Shown before the lookup: old programs always offer the button.
+    view.Show(ViewElement::Image3);
+    for (const std::string& folder : OldSoftFolders(disc, name))
+        LoadScreenshot(form2, name, kOldSoftScreenDir + folder + ".jpg");
+}
+
+void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string& name)
+{
+    // Old programs have no installer: their folder is opened instead.
+    for (const std::string& folder : OldSoftFolders(disc, name))
+        shell.Open(disc.HostPath(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder);
 }
 
 }  // namespace
@@ -65,6 +97,8 @@ void MainFormLogic::ListBox1Click()
         return;
     }
 
+    // Hidden until a screenshot has loaded: a program without one offers no
+    // Screenshot button.
     view_.Hide(ViewElement::Image3);
     static const Lines noIndex;
     const Lines& index = DataList ? *DataList : noIndex;
@@ -86,8 +120,11 @@ void MainFormLogic::Image3Click()
 void MainFormLogic::ListBox1DblClick()
 {
     ScreenshotView& form2 = RequireForm2(Form2);
+    // Placed even when it will not show: a hidden window's place is never
+    // seen, and every showing places it again first.
     form2.SetLeft(view_.FormLeft());
     form2.SetTop(view_.FormTop());
+    // A double click opens the screenshot only when the button offers one.
     if (view_.IsVisible(ViewElement::Image3))
         form2.ShowModal();
 }

@@ -19,13 +19,3 @@ public:
     virtual void SetTop(int top) = 0;
     virtual void ShowModal() = 0;
 };
-
-// Captions the window with a program's name, loads one of its screenshots and
-// fits the window to the picture.
-inline void LoadScreenshot(ScreenshotView& form2, const std::string& name, const std::string& discPath)
-{
-    form2.SetCaption(name);
-    form2.LoadPicture(discPath);
-    form2.SetClientHeight(form2.ImageHeight());
-    form2.SetClientWidth(form2.ImageWidth());
-}

@@ -19,17 +19,6 @@ std::string& TitleStorage()
     return title;
 }
 
-void ShowErrorBox(const std::string& message)
-{
-    // Over the active window (the screenshot window while it is open), modal
-    // to the whole application like the handler's window was.
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(TitleStorage()),
-                    QString::fromStdString(Cp1251ToUtf8(ErrorBoxText(message))),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-}
-
 }  // namespace
 
 std::string ApplicationTitle(const std::string& executablePath)
@@ -67,7 +56,18 @@ std::string CurrentApplicationTitle()
     return TitleStorage();
 }
 
-void Guarded(const std::function<void()>& handler)
+void ShowError(const std::string& message)
+{
+    // Over the active window (the screenshot window while it is open), and
+    // modal to every window: nothing else may be clicked until it is read.
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(TitleStorage()),
+                    QString::fromStdString(Cp1251ToUtf8(ErrorBoxText(message))),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void RunShowingErrors(const std::function<void()>& handler)
 {
     // The box is shown after the exception is caught, so the handler's stack
     // is already unwound while the user reads it.
@@ -80,7 +80,7 @@ void Guarded(const std::function<void()>& handler)
     } catch (...) {
         message = "Unknown error";
     }
-    ShowErrorBox(message);
+    ShowError(message);
 }
 
 }  // namespace platform

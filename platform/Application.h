@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-// Our stand-in for the application object's services: its title and the one
-// place where errors escaping an event handler are reported.
+// The program's title and the error box: every error the user sees is shown
+// from here, with that title.
 namespace platform {
 
 // The executable's file name up to its first dot, every character after the
@@ -20,9 +20,13 @@ void SetApplicationTitle(const std::string& title);
 // The title set last, for the program's other message boxes.
 std::string CurrentApplicationTitle();
 
-// Runs an event handler; any exception that escapes it is shown in a modal
-// error box (ErrorBoxText of its message, the application title, the error
-// icon, OK) and the program carries on. Messages are Windows-1251 bytes.
-void Guarded(const std::function<void()>& handler);
+// Shows a message in a modal error box (ErrorBoxText of the message, the
+// application title, the error icon, OK) and returns when the user closes
+// it. Messages are Windows-1251 bytes.
+void ShowError(const std::string& message);
+
+// Runs an event handler; an exception that escapes it ends the handler there
+// and its message is shown with ShowError, then the program carries on.
+void RunShowingErrors(const std::function<void()>& handler);
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "catalogue/CategoryTree.h"
 #include "catalogue/Cp1251.h"
 
 namespace platform {
@@ -55,14 +54,14 @@ protected:
     }
 };
 
-QTreeWidgetItem* MakeItem(const CategoryNode& node)
+QTreeWidgetItem* MakeItem(const TreeControl::Node& node)
 {
     const QString shown = QString::fromStdString(Cp1251ToUtf8(node.text));
     auto* item = new QTreeWidgetItem(QStringList{shown});
     item->setData(0, TreeControl::kBytesRole, QByteArray::fromStdString(node.text));
     item->setToolTip(0, shown);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    for (const CategoryNode& child : node.children)
+    for (const TreeControl::Node& child : node.children)
         item->addChild(MakeItem(child));
     return item;
 }
@@ -110,9 +109,9 @@ TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeView::collapsed, this, &TreeControl::OnCollapsed);
 }
 
-void TreeControl::AddNodes(const std::vector<CategoryNode>& nodes)
+void TreeControl::AddNodes(const std::vector<Node>& nodes)
 {
-    for (const CategoryNode& node : nodes)
+    for (const Node& node : nodes)
         addTopLevelItem(MakeItem(node));
     collapseAll();
 }

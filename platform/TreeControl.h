@@ -8,8 +8,6 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
-struct CategoryNode;
-
 namespace platform {
 
 // The category tree. Node texts are Windows-1251 bytes, shown as Unicode. The
@@ -24,10 +22,16 @@ public:
     static constexpr int kBytesRole = Qt::UserRole;
     static constexpr int kIndent = 19;
 
+    // A node to add: its text (Windows-1251 bytes) and the nodes below it.
+    struct Node {
+        std::string text;
+        std::vector<Node> children;
+    };
+
     explicit TreeControl(QWidget* parent = nullptr);
 
     // Appends the nodes (and their children) as top-level items, collapsed.
-    void AddNodes(const std::vector<CategoryNode>& nodes);
+    void AddNodes(const std::vector<Node>& nodes);
 
     std::optional<std::string> SelectedNodeBytes() const;
     static std::string NodeBytes(const QTreeWidgetItem* item);

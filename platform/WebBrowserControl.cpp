@@ -5,7 +5,6 @@
 #include <QLibrary>
 #include <QStringList>
 
-#include "catalogue/DiscRoot.h"
 #include "catalogue/ShellError.h"
 #include "platform/webengine/WebEngineModule.h"
 
@@ -61,7 +60,7 @@ const WebEngineModule& LoadWebEngineModule()
 
 }  // namespace
 
-WebBrowserControl::WebBrowserControl(const DiscRoot& disc, QWidget* parent) : QWidget(parent), disc_(disc)
+WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -90,17 +89,9 @@ void WebBrowserControl::SetHeight(int height)
     CreateViewWhenSized();
 }
 
-QUrl WebBrowserControl::AddressToUrl(const DiscRoot& disc, const std::string& address)
+void WebBrowserControl::Navigate(const QUrl& url)
 {
-    const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
-    if (!discPath && address.find("://") != std::string::npos)
-        return QUrl(QString::fromStdString(address));
-    return QUrl::fromLocalFile(QString::fromStdString(disc.HostPath(address).string()));
-}
-
-void WebBrowserControl::Navigate(const std::string& address)
-{
-    address_ = AddressToUrl(disc_, address);
+    address_ = url;
     if (view_)
         LoadWebEngineModule().load(view_, address_);
 }

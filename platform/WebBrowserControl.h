@@ -1,11 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <QUrl>
 #include <QWidget>
-
-class DiscRoot;
 
 namespace platform {
 
@@ -18,7 +14,7 @@ namespace platform {
 class WebBrowserControl : public QWidget {
     Q_OBJECT
 public:
-    WebBrowserControl(const DiscRoot& disc, QWidget* parent = nullptr);
+    explicit WebBrowserControl(QWidget* parent = nullptr);
 
     // Each setter moves or sizes the control right away.
     void SetLeft(int left);
@@ -26,18 +22,13 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
 
-    // A rooted disc path ("\articles\art-00.html") or an absolute URL.
-    void Navigate(const std::string& address);
+    void Navigate(const QUrl& url);
 
-    // The address last navigated to, as a URL; empty before any navigation.
+    // The URL last navigated to; empty before any navigation.
     const QUrl& Address() const { return address_; }
     // The engine's view (a QWebEngineView); nullptr until the control has
     // first had a non-zero size.
     QWidget* View() const { return view_; }
-
-    // The URL for an address: disc paths become file URLs under the
-    // catalogue root.
-    static QUrl AddressToUrl(const DiscRoot& disc, const std::string& address);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,7 +36,6 @@ protected:
 private:
     void CreateViewWhenSized();
 
-    const DiscRoot& disc_;
     QUrl address_;
     QWidget* view_ = nullptr;
 };

@@ -3,7 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -18,6 +21,7 @@
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
+#include "checking/DiscCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -86,54 +90,107 @@ fs::path AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentD
     return chosen.isEmpty() ? currentDir : ToPath(chosen);
 }
 
-}  // namespace
+// The options both the window and the disc checker understand, so that
+// --help lists them all.
+struct Options {
+    QCommandLineOption help;
+    QCommandLineOption version;
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("Check the disc at root (or the current folder) without opening a window: "
+                                            "print what a user would meet as errors; exit 0 if clean, 1 if not.")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("With --check, print the report as JSON.")};
+};
 
-DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& currentDir)
+Options AddOptions(QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The start-up shell of a software collection disc.\n"
         "Without a root it opens the current folder if it holds a disc (a Coll folder),\n"
         "else the disc the program itself is on, else a disc among the mounted media\n"
         "(/media/$USER, /run/media/$USER, /media, /mnt); it asks when there are\n"
         "several or none."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    Options options{parser.addHelpOption(), parser.addVersionOption()};
+    parser.addOption(options.check);
+    parser.addOption(options.json);
     parser.addPositionalArgument(QStringLiteral("root"),
                                  QStringLiteral("The disc's root folder, as a path or a file:// URL."),
                                  QStringLiteral("[root]"));
+    return options;
+}
 
+// What the parsed arguments settle by themselves: help, version and usage
+// errors give an exit code; otherwise the root given, if any (checked to be
+// an existing folder).
+struct Parsed {
+    std::optional<fs::path> root;
+    std::optional<int> exitCode;
+};
+
+Parsed Parse(QCommandLineParser& parser, const Options& options, const QStringList& arguments)
+{
     if (!parser.parse(arguments))
         return {{}, UsageError(parser.errorText())};
-    if (parser.isSet(help)) {
+    if (parser.isSet(options.help)) {
         std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return {{}, 0};
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(options.version)) {
         std::printf("%s %s\n", qUtf8Printable(QFileInfo(arguments.value(0)).fileName()),
                     qUtf8Printable(QCoreApplication::applicationVersion()));
         return {{}, 0};
     }
+    if (parser.isSet(options.json) && !parser.isSet(options.check))
+        return {{}, UsageError(QStringLiteral("--json goes with --check"))};
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return {{}, UsageError(QStringLiteral("only one disc root may be given, not also '%1'").arg(positional[1]))};
+    if (positional.isEmpty())
+        return {};
+    const fs::path given = RootArgument(positional[0]);
+    std::error_code ec;
+    const fs::file_status status = given.empty() ? fs::file_status() : fs::status(given, ec);
+    if (!fs::exists(status))
+        return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0]))};
+    if (!fs::is_directory(status))
+        return {{}, UsageError(QStringLiteral("not a folder: '%1'").arg(positional[0]))};
+    return {fs::absolute(given).lexically_normal(), std::nullopt};
+}
+
+}  // namespace
+
+DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& currentDir)
+{
+    QCommandLineParser parser;
+    const Options options = AddOptions(parser);
+    const Parsed parsed = Parse(parser, options, arguments);
+    if (parsed.exitCode)
+        return {{}, parsed.exitCode};
 
     fs::path root;
-    if (positional.size() == 1) {
-        const fs::path given = RootArgument(positional[0]);
-        std::error_code ec;
-        const fs::file_status status = given.empty() ? fs::file_status() : fs::status(given, ec);
-        if (!fs::exists(status))
-            return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0]))};
-        if (!fs::is_directory(status))
-            return {{}, UsageError(QStringLiteral("not a folder: '%1'").arg(positional[0]))};
-        root = fs::absolute(given);
+    if (parsed.root) {
+        root = *parsed.root;
     } else {
         const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
-        root = AskForDisc(FindDiscs(search), currentDir);
+        root = AskForDisc(FindDiscs(search), currentDir).lexically_normal();
     }
-    root = root.lexically_normal();
     qCInfo(lcStartup, "disc root: %s", root.c_str());
     return {root, std::nullopt};
+}
+
+std::optional<int> RunCheckerIfAsked(int argc, char** argv)
+{
+    const bool asked = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--check") == 0; });
+    if (!asked)
+        return std::nullopt;
+    // A core application only: the checker runs where there is no display.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(DISCSHELL_VERSION));
+    QCommandLineParser parser;
+    const Options options = AddOptions(parser);
+    const Parsed parsed = Parse(parser, options, QCoreApplication::arguments());
+    if (parsed.exitCode)
+        return parsed.exitCode;
+    const fs::path root = parsed.root ? *parsed.root : fs::current_path();
+    return RunDiscCheck(root, parser.isSet(options.json), true, std::cout, std::cerr);
 }

@@ -21,3 +21,10 @@ struct DiscChoice {
 // The root in use is logged under the category "discshell.startup" (info,
 // off unless QT_LOGGING_RULES turns it on).
 DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
+
+// When the arguments ask for the disc checker (--check [--json] [root]), runs
+// it on the root (else the current folder) and gives its exit status: 0 for a
+// clean disc, 1 when problems were found, 2 when the root cannot be used or
+// the arguments are wrong. Otherwise nothing. Needs no display, so it is
+// asked before the application is made.
+std::optional<int> RunCheckerIfAsked(int argc, char** argv);

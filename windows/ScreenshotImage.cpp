@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "catalogue/ShellError.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
 #include "platform/painting/MetafilePainter.h"
@@ -51,6 +50,6 @@ void ScreenshotImage::paintEvent(QPaintEvent*)
         // the window again and again.
         failed_ = true;
         const std::string message = error.what();
-        QTimer::singleShot(0, [message] { platform::Guarded([&] { throw ShellError(message); }); });
+        QTimer::singleShot(0, [message] { platform::ShowError(message); });
     }
 }

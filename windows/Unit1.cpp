@@ -1,6 +1,6 @@
 #include "windows/Unit1.h"
 
-#include <stdexcept>
+#include <optional>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "catalogue/CategoryTree.h"
+#include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
@@ -24,78 +25,102 @@ QPixmap Artwork(const char* file)
     return QPixmap(QStringLiteral(":/assets/") + QLatin1String(file));
 }
 
-QByteArray ArtworkBytes(const char* file)
+// The bytes of a compiled-in file; nullopt when the build left it out.
+std::optional<QByteArray> ArtworkBytes(const char* file)
 {
     QFile resource(QStringLiteral(":/assets/") + QLatin1String(file));
     if (!resource.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("Cannot open file :/assets/") + file);
+        return std::nullopt;
     return resource.readAll();
+}
+
+// The tree's nodes carry the category texts, which are also list file names.
+std::vector<platform::TreeControl::Node> TreeNodes(const std::vector<CategoryNode>& categories)
+{
+    std::vector<platform::TreeControl::Node> nodes;
+    for (const CategoryNode& category : categories)
+        nodes.push_back({category.text, TreeNodes(category.children)});
+    return nodes;
 }
 
 }  // namespace
 
-TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), logic_(*this, disc, shell, webAddress)
+QUrl PageUrl(const DiscRoot& disc, const std::string& address)
 {
-    setFixedSize(kWidth, kHeight);
+    const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
+    if (!discPath && address.find("://") != std::string::npos)
+        return QUrl(QString::fromStdString(address));
+    return QUrl::fromLocalFile(QString::fromStdString(disc.HostPath(address).string()));
+}
+
+TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), disc_(disc), logic_(*this, disc, shell, webAddress)
+{
+    setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.ico")));
     setFont(platform::ShellFont());
-    // The button face colour, never seen under the skin.
+    // The skin covers the whole window; this colour shows only until it has
+    // been painted.
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
     setAutoFillBackground(true);
 
-    CreateElements(disc, webAddress);
+    CreateElements(webAddress);
 
-    platform::Guarded([this] { logic_.FormCreate(); });
+    platform::RunShowingErrors([this] { logic_.FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
 
-platform::PictureHotspot* TForm1::CreateHotspot(const QRect& place, const QString& hint,
+platform::PictureHotspot* TForm1::CreateHotspot(const layout::Rect& place, const QString& hint,
                                                 void (MainFormLogic::*handler)())
 {
     auto* image = new platform::PictureHotspot(this);
-    image->setGeometry(place);
+    image->setGeometry(ToQRect(place));
     image->SetHint(hint);
     image->setCursor(Qt::PointingHandCursor);
     image->SetOnClick([this, handler] { Forward(handler); });
     return image;
 }
 
-void TForm1::CreateElements(const DiscRoot& disc, const std::string& webAddress)
+void TForm1::CreateElements(const std::string& webAddress)
 {
     // Creation order is stacking order: each element lies above the ones
     // before it, and the three controls come last, above all pictures.
     fcImageForm1 = new platform::SkinForm(this);
-    fcImageForm1->setGeometry(0, 0, kWidth, kHeight);
+    fcImageForm1->setGeometry(ToQRect(layout::kSkin));
     fcImageForm1->SetPicture(Artwork("skin.bmp"));
-    platform::Guarded([this] { fcImageForm1->SetRegionData(ArtworkBytes("skin.rgn")); });
+    // Without its shape the window is still usable, as a plain rectangle.
+    if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
+        platform::RunShowingErrors([this, &shape] { fcImageForm1->SetRegionData(*shape); });
+    else
+        platform::ShowError("Cannot open file :/assets/skin.rgn");
 
-    Image1 = CreateHotspot({752, 16, 33, 33}, QStringLiteral("Выход"), &MainFormLogic::Image1Click);
-    Image4 = CreateHotspot({27, 248, 64, 39}, QStringLiteral("Статьи"), &MainFormLogic::Image4Click);
-    Image5 = CreateHotspot({24, 160, 65, 65}, QStringLiteral("Программы"), &MainFormLogic::Image5Click);
-    Image3 = CreateHotspot({712, 234, 64, 44}, QStringLiteral("Скриншот"), &MainFormLogic::Image3Click);
+    Image1 = CreateHotspot(layout::kExitButton, QStringLiteral("Выход"), &MainFormLogic::Image1Click);
+    Image4 = CreateHotspot(layout::kArticlesButton, QStringLiteral("Статьи"), &MainFormLogic::Image4Click);
+    Image5 = CreateHotspot(layout::kProgramsButton, QStringLiteral("Программы"), &MainFormLogic::Image5Click);
+    Image3 = CreateHotspot(layout::kScreenshotButton, QStringLiteral("Скриншот"), &MainFormLogic::Image3Click);
     Image3->SetPicture(Artwork("screenshot.bmp"));
     Image3->hide();
-    Image6 = CreateHotspot({42, 526, 33, 49}, QStringLiteral("О диске"), &MainFormLogic::Image6Click);
-    Image7 = CreateHotspot({624, 72, 161, 25}, QString(), &MainFormLogic::Image7Click);
+    Image6 = CreateHotspot(layout::kAboutButton, QStringLiteral("О диске"), &MainFormLogic::Image6Click);
+    // The address is printed on the skin; a hint would only repeat it.
+    Image7 = CreateHotspot(layout::kWebLink, QString(), &MainFormLogic::Image7Click);
     Image7->setAccessibleName(QString::fromStdString(webAddress));
-    Image8 = CreateHotspot({708, 154, 70, 61}, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
+    Image8 = CreateHotspot(layout::kInstallButton, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
     Image8->SetPicture(Artwork("install.bmp"));
     Image8->hide();
 
     Image2 = new platform::PictureHotspot(this);
-    Image2->setGeometry(115, 168, 500, 400);
+    Image2->setGeometry(ToQRect(layout::kTitlePicture));
     Image2->SetPicture(Artwork("title.bmp"));
 
-    WebBrowser1 = new platform::WebBrowserControl(disc, this);
-    WebBrowser1->setGeometry(0, 0, 0, 0);
+    WebBrowser1 = new platform::WebBrowserControl(this);
+    WebBrowser1->setGeometry(ToQRect(layout::kBrowserAtStart));
 
     ListBox1 = new platform::ListControl(this);
-    ListBox1->setGeometry(365, 145, 318, 443);
+    ListBox1->setGeometry(ToQRect(layout::kProgramList));
     ListBox1->setCursor(Qt::PointingHandCursor);
     ListBox1->setAccessibleName(QStringLiteral("Список программ"));
     ListBox1->SetOnClick([this] { Forward(&MainFormLogic::ListBox1Click); });
@@ -103,12 +128,12 @@ void TForm1::CreateElements(const DiscRoot& disc, const std::string& webAddress)
     ListBox1->hide();
 
     TreeView1 = new platform::TreeControl(this);
-    TreeView1->setGeometry(125, 145, 240, 443);
+    TreeView1->setGeometry(ToQRect(layout::kCategoryTree));
     TreeView1->setCursor(Qt::PointingHandCursor);
     TreeView1->setAccessibleName(QStringLiteral("Категории"));
-    TreeView1->AddNodes(CategoryTree());
+    TreeView1->AddNodes(TreeNodes(CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
-        platform::Guarded([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
+        platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
     });
     TreeView1->hide();
 
@@ -118,7 +143,7 @@ void TForm1::CreateElements(const DiscRoot& disc, const std::string& webAddress)
 
 void TForm1::Forward(void (MainFormLogic::*handler)())
 {
-    platform::Guarded([this, handler] { (logic_.*handler)(); });
+    platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
 }
 
 void TForm1::CentreOnDesktop()
@@ -141,7 +166,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    platform::Guarded([this] { logic_.FormClose(); });
+    platform::RunShowingErrors([this] { logic_.FormClose(); });
     event->accept();
 }
 
@@ -206,7 +231,7 @@ void TForm1::SetBrowserHeight(int height)
 
 void TForm1::Navigate(const std::string& address)
 {
-    WebBrowser1->Navigate(address);
+    WebBrowser1->Navigate(PageUrl(disc_, address));
 }
 
 void TForm1::SetListItems(const std::vector<std::string>& names)

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include <QRect>
+#include <QUrl>
 #include <QWidget>
 
+#include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 
@@ -18,15 +21,23 @@ class TreeControl;
 class WebBrowserControl;
 }  // namespace platform
 
-// The main window: the borderless skinned 800 x 600 window with its hotspots,
-// category tree, program list and browser. It is the main view of the
-// browsing logic and forwards every user event to it.
+// A place of the layout as Qt takes it.
+inline QRect ToQRect(const layout::Rect& rect)
+{
+    return QRect(rect.left, rect.top, rect.width, rect.height);
+}
+
+// The URL the browser loads for an address of the browsing logic: a rooted
+// disc path ("\articles\art-00.html", any letter case) becomes a file URL
+// under the disc's root; an absolute URL stays as it is.
+QUrl PageUrl(const DiscRoot& disc, const std::string& address);
+
+// The main window: the borderless skinned window with its hotspots, category
+// tree, program list and browser, placed by the layout. It is the main view
+// of the browsing logic and forwards every user event to it.
 class TForm1 : public QWidget, public MainView {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
-
     // Creates every element, then runs FormCreate.
     TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress,
            QWidget* parent = nullptr);
@@ -54,31 +65,32 @@ public:
     int FormTop() const override;
     void CloseForm() override;
 
-    // The elements, in creation order.
-    platform::SkinForm* fcImageForm1 = nullptr;
-    platform::PictureHotspot* Image1 = nullptr;
-    platform::PictureHotspot* Image4 = nullptr;
-    platform::PictureHotspot* Image5 = nullptr;
-    platform::PictureHotspot* Image3 = nullptr;
-    platform::PictureHotspot* Image6 = nullptr;
-    platform::PictureHotspot* Image7 = nullptr;
-    platform::PictureHotspot* Image8 = nullptr;
-    platform::PictureHotspot* Image2 = nullptr;
-    platform::WebBrowserControl* WebBrowser1 = nullptr;
-    platform::ListControl* ListBox1 = nullptr;
-    platform::TreeControl* TreeView1 = nullptr;
+    // The elements, in creation order, which is also their stacking order.
+    platform::SkinForm* fcImageForm1 = nullptr;      // the skin: background, shape and drag handle
+    platform::PictureHotspot* Image1 = nullptr;       // Exit button
+    platform::PictureHotspot* Image4 = nullptr;       // Articles button
+    platform::PictureHotspot* Image5 = nullptr;       // Programs button
+    platform::PictureHotspot* Image3 = nullptr;       // Screenshot button, shown for a program with one
+    platform::PictureHotspot* Image6 = nullptr;       // About the disc button
+    platform::PictureHotspot* Image7 = nullptr;       // publisher's web link in the header
+    platform::PictureHotspot* Image8 = nullptr;       // Install button, shown for a chosen program
+    platform::PictureHotspot* Image2 = nullptr;       // title picture, until a section is chosen
+    platform::WebBrowserControl* WebBrowser1 = nullptr;  // articles and the About page
+    platform::ListControl* ListBox1 = nullptr;        // programs of the chosen category
+    platform::TreeControl* TreeView1 = nullptr;       // platforms and their categories
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreateElements(const DiscRoot& disc, const std::string& webAddress);
-    platform::PictureHotspot* CreateHotspot(const QRect& place, const QString& hint,
+    void CreateElements(const std::string& webAddress);
+    platform::PictureHotspot* CreateHotspot(const layout::Rect& place, const QString& hint,
                                             void (MainFormLogic::*handler)());
     QWidget* Element(ViewElement element) const;
     void Forward(void (MainFormLogic::*handler)());
 
+    const DiscRoot& disc_;
     MainFormLogic logic_;
     bool centred_ = false;
 };

@@ -6,18 +6,11 @@
 #include <QPalette>
 #include <QString>
 
+#include "browsing/Layout.h"
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "windows/ScreenshotImage.h"
-
-namespace {
-
-constexpr int kDesignedLeft = 452;
-constexpr int kDesignedTop = 266;
-constexpr int kInitialClientSize = 105;
-
-}  // namespace
 
 TForm2::TForm2(const DiscRoot& disc, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -34,9 +27,10 @@ TForm2::TForm2(const DiscRoot& disc, QWidget* parent)
     setFont(formFont);
 
     // A single fixed border: the user never resizes it, the picture does.
-    setFixedSize(kInitialClientSize, kInitialClientSize);
-    move(kDesignedLeft, kDesignedTop);
-    Image1->setGeometry(0, 0, kInitialClientSize, kInitialClientSize);
+    const int size = layout::kScreenshotWindowStartSize;
+    setFixedSize(size, size);
+    move(layout::kScreenshotWindowStart.left, layout::kScreenshotWindowStart.top);
+    Image1->setGeometry(0, 0, size, size);
 }
 
 void TForm2::SetCaption(const std::string& name)

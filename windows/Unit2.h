@@ -17,7 +17,7 @@ class TForm2 : public QDialog, public ScreenshotView {
 public:
     explicit TForm2(const DiscRoot& disc, QWidget* parent = nullptr);
 
-    ScreenshotImage* Image1;
+    ScreenshotImage* Image1;  // the screenshot at its natural size
 
     void SetCaption(const std::string& name) override;
     void LoadPicture(const std::string& discPath) override;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "LogicFixture.h"
+#include "browsing/Layout.h"
 #include "catalogue/Lookups.h"
 
 namespace {
@@ -11,8 +12,10 @@ namespace {
 using Calls = std::vector<std::string>;
 using Place = std::array<int, 4>;
 
-const Place kFilled = {115, 135, 571, 464};
-const Place kCollapsed = {150, 160, 0, 0};
+Place PlaceOf(const layout::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+const Place kFilled = PlaceOf(layout::kBrowserFilled);
+const Place kCollapsed = PlaceOf(layout::kBrowserCollapsed);
 
 int Navigations(const FakeMainView& view)
 {
@@ -22,11 +25,11 @@ int Navigations(const FakeMainView& view)
 }
 
 struct PlaceCase {
-    int mode;
+    BrowserPlace place;
     Place expected;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "place " << static_cast<int>(c.place); }
 
 class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -34,14 +37,16 @@ TEST_P(PlaceBrowserTest, PutsTheBrowserInItsPlace)
 {
     FakeMainView view;
     view.browserLeft = 1, view.browserTop = 2, view.browserWidth = 3, view.browserHeight = 4;
-    PlaceBrowser(view, GetParam().mode);
-    EXPECT_EQ(view.BrowserPlace(), GetParam().expected);
+    PlaceBrowser(view, GetParam().place);
+    EXPECT_EQ(view.BrowserRect(), GetParam().expected);
 }
 
 // Other modes leave the browser where it was.
 INSTANTIATE_TEST_SUITE_P(Modes, PlaceBrowserTest,
-                         ::testing::Values(PlaceCase{0, kFilled}, PlaceCase{1, kCollapsed},
-                                           PlaceCase{2, {1, 2, 3, 4}}, PlaceCase{-1, {1, 2, 3, 4}}));
+                         ::testing::Values(PlaceCase{BrowserPlace::Filled, kFilled},
+                                           PlaceCase{BrowserPlace::Collapsed, kCollapsed},
+                                           PlaceCase{static_cast<BrowserPlace>(2), {1, 2, 3, 4}},
+                                           PlaceCase{static_cast<BrowserPlace>(-1), {1, 2, 3, 4}}));
 
 class SectionTest : public LogicTest {
 protected:
@@ -65,7 +70,7 @@ TEST_F(SectionTest, ArticlesShowTheIndexFullSizeAlone)
     logic.Image4Click();
     ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
                   ViewElement::ListBox1});
-    EXPECT_EQ(view.BrowserPlace(), kFilled);
+    EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
     EXPECT_EQ(Navigations(view), 0);
     EXPECT_EQ(AboutShown, 0);
@@ -79,7 +84,7 @@ TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
     logic.Image4Click();
     ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
                   ViewElement::ListBox1});
-    EXPECT_EQ(view.BrowserPlace(), kFilled);
+    EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kArticleIndexAddress);
     EXPECT_EQ(AboutShown, 0);
 }
@@ -92,7 +97,7 @@ TEST_F(SectionTest, ProgramsShowTreeAndListOverACollapsedBrowser)
     EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
     EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
     EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
-    EXPECT_EQ(view.BrowserPlace(), kCollapsed);
+    EXPECT_EQ(view.BrowserRect(), kCollapsed);
     // Hiding the list first takes the keyboard focus from it, which the user sees.
     EXPECT_EQ(view.CallsOn(ViewElement::ListBox1), (Calls{"hide ListBox1", "show ListBox1"}));
     EXPECT_EQ(Navigations(view), 0);
@@ -104,7 +109,7 @@ TEST_F(SectionTest, AboutShowsItsPageFullSizeAlone)
     logic.Image6Click();
     ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
                   ViewElement::ListBox1});
-    EXPECT_EQ(view.BrowserPlace(), kFilled);
+    EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kAboutAddress);
     EXPECT_EQ(AboutShown, 1);
 }
@@ -116,7 +121,7 @@ TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)
     logic.Image4Click();
     EXPECT_EQ(Navigations(view), 0);
     EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
-    EXPECT_EQ(view.browserWidth, 571);
+    EXPECT_EQ(view.browserWidth, layout::kBrowserFilled.width);
 }
 
 TEST_F(SectionTest, AboutThenArticlesNavigatesOnceAndResets)
@@ -154,12 +159,12 @@ TEST_F(SectionTest, ArticlesThenProgramsLeavesScreenshotHidden)
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
 }
 
-TEST_F(SectionTest, ProgramsCollapsesBrowserAt150And160)
+TEST_F(SectionTest, ProgramsCollapsesTheBrowser)
 {
     logic.Image4Click();
     logic.Image5Click();
-    EXPECT_EQ(view.browserLeft, 150);
-    EXPECT_EQ(view.browserTop, 160);
+    EXPECT_EQ(view.browserLeft, layout::kBrowserCollapsed.left);
+    EXPECT_EQ(view.browserTop, layout::kBrowserCollapsed.top);
     EXPECT_EQ(view.browserWidth, 0);
     EXPECT_EQ(view.browserHeight, 0);
 }
@@ -203,7 +208,7 @@ TEST_F(SectionTest, WebLinkOpensTheAddressAsItIs)
     EXPECT_TRUE(view.calls.empty());
 }
 
-TEST(PublisherAddress, IsABuildSettingOfTheLibrary)
+TEST(PublisherAddress, IsABuildSettingOfTheProgram)
 {
     EXPECT_EQ(std::string(PUBLISHER_URL).rfind("http", 0), 0u) << PUBLISHER_URL;
 }

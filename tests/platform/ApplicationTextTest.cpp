@@ -79,16 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
 using test_support::AnswerMessageBoxes;
 using test_support::SeenBox;
 
-class GuardedTest : public testing::Test {
+class RunShowingErrorsTest : public testing::Test {
 protected:
     void SetUp() override { platform::SetApplicationTitle("Autorun"); }
 };
 
-TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
+TEST_F(RunShowingErrorsTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-        platform::Guarded([] { throw CannotOpenFile("\\coll\\data.txt"); });
+        platform::RunShowingErrors([] { throw CannotOpenFile("\\coll\\data.txt"); });
         carriedOn = true;
     });
     ASSERT_EQ(boxes.size(), 1u);
@@ -101,21 +101,21 @@ TEST_F(GuardedTest, ReportsAShellErrorAndCarriesOn)
     EXPECT_TRUE(carriedOn);
 }
 
-TEST_F(GuardedTest, ShowsWindows1251MessagesAsCyrillic)
+TEST_F(RunShowingErrorsTest, ShowsWindows1251MessagesAsCyrillic)
 {
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([] {
-        platform::Guarded([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
+        platform::RunShowingErrors([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
     });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
 }
 
-TEST_F(GuardedTest, UsesTheTitleSetLast)
+TEST_F(RunShowingErrorsTest, UsesTheTitleSetLast)
 {
     platform::SetApplicationTitle("Setup");
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([] {
-        platform::Guarded([] { throw std::out_of_range("x"); });
+        platform::RunShowingErrors([] { throw std::out_of_range("x"); });
     });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
@@ -123,20 +123,20 @@ TEST_F(GuardedTest, UsesTheTitleSetLast)
     EXPECT_EQ(box->text, "x.");
 }
 
-TEST_F(GuardedTest, ReportsExceptionsOfOtherTypes)
+TEST_F(RunShowingErrorsTest, ReportsExceptionsOfOtherTypes)
 {
-    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] { platform::Guarded([] { throw 42; }); });
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] { platform::RunShowingErrors([] { throw 42; }); });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
     EXPECT_FALSE(box->text.isEmpty());
     EXPECT_EQ(box->icon, QMessageBox::Critical);
 }
 
-TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
+TEST_F(RunShowingErrorsTest, StopsTheHandlerWhereTheErrorWasRaised)
 {
     int steps = 0;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-        platform::Guarded([&] {
+        platform::RunShowingErrors([&] {
             ++steps;
             throw ShellError("stop");
             ++steps;
@@ -146,19 +146,30 @@ TEST_F(GuardedTest, StopsTheHandlerWhereTheErrorWasRaised)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
-TEST_F(GuardedTest, ShowsNothingWhenTheHandlerSucceeds)
+TEST_F(RunShowingErrorsTest, ShowsNothingWhenTheHandlerSucceeds)
 {
     bool ran = false;
-    const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] { platform::Guarded([&] { ran = true; }); });
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { ran = true; }); });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(GuardedTest, EachErrorGetsItsOwnBox)
+TEST_F(RunShowingErrorsTest, ShowErrorBoxesAMessageWithoutAnException)
+{
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] { platform::ShowError("Cannot open file :/assets/skin.rgn"); });
+    ASSERT_EQ(boxes.size(), 1u);
+    const SeenBox* box = &boxes[0];
+    EXPECT_EQ(box->title, "Autorun");
+    EXPECT_EQ(box->text, "Cannot open file :/assets/skin.rgn.");
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_TRUE(box->modal);
+}
+
+TEST_F(RunShowingErrorsTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
         const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-            platform::Guarded([&] { throw ShellError(message); });
+            platform::RunShowingErrors([&] { throw ShellError(message); });
         });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString(message) + ".");

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "catalogue/CategoryTree.h"
 #include "platform/ShellFont.h"
 #include "platform/TreeControl.h"
 #include "support/QtPrinters.h"
@@ -22,7 +21,7 @@ using test_support::WaitUntil;
 namespace {
 
 // A small tree shaped like the real one: roots with groups and categories.
-std::vector<CategoryNode> Nodes()
+std::vector<TreeControl::Node> Nodes()
 {
     return {
         {"EPOC", {{"Games ", {{"Arcade", {}}, {"Puzzle", {}}}}, {"Utilities", {}}}},

@@ -1,4 +1,4 @@
-// The web browser control: disc addresses, and a web engine made only once
+// The web browser control: a web engine made only once
 // the control first has a size.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <QWebEngineView>
 
 #include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
 #include "platform/WebBrowserControl.h"
 #include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
@@ -43,38 +42,27 @@ protected:
             "каждый день. Читайте, выбирайте и устанавливайте программы с диска.</p></body></html>");
         WriteFile(Root() / "articles" / "art-00.html", Utf8ToCp1251(text.toStdString()));
         WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 600);
-        browser_ = new WebBrowserControl(*disc_, window_.get());
+        browser_ = new WebBrowserControl(window_.get());
         browser_->setGeometry(0, 0, 0, 0);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<DiscRoot> disc_;
     std::unique_ptr<QWidget> window_;
     WebBrowserControl* browser_ = nullptr;
 
     std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
     QUrl FileUrl(const std::filesystem::path& path) const { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+    QUrl ArticleUrl(const char* file) const { return FileUrl(Root() / "articles" / file); }
 };
-
-TEST_F(WebBrowserTest, DiscPathsBecomeFileUrlsUnderTheRoot)
-{
-    EXPECT_EQ(WebBrowserControl::AddressToUrl(*disc_, "\\articles\\art-00.html"),
-              FileUrl(Root() / "articles" / "art-00.html"));
-    EXPECT_EQ(WebBrowserControl::AddressToUrl(*disc_, "\\ARTICLES\\About.html"),
-              FileUrl(Root() / "articles" / "about.html"));
-    EXPECT_EQ(WebBrowserControl::AddressToUrl(*disc_, "https://www.example.com/"),
-              QUrl("https://www.example.com/"));
-}
 
 TEST_F(WebBrowserTest, NavigationBeforeFirstSizeIsOnlyRemembered)
 {
-    browser_->Navigate("\\articles\\about.html");
-    browser_->Navigate("\\articles\\art-00.html");
+    browser_->Navigate(ArticleUrl("about.html"));
+    browser_->Navigate(ArticleUrl("art-00.html"));
     EXPECT_EQ(browser_->Address(), FileUrl(Root() / "articles" / "art-00.html"));
     EXPECT_FALSE(browser_->View());
     EXPECT_FALSE(browser_->findChild<QWebEngineView*>());
@@ -88,7 +76,7 @@ TEST_F(WebBrowserTest, NavigationBeforeFirstSizeIsOnlyRemembered)
 
 TEST_F(WebBrowserTest, FirstSizeCreatesTheEngineWithTheLastNavigation)
 {
-    browser_->Navigate("\\articles\\art-00.html");
+    browser_->Navigate(ArticleUrl("art-00.html"));
     browser_->SetLeft(115);
     browser_->SetTop(135);
     browser_->SetWidth(571);
@@ -111,7 +99,7 @@ TEST_F(WebBrowserTest, FirstSizeCreatesTheEngineWithTheLastNavigation)
     EXPECT_EQ(view->url(), FileUrl(Root() / "articles" / "art-00.html"));
 
     // Once created, navigation loads at once.
-    browser_->Navigate("\\articles\\about.html");
+    browser_->Navigate(ArticleUrl("about.html"));
     browser_->SetWidth(571);
     browser_->SetHeight(464);
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s))

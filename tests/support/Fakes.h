@@ -76,7 +76,7 @@ public:
     void CloseForm() override { calls.push_back("close"); }
 
     // Where the browser is: left, top, width, height.
-    std::array<int, 4> BrowserPlace() const { return {browserLeft, browserTop, browserWidth, browserHeight}; }
+    std::array<int, 4> BrowserRect() const { return {browserLeft, browserTop, browserWidth, browserHeight}; }
 
     // Every element shown, so that a test sees which ones an action hides.
     void ShowAll()

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "browsing/Layout.h"
 #include "platform/RegionData.h"
+#include "windows/Unit1.h"
 
 #include <cstdint>
 #include <ostream>
@@ -94,7 +96,7 @@ std::vector<Rect> OpaqueRegion(const QImage& image, QRgb transparent)
 TEST(Artwork, SkinIs800x600AndItsBottomLeftColourOccursNowhereElse)
 {
     const QImage skin = LoadAsset("skin.bmp");
-    ASSERT_EQ(skin.size(), QSize(800, 600));
+    ASSERT_EQ(skin.size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
     const QRgb transparent = skin.pixel(0, 599);
     int count = 0;
     for (int y = 0; y < skin.height(); ++y)
@@ -164,9 +166,13 @@ TEST_P(ArtworkBitmap, Is24BitOfItsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ArtworkBitmap,
-                         testing::Values(BitmapCase{"skin.bmp", 800, 600}, BitmapCase{"title.bmp", 500, 400},
-                                         BitmapCase{"install.bmp", 70, 61},
-                                         BitmapCase{"screenshot.bmp", 64, 44}));
+                         testing::Values(BitmapCase{"skin.bmp", layout::kSkin.width, layout::kSkin.height},
+                                         BitmapCase{"title.bmp", layout::kTitlePicture.width,
+                                                    layout::kTitlePicture.height},
+                                         BitmapCase{"install.bmp", layout::kInstallButton.width,
+                                                    layout::kInstallButton.height},
+                                         BitmapCase{"screenshot.bmp", layout::kScreenshotButton.width,
+                                                    layout::kScreenshotButton.height}));
 
 TEST(Artwork, IconIs32x32With16ColoursAndAnAndMask)
 {
@@ -228,13 +234,13 @@ TEST_P(SkinGlyph, LiesInsideItsHotspot)
 
 INSTANTIATE_TEST_SUITE_P(
     Hotspots, SkinGlyph,
-    testing::Values(GlyphCase{"Exit", QRect(752, 16, 33, 33), qRgb(255, 232, 64)},
-                    GlyphCase{"Programs", QRect(24, 160, 65, 65), qRgb(255, 255, 255)},
-                    GlyphCase{"Articles", QRect(27, 248, 64, 39), qRgb(255, 255, 255)},
-                    GlyphCase{"About", QRect(42, 526, 33, 49), qRgb(96, 96, 100)},
-                    GlyphCase{"Web address", QRect(624, 72, 161, 25), qRgb(104, 52, 0)},
-                    GlyphCase{"Install", QRect(708, 154, 70, 61), qRgb(186, 186, 190)},
-                    GlyphCase{"Screenshot", QRect(712, 234, 64, 44), qRgb(186, 186, 190)}));
+    testing::Values(GlyphCase{"Exit", ToQRect(layout::kExitButton), qRgb(255, 232, 64)},
+                    GlyphCase{"Programs", ToQRect(layout::kProgramsButton), qRgb(255, 255, 255)},
+                    GlyphCase{"Articles", ToQRect(layout::kArticlesButton), qRgb(255, 255, 255)},
+                    GlyphCase{"About", ToQRect(layout::kAboutButton), qRgb(96, 96, 100)},
+                    GlyphCase{"Web address", ToQRect(layout::kWebLink), qRgb(104, 52, 0)},
+                    GlyphCase{"Install", ToQRect(layout::kInstallButton), qRgb(186, 186, 190)},
+                    GlyphCase{"Screenshot", ToQRect(layout::kScreenshotButton), qRgb(186, 186, 190)}));
 
 // The button pictures are the greyed glyphs beneath them drawn darker: each
 // pixel equals the skin's or is darker, never lighter, and the glyph's pixels
@@ -279,7 +285,7 @@ TEST_P(ButtonPicture, IsADarkerCopyOfTheGlyphBeneath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ButtonPicture,
-                         testing::Values(ButtonCase{"install.bmp", QPoint(708, 154)},
-                                         ButtonCase{"screenshot.bmp", QPoint(712, 234)}));
+                         testing::Values(ButtonCase{"install.bmp", ToQRect(layout::kInstallButton).topLeft()},
+                                         ButtonCase{"screenshot.bmp", ToQRect(layout::kScreenshotButton).topLeft()}));
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include "browsing/Layout.h"
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/ListControl.h"
@@ -78,18 +79,18 @@ protected:
     {
         TForm1& f = *form_;
         return {
-            {f.fcImageForm1, {"fcImageForm1", {0, 0, 800, 600}, true, false, {}}},
-            {f.Image1, {"Image1", {752, 16, 33, 33}, true, true, QStringLiteral("Выход")}},
-            {f.Image4, {"Image4", {27, 248, 64, 39}, true, true, QStringLiteral("Статьи")}},
-            {f.Image5, {"Image5", {24, 160, 65, 65}, true, true, QStringLiteral("Программы")}},
-            {f.Image3, {"Image3", {712, 234, 64, 44}, false, true, QStringLiteral("Скриншот")}},
-            {f.Image6, {"Image6", {42, 526, 33, 49}, true, true, QStringLiteral("О диске")}},
-            {f.Image7, {"Image7", {624, 72, 161, 25}, true, true, {}}},
-            {f.Image8, {"Image8", {708, 154, 70, 61}, false, true, QStringLiteral("Установить")}},
-            {f.Image2, {"Image2", {115, 168, 500, 400}, true, false, {}}},
-            {f.WebBrowser1, {"WebBrowser1", {0, 0, 0, 0}, true, false, {}}},
-            {f.ListBox1, {"ListBox1", {365, 145, 318, 443}, false, true, {}}},
-            {f.TreeView1, {"TreeView1", {125, 145, 240, 443}, false, true, {}}},
+            {f.fcImageForm1, {"fcImageForm1", ToQRect(layout::kSkin), true, false, {}}},
+            {f.Image1, {"Image1", ToQRect(layout::kExitButton), true, true, QStringLiteral("Выход")}},
+            {f.Image4, {"Image4", ToQRect(layout::kArticlesButton), true, true, QStringLiteral("Статьи")}},
+            {f.Image5, {"Image5", ToQRect(layout::kProgramsButton), true, true, QStringLiteral("Программы")}},
+            {f.Image3, {"Image3", ToQRect(layout::kScreenshotButton), false, true, QStringLiteral("Скриншот")}},
+            {f.Image6, {"Image6", ToQRect(layout::kAboutButton), true, true, QStringLiteral("О диске")}},
+            {f.Image7, {"Image7", ToQRect(layout::kWebLink), true, true, {}}},
+            {f.Image8, {"Image8", ToQRect(layout::kInstallButton), false, true, QStringLiteral("Установить")}},
+            {f.Image2, {"Image2", ToQRect(layout::kTitlePicture), true, false, {}}},
+            {f.WebBrowser1, {"WebBrowser1", ToQRect(layout::kBrowserAtStart), true, false, {}}},
+            {f.ListBox1, {"ListBox1", ToQRect(layout::kProgramList), false, true, {}}},
+            {f.TreeView1, {"TreeView1", ToQRect(layout::kCategoryTree), false, true, {}}},
         };
     }
 
@@ -99,6 +100,13 @@ protected:
         QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
     }
 };
+
+TEST_F(Unit1Test, DiscPathsBecomeFileUrlsUnderTheRoot)
+{
+    EXPECT_EQ(::PageUrl(*disc_, "\\articles\\art-00.html"), PageUrl("art-00.html"));
+    EXPECT_EQ(::PageUrl(*disc_, "\\ARTICLES\\About.html"), PageUrl("about.html"));
+    EXPECT_EQ(::PageUrl(*disc_, "https://www.example.com/"), QUrl("https://www.example.com/"));
+}
 
 TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
 {
@@ -127,10 +135,10 @@ TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
 
 TEST_F(Unit1Test, PicturesFromTheArtwork)
 {
-    EXPECT_EQ(form_->fcImageForm1->Picture().size(), QSize(800, 600));
-    EXPECT_EQ(form_->Image2->Picture().size(), QSize(500, 400));
-    EXPECT_EQ(form_->Image3->Picture().size(), QSize(64, 44));
-    EXPECT_EQ(form_->Image8->Picture().size(), QSize(70, 61));
+    EXPECT_EQ(form_->fcImageForm1->Picture().size(), ToQRect(layout::kSkin).size());
+    EXPECT_EQ(form_->Image2->Picture().size(), ToQRect(layout::kTitlePicture).size());
+    EXPECT_EQ(form_->Image3->Picture().size(), ToQRect(layout::kScreenshotButton).size());
+    EXPECT_EQ(form_->Image8->Picture().size(), ToQRect(layout::kInstallButton).size());
     for (auto* bare : {form_->Image1, form_->Image4, form_->Image5, form_->Image6, form_->Image7})
         EXPECT_TRUE(bare->Picture().isNull());
     EXPECT_FALSE(form_->windowIcon().isNull());
@@ -139,7 +147,7 @@ TEST_F(Unit1Test, PicturesFromTheArtwork)
 TEST_F(Unit1Test, BorderlessShapedWindow)
 {
     EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form_->size(), QSize(800, 600));
+    EXPECT_EQ(form_->size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
     EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
     EXPECT_EQ(form_->windowTitle(), QStringLiteral("Autorun"));
     EXPECT_EQ(form_->font().pixelSize(), 11);
@@ -182,12 +190,12 @@ TEST_F(Unit1Test, WebEngineWaitsForTheFirstPlacement)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     EXPECT_FALSE(form_->findChild<QWebEngineView*>());
 
-    PlaceBrowser(*form_, 1);
-    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+    PlaceBrowser(*form_, BrowserPlace::Collapsed);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
     EXPECT_FALSE(form_->findChild<QWebEngineView*>());
 
-    PlaceBrowser(*form_, 0);
-    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+    PlaceBrowser(*form_, BrowserPlace::Filled);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
     QWebEngineView* view = form_->findChild<QWebEngineView*>();
     ASSERT_TRUE(view);
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Index"); }, 30s))
@@ -199,7 +207,7 @@ TEST_F(Unit1Test, AboutHotspotNavigates)
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     ClickAt(form_->Image6->geometry().center());
-    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(115, 135, 571, 464));
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
     EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("about.html"));
     EXPECT_TRUE(form_->Image2->isHidden());
     auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
@@ -222,7 +230,7 @@ TEST_F(Unit1Test, ProgramsHotspotShowsTreeAndListWithoutDragging)
     EXPECT_FALSE(form_->TreeView1->isHidden());
     EXPECT_FALSE(form_->ListBox1->isHidden());
     EXPECT_TRUE(form_->Image2->isHidden());
-    EXPECT_EQ(form_->WebBrowser1->geometry(), QRect(150, 160, 0, 0));
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
 }
 
 TEST_F(Unit1Test, SkinDragMovesTheWindowOnRelease)

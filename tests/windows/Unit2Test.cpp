@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "browsing/Layout.h"
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr uint32_t kShotColour = 0x336699;
+constexpr int kStartSize = layout::kScreenshotWindowStartSize;
+const QPoint kStartPlace(layout::kScreenshotWindowStart.left, layout::kScreenshotWindowStart.top);
 
 class Unit2Test : public testing::Test {
 protected:
@@ -66,10 +69,10 @@ protected:
 TEST_F(Unit2Test, StartsAsDesigned)
 {
     EXPECT_TRUE(form_.isHidden());
-    EXPECT_EQ(form_.size(), QSize(105, 105));
-    EXPECT_EQ(form_.pos(), QPoint(452, 266));
-    EXPECT_EQ(form_.Image1->geometry(), QRect(0, 0, 105, 105));
-    EXPECT_EQ(ImageSize(), QSize(105, 105));
+    EXPECT_EQ(form_.size(), QSize(kStartSize, kStartSize));
+    EXPECT_EQ(form_.pos(), kStartPlace);
+    EXPECT_EQ(form_.Image1->geometry(), QRect(0, 0, kStartSize, kStartSize));
+    EXPECT_EQ(ImageSize(), QSize(kStartSize, kStartSize));
     EXPECT_TRUE(form_.windowTitle().isEmpty());
     EXPECT_EQ(form_.Image1->Picture(), nullptr);
 }
@@ -131,9 +134,9 @@ TEST_P(Unit2LoadTest, ImageTakesThePicturesSize)
     EXPECT_EQ(ImageSize(), GetParam().size);
     EXPECT_EQ(form_.Image1->pos(), QPoint(0, 0));
     // The window itself follows only when told to.
-    EXPECT_EQ(form_.size(), QSize(105, 105));
+    EXPECT_EQ(form_.size(), QSize(kStartSize, kStartSize));
     form_.SetClientHeight(form_.ImageHeight());
-    EXPECT_EQ(form_.size(), QSize(105, GetParam().size.height()));
+    EXPECT_EQ(form_.size(), QSize(kStartSize, GetParam().size.height()));
     form_.SetClientWidth(form_.ImageWidth());
     EXPECT_EQ(form_.size(), GetParam().size);
 }
@@ -270,7 +273,7 @@ TEST_F(Unit2Test, EscapeDoesNotCloseIt)
 TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
 {
     form_.SetLeft(10);
-    EXPECT_EQ(form_.pos(), QPoint(10, 266));
+    EXPECT_EQ(form_.pos(), QPoint(10, kStartPlace.y()));
     form_.SetTop(20);
     EXPECT_EQ(form_.pos(), QPoint(10, 20));
 }

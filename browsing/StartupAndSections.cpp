@@ -1,10 +1,37 @@
 #include <exception>
+#include <utility>
 
+#include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "browsing/ShellOpener.h"
 #include "browsing/State.h"
 #include "catalogue/Lookups.h"
+
+MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell,
+                             std::string webAddress)
+    : view_(view), disc_(disc), shell_(shell), webAddress_(std::move(webAddress))
+{
+}
+
+void PlaceBrowser(MainView& view, BrowserPlace place)
+{
+    layout::Rect rect;
+    switch (place) {
+    case BrowserPlace::Filled:
+        rect = layout::kBrowserFilled;
+        break;
+    case BrowserPlace::Collapsed:
+        rect = layout::kBrowserCollapsed;
+        break;
+    default:
+        return;
+    }
+    view.SetBrowserLeft(rect.left);
+    view.SetBrowserTop(rect.top);
+    view.SetBrowserWidth(rect.width);
+    view.SetBrowserHeight(rect.height);
+}
 
 void MainFormLogic::FormCreate()
 {
@@ -12,7 +39,7 @@ void MainFormLogic::FormCreate()
 
     // A missing or unreadable screenshot index must not cost the window its
     // article page and reset state: remember the failure, finish start-up,
-    // then let the error reach the window's guard, which reports it.
+    // then let the error reach the window, which shows it.
     std::exception_ptr indexError;
     try {
         *DataList = LoadLines(disc_, kScreenshotIndexPath);
@@ -23,7 +50,7 @@ void MainFormLogic::FormCreate()
     try {
         view_.Navigate(kArticleIndexAddress);
     } catch (...) {
-        // Only one error can be reported; the index failure came first.
+        // Only one error can be shown; the index failure came first.
         if (indexError)
             std::rethrow_exception(indexError);
         throw;
@@ -53,7 +80,7 @@ void MainFormLogic::Image4Click()
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image3);
     view_.Hide(ViewElement::Image2);
-    PlaceBrowser(view_, 0);
+    PlaceBrowser(view_, BrowserPlace::Filled);
     view_.Hide(ViewElement::TreeView1);
     view_.Hide(ViewElement::ListBox1);
     // The reader's place in the articles survives unless About replaced it.
@@ -65,11 +92,15 @@ void MainFormLogic::Image4Click()
 
 void MainFormLogic::Image5Click()
 {
-    // The Screenshot button is left as it was.
+    // Only the Install button hides: the Screenshot button keeps what the
+    // last chosen program left, so its screenshot stays one click away.
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image2);
-    PlaceBrowser(view_, 1);
+    PlaceBrowser(view_, BrowserPlace::Collapsed);
     view_.Show(ViewElement::TreeView1);
+    // Hidden before it is shown so that a list holding the keyboard focus
+    // gives it up to the window; the tree does not take it, so choosing
+    // Programs never selects a category by itself.
     view_.Hide(ViewElement::ListBox1);
     view_.Show(ViewElement::ListBox1);
 }
@@ -79,7 +110,7 @@ void MainFormLogic::Image6Click()
     view_.Hide(ViewElement::Image3);
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image2);
-    PlaceBrowser(view_, 0);
+    PlaceBrowser(view_, BrowserPlace::Filled);
     view_.Hide(ViewElement::TreeView1);
     view_.Hide(ViewElement::ListBox1);
     view_.Navigate(kAboutAddress);

@@ -4,13 +4,9 @@
 
 #include "browsing/ShellOpener.h"
 
-namespace platform {
-
 // Opens targets with the desktop's associated program through xdg-open,
-// watching the outcome (see WatchedOpen.h).
+// watching the outcome (see platform/WatchedOpen.h).
 class XdgOpenShell : public ShellOpener {
 public:
     void Open(const std::string& target, OpenTarget kind) override;
 };
-
-}  // namespace platform

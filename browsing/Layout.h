@@ -1,0 +1,54 @@
+#pragma once
+
+// Where everything sits, in pixels from the top-left corner of the main
+// window. The skin's artwork is drawn around these places, so the window, the
+// browsing logic and the tests all read them from here.
+namespace layout {
+
+struct Rect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+struct Point {
+    int left;
+    int top;
+};
+
+// The main window and its skin.
+inline constexpr int kWindowWidth = 800;
+inline constexpr int kWindowHeight = 600;
+inline constexpr Rect kSkin{0, 0, kWindowWidth, kWindowHeight};
+
+// The hotspots over the skin's glyphs.
+inline constexpr Rect kExitButton{752, 16, 33, 33};
+inline constexpr Rect kArticlesButton{27, 248, 64, 39};
+inline constexpr Rect kProgramsButton{24, 160, 65, 65};
+inline constexpr Rect kScreenshotButton{712, 234, 64, 44};
+inline constexpr Rect kAboutButton{42, 526, 33, 49};
+inline constexpr Rect kWebLink{624, 72, 161, 25};
+inline constexpr Rect kInstallButton{708, 154, 70, 61};
+
+// The content area: the title picture until a section is chosen, then the
+// articles in the browser or the category tree beside the program list.
+inline constexpr Rect kTitlePicture{115, 168, 500, 400};
+inline constexpr Rect kCategoryTree{125, 145, 240, 443};
+inline constexpr Rect kProgramList{365, 145, 318, 443};
+
+// The browser has no size until a section places it: the web engine is
+// loaded only once it first gets one.
+inline constexpr Rect kBrowserAtStart{0, 0, 0, 0};
+// Articles and About fill the content area with it.
+inline constexpr Rect kBrowserFilled{115, 135, 571, 464};
+// Programs shrink it to nothing instead of hiding it, so its page stays
+// loaded for the next visit to the articles.
+inline constexpr Rect kBrowserCollapsed{150, 160, 0, 0};
+
+// The screenshot window before its first picture, on the desktop: each
+// showing moves it over the main window's corner.
+inline constexpr Point kScreenshotWindowStart{452, 266};
+inline constexpr int kScreenshotWindowStartSize = 105;
+
+}  // namespace layout

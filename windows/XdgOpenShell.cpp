@@ -1,0 +1,8 @@
+#include "windows/XdgOpenShell.h"
+
+#include "platform/WatchedOpen.h"
+
+void XdgOpenShell::Open(const std::string& target, OpenTarget kind)
+{
+    platform::OpenWatched(target, kind);
+}
