@@ -123,7 +123,6 @@ TEST(MetafilePainterSample, EmfRedDiscWithBlackOutline) {
 TEST(MetafilePainterSample, ChangedBytesPaintOnlyInsideTheTarget) {
     const QRect target(10, 10, 110, 110);
     for (const char* name : {"drawing.wmf", "drawing.emf"}) {
-        const bool emf = std::string(name).ends_with(".emf");
         const std::vector<uint8_t> file = ReadSample(name);
         ASSERT_FALSE(file.empty()) << name;
         int painted = 0;
