@@ -180,7 +180,10 @@ DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& cur
 
 std::optional<int> RunCheckerIfAsked(int argc, char** argv)
 {
-    const bool asked = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--check") == 0; });
+    // --json alone is a usage error, and is reported without a display too.
+    const bool asked = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--check") == 0 || std::strcmp(a, "--json") == 0;
+    });
     if (!asked)
         return std::nullopt;
     // A core application only: the checker runs where there is no display.

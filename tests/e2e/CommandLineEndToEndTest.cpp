@@ -256,6 +256,10 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
     const fs::path missing = work_ / "no such disc";
     const fs::path file = work_ / "a file";
     std::ofstream(file) << "x";
+    // A disc with an empty screenshot index and no lists: nothing to find.
+    const fs::path clean = work_ / "clean";
+    fs::create_directories(clean / "Coll");
+    std::ofstream(clean / "Coll" / "data.txt").flush();
     const std::string exe = fs::path(AUTORUN_EXE).filename().string();
 
     const Case cases[] = {
@@ -280,6 +284,18 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
          .errorNames = file.string()},
         {.what = "two roots", .arguments = {SAMPLE_DISC_DIR, cwd.string()}, .workDir = cwd, .exitCode = 2,
          .errorNames = cwd.string()},
+        {.what = "checking a clean disc", .arguments = {"--check", clean.string()}, .workDir = cwd,
+         .outputHas = {"0 lists, 0 programs", "No problems found."}},
+        {.what = "checking the current folder", .arguments = {"--check"}, .workDir = clean,
+         .outputHas = {"No problems found."}},
+        {.what = "checking the sample disc", .arguments = {"--check", SAMPLE_DISC_DIR}, .workDir = cwd,
+         .exitCode = 1, .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+        {.what = "checking as JSON", .arguments = {"--check", "--json", SAMPLE_DISC_DIR}, .workDir = cwd,
+         .exitCode = 1, .outputHas = {"\"problems\": 3", "\"odd-index\": ["}},
+        {.what = "checking a root that does not exist", .arguments = {"--check", missing.string()}, .workDir = cwd,
+         .exitCode = 2, .errorNames = missing.string()},
+        {.what = "JSON without checking", .arguments = {"--json"}, .workDir = cwd, .exitCode = 2,
+         .errorNames = "--json"},
     };
     for (const Case& c : cases)
         ASSERT_NO_FATAL_FAILURE(Run(c));
