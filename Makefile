@@ -1,7 +1,7 @@
 # make run:   install what is missing, build the program, start it on the sample disc.
 # make test:  install what is missing, build everything, run the whole suite
 #             (logic, display and end-to-end tests) once.
-# make check: what CI adds: the suite again under AddressSanitizer and
+# make check: what CI adds: the source format, the suite again under AddressSanitizer and
 #             UndefinedBehaviorSanitizer, the fuzz corpus replay and a short
 #             run of every fuzz target. The gate for a change to a reader of
 #             disc files.
@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 600
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps configure program build run test check sanitize-build sanitize-test \
-        fuzz-build fuzz-test fuzz-smoke fuzz package install-check clean
+        fuzz-build fuzz-test fuzz-smoke fuzz package install-check format-check clean
 
 all: build
 
@@ -41,7 +41,11 @@ run: program
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-check: sanitize-test fuzz-test fuzz-smoke install-check
+check: format-check sanitize-test fuzz-test fuzz-smoke install-check
+
+# The sources as .clang-format writes them.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 package: configure
 	cmake --build $(BUILD) -j $(JOBS) --target package

@@ -65,8 +65,7 @@ struct ListSlot {
     std::string path;
 };
 
-void CollectPaths(int32_t platform, const CategoryNode& node, std::set<std::string>& seen,
-                  std::vector<ListSlot>& slots)
+void CollectPaths(int32_t platform, const CategoryNode& node, std::set<std::string>& seen, std::vector<ListSlot>& slots)
 {
     if (!IsOldSoftNodeText(node.text)) {
         const std::string path = CategoryListPath(platform, node.text);
@@ -98,17 +97,17 @@ std::vector<ListSlot> ListSlots()
 std::string ProgramName(int i)
 {
     // Latin and Cyrillic names (Windows-1251), some with ё.
-    static const char* const kWords[] = {"Space", "Chess", "\xC8\xE3\xF0\xE0", "Calc", "\xCA\xE0\xF0\xF2\xE0",
-                                         "Word", "\xB8\xEB\xEA\xE0", "Budget"};
+    static const char* const kWords[] = {
+        "Space", "Chess", "\xC8\xE3\xF0\xE0", "Calc", "\xCA\xE0\xF0\xF2\xE0", "Word", "\xB8\xEB\xEA\xE0", "Budget"};
     return std::string(kWords[i % 8]) + " " + kWords[(i / 8) % 8] + " " + std::to_string(i);
 }
 
 // A 1 x 1 bitmap.
 std::string TinyBitmap()
 {
-    const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                   0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0,   0,   0, 0, 0, 0, 0, 0, 255, 0};
+    const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0,   0, 1, 0,
+                                   0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0,   0, 0, 0,
+                                   0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0, 255, 0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -133,7 +132,7 @@ void MakeDisc(const fs::path& root)
     WriteFile(Host(root, kScreenshotIndexPath), index);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -161,10 +160,9 @@ int main(int argc, char** argv)
                 indexMs);
 
     // Each keystroke of typing a name searches the whole index again.
-    const std::vector<std::string> typed = {"\xEA",         "\xEA\xE0",         "\xEA\xE0\xF0",
-                                            "\xEA\xE0\xF0\xF2", "s",             "sp",
-                                            "spa",          "space c",          "1",
-                                            "12",           "123",              "\xC5\xCB"};
+    const std::vector<std::string> typed = {"\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2",
+                                            "s",    "sp",       "spa",          "space c",
+                                            "1",    "12",       "123",          "\xC5\xCB"};
     constexpr int kRounds = 50;
     std::size_t found = 0;
     start = Clock::now();
@@ -190,8 +188,7 @@ int main(int argc, char** argv)
 
     start = Clock::now();
     const int decodedStatus = RunDiscCheck(root, false, true, report, errors);
-    std::printf("check decoding every picture: %.0f ms (exit status %d)\n", MillisecondsSince(start),
-                decodedStatus);
+    std::printf("check decoding every picture: %.0f ms (exit status %d)\n", MillisecondsSince(start), decodedStatus);
 
     std::error_code ignored;
     fs::remove_all(base, ignored);

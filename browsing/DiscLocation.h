@@ -7,7 +7,7 @@
 // Where the shell looks for its disc when no root is given.
 struct DiscSearch {
     std::filesystem::path currentDir;
-    std::filesystem::path programDir;  // the folder of the running executable
+    std::filesystem::path programDir;               // the folder of the running executable
     std::vector<std::filesystem::path> mediaRoots;  // folders whose subfolders are mounted media
 };
 

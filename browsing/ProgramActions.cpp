@@ -53,8 +53,7 @@ void LoadScreenshot(ScreenshotView& form2, const std::string& name, const std::s
 
 // Old software keeps its screenshot beside the program's folder, named after
 // that folder, instead of in the screenshot index.
-void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView& view,
-                           const std::string& name)
+void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView& view, const std::string& name)
 {
     // Shown before the lookup: old programs always offer the button.
     view.Show(ViewElement::Image3);

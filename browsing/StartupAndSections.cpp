@@ -8,8 +8,7 @@
 #include "browsing/State.h"
 #include "catalogue/Lookups.h"
 
-MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell,
-                             std::string webAddress)
+MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)
     : view_(view), disc_(disc), shell_(shell), webAddress_(std::move(webAddress))
 {
 }
@@ -18,14 +17,9 @@ void PlaceBrowser(MainView& view, BrowserPlace place)
 {
     layout::Rect rect;
     switch (place) {
-    case BrowserPlace::Filled:
-        rect = layout::kBrowserFilled;
-        break;
-    case BrowserPlace::Collapsed:
-        rect = layout::kBrowserCollapsed;
-        break;
-    default:
-        return;
+    case BrowserPlace::Filled: rect = layout::kBrowserFilled; break;
+    case BrowserPlace::Collapsed: rect = layout::kBrowserCollapsed; break;
+    default: return;
     }
     view.SetBrowserLeft(rect.left);
     view.SetBrowserTop(rect.top);

@@ -23,57 +23,57 @@ CategoryNode Group(const char* text, std::initializer_list<const char*> categori
 // Texts are file names of category lists: every trailing blank matters.
 std::vector<CategoryNode> BuildTree()
 {
-    CategoryNode epoc{"EPOC", {
-        Group("Communications ", {"Communications", "Desktop Connectivity", "Internet",
-                                  "SMS Messaging", "Synchronisation Software"}),
-        Group("Database ", {"Database Applications", "PowerBase Files"}),
-        Group("File ", {"Compression Utilities", "File Managers", "File Utilities",
-                        "File Viewers"}),
-        Group("Games ", {"Arcade Games", "Board Games", "Card Games", "Dice Games",
-                         "Miscellaneous Games", "Tile Games", "Word Games"}),
-        Group("Graphics/Drawing ", {"Drawing Tools", "Graphics Viewers"}),
-        Group("Lifestyle ", {"Flight Planning & Logs", "General Travel Applications", "Maps",
-                             "Route Planners"}),
-        Group("PIMs ", {"Agenda Tools", "Contacts Tools", "Jotters & Note Takers",
-                        "Notepad Deluxe Applications", "PIM Managers"}),
-        Group("Productivity ", {"Banking Applications", "Calculators", "Conversion",
-                                "Dictionaries", "Finance & Investment", "Time", "Voice Notes"}),
-        Group("Programming ", {"HTML Tools", "Programming"}),
-        Group("Specialist ", {"Audio Tools", "Emulators", "Medical", "Miscellaneous",
-                              "Science & Engineering", "Security", "Sound Files",
-                              "Teaching Aids", "Wallpapers"}),
-        Group("Travel ", {"General Travel Applications", "Maps", "Route Planners"}),
-        Group("Utilities ", {"Backlight Utilities", "Backup Tools", "Battery Monitors",
-                             "EPOC Patches", "General Utilities", "Handwriting Recognition",
-                             "Macros", "Other Files", "Power On", "Search Utilities"}),
-        Leaf("Old Soft"),
-    }};
+    CategoryNode epoc{
+        "EPOC",
+        {
+            Group("Communications ",
+                  {"Communications", "Desktop Connectivity", "Internet", "SMS Messaging", "Synchronisation Software"}),
+            Group("Database ", {"Database Applications", "PowerBase Files"}),
+            Group("File ", {"Compression Utilities", "File Managers", "File Utilities", "File Viewers"}),
+            Group("Games ", {"Arcade Games", "Board Games", "Card Games", "Dice Games", "Miscellaneous Games",
+                             "Tile Games", "Word Games"}),
+            Group("Graphics/Drawing ", {"Drawing Tools", "Graphics Viewers"}),
+            Group("Lifestyle ", {"Flight Planning & Logs", "General Travel Applications", "Maps", "Route Planners"}),
+            Group("PIMs ", {"Agenda Tools", "Contacts Tools", "Jotters & Note Takers", "Notepad Deluxe Applications",
+                            "PIM Managers"}),
+            Group("Productivity ", {"Banking Applications", "Calculators", "Conversion", "Dictionaries",
+                                    "Finance & Investment", "Time", "Voice Notes"}),
+            Group("Programming ", {"HTML Tools", "Programming"}),
+            Group("Specialist ", {"Audio Tools", "Emulators", "Medical", "Miscellaneous", "Science & Engineering",
+                                  "Security", "Sound Files", "Teaching Aids", "Wallpapers"}),
+            Group("Travel ", {"General Travel Applications", "Maps", "Route Planners"}),
+            Group("Utilities ",
+                  {"Backlight Utilities", "Backup Tools", "Battery Monitors", "EPOC Patches", "General Utilities",
+                   "Handwriting Recognition", "Macros", "Other Files", "Power On", "Search Utilities"}),
+            Leaf("Old Soft"),
+        }};
 
-    CategoryNode series3{"SIBO/Series3", {
-        Group("Games ", {"Arcade Games", "Board Games", "Card Games", "Dice Games",
-                         "Miscellaneous Games", "Tile Games", "Word Games"}),
-        Group("File Managers", {"Compression", "File Utilities"}),
-        Group("Graphics ", {"Drawing"}),
-        Group("Productivity ", {"Database", "Conversion", "Finance", "Programming", "Time",
-                                "Travel"}),
-        Group("Utilities ", {"Audio", "Communications", "General Utilities", "Miscellaneous",
-                             "Power On", "Reference"}),
-    }};
+    CategoryNode series3{
+        "SIBO/Series3",
+        {
+            Group("Games ", {"Arcade Games", "Board Games", "Card Games", "Dice Games", "Miscellaneous Games",
+                             "Tile Games", "Word Games"}),
+            Group("File Managers", {"Compression", "File Utilities"}),
+            Group("Graphics ", {"Drawing"}),
+            Group("Productivity ", {"Database", "Conversion", "Finance", "Programming", "Time", "Travel"}),
+            Group("Utilities ",
+                  {"Audio", "Communications", "General Utilities", "Miscellaneous", "Power On", "Reference"}),
+        }};
 
-    CategoryNode siena{"SIBO/Siena", {
-        Group("Games ", {"Arcade Games", "Board Games", "Card Games", "Miscellaneous Games",
-                         "Tile Games", "Word Games"}),
-        Group("File Managers  ", {"Compression", "File Utilities"}),
-        Group("Graphics", {"Drawing"}),
-        Group("Productivity ", {"Database", "Conversion", "Finance", "Time", "Travel"}),
-        Group("Utilities ", {"Communications", "General", "Miscellaneous", "Power On",
-                             "Reference"}),
-    }};
+    CategoryNode siena{"SIBO/Siena",
+                       {
+                           Group("Games ", {"Arcade Games", "Board Games", "Card Games", "Miscellaneous Games",
+                                            "Tile Games", "Word Games"}),
+                           Group("File Managers  ", {"Compression", "File Utilities"}),
+                           Group("Graphics", {"Drawing"}),
+                           Group("Productivity ", {"Database", "Conversion", "Finance", "Time", "Travel"}),
+                           Group("Utilities ", {"Communications", "General", "Miscellaneous", "Power On", "Reference"}),
+                       }};
 
     return {std::move(epoc), std::move(series3), std::move(siena)};
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<CategoryNode>& CategoryTree()
 {

@@ -68,12 +68,9 @@ std::string HostComponent(const fs::path& dir, const std::string& name)
     return *std::min_element(matches.begin(), matches.end());
 }
 
-} // namespace
+}  // namespace
 
-DiscRoot::DiscRoot(fs::path root, fs::path currentDir)
-    : root_(std::move(root)), currentDir_(std::move(currentDir))
-{
-}
+DiscRoot::DiscRoot(fs::path root, fs::path currentDir) : root_(std::move(root)), currentDir_(std::move(currentDir)) {}
 
 fs::path DiscRoot::HostPath(const std::string& discPath) const
 {

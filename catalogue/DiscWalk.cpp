@@ -152,7 +152,7 @@ private:
     std::unordered_map<std::string, std::optional<std::string>> installers_;
 };
 
-} // namespace
+}  // namespace
 
 DiscWalk WalkDisc(const DiscRoot& disc)
 {

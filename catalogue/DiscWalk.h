@@ -27,7 +27,7 @@ struct WalkProgram {
 
     // Other categories: the installer found (nullopt when none exists), or the
     // error installing it would raise instead.
-    std::string target;                  // the target line, empty when there is none
+    std::string target;  // the target line, empty when there is none
     std::optional<std::string> installer;
     std::string installError;
     // Every existing screenshot, in index order; the last one stays shown.
@@ -40,15 +40,15 @@ struct WalkProgram {
 
 struct WalkList {
     int32_t platform = 0;
-    std::string path;         // as the shell builds it
-    std::string nodeText;     // of the first node that reaches it
-    TreePath node;            // that node
+    std::string path;             // as the shell builds it
+    std::string nodeText;         // of the first node that reaches it
+    TreePath node;                // that node
     std::vector<TreePath> nodes;  // every node that reaches it, under this platform
     // True when a node under the platform's own root reaches it; otherwise
     // only choosing another root's node after this root does.
     bool underOwnRoot = false;
     bool oldSoft = false;
-    std::string error;        // "Cannot open file ..." when it exists but cannot be read
+    std::string error;  // "Cannot open file ..." when it exists but cannot be read
     Lines lines;
     std::vector<WalkProgram> programs;
 };

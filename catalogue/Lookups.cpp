@@ -25,7 +25,7 @@ std::string TrimBlanksAndControls(const std::string& text)
     return text.substr(first, last - first);
 }
 
-} // namespace
+}  // namespace
 
 std::string PlatformListDir(int32_t platform)
 {
@@ -81,8 +81,8 @@ std::string ScreenshotPath(const std::string& target)
     return kImagesDir + target;
 }
 
-std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
-                                         const std::string& listPath, const std::string& name)
+std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform, const std::string& listPath,
+                                         const std::string& name)
 {
     const Lines lines = disc.FileExists(listPath) ? LoadLines(disc, listPath) : Lines{};
     return InstallTargetIn(disc, platform, lines, name);

@@ -38,8 +38,8 @@ std::string ScreenshotPath(const std::string& target);
 // then "\Coll\", whichever exists first; nullopt when neither exists.
 // Throws ListIndexOutOfBounds when no target line follows a matching name (or
 // nothing matches), CannotOpenFile when the list exists but cannot be opened.
-std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform,
-                                         const std::string& listPath, const std::string& name);
+std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform, const std::string& listPath,
+                                         const std::string& name);
 
 // The same, over a list already read (no lines for a missing one).
 std::optional<std::string> InstallTargetIn(const DiscRoot& disc, int32_t platform, const Lines& listLines,

@@ -9,11 +9,11 @@
 
 // A program found by name, with where the user finds it in the tree.
 struct SearchHit {
-    std::string name;       // Windows-1251, as the program list shows it
-    int32_t platform = 0;   // the root to choose first
-    std::string category;   // the node text of its list
-    TreePath node;          // that node
-    std::size_t list = 0;   // index into DiscWalk::lists
+    std::string name;         // Windows-1251, as the program list shows it
+    int32_t platform = 0;     // the root to choose first
+    std::string category;     // the node text of its list
+    TreePath node;            // that node
+    std::size_t list = 0;     // index into DiscWalk::lists
     std::size_t program = 0;  // index into that list's programs
 };
 

@@ -32,7 +32,7 @@ private:
     int fd_;
 };
 
-} // namespace
+}  // namespace
 
 ReadOutcome ReadRegularFile(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes)
 {
@@ -49,8 +49,8 @@ ReadOutcome ReadRegularFile(const std::filesystem::path& host, uint64_t maxBytes
         const bool full = filled == bytes.size();
         // Once the expected bytes are in, one more read tells the end of the
         // file from a file that grew.
-        const ssize_t got = full ? ::read(file.Fd(), &probe, 1)
-                                 : ::read(file.Fd(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got =
+            full ? ::read(file.Fd(), &probe, 1) : ::read(file.Fd(), bytes.data() + filled, bytes.size() - filled);
         if (got == 0)
             break;
         if (got < 0) {

@@ -31,7 +31,7 @@ bool SplitWithin(std::string_view bytes, std::size_t maxLines, std::size_t maxLi
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Lines LoadLines(const DiscRoot& disc, const std::string& discPath)
 {

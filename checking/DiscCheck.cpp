@@ -265,8 +265,7 @@ private:
         const fs::path screenDir = disc_.HostPath(kOldSoftScreenDir);
         std::vector<fs::path> files;
         // Installers: everything under \Coll but the index and the old software.
-        Scan(disc_.HostPath(kCollPath), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true,
-             files);
+        Scan(disc_.HostPath(kCollPath), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
         // Without its index, what a folder's files are for cannot be told.
         if (walk_.indexError.empty())
             Scan(disc_.HostPath(kImagesPath), {}, false, true, files);
@@ -317,7 +316,7 @@ private:
     std::unordered_map<std::string, std::string> unlistedImages_;
 };
 
-} // namespace
+}  // namespace
 
 const char* FindingKey(FindingKind kind)
 {
@@ -400,8 +399,8 @@ void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostre
     if (report.findings.empty())
         out << "No problems found.\n";
     else
-        out << "\n" << report.findings.size() << (report.findings.size() == 1 ? " problem" : " problems")
-            << " found.\n";
+        out << "\n"
+            << report.findings.size() << (report.findings.size() == 1 ? " problem" : " problems") << " found.\n";
 }
 
 void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out)

@@ -23,9 +23,8 @@ enum class FindingKind {
 };
 
 inline constexpr FindingKind kFindingKinds[] = {
-    FindingKind::UnreadableList, FindingKind::MissingInstaller, FindingKind::BadScreenshot,
-    FindingKind::OddIndex,       FindingKind::OldSoftFolder,    FindingKind::NotCp1251,
-    FindingKind::UnreachedFile,  FindingKind::UnreachedList,
+    FindingKind::UnreadableList, FindingKind::MissingInstaller, FindingKind::BadScreenshot, FindingKind::OddIndex,
+    FindingKind::OldSoftFolder,  FindingKind::NotCp1251,        FindingKind::UnreachedFile, FindingKind::UnreachedList,
 };
 
 // "unreadable-list", "missing-installer", ...: the key in the JSON report.
@@ -36,10 +35,10 @@ const char* FindingTitle(FindingKind kind);
 // One problem. All text is UTF-8 (disc text converted from Windows-1251).
 struct Finding {
     FindingKind kind;
-    std::string file;                // the disc path it was found in (or of the file itself)
+    std::string file;                 // the disc path it was found in (or of the file itself)
     std::optional<std::size_t> line;  // from 1
-    std::optional<std::string> name;   // the program or index name concerned
-    std::string message;             // the shell's own error text where it has one
+    std::optional<std::string> name;  // the program or index name concerned
+    std::string message;              // the shell's own error text where it has one
 };
 
 struct CheckReport {

@@ -40,7 +40,7 @@ std::size_t Utf8SequenceAt(const std::string& s, std::size_t pos)
     return length;
 }
 
-} // namespace
+}  // namespace
 
 bool IsValidUtf8(const std::string& text)
 {

@@ -98,14 +98,14 @@ void RunLookups(const DiscRoot& root, const Lines& lines, const std::string& nam
         }
     }
     for (const std::string& folder : OldSoftFolders(root, name)) {
-        Check(folder.empty() || (static_cast<unsigned char>(folder.front()) > 32 &&
-                                 static_cast<unsigned char>(folder.back()) > 32));
+        Check(folder.empty() ||
+              (static_cast<unsigned char>(folder.front()) > 32 && static_cast<unsigned char>(folder.back()) > 32));
         CheckOnDisc(root, kOldSoftDir + folder + "\\");
         CheckOnDisc(root, kOldSoftScreenDir + folder + ".jpg");
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

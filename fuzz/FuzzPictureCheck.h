@@ -27,4 +27,4 @@ inline void CheckPixels(pictures::Picture& picture)
         std::abort();
 }
 
-} // namespace fuzzing
+}  // namespace fuzzing

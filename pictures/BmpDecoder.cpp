@@ -11,12 +11,16 @@ namespace {
 constexpr uint64_t kFileHeaderSize = 14;
 }
 
-std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file) {
-    if (file.empty()) return std::make_unique<RasterPicture>(Image{});
-    if (file.size() < kFileHeaderSize) throw FileTooShort();
+std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file)
+{
+    if (file.empty())
+        return std::make_unique<RasterPicture>(Image{});
+    if (file.size() < kFileHeaderSize)
+        throw FileTooShort();
     try {
         const ByteReader data(file);
-        if (file[0] != 'B' || file[1] != 'M') throw InvalidDib();
+        if (file[0] != 'B' || file[1] != 'M')
+            throw InvalidDib();
         // The file's own size field is often wrong and is not needed.
         const uint32_t bitsAt = data.U32(10);
         const DibFormat format = ReadDibFormat(data, kFileHeaderSize, false, bitsAt);

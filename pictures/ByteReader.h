@@ -26,15 +26,18 @@ public:
     // True when `count` bytes starting at `at` lie inside the data.
     bool Has(uint64_t at, uint64_t count) const { return at <= size_ && count <= size_ - at; }
 
-    uint8_t U8(uint64_t at) const {
+    uint8_t U8(uint64_t at) const
+    {
         Need(at, 1);
         return data_[at];
     }
-    uint16_t U16(uint64_t at) const {
+    uint16_t U16(uint64_t at) const
+    {
         Need(at, 2);
         return static_cast<uint16_t>(data_[at] | data_[at + 1] << 8);
     }
-    uint32_t U32(uint64_t at) const {
+    uint32_t U32(uint64_t at) const
+    {
         Need(at, 4);
         return static_cast<uint32_t>(data_[at]) | static_cast<uint32_t>(data_[at + 1]) << 8 |
                static_cast<uint32_t>(data_[at + 2]) << 16 | static_cast<uint32_t>(data_[at + 3]) << 24;
@@ -42,14 +45,17 @@ public:
     int32_t I32(uint64_t at) const { return static_cast<int32_t>(U32(at)); }
 
     // The part from `at` to `at + count`; throws when it is not all there.
-    ByteReader Slice(uint64_t at, uint64_t count) const {
+    ByteReader Slice(uint64_t at, uint64_t count) const
+    {
         Need(at, count);
         return ByteReader(data_ + at, static_cast<size_t>(count));
     }
 
 private:
-    void Need(uint64_t at, uint64_t count) const {
-        if (!Has(at, count)) throw ReadPastEnd();
+    void Need(uint64_t at, uint64_t count) const
+    {
+        if (!Has(at, count))
+            throw ReadPastEnd();
     }
 
     const uint8_t* data_;
@@ -66,13 +72,16 @@ public:
     size_t Size() const { return bytes_.Size(); }
     size_t Offset() const { return offset_; }
     size_t Remaining() const { return bytes_.Size() - offset_; }
-    void Seek(size_t offset) {
-        if (offset > bytes_.Size()) throw ReadPastEnd();
+    void Seek(size_t offset)
+    {
+        if (offset > bytes_.Size())
+            throw ReadPastEnd();
         offset_ = offset;
     }
     void Skip(size_t count) { Bytes(count); }
 
-    const uint8_t* Bytes(size_t count) {
+    const uint8_t* Bytes(size_t count)
+    {
         const uint8_t* start = bytes_.Slice(offset_, count).Data();
         offset_ += count;
         return start;
@@ -82,7 +91,8 @@ public:
     int16_t I16() { return static_cast<int16_t>(U16()); }
     uint32_t U32() { return Next(bytes_.U32(offset_), 4); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
-    float F32() {
+    float F32()
+    {
         const uint32_t bits = U32();
         float value;
         std::memcpy(&value, &bits, sizeof value);
@@ -91,7 +101,8 @@ public:
 
 private:
     template <typename T>
-    T Next(T value, size_t size) {
+    T Next(T value, size_t size)
+    {
         offset_ += size;
         return value;
     }

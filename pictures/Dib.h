@@ -23,7 +23,7 @@ struct DibFormat {
     bool topDown = false;
     int bitCount = 0;
     uint32_t compression = 0;
-    uint32_t masks[4] = {};  // red, green, blue, alpha for bit-field and 16/32-bit pixels
+    uint32_t masks[4] = {};            // red, green, blue, alpha for bit-field and 16/32-bit pixels
     bool alphaFromFourthByte = false;  // 32-bit icon images carry alpha there
     std::vector<uint32_t> palette;     // 0xAARRGGBB, opaque
     uint64_t end = 0;                  // offset just past header, masks and colour table

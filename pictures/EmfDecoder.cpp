@@ -79,13 +79,15 @@ enum RecordType : uint32_t {
     kSmallTextOut = 108,
 };
 
-Point ReadPoint(ByteCursor& r) {
+Point ReadPoint(ByteCursor& r)
+{
     const int32_t x = r.I32();
     const int32_t y = r.I32();
     return {x, y};
 }
 
-Box ReadBox(ByteCursor& r) {
+Box ReadBox(ByteCursor& r)
+{
     Box box;
     box.left = r.I32();
     box.top = r.I32();
@@ -94,8 +96,10 @@ Box ReadBox(ByteCursor& r) {
     return box;
 }
 
-std::vector<Point> ReadPoints(ByteCursor& r, uint32_t count, bool small) {
-    if (count > r.Remaining() / (small ? 4 : 8)) throw ReadPastEnd();
+std::vector<Point> ReadPoints(ByteCursor& r, uint32_t count, bool small)
+{
+    if (count > r.Remaining() / (small ? 4 : 8))
+        throw ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
         p.x = small ? r.I16() : r.I32();
@@ -104,14 +108,18 @@ std::vector<Point> ReadPoints(ByteCursor& r, uint32_t count, bool small) {
     return points;
 }
 
-std::u16string ReadWide(ByteCursor& r, size_t count) {
-    if (count > r.Remaining() / 2) throw ReadPastEnd();
+std::u16string ReadWide(ByteCursor& r, size_t count)
+{
+    if (count > r.Remaining() / 2)
+        throw ReadPastEnd();
     std::u16string text(count, u'\0');
-    for (char16_t& c : text) c = r.U16();
+    for (char16_t& c : text)
+        c = r.U16();
     return text;
 }
 
-Xform ReadXform(ByteCursor& r) {
+Xform ReadXform(ByteCursor& r)
+{
     Xform x;
     x.m11 = r.F32();
     x.m12 = r.F32();
@@ -125,19 +133,33 @@ Xform ReadXform(ByteCursor& r) {
 // Stock objects a record may select without creating them; the fonts among
 // them are all drawn with the default font.
 enum class Stock : uint32_t {
-    WhiteBrush = 0, LightGreyBrush = 1, GreyBrush = 2, DarkGreyBrush = 3, BlackBrush = 4,
-    NullBrush = 5, WhitePen = 6, BlackPen = 7, NullPen = 8,
-    OemFixedFont = 10, AnsiFixedFont = 11, AnsiVarFont = 12, SystemFont = 13, DeviceDefaultFont = 14,
-    SystemFixedFont = 16, DefaultGuiFont = 17,
+    WhiteBrush = 0,
+    LightGreyBrush = 1,
+    GreyBrush = 2,
+    DarkGreyBrush = 3,
+    BlackBrush = 4,
+    NullBrush = 5,
+    WhitePen = 6,
+    BlackPen = 7,
+    NullPen = 8,
+    OemFixedFont = 10,
+    AnsiFixedFont = 11,
+    AnsiVarFont = 12,
+    SystemFont = 13,
+    DeviceDefaultFont = 14,
+    SystemFixedFont = 16,
+    DefaultGuiFont = 17,
 };
 
-Brush SolidBrush(Colour colour) {
+Brush SolidBrush(Colour colour)
+{
     Brush brush;
     brush.colour = colour;
     return brush;
 }
 
-std::optional<GdiObject> StockObject(uint32_t index) {
+std::optional<GdiObject> StockObject(uint32_t index)
+{
     Pen pen;
     switch (static_cast<Stock>(index & ~kStockFlag)) {
     case Stock::WhiteBrush: return SolidBrush({255, 255, 255});
@@ -172,15 +194,18 @@ public:
     void Parse(uint32_t type, ByteCursor& r);
 
 private:
-    void Select(uint32_t handle) {
+    void Select(uint32_t handle)
+    {
         std::optional<GdiObject> object;
         if (handle & kStockFlag) {
             object = StockObject(handle);
         } else if (auto found = objects_.find(handle); found != objects_.end()) {
             object = found->second;
         }
-        if (!object) return;
-        if (std::optional<Record> record = Selection(*object)) out_.push_back(std::move(*record));
+        if (!object)
+            return;
+        if (std::optional<Record> record = Selection(*object))
+            out_.push_back(std::move(*record));
     }
     // A bitmap stored at offsets from the record's start; null when they are out of range.
     std::shared_ptr<const Image> Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
@@ -192,10 +217,12 @@ private:
     std::map<uint32_t, GdiObject> objects_;
 };
 
-std::shared_ptr<const Image> EmfParser::Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize,
-                                            uint32_t offBits, uint32_t bitsSize) {
+std::shared_ptr<const Image> EmfParser::Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
+                                            uint32_t bitsSize)
+{
     const size_t size = r.Size();
-    if (offInfo > size || infoSize > size - offInfo || offBits > size || bitsSize > size - offBits) return nullptr;
+    if (offInfo > size || infoSize > size - offInfo || offBits > size || bitsSize > size - offBits)
+        return nullptr;
     const size_t saved = r.Offset();
     r.Seek(offInfo);
     const uint8_t* info = r.Bytes(infoSize);
@@ -205,7 +232,8 @@ std::shared_ptr<const Image> EmfParser::Dib(ByteCursor& r, uint32_t offInfo, uin
     return DecodeDib(info, infoSize, bits, bitsSize, budget_);
 }
 
-void EmfParser::ParseText(ByteCursor& r, bool wide) {
+void EmfParser::ParseText(ByteCursor& r, bool wide)
+{
     r.Skip(16 + 12);  // bounds, graphics mode, scales
     TextOut out;
     out.point = ReadPoint(r);
@@ -223,7 +251,8 @@ void EmfParser::ParseText(ByteCursor& r, bool wide) {
     out_.push_back(std::move(out));
 }
 
-void EmfParser::Parse(uint32_t type, ByteCursor& r) {
+void EmfParser::Parse(uint32_t type, ByteCursor& r)
+{
     r.Skip(8);
     switch (type) {
     case kPolyBezier:
@@ -256,11 +285,14 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
         r.Skip(16);  // bounds
         const uint32_t polys = r.U32();
         r.U32();  // total point count
-        if (polys > r.Remaining() / 4) throw ReadPastEnd();
+        if (polys > r.Remaining() / 4)
+            throw ReadPastEnd();
         std::vector<uint32_t> counts(polys);
-        for (uint32_t& count : counts) count = r.U32();
+        for (uint32_t& count : counts)
+            count = r.U32();
         std::vector<std::vector<Point>> shapes;
-        for (uint32_t count : counts) shapes.push_back(ReadPoints(r, count, small));
+        for (uint32_t count : counts)
+            shapes.push_back(ReadPoints(r, count, small));
         if (type == kPolyPolygon || type == kPolyPolygon16) {
             out_.push_back(PolyPolygon{std::move(shapes)});
         } else {
@@ -314,7 +346,8 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
         pen.width = r.I32();
         const uint32_t brushStyle = r.U32();
         pen.colour = FromColorRef(r.U32());
-        if (brushStyle == kBrushNull) pen.style = (pen.style & ~kPenStyleMask) | kPenNull;
+        if (brushStyle == kBrushNull)
+            pen.style = (pen.style & ~kPenStyleMask) | kPenNull;
         objects_[handle] = pen;
         break;
     }
@@ -337,7 +370,8 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
         const uint32_t bitsSize = r.U32();
         Brush brush;
         brush.style = kBrushPattern;
-        if (usage == 0) brush.pattern = Dib(r, offInfo, infoSize, offBits, bitsSize);
+        if (usage == 0)
+            brush.pattern = Dib(r, offInfo, infoSize, offBits, bitsSize);
         objects_[handle] = brush;
         break;
     }
@@ -400,7 +434,8 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
         const uint32_t offBits = r.U32();
         const uint32_t bitsSize = r.U32();
         Point srcSize = destSize;
-        if (type == kStretchBlt) srcSize = ReadPoint(r);
+        if (type == kStretchBlt)
+            srcSize = ReadPoint(r);
         if (infoSize == 0) {
             out_.push_back(PatBlt{dest, rop});
         } else if (usage == 0) {
@@ -427,7 +462,8 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
             rop = r.U32();
             destSize = ReadPoint(r);
         }
-        if (usage != 0) break;
+        if (usage != 0)
+            break;
         if (auto image = Dib(r, offInfo, infoSize, offBits, bitsSize)) {
             const Box source = FlipSourceRows(BoxAt(src.x, src.y, srcSize.x, srcSize.y), image->height);
             out_.push_back(Bitmap{BoxAt(dest.x, dest.y, destSize.x, destSize.y), source, std::move(image), rop});
@@ -442,7 +478,8 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
         const uint32_t count = r.U32();
         out.options = r.U32();
         r.Skip(12);  // graphics mode, scales
-        if (!(out.options & kEtoNoRect)) out.box = ReadBox(r);
+        if (!(out.options & kEtoNoRect))
+            out.box = ReadBox(r);
         if (out.options & kEtoSmallChars) {
             const uint8_t* bytes = r.Bytes(count);
             out.text = mf::Text{std::string(bytes, bytes + count), {}, false};
@@ -459,8 +496,10 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r) {
 
 }  // namespace
 
-Metafile ParseEmf(const std::vector<uint8_t>& file) {
-    if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize) InvalidMetafile();
+Metafile ParseEmf(const std::vector<uint8_t>& file)
+{
+    if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize)
+        InvalidMetafile();
     ByteCursor header(file.data(), file.size());
     header.U32();  // type
     const uint32_t headerSize = header.U32();
@@ -486,7 +525,8 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
                       frame.bottom * metafile.devicePixelsPerMmY / 100};
     const int64_t width = MulDivRound(int64_t{frame.right} - frame.left, kScreenDpi, kHundredthMmPerInch);
     const int64_t height = MulDivRound(int64_t{frame.bottom} - frame.top, kScreenDpi, kHundredthMmPerInch);
-    if (!WithinPictureLimits(Magnitude(width), Magnitude(height))) InvalidMetafile();
+    if (!WithinPictureLimits(Magnitude(width), Magnitude(height)))
+        InvalidMetafile();
     metafile.width = static_cast<int>(width);
     metafile.height = static_cast<int>(height);
 
@@ -497,8 +537,10 @@ Metafile ParseEmf(const std::vector<uint8_t>& file) {
         ByteCursor record(file.data() + offset, totalSize - offset);
         const uint32_t type = record.U32();
         const uint32_t size = record.U32();
-        if (size < 8 || size > totalSize - offset) InvalidMetafile();
-        if (type == kEof) break;
+        if (size < 8 || size > totalSize - offset)
+            InvalidMetafile();
+        if (type == kEof)
+            break;
         ByteCursor body(file.data() + offset, size);
         const size_t before = metafile.records.size();
         try {

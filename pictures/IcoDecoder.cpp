@@ -19,23 +19,28 @@ struct Candidate {
     DibFormat format;
 };
 
-bool IsPng(const ByteReader& data) {
+bool IsPng(const ByteReader& data)
+{
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     return data.Has(0, 8) && std::equal(kSignature, kSignature + 8, data.Data());
 }
 
 // The bitmap of one directory entry, or nothing when it is not one we can
 // show (a PNG image, which needs a decoder we do not have, or a damaged one).
-std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt) {
+std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt)
+{
     const uint32_t size = file.U32(entryAt + 8);
     const uint32_t offset = file.U32(entryAt + 12);
-    if (offset >= file.Size()) return std::nullopt;
+    if (offset >= file.Size())
+        return std::nullopt;
     // Writers get the size wrong now and then; the rest of the file bounds it.
     const ByteReader data = file.Slice(offset, std::min<uint64_t>(size, file.Size() - offset));
-    if (IsPng(data)) return std::nullopt;
+    if (IsPng(data))
+        return std::nullopt;
     try {
         DibFormat format = ReadDibFormat(data, 0, true, 0);
-        if (format.compression != kBiRgb && format.compression != kBiBitFields) return std::nullopt;
+        if (format.compression != kBiRgb && format.compression != kBiBitFields)
+            return std::nullopt;
         format.alphaFromFourthByte = format.bitCount == 32 && format.compression == kBiRgb;
         return Candidate{data, std::move(format)};
     } catch (const InvalidDib&) {
@@ -44,51 +49,62 @@ std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt) {
     return std::nullopt;
 }
 
-bool Better(const DibFormat& a, const DibFormat& b) {
+bool Better(const DibFormat& a, const DibFormat& b)
+{
     const uint64_t areaA = static_cast<uint64_t>(a.width) * a.height;
     const uint64_t areaB = static_cast<uint64_t>(b.width) * b.height;
-    if (areaA != areaB) return areaA > areaB;
+    if (areaA != areaB)
+        return areaA > areaB;
     return a.bitCount > b.bitCount;
 }
 
 // Pixels whose AND-mask bit is set are transparent.
-void ApplyMask(const Candidate& c, Image& image) {
+void ApplyMask(const Candidate& c, Image& image)
+{
     const DibFormat& f = c.format;
     const uint64_t maskAt = f.end + DibStride(f.width, f.bitCount) * f.height;
     const uint64_t stride = DibStride(f.width, 1);
-    if (!c.data.Has(maskAt, stride * f.height)) throw InvalidDib();
+    if (!c.data.Has(maskAt, stride * f.height))
+        throw InvalidDib();
     for (int y = 0; y < f.height; ++y) {
         const uint8_t* row = c.data.Data() + maskAt + stride * y;
         const int outY = f.topDown ? y : f.height - 1 - y;
         for (int x = 0; x < f.width; ++x)
-            if (row[x / 8] & (0x80 >> (x % 8))) image.pixels[static_cast<size_t>(outY) * f.width + x] = 0;
+            if (row[x / 8] & (0x80 >> (x % 8)))
+                image.pixels[static_cast<size_t>(outY) * f.width + x] = 0;
     }
 }
 
-Image DecodeCandidate(const Candidate& c) {
+Image DecodeCandidate(const Candidate& c)
+{
     Image image = DecodeDibPixels(c.format, c.data, c.format.end);
     // A 32-bit image with its own alpha needs no mask (and may come without one).
-    const bool ownAlpha =
-        c.format.bitCount == 32 && std::any_of(image.pixels.begin(), image.pixels.end(),
-                                               [](uint32_t p) { return (p >> 24) != 0xFF; });
-    if (!ownAlpha) ApplyMask(c, image);
+    const bool ownAlpha = c.format.bitCount == 32 && std::any_of(image.pixels.begin(), image.pixels.end(),
+                                                                 [](uint32_t p) { return (p >> 24) != 0xFF; });
+    if (!ownAlpha)
+        ApplyMask(c, image);
     return image;
 }
 
 }  // namespace
 
-std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file) {
-    if (file.size() < kDirHeaderSize) throw FileTooShort();
+std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file)
+{
+    if (file.size() < kDirHeaderSize)
+        throw FileTooShort();
     try {
         const ByteReader data(file);
         const uint16_t count = data.U16(4);
-        if (data.U16(0) != 0 || data.U16(2) != 1 || count == 0) throw InvalidDib();
+        if (data.U16(0) != 0 || data.U16(2) != 1 || count == 0)
+            throw InvalidDib();
         std::optional<Candidate> best;
         for (uint16_t i = 0; i < count; ++i) {
             std::optional<Candidate> entry = ReadEntry(data, kDirHeaderSize + kDirEntrySize * i);
-            if (entry && (!best || Better(entry->format, best->format))) best = std::move(entry);
+            if (entry && (!best || Better(entry->format, best->format)))
+                best = std::move(entry);
         }
-        if (!best) throw InvalidDib();
+        if (!best)
+            throw InvalidDib();
         return std::make_unique<RasterPicture>(DecodeCandidate(*best));
     } catch (const InvalidDib&) {
     } catch (const ReadPastEnd&) {

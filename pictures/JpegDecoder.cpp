@@ -45,14 +45,16 @@ struct Session {
     JDIMENSION height;
 };
 
-[[noreturn]] void JumpOut(j_common_ptr cinfo) {
+[[noreturn]] void JumpOut(j_common_ptr cinfo)
+{
     std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
 }
 
 // Warnings that mean compressed data is missing or damaged; libjpeg would
 // carry on and fill the rest with grey, we report the damage instead.
 // Harmless ones (stray bytes before a marker, odd JFIF version) are ignored.
-bool IsDamage(int code) {
+bool IsDamage(int code)
+{
     switch (code) {
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
@@ -60,28 +62,29 @@ bool IsDamage(int code) {
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
-    case JWRN_BOGUS_PROGRESSION:
-        return true;
-    default:
-        return false;
+    case JWRN_BOGUS_PROGRESSION: return true;
+    default: return false;
     }
 }
 
-void EmitMessage(j_common_ptr cinfo, int level) {
+void EmitMessage(j_common_ptr cinfo, int level)
+{
     if (level < 0 && IsDamage(cinfo->err->msg_code))
         JumpOut(cinfo);
 }
 
 void OutputNothing(j_common_ptr) {}
 
-void LimitScans(j_common_ptr cinfo) {
+void LimitScans(j_common_ptr cinfo)
+{
     if (!cinfo->is_decompressor)
         return;
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
         ERREXIT(cinfo, JERR_BAD_PROGRESSION);
 }
 
-void PrepareSession(Session& s) {
+void PrepareSession(Session& s)
+{
     std::memset(&s, 0, sizeof s);
     s.cinfo.err = jpeg_std_error(&s.trap.manager);
     s.trap.manager.error_exit = JumpOut;
@@ -91,7 +94,8 @@ void PrepareSession(Session& s) {
 }
 
 // Reads the header; refuses sizes we would not hold in memory.
-void ReadHeader(Session& s, const std::vector<uint8_t>& file) {
+void ReadHeader(Session& s, const std::vector<uint8_t>& file)
+{
     jpeg_create_decompress(&s.cinfo);
     s.cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
     s.cinfo.progress = &s.progress;
@@ -107,7 +111,8 @@ void ReadHeader(Session& s, const std::vector<uint8_t>& file) {
 
 // Returns 0, or the libjpeg message code that stopped it. No C++ object with
 // a destructor may be created in here: longjmp would skip it.
-int RunHeader(Session& s, const std::vector<uint8_t>& file) {
+int RunHeader(Session& s, const std::vector<uint8_t>& file)
+{
     if (setjmp(s.trap.jump)) {
         jpeg_destroy_decompress(&s.cinfo);
         return s.trap.manager.msg_code;
@@ -117,12 +122,14 @@ int RunHeader(Session& s, const std::vector<uint8_t>& file) {
     return 0;
 }
 
-uint32_t Opaque(unsigned r, unsigned g, unsigned b) {
+uint32_t Opaque(unsigned r, unsigned g, unsigned b)
+{
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 // CMYK as inks over white. Adobe's files store each ink inverted (255 = none).
-uint32_t FromCmyk(const JSAMPLE* p, bool inverted) {
+uint32_t FromCmyk(const JSAMPLE* p, bool inverted)
+{
     unsigned c = p[0], m = p[1], y = p[2], k = p[3];
     if (!inverted) {
         c = 255 - c;
@@ -133,7 +140,8 @@ uint32_t FromCmyk(const JSAMPLE* p, bool inverted) {
     return Opaque((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
 }
 
-void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint32_t* out) {
+void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint32_t* out)
+{
     const JDIMENSION width = cinfo.output_width;
     switch (cinfo.out_color_space) {
     case JCS_GRAYSCALE:
@@ -153,27 +161,21 @@ void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint32_t
 
 // Decodes into `image`, already sized from the header. The picture is whole
 // once its last row is out, so what follows it in the file is not read.
-void Decompress(Session& s, const std::vector<uint8_t>& file, Image& image) {
+void Decompress(Session& s, const std::vector<uint8_t>& file, Image& image)
+{
     ReadHeader(s, file);
     switch (s.cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        s.cinfo.out_color_space = JCS_GRAYSCALE;
-        break;
+    case JCS_GRAYSCALE: s.cinfo.out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK:
-    case JCS_YCCK:
-        s.cinfo.out_color_space = JCS_CMYK;
-        break;
-    default:
-        s.cinfo.out_color_space = JCS_RGB;
-        break;
+    case JCS_YCCK: s.cinfo.out_color_space = JCS_CMYK; break;
+    default: s.cinfo.out_color_space = JCS_RGB; break;
     }
     jpeg_start_decompress(&s.cinfo);
     if (static_cast<int>(s.cinfo.output_width) != image.width ||
         static_cast<int>(s.cinfo.output_height) != image.height)
         ERREXIT(&s.cinfo, JERR_NOTIMPL);  // no scaling is asked for, so never
-    JSAMPARRAY row = (*s.cinfo.mem->alloc_sarray)(
-        reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
-        s.cinfo.output_width * s.cinfo.output_components, 1);
+    JSAMPARRAY row = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
+                                                  s.cinfo.output_width * s.cinfo.output_components, 1);
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
         const JDIMENSION y = s.cinfo.output_scanline;
         if (jpeg_read_scanlines(&s.cinfo, row, 1) != 1)
@@ -182,7 +184,8 @@ void Decompress(Session& s, const std::vector<uint8_t>& file, Image& image) {
     }
 }
 
-int RunDecompress(Session& s, const std::vector<uint8_t>& file, Image& image) {
+int RunDecompress(Session& s, const std::vector<uint8_t>& file, Image& image)
+{
     if (setjmp(s.trap.jump)) {
         jpeg_destroy_decompress(&s.cinfo);
         return s.trap.manager.msg_code;
@@ -192,13 +195,15 @@ int RunDecompress(Session& s, const std::vector<uint8_t>& file, Image& image) {
     return 0;
 }
 
-PictureError JpegError(int code) {
+PictureError JpegError(int code)
+{
     return InvalidPicture(PictureKind::Jpeg, code);
 }
 
 class JpegPicture : public Picture {
 public:
-    explicit JpegPicture(std::vector<uint8_t> file) : file_(std::move(file)) {
+    explicit JpegPicture(std::vector<uint8_t> file) : file_(std::move(file))
+    {
         Session s;
         PrepareSession(s);
         if (const int code = RunHeader(s, file_))
@@ -211,7 +216,8 @@ public:
     int Height() const override { return height_; }
 
     // Decodes once; a failure is kept and thrown again on every later call.
-    const Image* Pixels() override {
+    const Image* Pixels() override
+    {
         if (error_)
             throw JpegError(*error_);
         if (!decoded_) {
@@ -243,11 +249,13 @@ private:
 
 }  // namespace
 
-PictureError JpegFileTooBig() {
+PictureError JpegFileTooBig()
+{
     return JpegError(JERR_OUT_OF_MEMORY);
 }
 
-std::unique_ptr<Picture> DecodeJpeg(std::vector<uint8_t> file) {
+std::unique_ptr<Picture> DecodeJpeg(std::vector<uint8_t> file)
+{
     return std::make_unique<JpegPicture>(std::move(file));
 }
 

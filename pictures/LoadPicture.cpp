@@ -14,21 +14,25 @@ namespace {
 
 // The text after the last dot of the path's final component, as written;
 // nothing when that component has no dot.
-std::optional<std::string> Extension(const std::string& path) {
+std::optional<std::string> Extension(const std::string& path)
+{
     const size_t slash = path.find_last_of("\\/");
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart) return std::nullopt;
+    if (dot == std::string::npos || dot < nameStart)
+        return std::nullopt;
     return path.substr(dot + 1);
 }
 
-std::string Lower(std::string text) {
+std::string Lower(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-PictureError CannotOpen(const std::string& pathAsWritten) {
+PictureError CannotOpen(const std::string& pathAsWritten)
+{
     return PictureError("Cannot open file " + pathAsWritten);
 }
 
@@ -41,12 +45,13 @@ struct Kind {
 
 // A file beyond kMaxPictureFileBytes gets its kind's own error, as a decoder
 // would give it.
-PictureError TooBig(PictureKind kind) {
+PictureError TooBig(PictureKind kind)
+{
     return kind == PictureKind::Jpeg ? JpegFileTooBig() : InvalidPicture(kind);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const std::filesystem::path& hostFile,
-                              PictureKind kind) {
+std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const std::filesystem::path& hostFile, PictureKind kind)
+{
     std::vector<uint8_t> bytes;
     switch (ReadRegularFile(hostFile, kMaxPictureFileBytes, bytes)) {
     case ReadOutcome::Read: return bytes;
@@ -58,9 +63,11 @@ std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const std::files
 
 }  // namespace
 
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile) {
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
+{
     const std::optional<std::string> extension = Extension(pathAsWritten);
-    if (!extension || extension->empty()) return std::make_unique<RasterPicture>(Image{});
+    if (!extension || extension->empty())
+        return std::make_unique<RasterPicture>(Image{});
 
     const std::string name = Lower(*extension);
     Kind kind{};

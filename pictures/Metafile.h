@@ -57,8 +57,13 @@ struct Text {
 };
 
 enum PenStyle : uint32_t {
-    kPenSolid = 0, kPenDash = 1, kPenDot = 2, kPenDashDot = 3, kPenDashDotDot = 4,
-    kPenNull = 5, kPenInsideFrame = 6,
+    kPenSolid = 0,
+    kPenDash = 1,
+    kPenDot = 2,
+    kPenDashDot = 3,
+    kPenDashDotDot = 4,
+    kPenNull = 5,
+    kPenInsideFrame = 6,
 };
 constexpr uint32_t kPenStyleMask = 0x0F;
 
@@ -95,43 +100,111 @@ struct Xform {
 };
 
 // Mapping and state.
-struct SetWindowOrg { Point origin; };
-struct SetWindowExt { Point extent; };
-struct SetViewportOrg { Point origin; };
-struct SetViewportExt { Point extent; };
-struct SetMapMode { int32_t mode = 1; };  // MM_TEXT 1 ... MM_ANISOTROPIC 8
-struct SetWorldTransform { Xform xform; };
-struct ModifyWorldTransform { Xform xform; uint32_t mode = 1; };  // 1 identity, 2 left, 3 right, 4 set
+struct SetWindowOrg {
+    Point origin;
+};
+struct SetWindowExt {
+    Point extent;
+};
+struct SetViewportOrg {
+    Point origin;
+};
+struct SetViewportExt {
+    Point extent;
+};
+struct SetMapMode {
+    int32_t mode = 1;
+};  // MM_TEXT 1 ... MM_ANISOTROPIC 8
+struct SetWorldTransform {
+    Xform xform;
+};
+struct ModifyWorldTransform {
+    Xform xform;
+    uint32_t mode = 1;
+};  // 1 identity, 2 left, 3 right, 4 set
 struct SaveDC {};
-struct RestoreDC { int32_t which = -1; };  // < 0: relative to the newest, > 0: absolute level
-struct IntersectClipRect { Box box; };
+struct RestoreDC {
+    int32_t which = -1;
+};  // < 0: relative to the newest, > 0: absolute level
+struct IntersectClipRect {
+    Box box;
+};
 
 // Objects and attributes.
-struct SelectPen { Pen pen; };
-struct SelectBrush { Brush brush; };
-struct SelectFont { Font font; };
-struct SetTextColor { Colour colour; };
-struct SetBkColor { Colour colour; };
-struct SetBkMode { int32_t mode = 2; };  // 1 transparent, 2 opaque
-struct SetTextAlign { uint32_t align = 0; };  // TA_* flags
-struct SetPolyFillMode { int32_t mode = 1; };  // 1 alternate, 2 winding
+struct SelectPen {
+    Pen pen;
+};
+struct SelectBrush {
+    Brush brush;
+};
+struct SelectFont {
+    Font font;
+};
+struct SetTextColor {
+    Colour colour;
+};
+struct SetBkColor {
+    Colour colour;
+};
+struct SetBkMode {
+    int32_t mode = 2;
+};  // 1 transparent, 2 opaque
+struct SetTextAlign {
+    uint32_t align = 0;
+};  // TA_* flags
+struct SetPolyFillMode {
+    int32_t mode = 1;
+};  // 1 alternate, 2 winding
 
 // Drawing.
-struct MoveTo { Point point; };
-struct LineTo { Point point; };
-struct Polyline { std::vector<Point> points; };
-struct PolylineTo { std::vector<Point> points; };
-struct Polygon { std::vector<Point> points; };
-struct PolyPolyline { std::vector<std::vector<Point>> lines; };
-struct PolyPolygon { std::vector<std::vector<Point>> polygons; };
-struct PolyBezier { std::vector<Point> points; };    // start point, then three per segment
-struct PolyBezierTo { std::vector<Point> points; };  // three per segment, from the current point
-struct Rectangle { Box box; };
-struct RoundRect { Box box; Point corner; };  // corner: width and height of the corner ellipse
-struct Ellipse { Box box; };
+struct MoveTo {
+    Point point;
+};
+struct LineTo {
+    Point point;
+};
+struct Polyline {
+    std::vector<Point> points;
+};
+struct PolylineTo {
+    std::vector<Point> points;
+};
+struct Polygon {
+    std::vector<Point> points;
+};
+struct PolyPolyline {
+    std::vector<std::vector<Point>> lines;
+};
+struct PolyPolygon {
+    std::vector<std::vector<Point>> polygons;
+};
+struct PolyBezier {
+    std::vector<Point> points;
+};  // start point, then three per segment
+struct PolyBezierTo {
+    std::vector<Point> points;
+};  // three per segment, from the current point
+struct Rectangle {
+    Box box;
+};
+struct RoundRect {
+    Box box;
+    Point corner;
+};  // corner: width and height of the corner ellipse
+struct Ellipse {
+    Box box;
+};
 enum class ArcKind { Arc, Chord, Pie };
-struct ArcShape { ArcKind kind = ArcKind::Arc; Box box; Point start; Point end; };  // anticlockwise
-struct SetPixel { Point point; Colour colour; };
+struct ArcShape {
+    ArcKind kind = ArcKind::Arc;
+    Box box;
+    Point start;
+    Point end;
+};  // anticlockwise
+struct SetPixel {
+    Point point;
+    Colour colour;
+};
 struct TextOut {
     Point point;
     Text text;
@@ -139,7 +212,10 @@ struct TextOut {
     Box box;               // with kEtoOpaque or kEtoClipped
 };
 // Fills a rectangle with the brush (PATCOPY) or black / white.
-struct PatBlt { Box box; uint32_t rop = 0; };
+struct PatBlt {
+    Box box;
+    uint32_t rop = 0;
+};
 // A bitmap, or the part (source rectangle) of it, stretched onto a destination rectangle.
 struct Bitmap {
     Box dest;
@@ -157,13 +233,12 @@ struct FillPath {};
 struct StrokePath {};
 struct StrokeAndFillPath {};
 
-using Record = std::variant<
-    SetWindowOrg, SetWindowExt, SetViewportOrg, SetViewportExt, SetMapMode, SetWorldTransform,
-    ModifyWorldTransform, SaveDC, RestoreDC, IntersectClipRect, SelectPen, SelectBrush, SelectFont,
-    SetTextColor, SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, MoveTo, LineTo, Polyline,
-    PolylineTo, Polygon, PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo, Rectangle, RoundRect,
-    Ellipse, ArcShape, SetPixel, TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath,
-    FillPath, StrokePath, StrokeAndFillPath>;
+using Record = std::variant<SetWindowOrg, SetWindowExt, SetViewportOrg, SetViewportExt, SetMapMode, SetWorldTransform,
+                            ModifyWorldTransform, SaveDC, RestoreDC, IntersectClipRect, SelectPen, SelectBrush,
+                            SelectFont, SetTextColor, SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, MoveTo,
+                            LineTo, Polyline, PolylineTo, Polygon, PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo,
+                            Rectangle, RoundRect, Ellipse, ArcShape, SetPixel, TextOut, PatBlt, Bitmap, BeginPath,
+                            EndPath, CloseFigure, AbortPath, FillPath, StrokePath, StrokeAndFillPath>;
 
 }  // namespace pictures::mf
 
@@ -189,7 +264,10 @@ struct Metafile {
 };
 
 // Every refusal of a metafile, damaged or beyond the limits, is this one error.
-[[noreturn]] inline void InvalidMetafile() { throw InvalidPicture(PictureKind::Metafile); }
+[[noreturn]] inline void InvalidMetafile()
+{
+    throw InvalidPicture(PictureKind::Metafile);
+}
 
 // A parsed metafile as a picture.
 class MetafilePicture : public Picture {

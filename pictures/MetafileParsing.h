@@ -21,9 +21,10 @@ Metafile ParseWmf(const std::vector<uint8_t>& file);  // WmfDecoder.cpp
 Metafile ParseEmf(const std::vector<uint8_t>& file);  // EmfDecoder.cpp
 
 // An enhanced metafile starts with a header record of type 1 carrying " EMF" at byte 40.
-inline bool LooksLikeEmf(const std::vector<uint8_t>& file) {
-    return file.size() >= 44 && file[0] == 1 && file[1] == 0 && file[2] == 0 && file[3] == 0 &&
-           file[40] == ' ' && file[41] == 'E' && file[42] == 'M' && file[43] == 'F';
+inline bool LooksLikeEmf(const std::vector<uint8_t>& file)
+{
+    return file.size() >= 44 && file[0] == 1 && file[1] == 0 && file[2] == 0 && file[3] == 0 && file[40] == ' ' &&
+           file[41] == 'E' && file[42] == 'M' && file[43] == 'F';
 }
 
 namespace mf {
@@ -58,13 +59,14 @@ private:
 // A bitmap beyond what the budget has left refuses the whole file.
 
 // `info`: the bitmap header and colour table; `bits`: the pixel rows.
-std::shared_ptr<const Image> DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits,
-                                       size_t bitsSize, MetafileBudget& budget);
+std::shared_ptr<const Image> DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize,
+                                       MetafileBudget& budget);
 // Header, colour table and pixel rows in one block.
 std::shared_ptr<const Image> DecodePackedDib(const uint8_t* data, size_t size, MetafileBudget& budget);
 
 // COLORREF is 0x00BBGGRR.
-inline Colour FromColorRef(uint32_t ref) {
+inline Colour FromColorRef(uint32_t ref)
+{
     return Colour{static_cast<uint8_t>(ref), static_cast<uint8_t>(ref >> 8), static_cast<uint8_t>(ref >> 16)};
 }
 
@@ -73,16 +75,21 @@ inline Colour FromColorRef(uint32_t ref) {
 using GdiObject = std::variant<std::monostate, Pen, Brush, Font>;
 
 // The record that selects `object`, if selecting it changes the drawing.
-inline std::optional<Record> Selection(const GdiObject& object) {
-    if (const Pen* pen = std::get_if<Pen>(&object)) return SelectPen{*pen};
-    if (const Brush* brush = std::get_if<Brush>(&object)) return SelectBrush{*brush};
-    if (const Font* font = std::get_if<Font>(&object)) return SelectFont{*font};
+inline std::optional<Record> Selection(const GdiObject& object)
+{
+    if (const Pen* pen = std::get_if<Pen>(&object))
+        return SelectPen{*pen};
+    if (const Brush* brush = std::get_if<Brush>(&object))
+        return SelectBrush{*brush};
+    if (const Font* font = std::get_if<Font>(&object))
+        return SelectFont{*font};
     return std::nullopt;
 }
 
 // a * b / c rounded to the nearest, halves away from zero (c != 0), so that
 // a natural size comes out as the file's maker worked it out.
-inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
+inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c)
+{
     const int64_t product = a * b;
     const bool negative = (product < 0) != (c < 0);
     const int64_t magnitude = ((product < 0 ? -product : product) + (c < 0 ? -c : c) / 2) / (c < 0 ? -c : c);
@@ -90,18 +97,21 @@ inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
 }
 
 // a + b kept inside 32 bits, for coordinates a damaged file may push too far.
-inline int32_t ClampedSum(int64_t a, int64_t b) {
+inline int32_t ClampedSum(int64_t a, int64_t b)
+{
     return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
 // A rectangle given by its corner and size.
-inline Box BoxAt(int32_t x, int32_t y, int32_t width, int32_t height) {
+inline Box BoxAt(int32_t x, int32_t y, int32_t width, int32_t height)
+{
     return Box{x, y, ClampedSum(x, width), ClampedSum(y, height)};
 }
 
 // DIB functions measure the source rectangle from the bitmap's bottom row;
 // the records keep it measured from the top.
-inline Box FlipSourceRows(Box source, int imageHeight) {
+inline Box FlipSourceRows(Box source, int imageHeight)
+{
     const int64_t height = int64_t{source.bottom} - source.top;
     source.top = ClampedSum(imageHeight, -(int64_t{source.top} + height));
     source.bottom = ClampedSum(source.top, height);

@@ -20,7 +20,8 @@ enum class PictureKind { Bitmap, Icon, Metafile, Jpeg };
 // The one message for a picture of `kind` that cannot be shown, whether its
 // decoder found it damaged or the loader found it too big to read. Only a
 // JPEG's names a number: libjpeg's code for what stopped it.
-inline PictureError InvalidPicture(PictureKind kind, int jpegCode = 0) {
+inline PictureError InvalidPicture(PictureKind kind, int jpegCode = 0)
+{
     switch (kind) {
     case PictureKind::Bitmap: return PictureError("Bitmap image is not valid");
     case PictureKind::Icon: return PictureError("Icon image is not valid");
@@ -32,7 +33,10 @@ inline PictureError InvalidPicture(PictureKind kind, int jpegCode = 0) {
 
 // A bitmap or icon file that ends inside its fixed header: the stream it is
 // read from runs dry before the header is whole.
-inline PictureError FileTooShort() { return PictureError("Stream read error"); }
+inline PictureError FileTooShort()
+{
+    return PictureError("Stream read error");
+}
 
 // Decoded pixels, top row first, each 0xAARRGGBB with straight (not
 // premultiplied) alpha.
@@ -67,7 +71,6 @@ public:
 // an extension (or ending in a dot) gives an empty picture and reads nothing.
 // Throws PictureError: "Unknown picture file extension (.%s)", "Cannot open
 // file %s" (with pathAsWritten), or the decoder's own error.
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten,
-                                     const std::filesystem::path& hostFile);
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile);
 
 }  // namespace pictures

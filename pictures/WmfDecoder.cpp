@@ -64,13 +64,15 @@ enum Function : uint16_t {
 };
 
 // Most WMF parameters come last-first: y before x, bottom-right before top-left.
-Point ReadYX(ByteCursor& r) {
+Point ReadYX(ByteCursor& r)
+{
     const int32_t y = r.I16();
     const int32_t x = r.I16();
     return {x, y};
 }
 
-Box ReadBottomRightTopLeft(ByteCursor& r) {
+Box ReadBottomRightTopLeft(ByteCursor& r)
+{
     Box box;
     box.bottom = r.I16();
     box.right = r.I16();
@@ -79,8 +81,10 @@ Box ReadBottomRightTopLeft(ByteCursor& r) {
     return box;
 }
 
-std::vector<Point> ReadPoints(ByteCursor& r, size_t count) {
-    if (count > r.Remaining() / 4) throw ReadPastEnd();
+std::vector<Point> ReadPoints(ByteCursor& r, size_t count)
+{
+    if (count > r.Remaining() / 4)
+        throw ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
         p.x = r.I16();
@@ -90,7 +94,8 @@ std::vector<Point> ReadPoints(ByteCursor& r, size_t count) {
 }
 
 // 8-bit text; the stored string is padded to a whole number of words.
-Text ReadText(ByteCursor& r, size_t count) {
+Text ReadText(ByteCursor& r, size_t count)
+{
     const uint8_t* bytes = r.Bytes(count);
     r.Skip(count % 2);
     return Text{std::string(bytes, bytes + count), {}, false};
@@ -103,7 +108,8 @@ public:
     void Parse(uint16_t function, ByteCursor& r, size_t recordWords);
 
 private:
-    void Create(GdiObject object) {
+    void Create(GdiObject object)
+    {
         for (std::optional<GdiObject>& slot : objects_) {
             if (!slot) {
                 slot = std::move(object);
@@ -112,13 +118,17 @@ private:
         }
         objects_.emplace_back(std::move(object));
     }
-    void Select(size_t index) {
+    void Select(size_t index)
+    {
         if (index < objects_.size() && objects_[index]) {
-            if (std::optional<Record> record = Selection(*objects_[index])) out_.push_back(std::move(*record));
+            if (std::optional<Record> record = Selection(*objects_[index]))
+                out_.push_back(std::move(*record));
         }
     }
-    void Delete(size_t index) {
-        if (index < objects_.size()) objects_[index].reset();
+    void Delete(size_t index)
+    {
+        if (index < objects_.size())
+            objects_[index].reset();
     }
     void Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop, bool bottomUpSource);
 
@@ -127,15 +137,18 @@ private:
     std::vector<std::optional<GdiObject>> objects_;
 };
 
-void WmfParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop,
-                     bool bottomUpSource) {
+void WmfParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop, bool bottomUpSource)
+{
     std::shared_ptr<const Image> image = DecodePackedDib(dib, dibSize, budget_);
-    if (!image) return;
-    if (bottomUpSource) source = FlipSourceRows(source, image->height);
+    if (!image)
+        return;
+    if (bottomUpSource)
+        source = FlipSourceRows(source, image->height);
     out_.push_back(Bitmap{dest, source, std::move(image), rop});
 }
 
-void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
+void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
+{
     // A blit record without a bitmap is exactly this many words long.
     const bool noBitmap = recordWords == static_cast<size_t>((function >> 8) + 3);
     switch (function) {
@@ -220,9 +233,11 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
     case kPolyPolygon: {
         const uint16_t polygons = r.U16();
         std::vector<uint16_t> counts(polygons);
-        for (uint16_t& count : counts) count = r.U16();
+        for (uint16_t& count : counts)
+            count = r.U16();
         PolyPolygon record;
-        for (uint16_t count : counts) record.polygons.push_back(ReadPoints(r, count));
+        for (uint16_t count : counts)
+            record.polygons.push_back(ReadPoints(r, count));
         out_.push_back(std::move(record));
         break;
     }
@@ -260,7 +275,8 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
         const size_t faceSize = std::min<size_t>(32, r.Remaining());
         const uint8_t* face = r.Bytes(faceSize);
         size_t length = 0;
-        while (length < faceSize && face[length] != 0) ++length;
+        while (length < faceSize && face[length] != 0)
+            ++length;
         font.face = Text{std::string(face, face + length), {}, false};
         Create(font);
         break;
@@ -272,7 +288,8 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
         const uint16_t usage = r.U16();
         const size_t rest = r.Remaining();
         const uint8_t* dib = r.Bytes(rest);
-        if (usage == 0) brush.pattern = DecodePackedDib(dib, rest, budget_);
+        if (usage == 0)
+            brush.pattern = DecodePackedDib(dib, rest, budget_);
         Create(brush);
         break;
     }
@@ -297,7 +314,8 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
             srcW = r.I16();
         }
         const Point src = ReadYX(r);
-        if (noBitmap) r.I16();  // reserved
+        if (noBitmap)
+            r.I16();  // reserved
         const int32_t h = r.I16();
         const int32_t w = r.I16();
         const Point dest = ReadYX(r);
@@ -309,8 +327,7 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
             out_.push_back(PatBlt{BoxAt(dest.x, dest.y, w, h), rop});
         } else if (function == kDibBitBlt || function == kDibStretchBlt) {
             const size_t rest = r.Remaining();
-            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop,
-                 false);
+            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop, false);
         }
         break;
     }
@@ -325,8 +342,7 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
         const Point dest = ReadYX(r);
         const size_t rest = r.Remaining();
         if (usage == 0) {
-            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop,
-                 true);
+            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop, true);
         }
         break;
     }
@@ -339,8 +355,7 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords) {
         const Point dest = ReadYX(r);
         const size_t rest = r.Remaining();
         if (usage == 0) {
-            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, w, h), r.Bytes(rest), rest,
-                 kSrcCopy, true);
+            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, w, h), r.Bytes(rest), rest, kSrcCopy, true);
         }
         break;
     }
@@ -353,15 +368,20 @@ struct Placeable {
     int inch = 0;
 };
 
-std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file) {
-    if (file.size() < 4) return std::nullopt;
+std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file)
+{
+    if (file.size() < 4)
+        return std::nullopt;
     ByteCursor r(file.data(), file.size());
-    if (r.U32() != kPlaceableKey) return std::nullopt;
-    if (file.size() < kPlaceableSize) InvalidMetafile();
+    if (r.U32() != kPlaceableKey)
+        return std::nullopt;
+    if (file.size() < kPlaceableSize)
+        InvalidMetafile();
     // The checksum is the XOR of the ten words before it.
     uint16_t sum = 0;
     ByteCursor words(file.data(), kPlaceableSize);
-    for (int i = 0; i < 10; ++i) sum ^= words.U16();
+    for (int i = 0; i < 10; ++i)
+        sum ^= words.U16();
     Placeable placeable;
     r.U16();  // handle
     placeable.box.left = r.I16();
@@ -370,21 +390,25 @@ std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file) {
     placeable.box.bottom = r.I16();
     placeable.inch = r.U16();
     r.U32();  // reserved
-    if (r.U16() != sum || placeable.inch == 0) InvalidMetafile();
+    if (r.U16() != sum || placeable.inch == 0)
+        InvalidMetafile();
     return placeable;
 }
 
 }  // namespace
 
-Metafile ParseWmf(const std::vector<uint8_t>& file) {
+Metafile ParseWmf(const std::vector<uint8_t>& file)
+{
     Metafile metafile;
     const std::optional<Placeable> placeable = ReadPlaceable(file);
     const size_t start = placeable ? kPlaceableSize : 0;
-    if (file.size() - start < kHeaderSize) InvalidMetafile();
+    if (file.size() - start < kHeaderSize)
+        InvalidMetafile();
     ByteCursor header(file.data() + start, file.size() - start);
     const uint16_t type = header.U16();
     const uint16_t headerWords = header.U16();
-    if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2) InvalidMetafile();
+    if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2)
+        InvalidMetafile();
 
     MetafileBudget budget;
     WmfParser parser(metafile.records, budget);
@@ -393,8 +417,10 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         ByteCursor record(file.data() + offset, file.size() - offset);
         const uint32_t words = record.U32();
         const uint16_t function = record.U16();
-        if (words < 3 || words > (file.size() - offset) / 2) InvalidMetafile();
-        if (function == kEof) break;
+        if (words < 3 || words > (file.size() - offset) / 2)
+            InvalidMetafile();
+        if (function == kEof)
+            break;
         ByteCursor params(file.data() + offset + 6, size_t{words} * 2 - 6);
         const size_t before = metafile.records.size();
         try {
@@ -416,7 +442,8 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
         };
         metafile.width = toScreen(box.right - box.left);
         metafile.height = toScreen(box.bottom - box.top);
-        if (!WithinPictureLimits(Magnitude(metafile.width), Magnitude(metafile.height))) InvalidMetafile();
+        if (!WithinPictureLimits(Magnitude(metafile.width), Magnitude(metafile.height)))
+            InvalidMetafile();
         return metafile;
     }
 
@@ -425,13 +452,17 @@ Metafile ParseWmf(const std::vector<uint8_t>& file) {
     std::optional<Point> origin;
     std::optional<Point> extent;
     for (const Record& record : metafile.records) {
-        if (const auto* org = std::get_if<SetWindowOrg>(&record); org && !origin) origin = org->origin;
-        if (const auto* ext = std::get_if<SetWindowExt>(&record); ext && !extent) extent = ext->extent;
+        if (const auto* org = std::get_if<SetWindowOrg>(&record); org && !origin)
+            origin = org->origin;
+        if (const auto* ext = std::get_if<SetWindowExt>(&record); ext && !extent)
+            extent = ext->extent;
     }
-    if (!extent) InvalidMetafile();
+    if (!extent)
+        InvalidMetafile();
     const Point at = origin.value_or(Point{});
     metafile.frame = {double(at.x), double(at.y), double(at.x + extent->x), double(at.y + extent->y)};
-    if (!WithinPictureLimits(Magnitude(extent->x), Magnitude(extent->y))) InvalidMetafile();
+    if (!WithinPictureLimits(Magnitude(extent->x), Magnitude(extent->y)))
+        InvalidMetafile();
     metafile.width = static_cast<int>(Magnitude(extent->x));
     metafile.height = static_cast<int>(Magnitude(extent->y));
     return metafile;

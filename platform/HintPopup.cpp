@@ -10,10 +10,9 @@ namespace platform {
 namespace {
 // Below the cursor, as tooltips usually sit.
 constexpr int kCursorHeight = 20;
-}
+}  // namespace
 
-HintPopup::HintPopup()
-    : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+HintPopup::HintPopup() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

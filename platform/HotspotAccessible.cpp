@@ -15,10 +15,7 @@ QAccessibleInterface* HotspotFactory(const QString&, QObject* object)
 
 }  // namespace
 
-HotspotAccessible::HotspotAccessible(PictureHotspot* hotspot)
-    : QAccessibleWidget(hotspot, QAccessible::Button)
-{
-}
+HotspotAccessible::HotspotAccessible(PictureHotspot* hotspot) : QAccessibleWidget(hotspot, QAccessible::Button) {}
 
 PictureHotspot* HotspotAccessible::Hotspot() const
 {

@@ -142,8 +142,7 @@ void ListControl::keyPressEvent(QKeyEvent* event)
         FireClick();
 }
 
-QItemSelectionModel::SelectionFlags ListControl::selectionCommand(const QModelIndex& index,
-                                                                  const QEvent* event) const
+QItemSelectionModel::SelectionFlags ListControl::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     // One item stays selected: Ctrl+click must not clear it.
     const auto flags = QListWidget::selectionCommand(index, event);

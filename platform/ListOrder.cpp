@@ -36,8 +36,8 @@ int CompareIgnoringCase(const QString& a, const QString& b)
 
 bool ListNameLess(const std::string& a, const std::string& b)
 {
-    const int order = CompareIgnoringCase(QString::fromStdString(Cp1251ToUtf8(a)),
-                                          QString::fromStdString(Cp1251ToUtf8(b)));
+    const int order =
+        CompareIgnoringCase(QString::fromStdString(Cp1251ToUtf8(a)), QString::fromStdString(Cp1251ToUtf8(b)));
     if (order != 0)
         return order < 0;
     return a < b;

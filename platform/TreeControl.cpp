@@ -14,8 +14,7 @@ namespace {
 // before and after it happens.
 class ChangingSelectionModel : public QItemSelectionModel {
 public:
-    ChangingSelectionModel(QAbstractItemModel* model, TreeControl* tree)
-        : QItemSelectionModel(model, tree), tree_(tree)
+    ChangingSelectionModel(QAbstractItemModel* model, TreeControl* tree) : QItemSelectionModel(model, tree), tree_(tree)
     {
     }
 

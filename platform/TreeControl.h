@@ -36,10 +36,7 @@ public:
     std::optional<std::string> SelectedNodeBytes() const;
     static std::string NodeBytes(const QTreeWidgetItem* item);
 
-    void SetOnChanging(std::function<void(const std::string&)> handler)
-    {
-        onChanging_ = std::move(handler);
-    }
+    void SetOnChanging(std::function<void(const std::string&)> handler) { onChanging_ = std::move(handler); }
 
     // Called by the selection model; not for general use.
     void SelectionAboutToMove(const QModelIndex& to);

@@ -41,8 +41,7 @@ QString Message(const QString& target, OpenTarget kind)
         return QStringLiteral("Не удалось открыть файл %1. Скопируйте его на карманный компьютер.").arg(target);
     case OpenTarget::Folder:
         return QStringLiteral("Не удалось открыть папку %1. Скопируйте её файлы на карманный компьютер.").arg(target);
-    case OpenTarget::WebAddress:
-        break;
+    case OpenTarget::WebAddress: break;
     }
     return QStringLiteral("Не удалось открыть адрес %1. Скопируйте его в адресную строку браузера.").arg(target);
 }

@@ -81,8 +81,8 @@ fs::path AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentD
             items << ToQString(disc);
         bool ok = false;
         const QString chosen = QInputDialog::getItem(
-            nullptr, DialogTitle(), QStringLiteral("Найдено несколько дисков коллекции. Какой открыть?"), items,
-            0, false, &ok);
+            nullptr, DialogTitle(), QStringLiteral("Найдено несколько дисков коллекции. Какой открыть?"), items, 0,
+            false, &ok);
         return ok && !chosen.isEmpty() ? ToPath(chosen) : currentDir;
     }
     const QString chosen = QFileDialog::getExistingDirectory(
@@ -103,12 +103,12 @@ struct Options {
 
 Options AddOptions(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "The start-up shell of a software collection disc.\n"
-        "Without a root it opens the current folder if it holds a disc (a Coll folder),\n"
-        "else the disc the program itself is on, else a disc among the mounted media\n"
-        "(/media/$USER, /run/media/$USER, /media, /mnt); it asks when there are\n"
-        "several or none."));
+    parser.setApplicationDescription(
+        QStringLiteral("The start-up shell of a software collection disc.\n"
+                       "Without a root it opens the current folder if it holds a disc (a Coll folder),\n"
+                       "else the disc the program itself is on, else a disc among the mounted media\n"
+                       "(/media/$USER, /run/media/$USER, /media, /mnt); it asks when there are\n"
+                       "several or none."));
     Options options{parser.addHelpOption(), parser.addVersionOption()};
     parser.addOption(options.check);
     parser.addOption(options.json);

@@ -173,16 +173,11 @@ void TForm1::closeEvent(QCloseEvent* event)
 QWidget* TForm1::Element(ViewElement element) const
 {
     switch (element) {
-    case ViewElement::Image2:
-        return Image2;
-    case ViewElement::Image3:
-        return Image3;
-    case ViewElement::Image8:
-        return Image8;
-    case ViewElement::TreeView1:
-        return TreeView1;
-    case ViewElement::ListBox1:
-        return ListBox1;
+    case ViewElement::Image2: return Image2;
+    case ViewElement::Image3: return Image3;
+    case ViewElement::Image8: return Image8;
+    case ViewElement::TreeView1: return TreeView1;
+    case ViewElement::ListBox1: return ListBox1;
     }
     return nullptr;
 }

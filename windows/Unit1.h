@@ -39,8 +39,7 @@ class TForm1 : public QWidget, public MainView {
     Q_OBJECT
 public:
     // Creates every element, then runs FormCreate.
-    TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress,
-           QWidget* parent = nullptr);
+    TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent = nullptr);
     ~TForm1() override;
 
     MainFormLogic& Logic() { return logic_; }
@@ -66,18 +65,18 @@ public:
     void CloseForm() override;
 
     // The elements, in creation order, which is also their stacking order.
-    platform::SkinForm* fcImageForm1 = nullptr;      // the skin: background, shape and drag handle
-    platform::PictureHotspot* Image1 = nullptr;       // Exit button
-    platform::PictureHotspot* Image4 = nullptr;       // Articles button
-    platform::PictureHotspot* Image5 = nullptr;       // Programs button
-    platform::PictureHotspot* Image3 = nullptr;       // Screenshot button, shown for a program with one
-    platform::PictureHotspot* Image6 = nullptr;       // About the disc button
-    platform::PictureHotspot* Image7 = nullptr;       // publisher's web link in the header
-    platform::PictureHotspot* Image8 = nullptr;       // Install button, shown for a chosen program
-    platform::PictureHotspot* Image2 = nullptr;       // title picture, until a section is chosen
+    platform::SkinForm* fcImageForm1 = nullptr;          // the skin: background, shape and drag handle
+    platform::PictureHotspot* Image1 = nullptr;          // Exit button
+    platform::PictureHotspot* Image4 = nullptr;          // Articles button
+    platform::PictureHotspot* Image5 = nullptr;          // Programs button
+    platform::PictureHotspot* Image3 = nullptr;          // Screenshot button, shown for a program with one
+    platform::PictureHotspot* Image6 = nullptr;          // About the disc button
+    platform::PictureHotspot* Image7 = nullptr;          // publisher's web link in the header
+    platform::PictureHotspot* Image8 = nullptr;          // Install button, shown for a chosen program
+    platform::PictureHotspot* Image2 = nullptr;          // title picture, until a section is chosen
     platform::WebBrowserControl* WebBrowser1 = nullptr;  // articles and the About page
-    platform::ListControl* ListBox1 = nullptr;        // programs of the chosen category
-    platform::TreeControl* TreeView1 = nullptr;       // platforms and their categories
+    platform::ListControl* ListBox1 = nullptr;           // programs of the chosen category
+    platform::TreeControl* TreeView1 = nullptr;          // platforms and their categories
 
 protected:
     void showEvent(QShowEvent* event) override;

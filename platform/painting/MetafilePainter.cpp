@@ -22,7 +22,7 @@ using namespace pictures::mf;
 constexpr uint32_t kTaUpdateCp = 1;
 constexpr uint32_t kTaHorizontal = 6;  // TA_RIGHT 2, TA_CENTER 6
 constexpr uint32_t kTaVertical = 24;   // TA_BOTTOM 8, TA_BASELINE 24
-constexpr int kOpaque = 2;  // background mode
+constexpr int kOpaque = 2;             // background mode
 constexpr int kMmText = 1;
 constexpr int kMmIsotropic = 7;
 constexpr int kMmAnisotropic = 8;
@@ -31,22 +31,35 @@ constexpr int kDefaultFontPixels = 12;
 // Far beyond any screenshot; keeps a damaged font height from costing much.
 constexpr double kLargestFontPixels = 2000;
 
-QColor ToQColor(Colour c) { return QColor(c.red, c.green, c.blue); }
+QColor ToQColor(Colour c)
+{
+    return QColor(c.red, c.green, c.blue);
+}
 
-QString ToQString(const Text& text) {
-    if (text.isWide) return QString::fromUtf16(text.wide.data(), static_cast<qsizetype>(text.wide.size()));
+QString ToQString(const Text& text)
+{
+    if (text.isWide)
+        return QString::fromUtf16(text.wide.data(), static_cast<qsizetype>(text.wide.size()));
     std::string bytes = text.bytes;
-    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    while (!bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
     return QString::fromUtf8(Cp1251ToUtf8(bytes));
 }
 
-QPointF ToQPoint(Point p) { return QPointF(p.x, p.y); }
+QPointF ToQPoint(Point p)
+{
+    return QPointF(p.x, p.y);
+}
 
-QRectF ToQRect(const Box& b) { return QRectF(QPointF(b.left, b.top), QPointF(b.right, b.bottom)).normalized(); }
+QRectF ToQRect(const Box& b)
+{
+    return QRectF(QPointF(b.left, b.top), QPointF(b.right, b.bottom)).normalized();
+}
 
 // Qt measures arc angles in degrees anticlockwise from three o'clock, as the
 // metafile's default arc direction runs.
-double AngleOf(const QRectF& box, Point p) {
+double AngleOf(const QRectF& box, Point p)
+{
     const QPointF c = box.center();
     const double rx = std::max(box.width() / 2, 1e-9);
     const double ry = std::max(box.height() / 2, 1e-9);
@@ -74,7 +87,8 @@ struct DcState {
 class Player {
 public:
     Player(QPainter& painter, const pictures::Metafile& metafile, const QRect& target)
-        : painter_(painter), metafile_(metafile), target_(target) {
+        : painter_(painter), metafile_(metafile), target_(target)
+    {
         const auto& f = metafile.frame;
         // A .wmf has no device of its own: its frame is the window, stretched
         // over the target until a record sets another.
@@ -85,13 +99,16 @@ public:
         }
     }
 
-    void Play() {
+    void Play()
+    {
         painter_.save();
         painter_.setClipRect(target_, Qt::IntersectClip);
-        for (const Record& record : metafile_.records) std::visit(*this, record);
+        for (const Record& record : metafile_.records)
+            std::visit(*this, record);
         // A file may save more states than it restores; the painter is handed
         // back as it came.
-        for (size_t i = 0; i < saved_.size(); ++i) painter_.restore();
+        for (size_t i = 0; i < saved_.size(); ++i)
+            painter_.restore();
         painter_.restore();
     }
 
@@ -100,12 +117,15 @@ public:
     void operator()(const SetWindowExt& r) { state_.windowExt = ToQPoint(r.extent); }
     void operator()(const SetViewportOrg& r) { state_.viewportOrg = ToQPoint(r.origin); }
     void operator()(const SetViewportExt& r) { state_.viewportExt = ToQPoint(r.extent); }
-    void operator()(const SetMapMode& r) {
+    void operator()(const SetMapMode& r)
+    {
         // A .wmf's window must keep filling the target whatever mode it asks for.
-        if (metafile_.enhanced) state_.mapMode = r.mode;
+        if (metafile_.enhanced)
+            state_.mapMode = r.mode;
     }
     void operator()(const SetWorldTransform& r) { SetWorld(ToQTransform(r.xform)); }
-    void operator()(const ModifyWorldTransform& r) {
+    void operator()(const ModifyWorldTransform& r)
+    {
         switch (r.mode) {
         case 1: SetWorld(QTransform()); break;
         case 2: SetWorld(ToQTransform(r.xform) * state_.world); break;
@@ -114,21 +134,25 @@ public:
         default: break;
         }
     }
-    void operator()(const SaveDC&) {
+    void operator()(const SaveDC&)
+    {
         saved_.push_back(state_);
         painter_.save();
     }
-    void operator()(const RestoreDC& r) {
+    void operator()(const RestoreDC& r)
+    {
         // Negative: that many levels back; positive: back to that level.
         const int64_t levels = r.which < 0 ? -int64_t{r.which} : static_cast<int64_t>(saved_.size()) - r.which + 1;
-        if (r.which == 0 || levels <= 0 || levels > static_cast<int64_t>(saved_.size())) return;
+        if (r.which == 0 || levels <= 0 || levels > static_cast<int64_t>(saved_.size()))
+            return;
         for (int64_t i = 0; i < levels; ++i) {
             state_ = saved_.back();
             saved_.pop_back();
             painter_.restore();
         }
     }
-    void operator()(const IntersectClipRect& r) {
+    void operator()(const IntersectClipRect& r)
+    {
         painter_.setClipRect(Full().mapRect(ToQRect(r.box)), Qt::IntersectClip);
     }
 
@@ -143,54 +167,70 @@ public:
     void operator()(const SetPolyFillMode& r) { state_.fillRule = r.mode == 2 ? Qt::WindingFill : Qt::OddEvenFill; }
 
     // Lines and curves from the current position.
-    void operator()(const MoveTo& r) {
+    void operator()(const MoveTo& r)
+    {
         state_.current = ToQPoint(r.point);
-        if (inPath_) path_.moveTo(Full().map(state_.current));
+        if (inPath_)
+            path_.moveTo(Full().map(state_.current));
     }
     void operator()(const LineTo& r) { LinesFromCurrent({r.point}); }
     void operator()(const PolylineTo& r) { LinesFromCurrent(r.points); }
-    void operator()(const PolyBezierTo& r) {
+    void operator()(const PolyBezierTo& r)
+    {
         QPainterPath path(state_.current);
         AddBeziers(path, r.points, 0);
-        if (r.points.size() >= 3) state_.current = ToQPoint(r.points[r.points.size() / 3 * 3 - 1]);
+        if (r.points.size() >= 3)
+            state_.current = ToQPoint(r.points[r.points.size() / 3 * 3 - 1]);
         Open(path, true);
     }
 
     // Shapes.
-    void operator()(const Polyline& r) {
-        if (r.points.empty()) return;
+    void operator()(const Polyline& r)
+    {
+        if (r.points.empty())
+            return;
         Open(PolyPath(r.points, false));
     }
-    void operator()(const PolyPolyline& r) {
+    void operator()(const PolyPolyline& r)
+    {
         QPainterPath path;
         for (const auto& line : r.lines) {
-            if (!line.empty()) path.addPath(PolyPath(line, false));
+            if (!line.empty())
+                path.addPath(PolyPath(line, false));
         }
         Open(path);
     }
-    void operator()(const Polygon& r) {
-        if (r.points.empty()) return;
+    void operator()(const Polygon& r)
+    {
+        if (r.points.empty())
+            return;
         Closed(PolyPath(r.points, true));
     }
-    void operator()(const PolyPolygon& r) {
+    void operator()(const PolyPolygon& r)
+    {
         QPainterPath path;
         for (const auto& polygon : r.polygons) {
-            if (!polygon.empty()) path.addPath(PolyPath(polygon, true));
+            if (!polygon.empty())
+                path.addPath(PolyPath(polygon, true));
         }
         Closed(path);
     }
-    void operator()(const PolyBezier& r) {
-        if (r.points.empty()) return;
+    void operator()(const PolyBezier& r)
+    {
+        if (r.points.empty())
+            return;
         QPainterPath path(ToQPoint(r.points[0]));
         AddBeziers(path, r.points, 1);
         Open(path);
     }
-    void operator()(const Rectangle& r) {
+    void operator()(const Rectangle& r)
+    {
         QPainterPath path;
         path.addRect(ToQRect(r.box));
         Closed(path);
     }
-    void operator()(const RoundRect& r) {
+    void operator()(const RoundRect& r)
+    {
         const QRectF box = ToQRect(r.box);
         QPainterPath path;
         // Qt divides by the size: an empty box or corner is a plain rectangle.
@@ -201,17 +241,21 @@ public:
         }
         Closed(path);
     }
-    void operator()(const Ellipse& r) {
+    void operator()(const Ellipse& r)
+    {
         QPainterPath path;
         path.addEllipse(ToQRect(r.box));
         Closed(path);
     }
-    void operator()(const ArcShape& r) {
+    void operator()(const ArcShape& r)
+    {
         const QRectF box = ToQRect(r.box);
-        if (box.isEmpty()) return;
+        if (box.isEmpty())
+            return;
         const double start = AngleOf(box, r.start);
         double sweep = AngleOf(box, r.end) - start;
-        while (sweep <= 0) sweep += 360;
+        while (sweep <= 0)
+            sweep += 360;
         QPainterPath path;
         if (r.kind == ArcKind::Pie) {
             path.moveTo(box.center());
@@ -227,7 +271,8 @@ public:
             Closed(path);
         }
     }
-    void operator()(const SetPixel& r) {
+    void operator()(const SetPixel& r)
+    {
         const QRectF pixel = Full().mapRect(QRectF(ToQPoint(r.point), QSizeF(1, 1)));
         painter_.fillRect(AtLeastOnePixel(pixel), ToQColor(r.colour));
     }
@@ -236,16 +281,20 @@ public:
     void operator()(const Bitmap& r);
 
     // Paths.
-    void operator()(const BeginPath&) {
+    void operator()(const BeginPath&)
+    {
         inPath_ = true;
         path_ = QPainterPath();
         path_.moveTo(Full().map(state_.current));
     }
     void operator()(const EndPath&) { inPath_ = false; }
-    void operator()(const CloseFigure&) {
-        if (inPath_) path_.closeSubpath();
+    void operator()(const CloseFigure&)
+    {
+        if (inPath_)
+            path_.closeSubpath();
     }
-    void operator()(const AbortPath&) {
+    void operator()(const AbortPath&)
+    {
         inPath_ = false;
         path_ = QPainterPath();
     }
@@ -257,19 +306,24 @@ private:
     static QTransform ToQTransform(const Xform& x) { return QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy); }
 
     // A damaged transform (not finite, or flattening everything) is ignored.
-    void SetWorld(const QTransform& world) {
+    void SetWorld(const QTransform& world)
+    {
         const double values[] = {world.m11(), world.m12(), world.m21(), world.m22(), world.dx(), world.dy()};
         for (double v : values) {
-            if (!std::isfinite(v)) return;
+            if (!std::isfinite(v))
+                return;
         }
-        if (world.determinant() == 0) return;
+        if (world.determinant() == 0)
+            return;
         state_.world = world;
     }
 
     // Logical units to the painter's coordinates.
-    QTransform Full() const {
+    QTransform Full() const
+    {
         const QRectF target(target_);
-        if (!metafile_.enhanced) return WindowToViewport(target.topLeft(), QPointF(target.width(), target.height()));
+        if (!metafile_.enhanced)
+            return WindowToViewport(target.topLeft(), QPointF(target.width(), target.height()));
         const auto& f = metafile_.frame;
         const double frameW = f.right - f.left;
         const double frameH = f.bottom - f.top;
@@ -280,7 +334,8 @@ private:
         return state_.world * PageToDevice() * frameToTarget;
     }
 
-    QTransform WindowToViewport(QPointF viewportOrg, QPointF viewportExt) const {
+    QTransform WindowToViewport(QPointF viewportOrg, QPointF viewportExt) const
+    {
         const QPointF& winExt = state_.windowExt;
         double sx = winExt.x() != 0 ? viewportExt.x() / winExt.x() : 1;
         double sy = winExt.y() != 0 ? viewportExt.y() / winExt.y() : 1;
@@ -289,12 +344,13 @@ private:
             sx = std::copysign(scale, sx);
             sy = std::copysign(scale, sy);
         }
-        return QTransform::fromTranslate(-state_.windowOrg.x(), -state_.windowOrg.y()) *
-               QTransform::fromScale(sx, sy) * QTransform::fromTranslate(viewportOrg.x(), viewportOrg.y());
+        return QTransform::fromTranslate(-state_.windowOrg.x(), -state_.windowOrg.y()) * QTransform::fromScale(sx, sy) *
+               QTransform::fromTranslate(viewportOrg.x(), viewportOrg.y());
     }
 
     // An enhanced metafile's page space to its reference device's pixels.
-    QTransform PageToDevice() const {
+    QTransform PageToDevice() const
+    {
         double mmPerUnit = 0;
         switch (state_.mapMode) {
         case 2: mmPerUnit = 0.1; break;          // MM_LOMETRIC
@@ -308,22 +364,26 @@ private:
         }
         const double sx = mmPerUnit == 0 ? 1 : mmPerUnit * metafile_.devicePixelsPerMmX;
         const double sy = mmPerUnit == 0 ? 1 : -mmPerUnit * metafile_.devicePixelsPerMmY;
-        return QTransform::fromTranslate(-state_.windowOrg.x(), -state_.windowOrg.y()) *
-               QTransform::fromScale(sx, sy) *
+        return QTransform::fromTranslate(-state_.windowOrg.x(), -state_.windowOrg.y()) * QTransform::fromScale(sx, sy) *
                QTransform::fromTranslate(state_.viewportOrg.x(), state_.viewportOrg.y());
     }
 
-    static QRectF AtLeastOnePixel(QRectF r) {
+    static QRectF AtLeastOnePixel(QRectF r)
+    {
         r = r.normalized();
-        if (r.width() < 1) r.setWidth(1);
-        if (r.height() < 1) r.setHeight(1);
+        if (r.width() < 1)
+            r.setWidth(1);
+        if (r.height() < 1)
+            r.setHeight(1);
         return r;
     }
 
-    QPen MakePen(const QTransform& full) const {
+    QPen MakePen(const QTransform& full) const
+    {
         const Pen& pen = state_.pen;
         const uint32_t style = pen.style & kPenStyleMask;
-        if (style == kPenNull) return QPen(Qt::NoPen);
+        if (style == kPenNull)
+            return QPen(Qt::NoPen);
         const double scale = std::sqrt(std::abs(full.determinant()));
         const double width = pen.width * scale;
         QPen qpen(ToQColor(pen.colour), width < 1 ? 0 : width);
@@ -347,7 +407,8 @@ private:
         return qpen;
     }
 
-    QBrush MakeBrush() const {
+    QBrush MakeBrush() const
+    {
         const Brush& brush = state_.brush;
         switch (brush.style) {
         case kBrushNull: return QBrush(Qt::NoBrush);
@@ -357,35 +418,44 @@ private:
             return QBrush(ToQColor(brush.colour), brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern);
         }
         case kBrushPattern:
-            if (brush.pattern) return QBrush(ToQImage(*brush.pattern));
+            if (brush.pattern)
+                return QBrush(ToQImage(*brush.pattern));
             return QBrush(Qt::gray);
         default: return QBrush(ToQColor(brush.colour));
         }
     }
 
-    QPainterPath PolyPath(const std::vector<Point>& points, bool close) const {
+    QPainterPath PolyPath(const std::vector<Point>& points, bool close) const
+    {
         QPainterPath path(ToQPoint(points[0]));
-        for (size_t i = 1; i < points.size(); ++i) path.lineTo(ToQPoint(points[i]));
-        if (close) path.closeSubpath();
+        for (size_t i = 1; i < points.size(); ++i)
+            path.lineTo(ToQPoint(points[i]));
+        if (close)
+            path.closeSubpath();
         return path;
     }
 
-    static void AddBeziers(QPainterPath& path, const std::vector<Point>& points, size_t first) {
+    static void AddBeziers(QPainterPath& path, const std::vector<Point>& points, size_t first)
+    {
         for (size_t i = first; i + 2 < points.size(); i += 3) {
             path.cubicTo(ToQPoint(points[i]), ToQPoint(points[i + 1]), ToQPoint(points[i + 2]));
         }
     }
 
-    void LinesFromCurrent(const std::vector<Point>& points) {
+    void LinesFromCurrent(const std::vector<Point>& points)
+    {
         QPainterPath path(state_.current);
-        for (const Point& p : points) path.lineTo(ToQPoint(p));
-        if (!points.empty()) state_.current = ToQPoint(points.back());
+        for (const Point& p : points)
+            path.lineTo(ToQPoint(p));
+        if (!points.empty())
+            state_.current = ToQPoint(points.back());
         Open(path, true);
     }
 
     // An open figure: stroked only. Inside a path bracket it extends the
     // current figure when drawn from the current position, else starts one.
-    void Open(const QPainterPath& logical, bool fromCurrent = false) {
+    void Open(const QPainterPath& logical, bool fromCurrent = false)
+    {
         const QTransform full = Full();
         if (inPath_) {
             if (fromCurrent) {
@@ -399,7 +469,8 @@ private:
     }
 
     // A closed figure: filled with the brush and outlined with the pen.
-    void Closed(const QPainterPath& logical) {
+    void Closed(const QPainterPath& logical)
+    {
         const QTransform full = Full();
         if (inPath_) {
             path_.addPath(full.map(logical));
@@ -408,7 +479,8 @@ private:
         Draw(full.map(logical), full, true, true);
     }
 
-    void Draw(QPainterPath path, const QTransform& full, bool fill, bool stroke) {
+    void Draw(QPainterPath path, const QTransform& full, bool fill, bool stroke)
+    {
         path.setFillRule(state_.fillRule);
         // Qt leaves the gaps of a hatch clear; in opaque mode they take the
         // background colour.
@@ -420,22 +492,26 @@ private:
         painter_.drawPath(path);
     }
 
-    void DrawPath(bool fill, bool stroke) {
+    void DrawPath(bool fill, bool stroke)
+    {
         inPath_ = false;
         Draw(path_, Full(), fill, stroke);
         path_ = QPainterPath();
     }
 
-    QFont MakeFont(const QTransform& full) const {
+    QFont MakeFont(const QTransform& full) const
+    {
         const Font& font = state_.font;
         QFont qfont;
         const QString face = ToQString(font.face);
-        if (!face.isEmpty()) qfont.setFamilies({face});
+        if (!face.isEmpty())
+            qfont.setFamilies({face});
         // Heights are logical units along y, so text scales with the picture.
         const double yScale = std::hypot(full.m21(), full.m22());
         const double pixels = font.height == 0 ? kDefaultFontPixels : std::abs(double(font.height)) * yScale;
         qfont.setPixelSize(static_cast<int>(std::lround(std::clamp(pixels, 1.0, kLargestFontPixels))));
-        if (font.weight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+        if (font.weight > 0)
+            qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
         qfont.setItalic(font.italic);
         qfont.setUnderline(font.underline);
         qfont.setStrikeOut(font.strikeOut);
@@ -451,7 +527,8 @@ private:
     QPainterPath path_;
 };
 
-void Player::operator()(const TextOut& r) {
+void Player::operator()(const TextOut& r)
+{
     const QTransform full = Full();
     const QString text = ToQString(r.text);
     const bool fromCurrent = (state_.textAlign & kTaUpdateCp) != 0;
@@ -459,8 +536,10 @@ void Player::operator()(const TextOut& r) {
 
     painter_.save();
     const QRectF box = full.mapRect(ToQRect(r.box));
-    if (r.options & kEtoOpaque) painter_.fillRect(box, ToQColor(state_.bkColour));
-    if (r.options & kEtoClipped) painter_.setClipRect(box, Qt::IntersectClip);
+    if (r.options & kEtoOpaque)
+        painter_.fillRect(box, ToQColor(state_.bkColour));
+    if (r.options & kEtoClipped)
+        painter_.setClipRect(box, Qt::IntersectClip);
     const QFont font = MakeFont(full);
     painter_.setFont(font);
     const QFontMetricsF metrics(font, painter_.device());
@@ -480,8 +559,7 @@ void Player::operator()(const TextOut& r) {
     painter_.translate(at);
     painter_.rotate(-(state_.font.escapement / 10.0));
     if (state_.bkMode == kOpaque) {
-        painter_.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()),
-                          ToQColor(state_.bkColour));
+        painter_.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(state_.bkColour));
     }
     painter_.setPen(ToQColor(state_.textColour));
     painter_.drawText(QPointF(dx, baseline), text);
@@ -489,11 +567,13 @@ void Player::operator()(const TextOut& r) {
 
     if (fromCurrent) {
         const double xScale = std::hypot(full.m11(), full.m12());
-        if (xScale > 0) state_.current.rx() += width / xScale;
+        if (xScale > 0)
+            state_.current.rx() += width / xScale;
     }
 }
 
-void Player::operator()(const PatBlt& r) {
+void Player::operator()(const PatBlt& r)
+{
     const QRectF box = Full().mapRect(ToQRect(r.box));
     painter_.save();
     switch (r.rop) {
@@ -512,11 +592,14 @@ void Player::operator()(const PatBlt& r) {
     painter_.restore();
 }
 
-void Player::operator()(const Bitmap& r) {
-    if (!r.image) return;
+void Player::operator()(const Bitmap& r)
+{
+    if (!r.image)
+        return;
     const QImage image = ToQImage(*r.image);
     const QRectF source = ToQRect(r.source).intersected(QRectF(image.rect()));
-    if (source.isEmpty()) return;
+    if (source.isEmpty())
+        return;
     const QRectF dest = Full().mapRect(ToQRect(r.dest));
     painter_.save();
     switch (r.rop) {
@@ -532,6 +615,7 @@ void Player::operator()(const Bitmap& r) {
 
 }  // namespace
 
-void PaintMetafile(QPainter& painter, const pictures::Metafile& metafile, const QRect& target) {
+void PaintMetafile(QPainter& painter, const pictures::Metafile& metafile, const QRect& target)
+{
     Player(painter, metafile, target).Play();
 }

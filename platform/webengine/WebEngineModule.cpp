@@ -16,5 +16,4 @@ Q_DECL_EXPORT void discshell_load_web_view(QWidget* view, const QUrl& url)
 {
     static_cast<QWebEngineView*>(view)->load(url);
 }
-
 }

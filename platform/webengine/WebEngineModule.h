@@ -13,7 +13,6 @@ extern "C" {
 using CreateWebViewFunction = QWidget* (*)(QWidget* parent, const QString& defaultEncoding);
 // Loads `url` into a view made by the function above.
 using LoadWebViewFunction = void (*)(QWidget* view, const QUrl& url);
-
 }
 
 inline constexpr const char* kCreateWebViewSymbol = "discshell_create_web_view";

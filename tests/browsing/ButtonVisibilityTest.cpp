@@ -22,7 +22,10 @@ struct VisibilityCase {
     bool installAfter, screenshotAfter;
 };
 
-void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const VisibilityCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class ButtonVisibilityTest : public LogicTest, public ::testing::WithParamInterface<VisibilityCase> {
 protected:
@@ -48,8 +51,16 @@ protected:
         case Event::CategoryChosen: Choose("Games"); break;
         case Event::ProgramWithScreenshot: Click("Chess"); break;
         case Event::ProgramWithoutScreenshot: Click("Go"); break;
-        case Event::OldSoftFound: Choose("Old Soft"); Restore(); Click("Chess"); break;
-        case Event::OldSoftNotFound: Choose("Old Soft"); Restore(); Click("Ghost"); break;
+        case Event::OldSoftFound:
+            Choose("Old Soft");
+            Restore();
+            Click("Chess");
+            break;
+        case Event::OldSoftNotFound:
+            Choose("Old Soft");
+            Restore();
+            Click("Ghost");
+            break;
         case Event::Articles: logic.Image4Click(); break;
         case Event::About: logic.Image6Click(); break;
         case Event::Programs: logic.Image5Click(); break;
@@ -74,16 +85,16 @@ TEST_P(ButtonVisibilityTest, FollowsTheTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Events, ButtonVisibilityTest,
-    ::testing::Values(
-        VisibilityCase{"CategoryChosen", true, true, Event::CategoryChosen, false, false},
-        VisibilityCase{"ProgramWithScreenshot", false, false, Event::ProgramWithScreenshot, true, true},
-        VisibilityCase{"ProgramWithoutScreenshot", false, true, Event::ProgramWithoutScreenshot, true, false},
-        VisibilityCase{"OldSoftFound", false, false, Event::OldSoftFound, true, true},
-        VisibilityCase{"OldSoftNotFound", false, false, Event::OldSoftNotFound, true, true},
-        VisibilityCase{"Articles", true, true, Event::Articles, false, false},
-        VisibilityCase{"About", true, true, Event::About, false, false},
-        VisibilityCase{"ProgramsKeepsScreenshotShown", true, true, Event::Programs, false, true},
-        VisibilityCase{"ProgramsKeepsScreenshotHidden", true, false, Event::Programs, false, false}),
+    ::testing::Values(VisibilityCase{"CategoryChosen", true, true, Event::CategoryChosen, false, false},
+                      VisibilityCase{"ProgramWithScreenshot", false, false, Event::ProgramWithScreenshot, true, true},
+                      VisibilityCase{"ProgramWithoutScreenshot", false, true, Event::ProgramWithoutScreenshot, true,
+                                     false},
+                      VisibilityCase{"OldSoftFound", false, false, Event::OldSoftFound, true, true},
+                      VisibilityCase{"OldSoftNotFound", false, false, Event::OldSoftNotFound, true, true},
+                      VisibilityCase{"Articles", true, true, Event::Articles, false, false},
+                      VisibilityCase{"About", true, true, Event::About, false, false},
+                      VisibilityCase{"ProgramsKeepsScreenshotShown", true, true, Event::Programs, false, true},
+                      VisibilityCase{"ProgramsKeepsScreenshotHidden", true, false, Event::Programs, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -26,12 +26,9 @@ TEST(HoldsDisc, ACollFolderInAnyLetterCase)
         bool folder;
         bool holds;
     } cases[] = {
-        {"Coll", true, true},
-        {"coll", true, true},
-        {"COLL", true, true},
-        {"Coll", false, false},  // a file of that name is no disc
-        {"Collection", true, false},
-        {"", true, false},  // an empty folder
+        {"Coll", true, true},        {"coll", true, true},
+        {"COLL", true, true},        {"Coll", false, false},  // a file of that name is no disc
+        {"Collection", true, false}, {"", true, false},       // an empty folder
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -85,7 +82,10 @@ TEST_F(FindDiscsTest, TriesTheCurrentFolderThenTheProgramsThenTheMedia)
         {"the current folder comes first", "here", "carried/linux/bin", allMedia, {At("here")}},
         {"then the program's folder or one above it", "plain", "carried/linux/bin", allMedia, {At("carried")}},
         {"the program's own folder", "plain", "carried", allMedia, {At("carried")}},
-        {"then every disc among the media, in order", "plain", "plain", allMedia,
+        {"then every disc among the media, in order",
+         "plain",
+         "plain",
+         allMedia,
          {At("media/a/dvd"), At("media/a/usb"), At("mnt/stick")}},
         {"one disc on the media", "plain", "plain", {At("mnt")}, {At("mnt/stick")}},
         {"a media root that does not exist", "plain", "plain", {At("nowhere"), At("mnt")}, {At("mnt/stick")}},

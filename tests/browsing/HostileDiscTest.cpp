@@ -17,7 +17,10 @@ struct HostileFile {
     std::string bytes;  // empty: a sparse file claiming gigabytes
 };
 
-void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const HostileFile& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class HostileDiscTest : public LogicTest, public ::testing::WithParamInterface<HostileFile> {
 protected:
@@ -102,4 +105,4 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileFile{"too many lines", std::string(kMaxTextLines + 1, '\n')}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return "Case" + std::to_string(info.index); });
 
-} // namespace
+}  // namespace

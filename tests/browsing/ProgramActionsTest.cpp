@@ -69,7 +69,10 @@ struct ChoiceCase {
     uint8_t oldSoft;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class CategoryChoiceTest : public LogicTest, public ::testing::WithParamInterface<ChoiceCase> {
 protected:
@@ -98,16 +101,15 @@ TEST_P(CategoryChoiceTest, ReadsTheListOfTheRootChosenLast)
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, CategoryChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"EpocGroup", {"EPOC", "Games"}, {"EpocGames"}, 1, 0},
-        ChoiceCase{"TrailingBlankIsPartOfTheName", {"EPOC", "Games "}, {"EpocGamesBlank"}, 1, 0},
-        ChoiceCase{"SlashActsAsSeparator", {"SIBO/Series3"}, {"Series3Root"}, 2, 0},
-        ChoiceCase{"OldSoftUnderSiena", {"SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
-        ChoiceCase{"LastRootCounts", {"EPOC", "SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
-        ChoiceCase{"NoRootReadsCurrentDirectory", {"Old Soft"}, {"NoPlatformOld"}, 0, 1},
-        ChoiceCase{"RootTextIsCaseSensitive", {"SIBO/Siena", "epoc", "Games"}, {"SienaGames"}, 3, 0},
-        ChoiceCase{"LeavingOldSoftClearsTheMode", {"EPOC", "Old Soft", "Games"}, {"EpocGames"}, 1, 0},
-        ChoiceCase{"MissingListGivesNoNames", {"EPOC", "Office"}, {}, 1, 0}),
+    ::testing::Values(ChoiceCase{"EpocGroup", {"EPOC", "Games"}, {"EpocGames"}, 1, 0},
+                      ChoiceCase{"TrailingBlankIsPartOfTheName", {"EPOC", "Games "}, {"EpocGamesBlank"}, 1, 0},
+                      ChoiceCase{"SlashActsAsSeparator", {"SIBO/Series3"}, {"Series3Root"}, 2, 0},
+                      ChoiceCase{"OldSoftUnderSiena", {"SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
+                      ChoiceCase{"LastRootCounts", {"EPOC", "SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
+                      ChoiceCase{"NoRootReadsCurrentDirectory", {"Old Soft"}, {"NoPlatformOld"}, 0, 1},
+                      ChoiceCase{"RootTextIsCaseSensitive", {"SIBO/Siena", "epoc", "Games"}, {"SienaGames"}, 3, 0},
+                      ChoiceCase{"LeavingOldSoftClearsTheMode", {"EPOC", "Old Soft", "Games"}, {"EpocGames"}, 1, 0},
+                      ChoiceCase{"MissingListGivesNoNames", {"EPOC", "Office"}, {}, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ProgramTest, MissingGroupListEmptiesTheListAndHidesButtons)
@@ -205,7 +207,10 @@ struct LoadFailureCase {
     std::string picture;
 };
 
-void PrintTo(const LoadFailureCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const LoadFailureCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class PictureFailureTest : public LogicTest, public ::testing::WithParamInterface<LoadFailureCase> {};
 
@@ -240,9 +245,10 @@ TEST_P(PictureFailureTest, StopsTheScanAndKeepsThePreviousPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Scans, PictureFailureTest,
-    ::testing::Values(LoadFailureCase{"FirstFails", "\\images\\a.jpg", {"\\images\\a.jpg"}, false, "initial.bmp"},
-                      LoadFailureCase{"SecondFails", "\\images\\b.jpg", {"\\images\\a.jpg", "\\images\\b.jpg"},
-                                      true, "\\images\\a.jpg"}),
+    ::testing::Values(
+        LoadFailureCase{"FirstFails", "\\images\\a.jpg", {"\\images\\a.jpg"}, false, "initial.bmp"},
+        LoadFailureCase{
+            "SecondFails", "\\images\\b.jpg", {"\\images\\a.jpg", "\\images\\b.jpg"}, true, "\\images\\a.jpg"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Where the installer of "App" is looked for, per platform.
@@ -255,7 +261,10 @@ struct InstallCase {
     std::string expected;  // disc path opened, "" for none
 };
 
-void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const InstallCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class InstallSearchTest : public LogicTest, public ::testing::WithParamInterface<InstallCase> {};
 
@@ -280,14 +289,15 @@ TEST_P(InstallSearchTest, OpensTheFirstExistingInstaller)
 
 INSTANTIATE_TEST_SUITE_P(
     Platforms, InstallSearchTest,
-    ::testing::Values(
-        InstallCase{"Series3PrefersItsFolder", "SIBO/Series3", "\\Series3List\\", true, true, "\\Coll\\Series3\\app.opa"},
-        InstallCase{"Series3FallsBackToColl", "SIBO/Series3", "\\Series3List\\", false, true, "\\Coll\\app.opa"},
-        InstallCase{"Series3Neither", "SIBO/Series3", "\\Series3List\\", false, false, ""},
-        InstallCase{"EpocIgnoresSeries3", "EPOC", "\\EpocList\\", true, true, "\\Coll\\app.opa"},
-        InstallCase{"EpocNeverSearchesSeries3", "EPOC", "\\EpocList\\", true, false, ""},
-        InstallCase{"SienaIgnoresSeries3", "SIBO/Siena", "\\SienaList\\", true, true, "\\Coll\\app.opa"},
-        InstallCase{"SienaNeverSearchesSeries3", "SIBO/Siena", "\\SienaList\\", true, false, ""}),
+    ::testing::Values(InstallCase{"Series3PrefersItsFolder", "SIBO/Series3", "\\Series3List\\", true, true,
+                                  "\\Coll\\Series3\\app.opa"},
+                      InstallCase{"Series3FallsBackToColl", "SIBO/Series3", "\\Series3List\\", false, true,
+                                  "\\Coll\\app.opa"},
+                      InstallCase{"Series3Neither", "SIBO/Series3", "\\Series3List\\", false, false, ""},
+                      InstallCase{"EpocIgnoresSeries3", "EPOC", "\\EpocList\\", true, true, "\\Coll\\app.opa"},
+                      InstallCase{"EpocNeverSearchesSeries3", "EPOC", "\\EpocList\\", true, false, ""},
+                      InstallCase{"SienaIgnoresSeries3", "SIBO/Siena", "\\SienaList\\", true, true, "\\Coll\\app.opa"},
+                      InstallCase{"SienaNeverSearchesSeries3", "SIBO/Siena", "\\SienaList\\", true, false, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ProgramTest, InstallerThatIsAFolderIsNotOpened)
@@ -361,8 +371,7 @@ protected:
 
 TEST_F(UnopenableListTest, ChoosingReportsAfterButtonsAndModeButKeepsNames)
 {
-    EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Old Soft"); }),
-              "Cannot open file \\SienaList\\Old Soft.txt");
+    EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Old Soft"); }), "Cannot open file \\SienaList\\Old Soft.txt");
     EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
     EXPECT_EQ(view.items, Strings{"Word"});

@@ -12,16 +12,18 @@ namespace {
 using Calls = std::vector<std::string>;
 using Place = std::array<int, 4>;
 
-Place PlaceOf(const layout::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+Place PlaceOf(const layout::Rect& r)
+{
+    return {r.left, r.top, r.width, r.height};
+}
 
 const Place kFilled = PlaceOf(layout::kBrowserFilled);
 const Place kCollapsed = PlaceOf(layout::kBrowserCollapsed);
 
 int Navigations(const FakeMainView& view)
 {
-    return static_cast<int>(std::count_if(view.calls.begin(), view.calls.end(), [](const std::string& c) {
-        return c.rfind("navigate ", 0) == 0;
-    }));
+    return static_cast<int>(std::count_if(view.calls.begin(), view.calls.end(),
+                                          [](const std::string& c) { return c.rfind("navigate ", 0) == 0; }));
 }
 
 struct PlaceCase {
@@ -29,7 +31,10 @@ struct PlaceCase {
     Place expected;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "place " << static_cast<int>(c.place); }
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << "place " << static_cast<int>(c.place);
+}
 
 class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -68,8 +73,8 @@ TEST_F(SectionTest, ArticlesShowTheIndexFullSizeAlone)
 {
     view.ShowAll();
     logic.Image4Click();
-    ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
-                  ViewElement::ListBox1});
+    ExpectHidden(
+        {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
     EXPECT_EQ(Navigations(view), 0);
@@ -82,8 +87,8 @@ TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
     view.page = kAboutAddress;
     view.ShowAll();
     logic.Image4Click();
-    ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
-                  ViewElement::ListBox1});
+    ExpectHidden(
+        {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kArticleIndexAddress);
     EXPECT_EQ(AboutShown, 0);
@@ -107,8 +112,8 @@ TEST_F(SectionTest, AboutShowsItsPageFullSizeAlone)
 {
     view.ShowAll();
     logic.Image6Click();
-    ExpectHidden({ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1,
-                  ViewElement::ListBox1});
+    ExpectHidden(
+        {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kAboutAddress);
     EXPECT_EQ(AboutShown, 1);

@@ -16,9 +16,11 @@ TEST(Cp1251Test, ConvertsFromUtf8)
 {
     EXPECT_EQ(Utf8ToCp1251("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
     EXPECT_EQ(Utf8ToCp1251("Ёё№€"), "\xA8\xB8\xB9\x88");
-    EXPECT_EQ(Utf8ToCp1251("a\u2603b"), "a?b");      // not in the code page
-    EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");       // not UTF-8
-    EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?");            // cut short
+    EXPECT_EQ(Utf8ToCp1251("a\u2603b"), "a?b");  // not in the code page
+    EXPECT_EQ(Utf8ToCp1251("a\xFF"
+                           "b"),
+              "a?b");                        // not UTF-8
+    EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?");  // cut short
 }
 
 TEST(Cp1251Test, EveryByteSurvivesARoundTrip)
@@ -33,10 +35,10 @@ TEST(Cp1251Test, LowerCaseOfLatinAndCyrillicLetters)
 {
     const std::pair<std::string, std::string> pairs[] = {
         {"ABCZ", "abcz"},
-        {"\xC0\xCF\xDF", "\xE0\xEF\xFF"},                        // А П Я
+        {"\xC0\xCF\xDF", "\xE0\xEF\xFF"},  // А П Я
         {"\xA8\x80\x81\x8A\x8C\x8D\x8E\x8F", "\xB8\x90\x83\x9A\x9C\x9D\x9E\x9F"},
         {"\xA1\xA3\xA5\xAA\xAF\xB2\xBD", "\xA2\xBC\xB4\xBA\xBF\xB3\xBE"},
-        {"1 .\\?\xA0\xB9\x88", "1 .\\?\xA0\xB9\x88"},            // not letters
+        {"1 .\\?\xA0\xB9\x88", "1 .\\?\xA0\xB9\x88"},  // not letters
     };
     for (const auto& [upper, lower] : pairs) {
         std::string folded;
@@ -50,8 +52,8 @@ TEST(Cp1251Test, LowerCaseOfLatinAndCyrillicLetters)
         const char lower = Cp1251ToLower(static_cast<char>(b));
         EXPECT_EQ(Cp1251ToLower(lower), lower) << "byte " << b;  // lower case is stable
     }
-    EXPECT_FALSE(Cp1251EqualIgnoringCase("\xD8", "\xF9"));    // Ш is not щ
+    EXPECT_FALSE(Cp1251EqualIgnoringCase("\xD8", "\xF9"));  // Ш is not щ
     EXPECT_FALSE(Cp1251EqualIgnoringCase("abc", "abc "));
 }
 
-} // namespace
+}  // namespace

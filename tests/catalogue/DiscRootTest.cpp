@@ -41,7 +41,10 @@ struct CaseResolution {
     bool resolves;
 };
 
-void PrintTo(const CaseResolution& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CaseResolution& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CaseResolutionTest : public ::testing::TestWithParam<CaseResolution> {};
 
@@ -59,20 +62,19 @@ TEST_P(CaseResolutionTest, MatchesWithoutRegardToLetterCase)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CaseResolutionTest,
-    ::testing::Values(
-        CaseResolution{"exact", "data.txt", "data.txt", true},
-        CaseResolution{"upper Latin", "data.txt", "DATA.TXT", true},
-        CaseResolution{"mixed Latin", "Data.Txt", "dATA.tXT", true},
-        CaseResolution{"upper Cyrillic against lower host name", "программа.txt",
-                       kProgrammaUpper + ".txt", true},
-        CaseResolution{"lower Cyrillic against upper host name", "ПРОГРАММА.txt",
-                       "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0.txt", true},
-        CaseResolution{"Yo outside the main block", "ёж", kYozhUpper, true},
-        CaseResolution{"Ukrainian letters", "ґії", "\xA5\xB2\xAF", true},
-        CaseResolution{"different Cyrillic letter", "щ", kShUpper, false},
-        CaseResolution{"trailing blank is significant", "Games .txt", "games.txt", false},
-        CaseResolution{"missing trailing blank is significant", "Games.txt", "GAMES .txt", false},
-        CaseResolution{"question mark does not match an unmappable letter", "a\u2603", "A?", false}),
+    ::testing::Values(CaseResolution{"exact", "data.txt", "data.txt", true},
+                      CaseResolution{"upper Latin", "data.txt", "DATA.TXT", true},
+                      CaseResolution{"mixed Latin", "Data.Txt", "dATA.tXT", true},
+                      CaseResolution{"upper Cyrillic against lower host name", "программа.txt",
+                                     kProgrammaUpper + ".txt", true},
+                      CaseResolution{"lower Cyrillic against upper host name", "ПРОГРАММА.txt",
+                                     "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0.txt", true},
+                      CaseResolution{"Yo outside the main block", "ёж", kYozhUpper, true},
+                      CaseResolution{"Ukrainian letters", "ґії", "\xA5\xB2\xAF", true},
+                      CaseResolution{"different Cyrillic letter", "щ", kShUpper, false},
+                      CaseResolution{"trailing blank is significant", "Games .txt", "games.txt", false},
+                      CaseResolution{"missing trailing blank is significant", "Games.txt", "GAMES .txt", false},
+                      CaseResolution{"question mark does not match an unmappable letter", "a\u2603", "A?", false}),
     [](const ::testing::TestParamInfo<CaseResolution>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DiscRootTest, EveryComponentResolvesWithoutRegardToCase)
@@ -152,4 +154,4 @@ TEST(SampleDiscTest, ResolvesTheScreenshotIndexWhateverTheCase)
     }
 }
 
-} // namespace
+}  // namespace

@@ -169,4 +169,4 @@ TEST(DiscWalk, TreeNodeAtOutOfRangeIsNull)
     EXPECT_EQ(TreeNodeAt({1})->text, "SIBO/Series3");
 }
 
-} // namespace
+}  // namespace

@@ -46,10 +46,12 @@ struct ScreenshotCase {
     Lines expected;
 };
 
-void PrintTo(const ScreenshotCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ScreenshotCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class ScreenshotTableTest : public ScreenshotsTest,
-                            public ::testing::WithParamInterface<ScreenshotCase> {};
+class ScreenshotTableTest : public ScreenshotsTest, public ::testing::WithParamInterface<ScreenshotCase> {};
 
 TEST_P(ScreenshotTableTest, ScansEveryCompletePair)
 {
@@ -66,10 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenshotCase{"first pair of three lines", {"X", "a.png", "Y"}, "X", {"\\images\\a.png"}},
         ScreenshotCase{"empty index", {}, "X", {}},
         ScreenshotCase{"duplicates both yield, in order",
-                       {"X", "a.png", "Z", "c.bmp", "X", "b.jpg"}, "X", {"\\images\\a.png", "\\images\\b.jpg"}},
+                       {"X", "a.png", "Z", "c.bmp", "X", "b.jpg"},
+                       "X",
+                       {"\\images\\a.png", "\\images\\b.jpg"}},
         ScreenshotCase{"missing image yields nothing", {"X", "gone.png"}, "X", {}},
-        ScreenshotCase{"missing image beside a present one",
-                       {"X", "gone.png", "X", "c.bmp"}, "X", {"\\images\\c.bmp"}},
+        ScreenshotCase{"missing image beside a present one", {"X", "gone.png", "X", "c.bmp"}, "X", {"\\images\\c.bmp"}},
         ScreenshotCase{"a folder is no image", {"X", "folder.png"}, "X", {}},
         ScreenshotCase{"names compare case-sensitively", {"x", "a.png"}, "X", {}},
         ScreenshotCase{"names keep their blanks", {"X ", "a.png"}, "X", {}},
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramNamesTest, EvenLinesInOrder)
 {
     TempDisc temp;
-    TempDisc::WriteAt(temp.Root() / "EpocList/Arcade Games.txt", "One\r\none.sis\r\nTwo\r\ntwo.sis\r\nOne\r\nagain.sis\r\n");
+    TempDisc::WriteAt(temp.Root() / "EpocList/Arcade Games.txt",
+                      "One\r\none.sis\r\nTwo\r\ntwo.sis\r\nOne\r\nagain.sis\r\n");
     TempDisc::WriteAt(temp.Root() / "EpocList/Board Games.txt", "One\r\none.sis\r\nTrailing\r\n");
     TempDisc::WriteAt(temp.Root() / "EpocList/Empty.txt", "");
     const DiscRoot disc = temp.Disc();
@@ -168,15 +172,12 @@ TEST_F(InstallTargetTest, ListIndexErrorIndex)
         long long index;
     };
     const Case cases[] = {
-        {"\\EpocList\\Even.txt", "Z", 5},    // Count + 1
-        {"\\EpocList\\Odd.txt", "Z", 5},     // Count + 2
-        {"\\EpocList\\Odd.txt", "B", 3},     // final name without target: Count
-        {"\\EpocList\\Odd.txt", "a.sis", 5}, // targets are never names
-        {"\\EpocList\\One.txt", "A", 1},
-        {"\\EpocList\\One.txt", "Z", 3},
-        {"\\EpocList\\Empty.txt", "A", 1},
-        {"\\EpocList\\Missing.txt", "A", 1},
-        {"\\EpocList\\Folder.txt", "A", 1},
+        {"\\EpocList\\Even.txt", "Z", 5},     // Count + 1
+        {"\\EpocList\\Odd.txt", "Z", 5},      // Count + 2
+        {"\\EpocList\\Odd.txt", "B", 3},      // final name without target: Count
+        {"\\EpocList\\Odd.txt", "a.sis", 5},  // targets are never names
+        {"\\EpocList\\One.txt", "A", 1},     {"\\EpocList\\One.txt", "Z", 3},    {"\\EpocList\\Empty.txt", "A", 1},
+        {"\\EpocList\\Missing.txt", "A", 1}, {"\\EpocList\\Folder.txt", "A", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailingIndex(c.list, c.name), c.index) << c.list << " / " << c.name;
@@ -214,7 +215,8 @@ TEST_F(InstallTargetTest, MissingOrFolderTargetOpensNothing)
 
 TEST_F(InstallTargetTest, Series3IsSearchedFirstOnlyForSeries3)
 {
-    TempDisc::WriteAt(temp_.Root() / "Series3List/Games .txt", "Both\r\nboth.sis\r\nS3\r\ns3.sis\r\nColl\r\ncoll.sis\r\n");
+    TempDisc::WriteAt(temp_.Root() / "Series3List/Games .txt",
+                      "Both\r\nboth.sis\r\nS3\r\ns3.sis\r\nColl\r\ncoll.sis\r\n");
     TempDisc::WriteAt(temp_.Root() / "Coll/Series3/both.sis", "");
     TempDisc::WriteAt(temp_.Root() / "Coll/both.sis", "");
     TempDisc::WriteAt(temp_.Root() / "Coll/Series3/s3.sis", "");
@@ -304,8 +306,16 @@ TEST_F(OldSoftFoldersTest, LineBeginningWithTheNameGivesAnEmptyFolder)
 TEST_F(OldSoftFoldersTest, TrimsBytesUpTo32Only)
 {
     EXPECT_EQ(Folders("\t\x01 0042 \x1F\x20Name\r\n", "Name"), Lines{"0042"});
-    EXPECT_EQ(Folders("\xA0" "0042\xA0 Name\r\n", "Name"), Lines{"\xA0" "0042\xA0"});
-    EXPECT_EQ(Folders("\x7F" "0042\x7F Name\r\n", "Name"), Lines{"\x7F" "0042\x7F"});
+    EXPECT_EQ(Folders("\xA0"
+                      "0042\xA0 Name\r\n",
+                      "Name"),
+              Lines{"\xA0"
+                    "0042\xA0"});
+    EXPECT_EQ(Folders("\x7F"
+                      "0042\x7F Name\r\n",
+                      "Name"),
+              Lines{"\x7F"
+                    "0042\x7F"});
     EXPECT_EQ(Folders("00 42  Name\r\n", "Name"), Lines{"00 42"});
 }
 
@@ -331,4 +341,4 @@ TEST_F(OldSoftFoldersTest, IndexFoundWhateverItsCase)
     EXPECT_EQ(OldSoftFolders(temp_.Disc(), "Reversi"), Lines{"0007"});
 }
 
-} // namespace
+}  // namespace

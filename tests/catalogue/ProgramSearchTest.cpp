@@ -16,7 +16,7 @@ protected:
     {
         temp_.Write("\\EpocList\\Arcade Games.txt",
                     "Space Dash\r\nx\r\n\xCA\xE0\xF0\xF2\xE0 \xEC\xE5\xF2\xF0\xEE\r\nx\r\n"  // Карта метро
-                    "\xB8\xEB\xEA\xE0\r\nx\r\n");                                          // ёлка
+                    "\xB8\xEB\xEA\xE0\r\nx\r\n");                                            // ёлка
         temp_.Write("\\EpocList\\Maps.txt", "Street Finder\r\nx\r\n");
         temp_.Write("\\Series3List\\Board Games.txt", "Chess 3\r\nx\r\n\xC5\xCB\xCA\xC0\r\nx\r\n");  // ЕЛКА
         temp_.Write("\\SienaList\\Time.txt", "World Clock\r\nx\r\nSPACE clock\r\nx\r\n");
@@ -43,7 +43,10 @@ struct SearchCase {
     std::vector<std::string> names;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ProgramSearchTable : public ProgramSearchTest, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -66,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"yo finds ye and yo", "\xB8\xEB", {kYolka, kYelka}},
                       SearchCase{"YO upper finds both", "\xA8\xCB\xCA\xC0", {kYolka, kYelka}},
                       SearchCase{"ye finds yo", "\xE5\xEB\xEA", {kYolka, kYelka}},
-                      SearchCase{"digits and blanks", "s 3", {"Chess 3"}},
-                      SearchCase{"nothing matches", "zz", {}},
+                      SearchCase{"digits and blanks", "s 3", {"Chess 3"}}, SearchCase{"nothing matches", "zz", {}},
                       SearchCase{"never across two names", "dash\n", {}},
                       SearchCase{"first and last name", "c", {"Space Dash", "Chess 3", "World Clock", "SPACE clock"}}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return "Case" + std::to_string(info.index); });
@@ -95,4 +97,4 @@ TEST(SearchFold, LowersLatinAndCyrillicAndYo)
     EXPECT_EQ(SearchFold("AbZ \xC0\xDF\xA8\xB8\xA1"), "abz \xE0\xFF\xE5\xE5\xA2");
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,7 @@ struct CategoryList {
 std::vector<CategoryList> SampleDiscLists()
 {
     const fs::path disc = SAMPLE_DISC_DIR;
-    const std::vector<std::pair<int32_t, std::string>> dirs = {
-        {1, "EpocList"}, {2, "Series3List"}, {3, "SienaList"}};
+    const std::vector<std::pair<int32_t, std::string>> dirs = {{1, "EpocList"}, {2, "Series3List"}, {3, "SienaList"}};
     std::vector<CategoryList> lists;
     for (const auto& [platform, dir] : dirs) {
         for (const auto& entry : fs::recursive_directory_iterator(disc / dir)) {

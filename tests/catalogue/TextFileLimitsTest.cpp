@@ -17,7 +17,10 @@ struct LimitCase {
     bool accepted;
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 std::string Repeat(const std::string& piece, std::size_t times)
 {
@@ -60,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"empty lines count", Repeat("\r\n", kMaxTextLines + 1), false},
         LimitCase{"longest line", kLongestLine + "\r\nnext", true},
         LimitCase{"one byte too long, last line", "first\r\n" + kLongestLine + "n", false},
-        LimitCase{"what follows a NUL is not text", "a\n" + std::string(1, '\0') + Repeat("\n", kMaxTextLines + 5), true}),
+        LimitCase{"what follows a NUL is not text", "a\n" + std::string(1, '\0') + Repeat("\n", kMaxTextLines + 5),
+                  true}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A file that claims gigabytes is refused from its size, before any reading:
@@ -73,4 +77,4 @@ TEST(TextFileLimitTest, GigabyteFileIsRefusedUnread)
     EXPECT_LT(read, 64u * 1024);
 }
 
-} // namespace
+}  // namespace

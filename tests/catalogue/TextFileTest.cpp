@@ -17,7 +17,10 @@ struct SplitCase {
     Lines expected;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -30,25 +33,25 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitLinesTest,
-    ::testing::Values(
-        SplitCase{"empty text", "", {}},
-        SplitCase{"one line without break", "abc", {"abc"}},
-        SplitCase{"CR LF", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"lone LF", "a\nb\n", {"a", "b"}},
-        SplitCase{"lone CR", "a\rb\r", {"a", "b"}},
-        SplitCase{"mixed breaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-        SplitCase{"final break adds no line", "a\r\n", {"a"}},
-        SplitCase{"two final breaks give an empty line", "a\r\n\r\n", {"a", ""}},
-        SplitCase{"two breaks in a row", "a\n\nb", {"a", "", "b"}},
-        SplitCase{"LF then CR are two breaks", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"CR CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
-        SplitCase{"lone break is one empty line", "\r\n", {""}},
-        SplitCase{"NUL ends the text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-        SplitCase{"NUL at the start", "\0abc"s, {}},
-        SplitCase{"NUL after a break", "a\r\n\0b"s, {"a"}},
-        SplitCase{"no trimming", "  a \t\r\n\tb  ", {"  a \t", "\tb  "}},
-        SplitCase{"no byte-order-mark handling", "\xEF\xBB\xBF" "a\n", {"\xEF\xBB\xBF" "a"}},
-        SplitCase{"8-bit bytes kept", "\xCF\xF0\xE8\n\xA0\xFF", {"\xCF\xF0\xE8", "\xA0\xFF"}}),
+    ::testing::Values(SplitCase{"empty text", "", {}}, SplitCase{"one line without break", "abc", {"abc"}},
+                      SplitCase{"CR LF", "a\r\nb\r\n", {"a", "b"}}, SplitCase{"lone LF", "a\nb\n", {"a", "b"}},
+                      SplitCase{"lone CR", "a\rb\r", {"a", "b"}},
+                      SplitCase{"mixed breaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                      SplitCase{"final break adds no line", "a\r\n", {"a"}},
+                      SplitCase{"two final breaks give an empty line", "a\r\n\r\n", {"a", ""}},
+                      SplitCase{"two breaks in a row", "a\n\nb", {"a", "", "b"}},
+                      SplitCase{"LF then CR are two breaks", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"CR CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"lone break is one empty line", "\r\n", {""}},
+                      SplitCase{"NUL ends the text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+                      SplitCase{"NUL at the start", "\0abc"s, {}}, SplitCase{"NUL after a break", "a\r\n\0b"s, {"a"}},
+                      SplitCase{"no trimming", "  a \t\r\n\tb  ", {"  a \t", "\tb  "}},
+                      SplitCase{"no byte-order-mark handling",
+                                "\xEF\xBB\xBF"
+                                "a\n",
+                                {"\xEF\xBB\xBF"
+                                 "a"}},
+                      SplitCase{"8-bit bytes kept", "\xCF\xF0\xE8\n\xA0\xFF", {"\xCF\xF0\xE8", "\xA0\xFF"}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(LoadLinesTest, ReadsTheFileWithTheSameRules)
@@ -100,7 +103,10 @@ struct UnopenableCase {
     std::string discPath;
 };
 
-void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const UnopenableCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class LoadLinesFailureTest : public ::testing::TestWithParam<UnopenableCase> {};
 
@@ -136,4 +142,4 @@ TEST(ShellErrorTest, MessagesAreExact)
     EXPECT_STREQ(ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
 }
 
-} // namespace
+}  // namespace

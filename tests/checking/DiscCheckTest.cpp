@@ -76,7 +76,10 @@ struct MistakeCase {
     std::vector<Expected> expected;
 };
 
-void PrintTo(const MistakeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const MistakeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class HiddenMistake : public ::testing::TestWithParam<MistakeCase> {};
 
@@ -278,11 +281,13 @@ TEST(DiscCheck, TextReportGroupsFindingsUnderTheirHeadings)
     std::ostringstream out, err;
     ASSERT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
     const std::string text = out.str();
-    const auto installers = text.find("Programs whose installer is missing (1):\n"
-                                      "  \\EpocList\\Arcade Games.txt, line 3, \"Rock\": "
-                                      "no installer: \\Coll\\rock.sis does not exist\n");
-    const auto unreached = text.find("Installers and pictures that no list reaches (1):\n"
-                                     "  \\Coll\\extra.sis: no list reaches it\n");
+    const auto installers = text.find(
+        "Programs whose installer is missing (1):\n"
+        "  \\EpocList\\Arcade Games.txt, line 3, \"Rock\": "
+        "no installer: \\Coll\\rock.sis does not exist\n");
+    const auto unreached = text.find(
+        "Installers and pictures that no list reaches (1):\n"
+        "  \\Coll\\extra.sis: no list reaches it\n");
     EXPECT_NE(installers, std::string::npos) << text;
     EXPECT_NE(unreached, std::string::npos) << text;
     EXPECT_LT(installers, unreached);
@@ -294,8 +299,7 @@ TEST(DiscCheck, JsonReportParsesAndCarriesEveryFinding)
     TempDisc temp;
     WriteCleanDisc(temp);
     // A quote, a backslash, a tab and Cyrillic in one name.
-    temp.Write("\\EpocList\\Arcade Games.txt",
-               "Space Dash\r\nspacedash.sis\r\n\"Q\\\t\xCA\xE0\r\nq.sis\r\n");
+    temp.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\n\"Q\\\t\xCA\xE0\r\nq.sis\r\n");
     std::ostringstream out, err;
     ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 1);
     QJsonParseError error{};
@@ -336,7 +340,10 @@ struct TextCase {
     bool cp1251;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class Windows1251Text : public ::testing::TestWithParam<TextCase> {};
 
@@ -346,8 +353,7 @@ TEST_P(Windows1251Text, Classifies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Windows1251Text,
-                         ::testing::Values(TextCase{"empty", "", true},
-                                           TextCase{"ASCII with a tab", "Chess\t3", true},
+                         ::testing::Values(TextCase{"empty", "", true}, TextCase{"ASCII with a tab", "Chess\t3", true},
                                            TextCase{"Cyrillic", "\xCA\xE0\xF0\xF2\xE0 \xB8\xEB\xEA\xE0", true},
                                            TextCase{"no-break space and dash", "a\xA0\x96 b", true},
                                            TextCase{"UTF-8 Cyrillic", "Карта", false},
@@ -359,4 +365,4 @@ INSTANTIATE_TEST_SUITE_P(Table, Windows1251Text,
                              return "Case" + std::to_string(info.index);
                          });
 
-} // namespace
+}  // namespace

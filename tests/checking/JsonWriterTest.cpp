@@ -13,7 +13,10 @@ struct QuoteCase {
     std::string quoted;
 };
 
-void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const QuoteCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class JsonQuoting : public ::testing::TestWithParam<QuoteCase> {};
 
@@ -30,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"other controls", std::string("\x01\x1f\0", 3), "\"\\u0001\\u001f\\u0000\""},
                       QuoteCase{"slash and delete stay", "/\x7f", "\"/\x7f\""},
                       QuoteCase{"Cyrillic and four-byte", "Ка\xF0\x9F\x98\x80", "\"Ка\xF0\x9F\x98\x80\""},
-                      QuoteCase{"lone Windows-1251 byte", "a\xCA" "b", "\"a\xEF\xBF\xBD" "b\""},
+                      QuoteCase{"lone Windows-1251 byte",
+                                "a\xCA"
+                                "b",
+                                "\"a\xEF\xBF\xBD"
+                                "b\""},
                       QuoteCase{"cut sequence at the end", "a\xD0", "\"a\xEF\xBF\xBD\""},
                       QuoteCase{"overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
                       QuoteCase{"surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}),
@@ -64,4 +71,4 @@ TEST(JsonWriter, ValidUtf8)
     EXPECT_FALSE(IsValidUtf8("\xCA\xE0\xF0\xF2\xE0"));
 }
 
-} // namespace
+}  // namespace

@@ -39,4 +39,4 @@ TEST(SampleDiscCheck, ExitsOneForItsFindings)
     EXPECT_NE(out.str().find("\n3 problems found.\n"), std::string::npos) << out.str();
 }
 
-} // namespace
+}  // namespace

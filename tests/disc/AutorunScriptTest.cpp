@@ -44,8 +44,8 @@ protected:
     fs::path FakeCommand(const std::string& name) const
     {
         const fs::path record = temp_.Base() / (name + ".args");
-        const fs::path script = TempDisc::WriteAt(
-            Bin() / name, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+        const fs::path script =
+            TempDisc::WriteAt(Bin() / name, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.string() + "'\n");
         fs::permissions(script, fs::perms::owner_all);
         return record;
     }

@@ -157,27 +157,29 @@ protected:
         out << "P6\n" << screen.area.width << ' ' << screen.area.height << "\n255\n";
         for (uint32_t pixel : screen.pixels)
             out << char(pixel >> 16 & 0xFF) << char(pixel >> 8 & 0xFF) << char(pixel & 0xFF);
-        std::fprintf(stderr, "the screen at the failure: %s\n",
-                     std::filesystem::absolute(path).string().c_str());
+        std::fprintf(stderr, "the screen at the failure: %s\n", std::filesystem::absolute(path).string().c_str());
     }
 
     // Started away from the disc: the root comes from the argument alone.
     void Start(const std::string& root = SAMPLE_DISC_DIR)
     {
-        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{root},
-                                                         work_ / "cwd", work_ / "bin", work_ / "autorun.log");
+        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{root}, work_ / "cwd",
+                                                         work_ / "bin", work_ / "autorun.log");
     }
 
     // Waits for the 800 x 600 main window and notes where it is.
     void FindMainWindow()
     {
         std::optional<e2e::TopWindow> mainWindow;
-        ASSERT_TRUE(e2e::WaitUntil([&] {
-            for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
-                if (window.geometry.width == 800 && window.geometry.height == 600)
-                    mainWindow = window;
-            return mainWindow.has_value();
-        }, 60s)) << "the main window never appeared";
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+                    if (window.geometry.width == 800 && window.geometry.height == 600)
+                        mainWindow = window;
+                return mainWindow.has_value();
+            },
+            60s))
+            << "the main window never appeared";
         main_ = mainWindow->geometry;
     }
 
@@ -219,7 +221,8 @@ protected:
         fileManager_ = std::make_unique<e2e::ProgramProcess>(FAKE_FILE_MANAGER_EXE,
                                                              std::vector<std::string>{fileManagerRecord_.string()},
                                                              work_, work_ / "bin", work_ / "file-manager.log");
-        ASSERT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(fileManagerRecord_.string() + ".ready"); }, 30s))
+        ASSERT_TRUE(
+            e2e::WaitUntil([&] { return std::filesystem::exists(fileManagerRecord_.string() + ".ready"); }, 30s))
             << "the stand-in file manager did not start: " << fileManager_->LogTail();
     }
 
@@ -277,17 +280,20 @@ protected:
     {
         // The error box of the creation hook, titled with the application's title.
         std::optional<e2e::TopWindow> box;
-        ASSERT_TRUE(e2e::WaitUntil([&] { return (box = WindowTitled("Autorun")).has_value() &&
-                                                box->geometry.width < 800; }, 60s))
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] { return (box = WindowTitled("Autorun")).has_value() && box->geometry.width < 800; }, 60s))
             << "no error box titled Autorun";
         x_.MoveTo(box->geometry.x + box->geometry.width / 2, box->geometry.y + 10);
         x_.PressKey(XK_Return);
-        ASSERT_TRUE(e2e::WaitUntil([&] {
-            for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
-                if (window.geometry.width < 800)
-                    return false;
-            return true;
-        }, 10s)) << "the error box did not close on Return";
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+                    if (window.geometry.width < 800)
+                        return false;
+                return true;
+            },
+            10s))
+            << "the error box did not close on Return";
 
         // The shell carries on: its window shows and Exit ends it normally.
         ASSERT_NO_FATAL_FAILURE(FindMainWindow());
@@ -335,8 +341,11 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
 
     // The start screen shows the title picture, and no web engine runs yet.
     const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
-    ASSERT_TRUE(e2e::WaitUntil([&] { return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels}; },
-                               20s))
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
+        },
+        20s))
         << "the title picture is not shown at its place";
     const long startRss = program_->TreeRssKb();
     std::printf("memory at the first frame: %ld kB (program %ld kB, %zu helper processes)\n", startRss,
@@ -359,7 +368,7 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
 
     // EPOC, then its group "Games ", then the category "Card Games".
     ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");  // Communications, Database, File, Games
+    ClickBand(kTree, 4, "EPOC's groups");    // Communications, Database, File, Games
     ClickBand(kTree, 7, "the Games group");  // Arcade Games, Board Games, Card Games
 
     // The list: Card Tower, Lucky Sevens, patience corner (sorted ignoring case).
@@ -405,10 +414,13 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ClickInMain(kArticles);
     Rest();
     Shot articles;
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-        articles = CaptureInMain(kBrowserArea);
-        return DarkPixels(articles) > 300;
-    }, 120s)) << "the article index never showed";
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            articles = CaptureInMain(kBrowserArea);
+            return DarkPixels(articles) > 300;
+        },
+        120s))
+        << "the article index never showed";
     const Rect text = DarkBox(articles);
     EXPECT_LT(text.x, 40) << "page text does not start at the area's left";
     EXPECT_LT(text.y, 60) << "page text does not start at the area's top";
@@ -424,10 +436,13 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ClickInMain(kAbout);
     Rest();
     Shot about;
-    EXPECT_TRUE(e2e::WaitUntil([&] {
-        about = CaptureInMain(kBrowserArea);
-        return DarkPixels(about) > 300 && !(about == articles);
-    }, 60s)) << "the About page never replaced the articles";
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            about = CaptureInMain(kBrowserArea);
+            return DarkPixels(about) > 300 && !(about == articles);
+        },
+        60s))
+        << "the About page never replaced the articles";
 
     // Programs again collapses the browser: the tree is back with its state.
     ClickInMain(kPrograms);

@@ -185,9 +185,13 @@ protected:
     {
         if (c.chooser != Chooser::NotShown) {
             std::optional<e2e::TopWindow> chooser;
-            ASSERT_TRUE(e2e::WaitUntil([&] {
-                return (chooser = Window([](const e2e::TopWindow& w) { return w.title == kChooserTitle; })).has_value();
-            }, 60s)) << "no folder chooser";
+            ASSERT_TRUE(e2e::WaitUntil(
+                [&] {
+                    return (chooser = Window([](const e2e::TopWindow& w) { return w.title == kChooserTitle; }))
+                        .has_value();
+                },
+                60s))
+                << "no folder chooser";
             if (c.chooser == Chooser::Cancel) {
                 PressOver(*chooser, XK_Escape);
             } else {
@@ -201,11 +205,14 @@ protected:
         // The index is read while the main window is made, before it shows:
         // an error box comes first, or the main window shows with none.
         std::optional<e2e::TopWindow> first;
-        ASSERT_TRUE(e2e::WaitUntil([&] {
-            return (first = Window([](const e2e::TopWindow& w) { return IsMain(w) || IsErrorBox(w); })).has_value();
-        }, 60s)) << "neither the main window nor an error box appeared";
-        EXPECT_EQ(IsErrorBox(*first), !c.loads) << (c.loads ? "an error box on a disc that loads"
-                                                            : "no error box on a folder without a disc");
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                return (first = Window([](const e2e::TopWindow& w) { return IsMain(w) || IsErrorBox(w); })).has_value();
+            },
+            60s))
+            << "neither the main window nor an error box appeared";
+        EXPECT_EQ(IsErrorBox(*first), !c.loads)
+            << (c.loads ? "an error box on a disc that loads" : "no error box on a folder without a disc");
         if (IsErrorBox(*first)) {
             PressOver(*first, XK_Return);
             ASSERT_TRUE(e2e::WaitUntil([&] { return (first = Window(IsMain)).has_value(); }, 60s))
@@ -234,7 +241,8 @@ protected:
         if (c.root) {
             const std::vector<std::string> lines = Lines(errors);
             EXPECT_NE(std::find(lines.begin(), lines.end(), kRootLog + c.root->string()), lines.end())
-                << "root " << *c.root << " not in:\n" << errors;
+                << "root " << *c.root << " not in:\n"
+                << errors;
         } else if (c.errorNames.empty()) {
             EXPECT_EQ(errors, "");
         } else {
@@ -263,38 +271,77 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
     const std::string exe = fs::path(AUTORUN_EXE).filename().string();
 
     const Case cases[] = {
-        {.what = "help", .arguments = {"--help"}, .workDir = cwd,
+        {.what = "help",
+         .arguments = {"--help"},
+         .workDir = cwd,
          .outputHas = {"Usage:", "[root]", "file://", "--version"}},
         {.what = "short help", .arguments = {"-h"}, .workDir = cwd, .outputHas = {"Usage:"}},
-        {.what = "help wins over a root", .arguments = {SAMPLE_DISC_DIR, "--help"}, .workDir = cwd,
+        {.what = "help wins over a root",
+         .arguments = {SAMPLE_DISC_DIR, "--help"},
+         .workDir = cwd,
          .outputHas = {"Usage:"}},
-        {.what = "version", .arguments = {"--version"}, .workDir = cwd,
+        {.what = "version",
+         .arguments = {"--version"},
+         .workDir = cwd,
          .outputHas = {exe + " " DISCSHELL_VERSION "\n"}},
-        {.what = "an unknown option", .arguments = {"--bogus"}, .workDir = cwd, .exitCode = 2,
-         .errorNames = "bogus"},
-        {.what = "an unknown option beside a good root", .arguments = {SAMPLE_DISC_DIR, "-z"}, .workDir = cwd,
-         .exitCode = 2, .errorNames = "'z'"},
-        {.what = "a root that does not exist", .arguments = {missing.string()}, .workDir = cwd, .exitCode = 2,
+        {.what = "an unknown option", .arguments = {"--bogus"}, .workDir = cwd, .exitCode = 2, .errorNames = "bogus"},
+        {.what = "an unknown option beside a good root",
+         .arguments = {SAMPLE_DISC_DIR, "-z"},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "'z'"},
+        {.what = "a root that does not exist",
+         .arguments = {missing.string()},
+         .workDir = cwd,
+         .exitCode = 2,
          .errorNames = missing.string()},
-        {.what = "a relative root that does not exist", .arguments = {"nowhere"}, .workDir = cwd, .exitCode = 2,
+        {.what = "a relative root that does not exist",
+         .arguments = {"nowhere"},
+         .workDir = cwd,
+         .exitCode = 2,
          .errorNames = "'nowhere'"},
-        {.what = "a URL of a folder that does not exist", .arguments = {FileUrl(missing)}, .workDir = cwd,
-         .exitCode = 2, .errorNames = FileUrl(missing)},
-        {.what = "a file as the root", .arguments = {file.string()}, .workDir = cwd, .exitCode = 2,
+        {.what = "a URL of a folder that does not exist",
+         .arguments = {FileUrl(missing)},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = FileUrl(missing)},
+        {.what = "a file as the root",
+         .arguments = {file.string()},
+         .workDir = cwd,
+         .exitCode = 2,
          .errorNames = file.string()},
-        {.what = "two roots", .arguments = {SAMPLE_DISC_DIR, cwd.string()}, .workDir = cwd, .exitCode = 2,
+        {.what = "two roots",
+         .arguments = {SAMPLE_DISC_DIR, cwd.string()},
+         .workDir = cwd,
+         .exitCode = 2,
          .errorNames = cwd.string()},
-        {.what = "checking a clean disc", .arguments = {"--check", clean.string()}, .workDir = cwd,
+        {.what = "checking a clean disc",
+         .arguments = {"--check", clean.string()},
+         .workDir = cwd,
          .outputHas = {"0 lists, 0 programs", "No problems found."}},
-        {.what = "checking the current folder", .arguments = {"--check"}, .workDir = clean,
+        {.what = "checking the current folder",
+         .arguments = {"--check"},
+         .workDir = clean,
          .outputHas = {"No problems found."}},
-        {.what = "checking the sample disc", .arguments = {"--check", SAMPLE_DISC_DIR}, .workDir = cwd,
-         .exitCode = 1, .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
-        {.what = "checking as JSON", .arguments = {"--check", "--json", SAMPLE_DISC_DIR}, .workDir = cwd,
-         .exitCode = 1, .outputHas = {"\"problems\": 3", "\"odd-index\": ["}},
-        {.what = "checking a root that does not exist", .arguments = {"--check", missing.string()}, .workDir = cwd,
-         .exitCode = 2, .errorNames = missing.string()},
-        {.what = "JSON without checking", .arguments = {"--json"}, .workDir = cwd, .exitCode = 2,
+        {.what = "checking the sample disc",
+         .arguments = {"--check", SAMPLE_DISC_DIR},
+         .workDir = cwd,
+         .exitCode = 1,
+         .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+        {.what = "checking as JSON",
+         .arguments = {"--check", "--json", SAMPLE_DISC_DIR},
+         .workDir = cwd,
+         .exitCode = 1,
+         .outputHas = {"\"problems\": 3", "\"odd-index\": ["}},
+        {.what = "checking a root that does not exist",
+         .arguments = {"--check", missing.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = missing.string()},
+        {.what = "JSON without checking",
+         .arguments = {"--json"},
+         .workDir = cwd,
+         .exitCode = 2,
          .errorNames = "--json"},
     };
     for (const Case& c : cases)
@@ -313,17 +360,27 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
     fs::copy_file(AUTORUN_EXE, carried / "linux" / "bin" / "Autorun");
 
     std::vector<Case> cases = {
-        {.what = "a root as an argument", .arguments = {SAMPLE_DISC_DIR}, .workDir = cwd, .root = sample,
+        {.what = "a root as an argument",
+         .arguments = {SAMPLE_DISC_DIR},
+         .workDir = cwd,
+         .root = sample,
          .loads = true},
-        {.what = "a root that holds no disc, as given", .arguments = {noDisc.string()}, .workDir = cwd,
-         .root = noDisc},
+        {.what = "a root that holds no disc, as given", .arguments = {noDisc.string()}, .workDir = cwd, .root = noDisc},
         {.what = "a relative root", .arguments = {"../not a disc"}, .workDir = cwd, .root = noDisc},
         {.what = "a root as a file:// URL", .arguments = {FileUrl(noDisc)}, .workDir = cwd, .root = noDisc},
         {.what = "no root, started on the disc", .arguments = {}, .workDir = sample, .root = sample, .loads = true},
-        {.what = "no root, the program carried on the disc", .arguments = {}, .workDir = cwd,
-         .program = carried / "linux" / "bin" / "Autorun", .root = carried, .loads = true},
-        {.what = "a disc in the current folder comes before the program's", .arguments = {}, .workDir = sample,
-         .program = carried / "linux" / "bin" / "Autorun", .root = sample, .loads = true},
+        {.what = "no root, the program carried on the disc",
+         .arguments = {},
+         .workDir = cwd,
+         .program = carried / "linux" / "bin" / "Autorun",
+         .root = carried,
+         .loads = true},
+        {.what = "a disc in the current folder comes before the program's",
+         .arguments = {},
+         .workDir = sample,
+         .program = carried / "linux" / "bin" / "Autorun",
+         .root = sample,
+         .loads = true},
     };
     // The cases below it only hold on a machine that offers no disc of its own.
     if (!MachineHasADisc()) {
@@ -331,10 +388,19 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
         const fs::path typed = fs::path("/tmp/e2e-picked-" + std::to_string(getpid()));
         fs::remove_all(typed);
         SampleDiscAt(typed);
-        cases.push_back({.what = "no disc anywhere, the chooser cancelled", .arguments = {}, .workDir = cwd,
-                         .root = cwd, .loads = false, .chooser = Chooser::Cancel});
-        cases.push_back({.what = "no disc anywhere, a folder chosen", .arguments = {}, .workDir = cwd,
-                         .root = typed, .loads = true, .chooser = Chooser::TypeFolder, .typed = typed});
+        cases.push_back({.what = "no disc anywhere, the chooser cancelled",
+                         .arguments = {},
+                         .workDir = cwd,
+                         .root = cwd,
+                         .loads = false,
+                         .chooser = Chooser::Cancel});
+        cases.push_back({.what = "no disc anywhere, a folder chosen",
+                         .arguments = {},
+                         .workDir = cwd,
+                         .root = typed,
+                         .loads = true,
+                         .chooser = Chooser::TypeFolder,
+                         .typed = typed});
     } else {
         std::printf("this machine has a disc of its own: the folder chooser is not tried\n");
     }

@@ -20,9 +20,8 @@ int main(int argc, char** argv)
     }
     const std::string record = argv[1];
     FakeFileManager manager;
-    QObject::connect(&manager, &FakeFileManager::Called, [&](const QString& call) {
-        std::ofstream(record, std::ios::app) << call.toStdString() << '\n';
-    });
+    QObject::connect(&manager, &FakeFileManager::Called,
+                     [&](const QString& call) { std::ofstream(record, std::ios::app) << call.toStdString() << '\n'; });
     if (!manager.Serve(QDBusConnection::sessionBus())) {
         std::fprintf(stderr, "cannot serve the file manager's name\n");
         return 1;

@@ -22,8 +22,9 @@ std::optional<std::vector<unsigned char>> Property(Display* display, Window wind
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(display, name, False);
-    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format, &count,
-                           &remaining, &data) != Success || !data)
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, type, &actualType, &format, &count, &remaining,
+                           &data) != Success ||
+        !data)
         return std::nullopt;
     const size_t bytes = format == 32 ? count * sizeof(long) : count * (format / 8);
     std::vector<unsigned char> result(data, data + bytes);
@@ -90,8 +91,7 @@ std::vector<TopWindow> X11Driver::WindowsOf(int pid)
         Window child = 0;
         XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
         window.geometry = Rect{x, y, attributes.width, attributes.height};
-        if (auto title = Property(display_, children[i], "_NET_WM_NAME",
-                                  XInternAtom(display_, "UTF8_STRING", False)))
+        if (auto title = Property(display_, children[i], "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False)))
             window.title.assign(title->begin(), title->end());
         result.push_back(window);
     }
@@ -146,9 +146,8 @@ Shot X11Driver::Capture(const Rect& area)
 {
     Shot shot;
     shot.area = area;
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
-                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
-                              ZPixmap);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned>(area.width),
+                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (!image)
         throw std::runtime_error("XGetImage failed");
     shot.pixels.reserve(static_cast<size_t>(area.width) * area.height);

@@ -21,20 +21,24 @@ constexpr uint32_t kSkipped = 0x00000000u;  // left out by run-length data
 
 const std::vector<uint32_t> kFourColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
-Image Decode(const std::vector<uint8_t>& file) {
+Image Decode(const std::vector<uint8_t>& file)
+{
     std::unique_ptr<Picture> picture = DecodeBmp(file);
     return *picture->Pixels();
 }
 
-std::string ErrorOf(const std::vector<uint8_t>& file) {
+std::string ErrorOf(const std::vector<uint8_t>& file)
+{
     return test_support::ErrorOf<PictureError>([&] { DecodeBmp(file); });
 }
 
-std::vector<uint32_t> Row(const Image& image, int y) {
+std::vector<uint32_t> Row(const Image& image, int y)
+{
     return {image.pixels.begin() + y * image.width, image.pixels.begin() + (y + 1) * image.width};
 }
 
-TEST(BmpFixture, BottomUpAndTopDownRowOrder) {
+TEST(BmpFixture, BottomUpAndTopDownRowOrder)
+{
     Dib dib;
     dib.width = 1;
     dib.height = 2;
@@ -51,7 +55,8 @@ TEST(BmpFixture, BottomUpAndTopDownRowOrder) {
     EXPECT_EQ(topDown.At(0, 1), kBlue);
 }
 
-TEST(BmpFixture, RunLength8WithEveryEscape) {
+TEST(BmpFixture, RunLength8WithEveryEscape)
+{
     Dib dib;
     dib.width = 5;
     dib.height = 3;
@@ -73,7 +78,8 @@ TEST(BmpFixture, RunLength8WithEveryEscape) {
     EXPECT_EQ(Row(image, 2), (std::vector<uint32_t>{kGreen, kGreen, kRed, kBlue, kWhite}));
 }
 
-TEST(BmpFixture, RunLength4AlternatesNibbles) {
+TEST(BmpFixture, RunLength4AlternatesNibbles)
+{
     Dib dib;
     dib.width = 8;
     dib.height = 1;
@@ -84,11 +90,12 @@ TEST(BmpFixture, RunLength4AlternatesNibbles) {
                 0x00, 0x05, 0x34, 0x56, 0x70, 0x00,  // literal 3 4 5 6 7, padded to a word
                 0x00, 0x01};
     const Image image = Decode(BmpFile(dib));
-    EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{kRed, kGreen, kRed, kBlue, kWhite, 0xFF010101u, 0xFF020202u,
-                                                    0xFF030303u}));
+    EXPECT_EQ(Row(image, 0),
+              (std::vector<uint32_t>{kRed, kGreen, kRed, kBlue, kWhite, 0xFF010101u, 0xFF020202u, 0xFF030303u}));
 }
 
-TEST(BmpFixture, RunLengthDataThatStopsEarlyLeavesTheRestSkipped) {
+TEST(BmpFixture, RunLengthDataThatStopsEarlyLeavesTheRestSkipped)
+{
     Dib dib;
     dib.width = 2;
     dib.height = 2;
@@ -100,19 +107,20 @@ TEST(BmpFixture, RunLengthDataThatStopsEarlyLeavesTheRestSkipped) {
     EXPECT_EQ(Row(image, 1), (std::vector<uint32_t>{kWhite, kWhite}));
 }
 
-TEST(BmpFixture, DamagedRunLengthDataIsRefused) {
+TEST(BmpFixture, DamagedRunLengthDataIsRefused)
+{
     Dib dib;
     dib.width = 4;
     dib.height = 2;
     dib.compression = 1;
     dib.palette = kFourColours;
     const std::vector<std::vector<uint8_t>> damaged = {
-        {0x05, 0x01, 0x00, 0x01},                    // run longer than the row
-        {0x00, 0x05, 1, 1, 1, 1, 1, 0x00},           // literal longer than the row
-        {0x00, 0x02, 0x03, 0x00, 0x02, 0x01},        // moved right, then a run past the edge
-        {0x00, 0x00, 0x00, 0x00, 0x01, 0x01},        // a third row in a two-row picture
-        {0x00, 0x02, 0x00, 0x05, 0x01, 0x01},        // moved above the top
-        {0x00, 0x04, 0x01},                          // literal cut off by the end of the file
+        {0x05, 0x01, 0x00, 0x01},              // run longer than the row
+        {0x00, 0x05, 1, 1, 1, 1, 1, 0x00},     // literal longer than the row
+        {0x00, 0x02, 0x03, 0x00, 0x02, 0x01},  // moved right, then a run past the edge
+        {0x00, 0x00, 0x00, 0x00, 0x01, 0x01},  // a third row in a two-row picture
+        {0x00, 0x02, 0x00, 0x05, 0x01, 0x01},  // moved above the top
+        {0x00, 0x04, 0x01},                    // literal cut off by the end of the file
     };
     for (const auto& bits : damaged) {
         dib.bits = bits;
@@ -120,7 +128,8 @@ TEST(BmpFixture, DamagedRunLengthDataIsRefused) {
     }
 }
 
-TEST(BmpFixture, SixteenBitFieldsWithAlpha) {
+TEST(BmpFixture, SixteenBitFieldsWithAlpha)
+{
     Dib dib;
     dib.headerSize = 56;
     dib.width = 2;
@@ -134,7 +143,8 @@ TEST(BmpFixture, SixteenBitFieldsWithAlpha) {
     EXPECT_EQ(image.At(1, 0), 0xFF00FF00u);
 }
 
-TEST(BmpFixture, AlphaMaskWithNoAlphaAnywhereMeansOpaque) {
+TEST(BmpFixture, AlphaMaskWithNoAlphaAnywhereMeansOpaque)
+{
     Dib dib;
     dib.headerSize = 108;
     dib.width = 2;
@@ -148,7 +158,8 @@ TEST(BmpFixture, AlphaMaskWithNoAlphaAnywhereMeansOpaque) {
     EXPECT_EQ(image.At(1, 0), 0xFF405060u);
 }
 
-TEST(BmpFixture, ThirtyTwoBitFieldsAfterAPlainHeader) {
+TEST(BmpFixture, ThirtyTwoBitFieldsAfterAPlainHeader)
+{
     Dib dib;
     dib.width = 1;
     dib.height = 1;
@@ -159,7 +170,8 @@ TEST(BmpFixture, ThirtyTwoBitFieldsAfterAPlainHeader) {
     EXPECT_EQ(Decode(BmpFile(dib)).At(0, 0), 0xFF112233u);
 }
 
-TEST(BmpFixture, FourthByteOfPlainThirtyTwoBitPixelsIsNotAlpha) {
+TEST(BmpFixture, FourthByteOfPlainThirtyTwoBitPixelsIsNotAlpha)
+{
     Dib dib;
     dib.width = 2;
     dib.height = 1;
@@ -170,7 +182,8 @@ TEST(BmpFixture, FourthByteOfPlainThirtyTwoBitPixelsIsNotAlpha) {
     EXPECT_EQ(image.At(1, 0), 0xFF665544u);
 }
 
-TEST(BmpFixture, SixteenBitDefaultsToFiveBitsAChannel) {
+TEST(BmpFixture, SixteenBitDefaultsToFiveBitsAChannel)
+{
     Dib dib;
     dib.width = 2;
     dib.height = 1;
@@ -181,7 +194,8 @@ TEST(BmpFixture, SixteenBitDefaultsToFiveBitsAChannel) {
     EXPECT_EQ(image.At(1, 0), kBlue);
 }
 
-TEST(BmpFixture, CoreHeaderWithAShortThreeByteColourTable) {
+TEST(BmpFixture, CoreHeaderWithAShortThreeByteColourTable)
+{
     Dib dib;
     dib.headerSize = 12;
     dib.width = 3;
@@ -192,7 +206,8 @@ TEST(BmpFixture, CoreHeaderWithAShortThreeByteColourTable) {
     EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{kBlue, kRed, kBlack}));
 }
 
-TEST(BmpFixture, EveryHeaderSizeGivesTheSamePicture) {
+TEST(BmpFixture, EveryHeaderSizeGivesTheSamePicture)
+{
     for (uint32_t headerSize : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
         Dib dib;
         dib.headerSize = headerSize;
@@ -200,7 +215,8 @@ TEST(BmpFixture, EveryHeaderSizeGivesTheSamePicture) {
         dib.height = 2;
         dib.colorsUsed = headerSize == 12 ? 0 : 4;
         dib.palette = kFourColours;
-        if (headerSize == 12) dib.palette.resize(256, 0x808080);  // no count field: the full table
+        if (headerSize == 12)
+            dib.palette.resize(256, 0x808080);  // no count field: the full table
         dib.bits = {0, 1, 2, 0, 3, 3, 1, 0};
         const Image image = Decode(BmpFile(dib));
         EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{kWhite, kWhite, kGreen})) << headerSize;
@@ -208,7 +224,8 @@ TEST(BmpFixture, EveryHeaderSizeGivesTheSamePicture) {
     }
 }
 
-TEST(BmpFixture, ColoursUsedGivesTheTableLength) {
+TEST(BmpFixture, ColoursUsedGivesTheTableLength)
+{
     Dib dib;
     dib.width = 4;
     dib.height = 1;
@@ -220,7 +237,8 @@ TEST(BmpFixture, ColoursUsedGivesTheTableLength) {
     EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{kWhite, kGreen, kGreen, kWhite}));
 }
 
-TEST(BmpFixture, LastRowWithoutItsPaddingIsAccepted) {
+TEST(BmpFixture, LastRowWithoutItsPaddingIsAccepted)
+{
     Dib dib;
     dib.width = 1;
     dib.height = 2;
@@ -231,7 +249,8 @@ TEST(BmpFixture, LastRowWithoutItsPaddingIsAccepted) {
     EXPECT_EQ(ErrorOf(BmpFile(dib)), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, EmptyAndShortFiles) {
+TEST(BmpFixture, EmptyAndShortFiles)
+{
     std::unique_ptr<Picture> empty = DecodeBmp({});
     EXPECT_TRUE(empty->Empty());
     EXPECT_EQ(empty->Width(), 0);
@@ -243,7 +262,8 @@ TEST(BmpFixture, EmptyAndShortFiles) {
     EXPECT_EQ(ErrorOf({'B', 'M', 14, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0}), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, DamagedHeadersAreRefused) {
+TEST(BmpFixture, DamagedHeadersAreRefused)
+{
     Dib good;
     good.width = 2;
     good.height = 2;
@@ -269,7 +289,8 @@ TEST(BmpFixture, DamagedHeadersAreRefused) {
     EXPECT_EQ(refused([](Dib& d) { d.headerSize = 44; }), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, HugeDimensionsAreRefusedWithoutAllocating) {
+TEST(BmpFixture, HugeDimensionsAreRefusedWithoutAllocating)
+{
     Dib dib;
     dib.bitCount = 24;
     dib.bits.assign(64, 0);
@@ -287,7 +308,8 @@ TEST(BmpFixture, HugeDimensionsAreRefusedWithoutAllocating) {
     EXPECT_EQ(ErrorOf(BmpFile(dib)), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, ZeroWidthGivesAnEmptyPicture) {
+TEST(BmpFixture, ZeroWidthGivesAnEmptyPicture)
+{
     Dib dib;
     dib.width = 0;
     dib.height = 5;

@@ -16,11 +16,13 @@ namespace {
 using Decoder = std::unique_ptr<Picture> (*)(const std::vector<uint8_t>&);
 
 // Returns the error message, or "" when the bytes loaded.
-std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes) {
+std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes)
+{
     try {
         std::unique_ptr<Picture> picture = decode(bytes);
         const Image* image = picture->Pixels();
-        if (image == nullptr) return "no pixels";
+        if (image == nullptr)
+            return "no pixels";
         if (image->pixels.size() != static_cast<size_t>(image->width) * image->height ||
             image->width != picture->Width() || image->height != picture->Height())
             return "inconsistent picture";
@@ -30,7 +32,8 @@ std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes) {
     }
 }
 
-void CheckDamagedCopies(Decoder decode, const std::string& file, const std::string& error) {
+void CheckDamagedCopies(Decoder decode, const std::string& file, const std::string& error)
+{
     const std::vector<uint8_t> original = ReadTestFile(file);
     std::mt19937 random(12345);
 
@@ -51,15 +54,17 @@ void CheckDamagedCopies(Decoder decode, const std::string& file, const std::stri
     }
 }
 
-TEST(DamagedCopies, Bitmaps) {
-    for (const char* file : {"bmp/good/pal1.bmp", "bmp/good/pal4.bmp", "bmp/good/pal4rle.bmp",
-                             "bmp/good/pal8.bmp", "bmp/good/pal8os2.bmp", "bmp/good/pal8rle.bmp",
-                             "bmp/good/pal8topdown.bmp", "bmp/good/pal8v5.bmp", "bmp/good/rgb16-565.bmp",
-                             "bmp/good/rgb24.bmp", "bmp/good/rgb32bf.bmp"})
+TEST(DamagedCopies, Bitmaps)
+{
+    for (const char* file :
+         {"bmp/good/pal1.bmp", "bmp/good/pal4.bmp", "bmp/good/pal4rle.bmp", "bmp/good/pal8.bmp", "bmp/good/pal8os2.bmp",
+          "bmp/good/pal8rle.bmp", "bmp/good/pal8topdown.bmp", "bmp/good/pal8v5.bmp", "bmp/good/rgb16-565.bmp",
+          "bmp/good/rgb24.bmp", "bmp/good/rgb32bf.bmp"})
         CheckDamagedCopies(&DecodeBmp, file, "Bitmap image is not valid");
 }
 
-TEST(DamagedCopies, Icons) {
+TEST(DamagedCopies, Icons)
+{
     for (const char* file : {"ico/black_and_white.ico", "ico/hopper.ico", "ico/python.ico"})
         CheckDamagedCopies(&DecodeIco, file, "Icon image is not valid");
 }

@@ -67,11 +67,15 @@ const SuiteCase kSuite[] = {
     {"bmp/bad/shortfile.bmp", 0, 0},
 };
 
-void PrintTo(const SuiteCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const SuiteCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 class BmpSuite : public testing::TestWithParam<SuiteCase> {};
 
-TEST_P(BmpSuite, LoadsWithItsSizeOrGivesTheBitmapError) {
+TEST_P(BmpSuite, LoadsWithItsSizeOrGivesTheBitmapError)
+{
     const SuiteCase& c = GetParam();
     const std::vector<uint8_t> file = ReadTestFile(c.file);
     if (c.width == 0) {
@@ -97,17 +101,20 @@ INSTANTIATE_TEST_SUITE_P(AllFiles, BmpSuite, testing::ValuesIn(kSuite), [](const
     std::string name = info.param.file;
     name = name.substr(4, name.size() - 8);  // "good/pal8" of "bmp/good/pal8.bmp"
     for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
     return name;
 });
 
-Image Decode(const std::string& file) {
+Image Decode(const std::string& file)
+{
     std::unique_ptr<Picture> picture = DecodeBmp(ReadTestFile(file));
     return *picture->Pixels();
 }
 
 // Largest difference of any channel of any pixel over the area both share.
-int LargestDifference(const Image& a, const Image& b) {
+int LargestDifference(const Image& a, const Image& b)
+{
     int largest = 0;
     for (int y = 0; y < std::min(a.height, b.height); ++y)
         for (int x = 0; x < std::min(a.width, b.width); ++x)
@@ -119,7 +126,8 @@ int LargestDifference(const Image& a, const Image& b) {
     return largest;
 }
 
-TEST(BmpSuitePixels, TrueColourVariantsMatchTheTwentyFourBitPicture) {
+TEST(BmpSuitePixels, TrueColourVariantsMatchTheTwentyFourBitPicture)
+{
     const Image reference = Decode("bmp/good/rgb24.bmp");
     for (const char* file : {"bmp/good/rgb24pal.bmp", "bmp/good/rgb32.bmp", "bmp/good/rgb32bf.bmp"})
         EXPECT_EQ(LargestDifference(Decode(file), reference), 0) << file;
@@ -128,7 +136,8 @@ TEST(BmpSuitePixels, TrueColourVariantsMatchTheTwentyFourBitPicture) {
         EXPECT_LE(LargestDifference(Decode(file), reference), 8) << file;
 }
 
-TEST(BmpSuitePixels, EightBitVariantsMatchThePlainEightBitPicture) {
+TEST(BmpSuitePixels, EightBitVariantsMatchThePlainEightBitPicture)
+{
     const Image reference = Decode("bmp/good/pal8.bmp");
     for (const char* file : {"bmp/good/pal8-0.bmp", "bmp/good/pal8os2.bmp", "bmp/good/pal8rle.bmp",
                              "bmp/good/pal8topdown.bmp", "bmp/good/pal8v4.bmp", "bmp/good/pal8v5.bmp",
@@ -138,11 +147,13 @@ TEST(BmpSuitePixels, EightBitVariantsMatchThePlainEightBitPicture) {
     EXPECT_LE(LargestDifference(reference, Decode("bmp/good/rgb24.bmp")), 64);
 }
 
-TEST(BmpSuitePixels, RunLengthFourBitMatchesUncompressed) {
+TEST(BmpSuitePixels, RunLengthFourBitMatchesUncompressed)
+{
     EXPECT_EQ(LargestDifference(Decode("bmp/good/pal4rle.bmp"), Decode("bmp/good/pal4.bmp")), 0);
 }
 
-TEST(BmpSuitePixels, KnownColoursOfTheTwentyFourBitPicture) {
+TEST(BmpSuitePixels, KnownColoursOfTheTwentyFourBitPicture)
+{
     const Image image = Decode("bmp/good/rgb24.bmp");
     EXPECT_EQ(image.At(0, 0), 0xFFFF0000u);  // top-left corner, red
     EXPECT_EQ(image.At(126, 0), 0xFF9F9FBDu);
@@ -153,7 +164,8 @@ TEST(BmpSuitePixels, KnownColoursOfTheTwentyFourBitPicture) {
     EXPECT_EQ(image.At(80, 5), 0xFF8484EBu);
 }
 
-TEST(BmpSuitePixels, OneBitPicturesUseTheirColourTables) {
+TEST(BmpSuitePixels, OneBitPicturesUseTheirColourTables)
+{
     // pal1: index 1 white; pal1wb swaps the table and the bits; pal1bg has
     // blue (index 0) and green (index 1).
     const Image pal1 = Decode("bmp/good/pal1.bmp");
@@ -167,14 +179,17 @@ TEST(BmpSuitePixels, OneBitPicturesUseTheirColourTables) {
     EXPECT_EQ(bg.At(100, 50), 0xFF4040FFu);
 }
 
-TEST(BmpSuitePixels, IndexOutsideAShortColourTableIsBlack) {
+TEST(BmpSuitePixels, IndexOutsideAShortColourTableIsBlack)
+{
     // Its table has 101 colours; index 101 and above must not read past it.
     const Image image = Decode("bmp/bad/pal8badindex.bmp");
     const Image reference = Decode("bmp/good/pal8.bmp");
     int black = 0;
-    for (uint32_t p : image.pixels) black += p == 0xFF000000u;
+    for (uint32_t p : image.pixels)
+        black += p == 0xFF000000u;
     int referenceBlack = 0;
-    for (uint32_t p : reference.pixels) referenceBlack += p == 0xFF000000u;
+    for (uint32_t p : reference.pixels)
+        referenceBlack += p == 0xFF000000u;
     EXPECT_GT(black, referenceBlack);
 }
 

@@ -9,27 +9,30 @@
 
 using namespace pictures;
 using picture_tests::Dib;
-using picture_tests::Put16;
-using picture_tests::Put32;
 using picture_tests::IconFile;
 using picture_tests::IconImage;
+using picture_tests::Put16;
+using picture_tests::Put32;
 using picture_tests::ReadTestFile;
 
 namespace {
 
 const char kInvalid[] = "Icon image is not valid";
 
-Image Decode(const std::vector<uint8_t>& file) {
+Image Decode(const std::vector<uint8_t>& file)
+{
     std::unique_ptr<Picture> picture = DecodeIco(file);
     return *picture->Pixels();
 }
 
-std::string ErrorOf(const std::vector<uint8_t>& file) {
+std::string ErrorOf(const std::vector<uint8_t>& file)
+{
     return test_support::ErrorOf<PictureError>([&] { DecodeIco(file); });
 }
 
 // 2 x 2, 24 bits, every pixel `bgr`, no pixel masked.
-std::vector<uint8_t> Solid24(uint8_t b, uint8_t g, uint8_t r) {
+std::vector<uint8_t> Solid24(uint8_t b, uint8_t g, uint8_t r)
+{
     return IconImage(2, 2, 24, {}, {b, g, r, b, g, r, 0, 0, b, g, r, b, g, r, 0, 0}, std::vector<uint8_t>(8, 0));
 }
 
@@ -39,11 +42,15 @@ struct SampleCase {
     int height;
 };
 
-void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const SampleCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 class IcoSamples : public testing::TestWithParam<SampleCase> {};
 
-TEST_P(IcoSamples, LoadWithTheirSize) {
+TEST_P(IcoSamples, LoadWithTheirSize)
+{
     const SampleCase& c = GetParam();
     std::unique_ptr<Picture> picture = DecodeIco(ReadTestFile(c.file));
     EXPECT_EQ(picture->Width(), c.width);
@@ -54,10 +61,10 @@ TEST_P(IcoSamples, LoadWithTheirSize) {
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, IcoSamples,
                          testing::Values(SampleCase{"ico/black_and_white.ico", 16, 16},
-                                         SampleCase{"ico/hopper.ico", 16, 16},
-                                         SampleCase{"ico/python.ico", 48, 48}));
+                                         SampleCase{"ico/hopper.ico", 16, 16}, SampleCase{"ico/python.ico", 48, 48}));
 
-TEST(IcoSamplesPixels, OneBitIcon) {
+TEST(IcoSamplesPixels, OneBitIcon)
+{
     const Image image = Decode(ReadTestFile("ico/black_and_white.ico"));
     EXPECT_EQ(image.At(0, 0), 0xFF000000u);
     EXPECT_EQ(image.At(8, 8), 0xFFFFFFFFu);
@@ -65,7 +72,8 @@ TEST(IcoSamplesPixels, OneBitIcon) {
     EXPECT_EQ(image.At(15, 15), 0xFF000000u);
 }
 
-TEST(IcoSamplesPixels, EightBitIcon) {
+TEST(IcoSamplesPixels, EightBitIcon)
+{
     const Image image = Decode(ReadTestFile("ico/hopper.ico"));
     EXPECT_EQ(image.At(0, 0), 0xFF010109u);
     EXPECT_EQ(image.At(8, 8), 0xFFC44323u);
@@ -73,7 +81,8 @@ TEST(IcoSamplesPixels, EightBitIcon) {
     EXPECT_EQ(image.At(3, 12), 0xFF020102u);
 }
 
-TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha) {
+TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha)
+{
     const Image image = Decode(ReadTestFile("ico/python.ico"));
     EXPECT_EQ(image.At(0, 0), 0x00000000u);
     EXPECT_EQ(image.At(40, 10), 0x00000000u);
@@ -82,7 +91,8 @@ TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha) {
     EXPECT_EQ(image.At(10, 30), 0xFF4178A7u);
 }
 
-TEST(IcoFixture, MaskedPixelsAreTransparent) {
+TEST(IcoFixture, MaskedPixelsAreTransparent)
+{
     // 2 x 2, 4 bits: bottom row white, red; top row green, white. The mask
     // (bottom row first) hides the bottom-left and the top-right pixel.
     const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
@@ -97,7 +107,8 @@ TEST(IcoFixture, MaskedPixelsAreTransparent) {
     EXPECT_EQ(image.At(1, 1), 0xFFFF0000u);
 }
 
-TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask) {
+TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask)
+{
     const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0};
     const std::vector<uint8_t> andBits = {0x40, 0, 0, 0};
     const Image image = Decode(IconFile({IconImage(2, 1, 32, {}, xorBits, andBits)}));
@@ -105,14 +116,16 @@ TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask) {
     EXPECT_EQ(image.At(1, 0), 0x00000000u);
 }
 
-TEST(IcoFixture, ThirtyTwoBitsWithAlphaNeedNoMask) {
+TEST(IcoFixture, ThirtyTwoBitsWithAlphaNeedNoMask)
+{
     const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0xFF};
     const Image image = Decode(IconFile({IconImage(2, 1, 32, {}, xorBits, {})}));
     EXPECT_EQ(image.At(0, 0), 0x80302010u);
     EXPECT_EQ(image.At(1, 0), 0xFF605040u);
 }
 
-TEST(IcoFixture, PicksTheLargestThenTheDeepestImage) {
+TEST(IcoFixture, PicksTheLargestThenTheDeepestImage)
+{
     const std::vector<uint8_t> small = IconImage(1, 1, 24, {}, {0, 0, 0xFF, 0}, {0, 0, 0, 0});
     const std::vector<uint8_t> large = Solid24(0xFF, 0, 0);  // blue
     EXPECT_EQ(Decode(IconFile({small, large})).width, 2);
@@ -124,19 +137,22 @@ TEST(IcoFixture, PicksTheLargestThenTheDeepestImage) {
     EXPECT_EQ(Decode(IconFile({large, fourBit})).At(0, 0), 0xFF0000FFu);
 }
 
-TEST(IcoFixture, PngImagesAreSkipped) {
+TEST(IcoFixture, PngImagesAreSkipped)
+{
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     png.resize(64, 0);
     EXPECT_EQ(ErrorOf(IconFile({png})), kInvalid);
     EXPECT_EQ(Decode(IconFile({png, Solid24(0, 0xFF, 0)})).At(1, 1), 0xFF00FF00u);
 }
 
-TEST(IcoFixture, ShortFilesGiveAReadError) {
+TEST(IcoFixture, ShortFilesGiveAReadError)
+{
     EXPECT_EQ(ErrorOf({}), "Stream read error");
     EXPECT_EQ(ErrorOf({0, 0, 1, 0, 1}), "Stream read error");
 }
 
-TEST(IcoFixture, DamagedIconsAreRefused) {
+TEST(IcoFixture, DamagedIconsAreRefused)
+{
     const std::vector<uint8_t> good = IconFile({Solid24(1, 2, 3)});
     ASSERT_EQ(Decode(good).width, 2);
 
@@ -145,12 +161,12 @@ TEST(IcoFixture, DamagedIconsAreRefused) {
         file[at] = value;
         return ErrorOf(file);
     };
-    EXPECT_EQ(changed(0, 1), kInvalid);     // reserved field
-    EXPECT_EQ(changed(2, 2), kInvalid);     // a cursor, not an icon
-    EXPECT_EQ(changed(4, 0), kInvalid);     // no images
-    EXPECT_EQ(changed(5, 0x7F), kInvalid);  // entries past the end
-    EXPECT_EQ(changed(19, 0x7F), kInvalid); // image offset past the end
-    EXPECT_EQ(changed(22 + 14, 3), kInvalid);  // bit count 3
+    EXPECT_EQ(changed(0, 1), kInvalid);                // reserved field
+    EXPECT_EQ(changed(2, 2), kInvalid);                // a cursor, not an icon
+    EXPECT_EQ(changed(4, 0), kInvalid);                // no images
+    EXPECT_EQ(changed(5, 0x7F), kInvalid);             // entries past the end
+    EXPECT_EQ(changed(19, 0x7F), kInvalid);            // image offset past the end
+    EXPECT_EQ(changed(22 + 14, 3), kInvalid);          // bit count 3
     EXPECT_EQ(ErrorOf({0, 0, 1, 0, 1, 0}), kInvalid);  // directory without its entry
 
     std::vector<uint8_t> noMask = good;

@@ -26,7 +26,10 @@ using pictures::Picture;
 using pictures::PictureError;
 using test_support::ErrorOf;
 
-std::string JpegErrorText(int code) { return "JPEG error #" + std::to_string(code); }
+std::string JpegErrorText(int code)
+{
+    return "JPEG error #" + std::to_string(code);
+}
 
 struct Encoding {
     J_COLOR_SPACE input = JCS_RGB;     // what the samples hold
@@ -37,14 +40,15 @@ struct Encoding {
     std::vector<jpeg_scan_info> scans = {};  // own progressive scan script, if any
 };
 
-int ComponentsOf(J_COLOR_SPACE space) {
+int ComponentsOf(J_COLOR_SPACE space)
+{
     return space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
 }
 
 // Encodes at high quality without chroma subsampling, so flat areas keep
 // their colours almost exactly.
-std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& samples,
-                            const Encoding& e) {
+std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& samples, const Encoding& e)
+{
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -61,18 +65,20 @@ std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& s
     jpeg_set_colorspace(&cinfo, e.stored);
     for (int i = 0; i < cinfo.num_components; ++i)
         cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    if (!e.adobeMarker) cinfo.write_Adobe_marker = FALSE;
+    if (!e.adobeMarker)
+        cinfo.write_Adobe_marker = FALSE;
     jpeg_set_quality(&cinfo, 95, TRUE);
     cinfo.arith_code = e.arithmetic ? TRUE : FALSE;
-    if (e.progressive) jpeg_simple_progression(&cinfo);
+    if (e.progressive)
+        jpeg_simple_progression(&cinfo);
     if (!e.scans.empty()) {
         cinfo.scan_info = e.scans.data();
         cinfo.num_scans = static_cast<int>(e.scans.size());
     }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) +
-                       static_cast<size_t>(cinfo.next_scanline) * width * components;
+        JSAMPROW row =
+            const_cast<JSAMPLE*>(samples.data()) + static_cast<size_t>(cinfo.next_scanline) * width * components;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -87,7 +93,8 @@ constexpr int kSide = 32;  // four 16 x 16 quadrants, two DCT blocks each way
 using Sample = std::array<uint8_t, 4>;
 
 // Top left, top right, bottom left, bottom right.
-std::vector<uint8_t> Quadrants(const std::array<Sample, 4>& colours, int components) {
+std::vector<uint8_t> Quadrants(const std::array<Sample, 4>& colours, int components)
+{
     std::vector<uint8_t> samples;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
@@ -97,11 +104,15 @@ std::vector<uint8_t> Quadrants(const std::array<Sample, 4>& colours, int compone
     return samples;
 }
 
-std::vector<uint8_t> RgbQuadrants() {
+std::vector<uint8_t> RgbQuadrants()
+{
     return Quadrants({Sample{200, 30, 40}, {30, 180, 60}, {40, 60, 200}, {240, 240, 240}}, 3);
 }
 
-std::vector<uint8_t> GreyQuadrants() { return Quadrants({Sample{30}, {90}, {160}, {230}}, 1); }
+std::vector<uint8_t> GreyQuadrants()
+{
+    return Quadrants({Sample{30}, {90}, {160}, {230}}, 1);
+}
 
 struct ColourCase {
     const char* name;
@@ -111,18 +122,20 @@ struct ColourCase {
 };
 
 // Inks: cyan; magenta and yellow; half black; none.
-constexpr std::array<Sample, 4> kInks = {Sample{255, 0, 0, 0}, {0, 255, 255, 0}, {0, 0, 0, 128},
-                                         {0, 0, 0, 0}};
+constexpr std::array<Sample, 4> kInks = {Sample{255, 0, 0, 0}, {0, 255, 255, 0}, {0, 0, 0, 128}, {0, 0, 0, 0}};
 constexpr std::array<uint32_t, 4> kInkColours = {0x00FFFF, 0xFF0000, 0x7F7F7F, 0xFFFFFF};
 
 // Adobe's files hold 255 - ink.
-std::array<Sample, 4> Inverted(std::array<Sample, 4> inks) {
+std::array<Sample, 4> Inverted(std::array<Sample, 4> inks)
+{
     for (Sample& s : inks)
-        for (uint8_t& v : s) v = static_cast<uint8_t>(255 - v);
+        for (uint8_t& v : s)
+            v = static_cast<uint8_t>(255 - v);
     return inks;
 }
 
-std::vector<ColourCase> ColourCases() {
+std::vector<ColourCase> ColourCases()
+{
     const std::array<uint32_t, 4> rgb = {0xC81E28, 0x1EB43C, 0x283CC8, 0xF0F0F0};
     const std::array<uint32_t, 4> grey = {0x1E1E1E, 0x5A5A5A, 0xA0A0A0, 0xE6E6E6};
     return {
@@ -132,22 +145,28 @@ std::vector<ColourCase> ColourCases() {
         {"ProgressiveArithmetic", RgbQuadrants(), {.progressive = true, .arithmetic = true}, rgb},
         {"StoredAsRgb", RgbQuadrants(), {.stored = JCS_RGB}, rgb},
         {"Greyscale", GreyQuadrants(), {.input = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE}, grey},
-        {"ProgressiveGreyscale", GreyQuadrants(),
-         {.input = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE, .progressive = true}, grey},
-        {"AdobeCmyk", Quadrants(Inverted(kInks), 4), {.input = JCS_CMYK, .stored = JCS_CMYK},
+        {"ProgressiveGreyscale",
+         GreyQuadrants(),
+         {.input = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE, .progressive = true},
+         grey},
+        {"AdobeCmyk", Quadrants(Inverted(kInks), 4), {.input = JCS_CMYK, .stored = JCS_CMYK}, kInkColours},
+        {"AdobeYcck", Quadrants(Inverted(kInks), 4), {.input = JCS_CMYK, .stored = JCS_YCCK}, kInkColours},
+        {"CmykWithoutAdobeMarker",
+         Quadrants(kInks, 4),
+         {.input = JCS_CMYK, .stored = JCS_CMYK, .adobeMarker = false},
          kInkColours},
-        {"AdobeYcck", Quadrants(Inverted(kInks), 4), {.input = JCS_CMYK, .stored = JCS_YCCK},
-         kInkColours},
-        {"CmykWithoutAdobeMarker", Quadrants(kInks, 4),
-         {.input = JCS_CMYK, .stored = JCS_CMYK, .adobeMarker = false}, kInkColours},
     };
 }
 
-void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ColourCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class JpegEncodedColours : public testing::TestWithParam<ColourCase> {};
 
-TEST_P(JpegEncodedColours, QuadrantsKeepTheirColours) {
+TEST_P(JpegEncodedColours, QuadrantsKeepTheirColours)
+{
     const ColourCase& c = GetParam();
     const auto picture = DecodeJpeg(Encode(kSide, kSide, c.samples, c.encoding));
     ASSERT_EQ(picture->Width(), kSide);
@@ -172,20 +191,24 @@ TEST_P(JpegEncodedColours, QuadrantsKeepTheirColours) {
 INSTANTIATE_TEST_SUITE_P(Codings, JpegEncodedColours, testing::ValuesIn(ColourCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::vector<uint8_t> GreyFile(bool progressive) {
+std::vector<uint8_t> GreyFile(bool progressive)
+{
     return Encode(kSide, kSide, GreyQuadrants(),
                   {.input = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE, .progressive = progressive});
 }
 
 // Offset of the first byte after the first start-of-scan header.
-size_t FirstScanDataAt(const std::vector<uint8_t>& file) {
+size_t FirstScanDataAt(const std::vector<uint8_t>& file)
+{
     for (size_t i = 0; i + 3 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xDA) return i + 2 + (file[i + 2] << 8 | file[i + 3]);
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            return i + 2 + (file[i + 2] << 8 | file[i + 3]);
     return file.size();
 }
 
 // The start-of-frame header's height and width, big-endian after the precision.
-void SetFrameSize(std::vector<uint8_t>& file, int width, int height) {
+void SetFrameSize(std::vector<uint8_t>& file, int width, int height)
+{
     for (size_t i = 0; i + 8 < file.size(); ++i)
         if (file[i] == 0xFF && file[i + 1] == 0xC0) {
             file[i + 5] = static_cast<uint8_t>(height >> 8);
@@ -201,7 +224,8 @@ class JpegTruncated : public testing::TestWithParam<bool> {};
 
 // Cut anywhere in the compressed data, even just before the end marker, the
 // file still loads and the first draw reports the premature end.
-TEST_P(JpegTruncated, EveryCutAfterTheHeaderFailsAtFirstDraw) {
+TEST_P(JpegTruncated, EveryCutAfterTheHeaderFailsAtFirstDraw)
+{
     const std::vector<uint8_t> file = GreyFile(GetParam());
     const size_t dataAt = FirstScanDataAt(file);
     ASSERT_LT(dataAt, file.size());
@@ -214,19 +238,20 @@ TEST_P(JpegTruncated, EveryCutAfterTheHeaderFailsAtFirstDraw) {
 }
 
 // Cut inside the markers, the load itself fails with a JPEG error.
-TEST_P(JpegTruncated, EveryCutInTheHeaderFailsAtLoad) {
+TEST_P(JpegTruncated, EveryCutInTheHeaderFailsAtLoad)
+{
     const std::vector<uint8_t> file = GreyFile(GetParam());
     const size_t dataAt = FirstScanDataAt(file);
     for (size_t length = 0; length < dataAt; ++length) {
-        const std::string error =
-            ErrorOf<PictureError>([&] { DecodeJpeg({file.begin(), file.begin() + length}); });
+        const std::string error = ErrorOf<PictureError>([&] { DecodeJpeg({file.begin(), file.begin() + length}); });
         ASSERT_EQ(error.rfind("JPEG error #", 0), 0u) << "cut at " << length << ": " << error;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, JpegTruncated, testing::Bool());
 
-TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad) {
+TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad)
+{
     std::vector<uint8_t> file = GreyFile(false);
     SetFrameSize(file, 60000, 60000);
     EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_IMAGE_TOO_BIG));
@@ -244,13 +269,15 @@ TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad) {
     EXPECT_EQ(DecodeJpeg(file)->Width(), 16384);
 }
 
-TEST(JpegEncoded, ZeroHeightIsRefusedAtLoad) {
+TEST(JpegEncoded, ZeroHeightIsRefusedAtLoad)
+{
     std::vector<uint8_t> file = GreyFile(false);
     SetFrameSize(file, kSide, 0);
     EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_EMPTY_IMAGE));
 }
 
-TEST(JpegEncoded, DamagedScanDataFailsAtFirstDraw) {
+TEST(JpegEncoded, DamagedScanDataFailsAtFirstDraw)
+{
     std::vector<uint8_t> file = GreyFile(false);
     const size_t dataAt = FirstScanDataAt(file);
     // A restart marker where none is due cuts the scan short.
@@ -258,28 +285,31 @@ TEST(JpegEncoded, DamagedScanDataFailsAtFirstDraw) {
     file[dataAt + 5] = 0xD3;
     const auto picture = DecodeJpeg(file);
     const std::string error = ErrorOf<PictureError>([&] { picture->Pixels(); });
-    EXPECT_TRUE(error == JpegErrorText(JWRN_HIT_MARKER) || error == JpegErrorText(JWRN_MUST_RESYNC))
-        << error;
+    EXPECT_TRUE(error == JpegErrorText(JWRN_HIT_MARKER) || error == JpegErrorText(JWRN_MUST_RESYNC)) << error;
     EXPECT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), error);
 }
 
 // A progressive file whose AC scan comes again and again: harmless a few
 // times, refused before thousands of passes over the picture.
-std::vector<uint8_t> RepeatedScanFile(int repeats) {
+std::vector<uint8_t> RepeatedScanFile(int repeats)
+{
     Encoding e{.input = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE};
     e.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
     const std::vector<uint8_t> file = Encode(kSide, kSide, GreyQuadrants(), e);
     size_t lastScan = 0;
     for (size_t i = 0; i + 1 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xDA) lastScan = i;
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            lastScan = i;
     const std::vector<uint8_t> scan(file.begin() + lastScan, file.end() - 2);
     std::vector<uint8_t> out(file.begin(), file.end() - 2);
-    for (int i = 0; i < repeats; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    for (int i = 0; i < repeats; ++i)
+        out.insert(out.end(), scan.begin(), scan.end());
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 
-TEST(JpegEncoded, RepeatedScansDecodeUntilThereAreFarTooMany) {
+TEST(JpegEncoded, RepeatedScansDecodeUntilThereAreFarTooMany)
+{
     const auto fine = DecodeJpeg(RepeatedScanFile(20));
     const Image* image = fine->Pixels();
     ASSERT_NE(image, nullptr);
@@ -291,7 +321,8 @@ TEST(JpegEncoded, RepeatedScansDecodeUntilThereAreFarTooMany) {
 
 // Random damage anywhere: every outcome is a picture of the header's size or
 // a JPEG error, never a crash (run under a sanitizer to see the difference).
-TEST(JpegEncoded, RandomDamageGivesPictureOrJpegError) {
+TEST(JpegEncoded, RandomDamageGivesPictureOrJpegError)
+{
     std::mt19937 random(20240521);
     const std::vector<std::vector<uint8_t>> originals = {
         Encode(kSide, kSide, RgbQuadrants(), {}),
@@ -311,8 +342,7 @@ TEST(JpegEncoded, RandomDamageGivesPictureOrJpegError) {
                 error = ErrorOf<PictureError>([&] {
                     const Image* image = picture->Pixels();
                     ASSERT_EQ(image->width, picture->Width());
-                    ASSERT_EQ(image->pixels.size(),
-                              static_cast<size_t>(image->width) * image->height);
+                    ASSERT_EQ(image->pixels.size(), static_cast<size_t>(image->width) * image->height);
                 });
             }
             if (!error.empty()) {

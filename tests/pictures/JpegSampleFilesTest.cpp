@@ -27,15 +27,28 @@ using pictures::Picture;
 using pictures::PictureError;
 using test_support::ErrorOf;
 
-std::string JpegErrorText(int code) { return "JPEG error #" + std::to_string(code); }
+std::string JpegErrorText(int code)
+{
+    return "JPEG error #" + std::to_string(code);
+}
 
-std::unique_ptr<Picture> LoadJpeg(const std::string& name) {
+std::unique_ptr<Picture> LoadJpeg(const std::string& name)
+{
     return DecodeJpeg(ReadTestFile("jpeg/" + name));
 }
 
-int Red(uint32_t p) { return (p >> 16) & 0xFF; }
-int Green(uint32_t p) { return (p >> 8) & 0xFF; }
-int Blue(uint32_t p) { return p & 0xFF; }
+int Red(uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+int Green(uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+int Blue(uint32_t p)
+{
+    return p & 0xFF;
+}
 
 struct SizeCase {
     const char* file;
@@ -43,13 +56,17 @@ struct SizeCase {
     int height;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 class JpegSampleSize : public testing::TestWithParam<SizeCase> {};
 
 // The header alone gives the size; the truncated file is whole up to its
 // first scan, so it loads too.
-TEST_P(JpegSampleSize, HeaderGivesTrueSize) {
+TEST_P(JpegSampleSize, HeaderGivesTrueSize)
+{
     const SizeCase c = GetParam();
     const auto picture = LoadJpeg(c.file);
     EXPECT_EQ(picture->Width(), c.width);
@@ -58,12 +75,9 @@ TEST_P(JpegSampleSize, HeaderGivesTrueSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllReadable, JpegSampleSize,
-                         testing::Values(SizeCase{"hopper.jpg", 128, 128},
-                                         SizeCase{"hopper_gray.jpg", 128, 128},
-                                         SizeCase{"pil_sample_cmyk.jpg", 100, 100},
-                                         SizeCase{"testorig.jpg", 227, 149},
-                                         SizeCase{"testimgint.jpg", 227, 149},
-                                         SizeCase{"testimgari.jpg", 227, 149},
+                         testing::Values(SizeCase{"hopper.jpg", 128, 128}, SizeCase{"hopper_gray.jpg", 128, 128},
+                                         SizeCase{"pil_sample_cmyk.jpg", 100, 100}, SizeCase{"testorig.jpg", 227, 149},
+                                         SizeCase{"testimgint.jpg", 227, 149}, SizeCase{"testimgari.jpg", 227, 149},
                                          SizeCase{"truncated_jpeg.jpg", 100, 100}));
 
 struct PixelCase {
@@ -75,11 +89,15 @@ struct PixelCase {
     int b;
 };
 
-void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.file << " at " << c.x << "," << c.y; }
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << c.file << " at " << c.x << "," << c.y;
+}
 
 class JpegSamplePixel : public testing::TestWithParam<PixelCase> {};
 
-TEST_P(JpegSamplePixel, MatchesIndependentDecode) {
+TEST_P(JpegSamplePixel, MatchesIndependentDecode)
+{
     const PixelCase c = GetParam();
     const auto picture = LoadJpeg(c.file);
     const Image* image = picture->Pixels();
@@ -96,23 +114,19 @@ TEST_P(JpegSamplePixel, MatchesIndependentDecode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spots, JpegSamplePixel,
-    testing::Values(PixelCase{"hopper.jpg", 0, 0, 20, 21, 67},
-                    PixelCase{"hopper.jpg", 64, 64, 173, 70, 55},
-                    PixelCase{"hopper.jpg", 127, 127, 134, 160, 209},
-                    PixelCase{"hopper_gray.jpg", 0, 0, 26, 26, 26},
-                    PixelCase{"hopper_gray.jpg", 64, 64, 99, 99, 99},
-                    PixelCase{"hopper_gray.jpg", 127, 127, 158, 158, 158},
-                    PixelCase{"testorig.jpg", 113, 74, 244, 45, 52},
-                    PixelCase{"testorig.jpg", 226, 148, 39, 46, 38},
-                    PixelCase{"testimgari.jpg", 113, 74, 242, 45, 52},
-                    // Adobe CMYK: red bar and red letters on black. Read the
-                    // inks the wrong way round and it turns cyan on white.
-                    PixelCase{"pil_sample_cmyk.jpg", 0, 0, 255, 13, 25},
-                    PixelCase{"pil_sample_cmyk.jpg", 16, 44, 255, 15, 24},
-                    PixelCase{"pil_sample_cmyk.jpg", 50, 80, 1, 4, 5},
-                    PixelCase{"pil_sample_cmyk.jpg", 90, 10, 1, 4, 5}));
+    testing::Values(
+        PixelCase{"hopper.jpg", 0, 0, 20, 21, 67}, PixelCase{"hopper.jpg", 64, 64, 173, 70, 55},
+        PixelCase{"hopper.jpg", 127, 127, 134, 160, 209}, PixelCase{"hopper_gray.jpg", 0, 0, 26, 26, 26},
+        PixelCase{"hopper_gray.jpg", 64, 64, 99, 99, 99}, PixelCase{"hopper_gray.jpg", 127, 127, 158, 158, 158},
+        PixelCase{"testorig.jpg", 113, 74, 244, 45, 52}, PixelCase{"testorig.jpg", 226, 148, 39, 46, 38},
+        PixelCase{"testimgari.jpg", 113, 74, 242, 45, 52},
+        // Adobe CMYK: red bar and red letters on black. Read the
+        // inks the wrong way round and it turns cyan on white.
+        PixelCase{"pil_sample_cmyk.jpg", 0, 0, 255, 13, 25}, PixelCase{"pil_sample_cmyk.jpg", 16, 44, 255, 15, 24},
+        PixelCase{"pil_sample_cmyk.jpg", 50, 80, 1, 4, 5}, PixelCase{"pil_sample_cmyk.jpg", 90, 10, 1, 4, 5}));
 
-TEST(JpegSampleFiles, GreyscaleGivesGreyOpaquePixels) {
+TEST(JpegSampleFiles, GreyscaleGivesGreyOpaquePixels)
+{
     const auto picture = LoadJpeg("hopper_gray.jpg");
     const Image* image = picture->Pixels();
     ASSERT_NE(image, nullptr);
@@ -128,7 +142,8 @@ TEST(JpegSampleFiles, GreyscaleGivesGreyOpaquePixels) {
 
 // testorig, testimgint and testimgari are one picture encoded three ways;
 // the arithmetic-coded file holds the very coefficients of testimgint.
-TEST(JpegSampleFiles, SamePictureEncodedThreeWaysDecodesAlike) {
+TEST(JpegSampleFiles, SamePictureEncodedThreeWaysDecodesAlike)
+{
     const auto orig = LoadJpeg("testorig.jpg");
     const auto huffman = LoadJpeg("testimgint.jpg");
     const auto arithmetic = LoadJpeg("testimgari.jpg");
@@ -151,29 +166,33 @@ TEST(JpegSampleFiles, SamePictureEncodedThreeWaysDecodesAlike) {
     EXPECT_LE(worst, 32);
 }
 
-TEST(JpegSampleFiles, PixelsAreDecodedOnceAndKept) {
+TEST(JpegSampleFiles, PixelsAreDecodedOnceAndKept)
+{
     const auto picture = LoadJpeg("hopper.jpg");
     const Image* first = picture->Pixels();
     EXPECT_EQ(picture->Pixels(), first);
 }
 
-TEST(JpegSampleFiles, TwelveBitFileIsRefusedAtLoad) {
+TEST(JpegSampleFiles, TwelveBitFileIsRefusedAtLoad)
+{
     EXPECT_EQ(ErrorOf<PictureError>([] { LoadJpeg("monkey12.jpg"); }), JpegErrorText(JERR_BAD_PRECISION));
 }
 
-TEST(JpegSampleFiles, NonJpegFileIsRefusedAtLoad) {
-    EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg(ReadTestFile("README.md")); }),
-              JpegErrorText(JERR_NO_SOI));
+TEST(JpegSampleFiles, NonJpegFileIsRefusedAtLoad)
+{
+    EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg(ReadTestFile("README.md")); }), JpegErrorText(JERR_NO_SOI));
     EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg({'B', 'M', 0, 0, 0, 0}); }), JpegErrorText(JERR_NO_SOI));
 }
 
-TEST(JpegSampleFiles, EmptyFileIsRefusedAtLoad) {
+TEST(JpegSampleFiles, EmptyFileIsRefusedAtLoad)
+{
     EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg({}); }), JpegErrorText(JERR_INPUT_EMPTY));
 }
 
 // The damage lies in the compressed data, so the load succeeds and the first
 // draw reports the premature end; later draws report it again.
-TEST(JpegSampleFiles, TruncatedFileFailsAtFirstDrawAndEveryDrawAfter) {
+TEST(JpegSampleFiles, TruncatedFileFailsAtFirstDrawAndEveryDrawAfter)
+{
     const auto picture = LoadJpeg("truncated_jpeg.jpg");
     const std::string expected = JpegErrorText(JWRN_JPEG_EOF);
     EXPECT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), expected);

@@ -17,7 +17,8 @@ namespace {
 
 class LoadPictureTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = std::filesystem::temp_directory_path() /
                ("load_picture_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -26,25 +27,29 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // A copy of a sample file under another name.
-    std::filesystem::path Copy(const std::string& sample, const std::string& name) {
+    std::filesystem::path Copy(const std::string& sample, const std::string& name)
+    {
         const std::filesystem::path target = dir_ / name;
         std::filesystem::copy_file(TestFile(sample), target);
         return target;
     }
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    std::filesystem::path Write(const std::string& name, const std::string& bytes)
+    {
         const std::filesystem::path target = dir_ / name;
         std::ofstream(target, std::ios::binary) << bytes;
         return target;
     }
 
-    std::string ErrorOf(const std::string& pathAsWritten, const std::filesystem::path& hostFile) {
+    std::string ErrorOf(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
+    {
         return test_support::ErrorOf<PictureError>([&] { LoadPicture(pathAsWritten, hostFile); });
     }
 
     std::filesystem::path dir_;
 };
 
-TEST_F(LoadPictureTest, ExtensionPicksTheDecoderWithoutRegardToCase) {
+TEST_F(LoadPictureTest, ExtensionPicksTheDecoderWithoutRegardToCase)
+{
     struct Case {
         const char* sample;
         const char* name;
@@ -52,12 +57,9 @@ TEST_F(LoadPictureTest, ExtensionPicksTheDecoderWithoutRegardToCase) {
         int height;
     };
     const Case cases[] = {
-        {"bmp/good/pal8.bmp", "a.bmp", 127, 64},
-        {"bmp/good/pal8nonsquare.bmp", "b.BMP", 127, 32},
-        {"ico/python.ico", "c.Ico", 48, 48},
-        {"jpeg/testorig.jpg", "d.JPG", 227, 149},
-        {"jpeg/testimgint.jpg", "e.jpeg", 227, 149},
-        {"jpeg/hopper.jpg", "f.JpEg", 128, 128},
+        {"bmp/good/pal8.bmp", "a.bmp", 127, 64},     {"bmp/good/pal8nonsquare.bmp", "b.BMP", 127, 32},
+        {"ico/python.ico", "c.Ico", 48, 48},         {"jpeg/testorig.jpg", "d.JPG", 227, 149},
+        {"jpeg/testimgint.jpg", "e.jpeg", 227, 149}, {"jpeg/hopper.jpg", "f.JpEg", 128, 128},
     };
     for (const Case& c : cases) {
         const std::filesystem::path host = Copy(c.sample, c.name);
@@ -69,7 +71,8 @@ TEST_F(LoadPictureTest, ExtensionPicksTheDecoderWithoutRegardToCase) {
 
 // A metafile's own header says which kind it is, whichever of the two
 // extensions it is named with.
-TEST_F(LoadPictureTest, EitherMetafileExtensionReadsEitherKind) {
+TEST_F(LoadPictureTest, EitherMetafileExtensionReadsEitherKind)
+{
     struct Case {
         const char* sample;
         const char* name;
@@ -91,14 +94,16 @@ TEST_F(LoadPictureTest, EitherMetafileExtensionReadsEitherKind) {
     }
 }
 
-TEST_F(LoadPictureTest, ContentsAreReadByTheKindTheExtensionNames) {
+TEST_F(LoadPictureTest, ContentsAreReadByTheKindTheExtensionNames)
+{
     const std::filesystem::path bitmapAsIcon = Copy("bmp/good/pal8.bmp", "x.ico");
     EXPECT_EQ(ErrorOf("x.ico", bitmapAsIcon), "Icon image is not valid");
     const std::filesystem::path iconAsBitmap = Copy("ico/hopper.ico", "y.bmp");
     EXPECT_EQ(ErrorOf("y.bmp", iconAsBitmap), "Bitmap image is not valid");
 }
 
-TEST_F(LoadPictureTest, UnknownExtensionKeepsItsCaseInTheMessage) {
+TEST_F(LoadPictureTest, UnknownExtensionKeepsItsCaseInTheMessage)
+{
     const std::filesystem::path gif = Write("shot.gif", "GIF89a");
     EXPECT_EQ(ErrorOf("\\images\\shot.gif", gif), "Unknown picture file extension (.gif)");
     EXPECT_EQ(ErrorOf("\\images\\shot.GiF", gif), "Unknown picture file extension (.GiF)");
@@ -108,10 +113,11 @@ TEST_F(LoadPictureTest, UnknownExtensionKeepsItsCaseInTheMessage) {
     EXPECT_EQ(ErrorOf("\\images\\missing.png", dir_ / "missing.png"), "Unknown picture file extension (.png)");
 }
 
-TEST_F(LoadPictureTest, NoExtensionGivesAnEmptyPictureWithoutReading) {
+TEST_F(LoadPictureTest, NoExtensionGivesAnEmptyPictureWithoutReading)
+{
     const std::filesystem::path missing = dir_ / "nothing-here";
-    for (const char* path : {"\\images\\shot", "\\images\\shot.", "\\images.old\\shot", "images.old/shot", "shot",
-                             "\\images\\v1.2\\"}) {
+    for (const char* path :
+         {"\\images\\shot", "\\images\\shot.", "\\images.old\\shot", "images.old/shot", "shot", "\\images\\v1.2\\"}) {
         std::unique_ptr<Picture> picture = LoadPicture(path, missing);
         EXPECT_TRUE(picture->Empty()) << path;
         EXPECT_EQ(picture->Width(), 0) << path;
@@ -119,25 +125,29 @@ TEST_F(LoadPictureTest, NoExtensionGivesAnEmptyPictureWithoutReading) {
     }
 }
 
-TEST_F(LoadPictureTest, EmptyBitmapFileGivesAnEmptyPicture) {
+TEST_F(LoadPictureTest, EmptyBitmapFileGivesAnEmptyPicture)
+{
     const std::filesystem::path empty = Write("empty.bmp", "");
     std::unique_ptr<Picture> picture = LoadPicture("\\images\\empty.bmp", empty);
     EXPECT_TRUE(picture->Empty());
 }
 
-TEST_F(LoadPictureTest, BitmapShorterThanItsFileHeader) {
+TEST_F(LoadPictureTest, BitmapShorterThanItsFileHeader)
+{
     const std::filesystem::path shortFile = Write("short.bmp", std::string("BM\x36\0\0\0\0\0\0\0", 10));
     EXPECT_EQ(ErrorOf("\\images\\short.bmp", shortFile), "Stream read error");
 }
 
-TEST_F(LoadPictureTest, FileThatCannotBeOpened) {
+TEST_F(LoadPictureTest, FileThatCannotBeOpened)
+{
     EXPECT_EQ(ErrorOf("\\images\\missing.bmp", dir_ / "missing.bmp"), "Cannot open file \\images\\missing.bmp");
     EXPECT_EQ(ErrorOf("\\Coll\\Old\\screen\\x.JPG", dir_ / "x.jpg"), "Cannot open file \\Coll\\Old\\screen\\x.JPG");
     std::filesystem::create_directory(dir_ / "folder.bmp");
     EXPECT_EQ(ErrorOf("\\images\\folder.bmp", dir_ / "folder.bmp"), "Cannot open file \\images\\folder.bmp");
 }
 
-TEST_F(LoadPictureTest, FileIsNotChanged) {
+TEST_F(LoadPictureTest, FileIsNotChanged)
+{
     const std::filesystem::path host = Copy("bmp/good/rgb24.bmp", "r.bmp");
     const auto before = std::filesystem::last_write_time(host);
     const auto size = std::filesystem::file_size(host);

@@ -27,47 +27,59 @@ using Decoder = std::unique_ptr<Picture> (*)(const std::vector<uint8_t>&);
 
 const char* const kInvalid = "Metafile is not valid";
 
-Metafile Load(const std::vector<uint8_t>& file, Decoder decode) {
+Metafile Load(const std::vector<uint8_t>& file, Decoder decode)
+{
     std::unique_ptr<Picture> picture = decode(file);
     const Metafile* metafile = picture->Records();
-    if (metafile == nullptr) throw std::runtime_error("no records");
+    if (metafile == nullptr)
+        throw std::runtime_error("no records");
     EXPECT_EQ(picture->Width(), metafile->width);
     EXPECT_EQ(picture->Height(), metafile->height);
     return *metafile;
 }
 
-std::string ErrorOf(const std::vector<uint8_t>& file, Decoder decode) {
+std::string ErrorOf(const std::vector<uint8_t>& file, Decoder decode)
+{
     return test_support::ErrorOf<PictureError>([&] { decode(file); });
 }
 
 template <class T>
-std::vector<T> All(const Metafile& metafile) {
+std::vector<T> All(const Metafile& metafile)
+{
     std::vector<T> found;
     for (const mf::Record& record : metafile.records) {
-        if (const T* r = std::get_if<T>(&record)) found.push_back(*r);
+        if (const T* r = std::get_if<T>(&record))
+            found.push_back(*r);
     }
     return found;
 }
 
 // The last record of kind T before position `end`.
 template <class T>
-const T* LastBefore(const Metafile& metafile, size_t end) {
+const T* LastBefore(const Metafile& metafile, size_t end)
+{
     const T* found = nullptr;
     for (size_t i = 0; i < end && i < metafile.records.size(); ++i) {
-        if (const T* r = std::get_if<T>(&metafile.records[i])) found = r;
+        if (const T* r = std::get_if<T>(&metafile.records[i]))
+            found = r;
     }
     return found;
 }
 
 template <class T>
-size_t IndexOf(const Metafile& metafile) {
+size_t IndexOf(const Metafile& metafile)
+{
     for (size_t i = 0; i < metafile.records.size(); ++i) {
-        if (std::holds_alternative<T>(metafile.records[i])) return i;
+        if (std::holds_alternative<T>(metafile.records[i]))
+            return i;
     }
     return metafile.records.size();
 }
 
-bool SameColour(mf::Colour a, mf::Colour b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+bool SameColour(mf::Colour a, mf::Colour b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 const mf::Colour kRed{255, 0, 0};
 const mf::Colour kBlack{0, 0, 0};
@@ -93,11 +105,15 @@ const SampleCase kSamples[] = {
     {"emf", "metafile/drawing.emf", DecodeMetafile, 110, 110, true},
 };
 
-void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SampleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MetafileSample : public testing::TestWithParam<SampleCase> {};
 
-TEST_P(MetafileSample, LoadsAtItsNaturalSize) {
+TEST_P(MetafileSample, LoadsAtItsNaturalSize)
+{
     const SampleCase& c = GetParam();
     const Metafile metafile = Load(ReadTestFile(c.file), c.decode);
     EXPECT_EQ(metafile.width, c.width);
@@ -110,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, MetafileSample, testing::ValuesIn(kSamples),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // drawing.wmf: a red disc outlined in black, as one 69-point polygon.
-TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen) {
+TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen)
+{
     const Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeMetafile);
     EXPECT_EQ(metafile.frame.left, 0);
     EXPECT_EQ(metafile.frame.top, 0);
@@ -145,7 +162,8 @@ TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen) {
 }
 
 // drawing.emf: the same disc as a path of four Bezier arcs, stroked and filled.
-TEST(MetafileSampleRecords, EmfBezierPathWithRedBrushAndWidePen) {
+TEST(MetafileSampleRecords, EmfBezierPathWithRedBrushAndWidePen)
+{
     const Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeMetafile);
     // 2899 hundredths of a millimetre on a device of 10205 pixels over 216 mm.
     EXPECT_NEAR(metafile.frame.right, 2899 * 10205.0 / 21600, 1e-9);
@@ -187,7 +205,8 @@ struct PlaceableCase {
     int expected;
 };
 
-TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch) {
+TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch)
+{
     const PlaceableCase cases[] = {
         {0, 1369, 1200, 110},  // 109.5
         {0, 1440, 1440, 96},   // one inch
@@ -206,9 +225,10 @@ TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch) {
     }
 }
 
-TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture) {
+TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture)
+{
     WmfBuilder wmf;
-    wmf.Add(0x020B, {20, 10});   // window origin y, x
+    wmf.Add(0x020B, {20, 10});    // window origin y, x
     wmf.Add(0x020C, {100, 200});  // window extent y, x
     const Metafile metafile = Load(wmf.File(), DecodeMetafile);
     EXPECT_EQ(metafile.width, 200);
@@ -219,13 +239,15 @@ TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture) {
     EXPECT_EQ(metafile.frame.bottom, 120);
 }
 
-TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowIsRefused) {
+TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowIsRefused)
+{
     WmfBuilder wmf;
     wmf.Add(0x041B, {10, 10, 0, 0});
     EXPECT_EQ(ErrorOf(wmf.File(), DecodeMetafile), kInvalid);
 }
 
-TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch) {
+TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch)
+{
     struct Case {
         int32_t left, right;
         int expected;
@@ -247,13 +269,14 @@ TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch) {
 
 // --- records ------------------------------------------------------------------
 
-TEST(WmfRecords, ParametersComeLastFirst) {
+TEST(WmfRecords, ParametersComeLastFirst)
+{
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
-    wmf.Add(0x041B, {40, 30, 20, 10});                  // rectangle: bottom, right, top, left
-    wmf.Add(0x061C, {6, 5, 40, 30, 20, 10});            // round rect: corner h, w, then the box
-    wmf.Add(0x081A, {1, 2, 3, 4, 40, 30, 20, 10});      // pie: end y, x, start y, x, box
-    wmf.Add(0x0213, {-7, 8});                            // line to y, x
+    wmf.Add(0x041B, {40, 30, 20, 10});                         // rectangle: bottom, right, top, left
+    wmf.Add(0x061C, {6, 5, 40, 30, 20, 10});                   // round rect: corner h, w, then the box
+    wmf.Add(0x081A, {1, 2, 3, 4, 40, 30, 20, 10});             // pie: end y, x, start y, x, box
+    wmf.Add(0x0213, {-7, 8});                                  // line to y, x
     wmf.Add(0x0538, {2, 3, 2, 0, 0, 9, 0, 0, 9, 5, 5, 6, 6});  // two polygons of 3 and 2 points
     const Metafile metafile = Load(wmf.File(), DecodeMetafile);
 
@@ -288,16 +311,17 @@ TEST(WmfRecords, ParametersComeLastFirst) {
 }
 
 // WMF objects take the lowest free slot of the table, freed slots included.
-TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot) {
+TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot)
+{
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
-    wmf.Add(0x02FA, {0, 1, 0, 0, 0});       // pen -> slot 0
-    wmf.Add(0x02FC, {0, 0xFF00, 0, 0});     // green brush -> slot 1
-    wmf.Add(0x01F0, {0});                   // delete slot 0
-    wmf.Add(0x02FC, {0, 0x00FF, 0, 0});     // red brush -> slot 0
+    wmf.Add(0x02FA, {0, 1, 0, 0, 0});    // pen -> slot 0
+    wmf.Add(0x02FC, {0, 0xFF00, 0, 0});  // green brush -> slot 1
+    wmf.Add(0x01F0, {0});                // delete slot 0
+    wmf.Add(0x02FC, {0, 0x00FF, 0, 0});  // red brush -> slot 0
     wmf.Add(0x012D, {0});
     wmf.Add(0x012D, {1});
-    wmf.Add(0x012D, {5});                   // empty slot: nothing happens
+    wmf.Add(0x012D, {5});  // empty slot: nothing happens
     const Metafile metafile = Load(wmf.File(), DecodeMetafile);
     const auto brushes = All<mf::SelectBrush>(metafile);
     ASSERT_EQ(brushes.size(), 2u);
@@ -306,14 +330,15 @@ TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot) {
     EXPECT_TRUE(All<mf::SelectPen>(metafile).empty());
 }
 
-TEST(EmfRecords, HandlesStockObjectsAndDeletion) {
+TEST(EmfRecords, HandlesStockObjectsAndDeletion)
+{
     EmfBuilder emf;
     emf.Add(39, {1, 0, 0x00FF0000, 0});  // blue brush as handle 1
     emf.Add(37, {1});
     emf.Add(40, {1});
-    emf.Add(37, {1});                     // deleted: nothing happens
-    emf.Add(37, {0x80000004});            // stock black brush
-    emf.Add(37, {0x80000008});            // stock null pen
+    emf.Add(37, {1});           // deleted: nothing happens
+    emf.Add(37, {0x80000004});  // stock black brush
+    emf.Add(37, {0x80000008});  // stock null pen
     const Metafile metafile = Load(emf.File(), DecodeMetafile);
     const auto brushes = All<mf::SelectBrush>(metafile);
     ASSERT_EQ(brushes.size(), 2u);
@@ -324,10 +349,11 @@ TEST(EmfRecords, HandlesStockObjectsAndDeletion) {
     EXPECT_EQ(pens[0].pen.style & mf::kPenStyleMask, mf::kPenNull);
 }
 
-TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped) {
+TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped)
+{
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
-    wmf.Add(0x0213, {});         // line to without its point
+    wmf.Add(0x0213, {});          // line to without its point
     wmf.Add(0x0324, {50, 1, 2});  // polygon claiming 50 points
     wmf.Add(0x0999, {1, 2, 3});   // unknown
     wmf.Add(0x0214, {7, 5});      // move to 5, 7
@@ -339,10 +365,10 @@ TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped) {
     EXPECT_EQ(move->point.y, 7);
 
     EmfBuilder emf;
-    emf.Add(24, {});              // text colour without the colour
-    emf.Add(1000, {1, 2, 3});     // unknown
+    emf.Add(24, {});                     // text colour without the colour
+    emf.Add(1000, {1, 2, 3});            // unknown
     emf.Add(3, {0, 0, 0, 0, 99, 1, 2});  // polygon claiming 99 points
-    emf.Add(18, {1});             // transparent background
+    emf.Add(18, {1});                    // transparent background
     const Metafile e = Load(emf.File(), DecodeMetafile);
     ASSERT_EQ(e.records.size(), 1u);
     const auto* mode = std::get_if<mf::SetBkMode>(&e.records[0]);
@@ -350,7 +376,8 @@ TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped) {
     EXPECT_EQ(mode->mode, 1);
 }
 
-TEST(WmfRecords, TextKeepsItsBytes) {
+TEST(WmfRecords, TextKeepsItsBytes)
+{
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
     // "Abc" padded to a word, then y, x.
@@ -371,7 +398,8 @@ TEST(WmfRecords, TextKeepsItsBytes) {
     EXPECT_EQ(texts[1].point.x, 8);
 }
 
-TEST(EmfRecords, WideText) {
+TEST(EmfRecords, WideText)
+{
     EmfBuilder emf;
     // Bounds, graphics mode, scales, reference 5,6, two characters at byte 76,
     // no options, no box, no spacing, then the characters.
@@ -387,17 +415,19 @@ TEST(EmfRecords, WideText) {
 
 // A 2 x 2 bitmap of 24 bits, rows of 8 bytes stored bottom row first:
 // top row red, green; bottom row blue, white.
-std::vector<uint8_t> TwoByTwoDib() {
+std::vector<uint8_t> TwoByTwoDib()
+{
     Dib dib;
     dib.width = 2;
     dib.height = 2;
     dib.bitCount = 24;
-    dib.bits = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,  // blue, white
-                0, 0, 0xFF, 0, 0xFF, 0, 0, 0};       // red, green
+    dib.bits = {0xFF, 0, 0,    0xFF, 0xFF, 0xFF, 0, 0,   // blue, white
+                0,    0, 0xFF, 0,    0xFF, 0,    0, 0};  // red, green
     return dib.Bytes();
 }
 
-void ExpectTwoByTwo(const mf::Bitmap& bitmap) {
+void ExpectTwoByTwo(const mf::Bitmap& bitmap)
+{
     ASSERT_NE(bitmap.image, nullptr);
     ASSERT_EQ(bitmap.image->width, 2);
     ASSERT_EQ(bitmap.image->height, 2);
@@ -407,11 +437,13 @@ void ExpectTwoByTwo(const mf::Bitmap& bitmap) {
     EXPECT_EQ(bitmap.image->At(1, 1), 0xFFFFFFFFu);
 }
 
-TEST(WmfRecords, StretchedBitmap) {
+TEST(WmfRecords, StretchedBitmap)
+{
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
     std::vector<uint8_t> params;
-    for (int w : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 20, 10, 4, 3}) picture_tests::Put16(params, w);
+    for (int w : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 20, 10, 4, 3})
+        picture_tests::Put16(params, w);
     const std::vector<uint8_t> dib = TwoByTwoDib();
     params.insert(params.end(), dib.begin(), dib.end());
     wmf.AddBytes(0x0F43, params);
@@ -428,16 +460,18 @@ TEST(WmfRecords, StretchedBitmap) {
     ExpectTwoByTwo(bitmaps[0]);
 }
 
-TEST(EmfRecords, StretchedBitmap) {
+TEST(EmfRecords, StretchedBitmap)
+{
     const std::vector<uint8_t> dib = TwoByTwoDib();
     const uint32_t infoSize = 40;
     const uint32_t bitsSize = static_cast<uint32_t>(dib.size()) - infoSize;
     // Header (8), bounds (16), then 14 dwords: the bitmap starts at byte 80.
-    std::vector<uint32_t> dwords = {0, 0, 0, 0, 3, 4, 0, 0, 2, 2, 80, infoSize, 80 + infoSize, bitsSize,
-                                    0, 0x00CC0020, 10, 20};
+    std::vector<uint32_t> dwords = {0,        0, 0,          0,  3, 4, 0, 0, 2, 2, 80, infoSize, 80 + infoSize,
+                                    bitsSize, 0, 0x00CC0020, 10, 20};
     for (size_t i = 0; i < dib.size(); i += 4) {
         uint32_t d = 0;
-        for (size_t k = 0; k < 4 && i + k < dib.size(); ++k) d |= uint32_t{dib[i + k]} << (8 * k);
+        for (size_t k = 0; k < 4 && i + k < dib.size(); ++k)
+            d |= uint32_t{dib[i + k]} << (8 * k);
         dwords.push_back(d);
     }
     EmfBuilder emf;
@@ -465,15 +499,19 @@ struct DamageCase {
     Decoder decode;
 };
 
-std::vector<uint8_t> Changed(std::vector<uint8_t> bytes, const std::function<void(std::vector<uint8_t>&)>& change) {
+std::vector<uint8_t> Changed(std::vector<uint8_t> bytes, const std::function<void(std::vector<uint8_t>&)>& change)
+{
     change(bytes);
     return bytes;
 }
 
-std::vector<DamageCase> DamageCases() {
+std::vector<DamageCase> DamageCases()
+{
     const std::vector<uint8_t> wmf = ReadTestFile("metafile/drawing.wmf");
     const std::vector<uint8_t> emf = ReadTestFile("metafile/drawing.emf");
-    const auto cut = [](const std::vector<uint8_t>& b, size_t n) { return std::vector<uint8_t>(b.begin(), b.begin() + n); };
+    const auto cut = [](const std::vector<uint8_t>& b, size_t n) {
+        return std::vector<uint8_t>(b.begin(), b.begin() + n);
+    };
     // drawing.wmf's first record follows its 22-byte placeable and 18-byte headers.
     constexpr size_t kWmfFirstRecord = 40;
     constexpr size_t kEmfFirstRecord = 0xD0;
@@ -484,7 +522,14 @@ std::vector<DamageCase> DamageCases() {
         {"wmf_header_cut", cut(wmf, 30), DecodeMetafile},
         {"wmf_bad_checksum", Changed(wmf, [](auto& b) { b[20] ^= 1; }), DecodeMetafile},
         {"wmf_bad_key", Changed(wmf, [](auto& b) { b[0] = 0; }), DecodeMetafile},
-        {"wmf_zero_inch", Changed(wmf, [](auto& b) { b[14] = b[15] = 0; b[20] ^= 0xB0; b[21] ^= 0x04; }), DecodeMetafile},
+        {"wmf_zero_inch",
+         Changed(wmf,
+                 [](auto& b) {
+                     b[14] = b[15] = 0;
+                     b[20] ^= 0xB0;
+                     b[21] ^= 0x04;
+                 }),
+         DecodeMetafile},
         {"wmf_bad_type", Changed(wmf, [](auto& b) { b[22] = 3; }), DecodeMetafile},
         {"wmf_bad_header_size", Changed(wmf, [](auto& b) { b[24] = 10; }), DecodeMetafile},
         {"wmf_record_past_end", Changed(wmf, [](auto& b) { PutAt32(b, kWmfFirstRecord, 0x10000); }), DecodeMetafile},
@@ -492,28 +537,36 @@ std::vector<DamageCase> DamageCases() {
         {"wmf_cut_in_polygon", cut(wmf, 300), DecodeMetafile},
         {"emf_header_cut", cut(emf, 60), DecodeMetafile},
         {"emf_bad_signature", Changed(emf, [](auto& b) { b[40] = 'X'; }), DecodeMetafile},
-                {"emf_shorter_than_it_says", cut(emf, 600), DecodeMetafile},
+        {"emf_shorter_than_it_says", cut(emf, 600), DecodeMetafile},
         {"emf_header_size_small", Changed(emf, [](auto& b) { PutAt32(b, 4, 40); }), DecodeMetafile},
         {"emf_header_past_end", Changed(emf, [](auto& b) { PutAt32(b, 4, 4000); }), DecodeMetafile},
         {"emf_zero_millimetres", Changed(emf, [](auto& b) { PutAt32(b, 80, 0); }), DecodeMetafile},
-        {"emf_record_past_end", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0x10000); }), DecodeMetafile},
+        {"emf_record_past_end", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0x10000); }),
+         DecodeMetafile},
         {"emf_zero_size_record", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 0); }), DecodeMetafile},
         {"emf_record_size_4", Changed(emf, [](auto& b) { PutAt32(b, kEmfFirstRecord + 4, 4); }), DecodeMetafile},
     };
 }
 
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DamagedMetafile : public testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedMetafile, IsNotValid) { EXPECT_EQ(ErrorOf(GetParam().bytes, GetParam().decode), kInvalid); }
+TEST_P(DamagedMetafile, IsNotValid)
+{
+    EXPECT_EQ(ErrorOf(GetParam().bytes, GetParam().decode), kInvalid);
+}
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedMetafile, testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return info.param.name; });
 
 // Every byte changed in turn, and every length cut short: each copy either
 // loads or is refused with the metafile message, and the record loops end.
-TEST(DamagedMetafileSweep, EveryByteAndEveryLength) {
+TEST(DamagedMetafileSweep, EveryByteAndEveryLength)
+{
     for (const SampleCase& sample : kSamples) {
         const std::vector<uint8_t> file = ReadTestFile(sample.file);
         int loaded = 0;

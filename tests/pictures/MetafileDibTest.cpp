@@ -25,7 +25,8 @@ struct DibCase {
 };
 
 Dib Make(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, std::vector<uint32_t> palette,
-         std::vector<uint8_t> data, uint32_t compression = 0, std::vector<uint32_t> masks = {}) {
+         std::vector<uint8_t> data, uint32_t compression = 0, std::vector<uint32_t> masks = {})
+{
     Dib dib;
     dib.headerSize = headerSize;
     dib.width = width;
@@ -41,7 +42,8 @@ Dib Make(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, std:
 
 const std::vector<uint32_t> kFour = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
-std::vector<DibCase> Cases() {
+std::vector<DibCase> Cases()
+{
     // A full table of 256 colours when the header gives no count.
     Dib fullTable = Make(40, 2, 1, 8, std::vector<uint32_t>(256, 0x0000FF), {255, 0, 0, 0});
     fullTable.colorsUsed = 0;
@@ -49,8 +51,16 @@ std::vector<DibCase> Cases() {
     return {
         {"one_bit", Make(40, 3, 1, 1, {0, 0xFFFFFF}, {0xA0, 0, 0, 0}), {kWhite, kBlack, kWhite}, 3, 1},
         {"four_bits", Make(40, 3, 1, 4, kFour, {0x01, 0x30, 0, 0}), {kRed, kGreen, kWhite}, 3, 1},
-        {"eight_bits_bottom_up", Make(40, 2, 2, 8, kFour, {1, 0, 0, 0, 0, 1, 0, 0}), {kRed, kGreen, kGreen, kRed}, 2, 2},
-        {"eight_bits_top_down", Make(40, 2, -2, 8, kFour, {1, 0, 0, 0, 0, 1, 0, 0}), {kGreen, kRed, kRed, kGreen}, 2, 2},
+        {"eight_bits_bottom_up",
+         Make(40, 2, 2, 8, kFour, {1, 0, 0, 0, 0, 1, 0, 0}),
+         {kRed, kGreen, kGreen, kRed},
+         2,
+         2},
+        {"eight_bits_top_down",
+         Make(40, 2, -2, 8, kFour, {1, 0, 0, 0, 0, 1, 0, 0}),
+         {kGreen, kRed, kRed, kGreen},
+         2,
+         2},
         {"eight_bits_full_table", fullTable, {kRed, kBlue}, 2, 1},
         {"index_past_palette_is_black", Make(40, 1, 1, 8, kFour, {9, 0, 0, 0}), {kBlack}, 1, 1},
         {"core_header", Make(12, 2, 1, 1, {0x0000FF, 0xFFFFFF}, {0x40, 0, 0, 0}), {kBlue, kWhite}, 2, 1},
@@ -64,7 +74,10 @@ std::vector<DibCase> Cases() {
         // Pixels a run-length bitmap skips let what is under it show.
         {"run_length_skipped_pixel_clear", Make(40, 2, 1, 8, kFour, {1, 1, 0, 1}, 1), {kGreen, 0}, 2, 1},
         {"v5_header_alpha_mask",
-         Make(124, 1, 1, 32, {}, {1, 2, 3, 0x80}, 3, {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}), {0x80030201u}, 1, 1},
+         Make(124, 1, 1, 32, {}, {1, 2, 3, 0x80}, 3, {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000}),
+         {0x80030201u},
+         1,
+         1},
         {"rows_cut_short", Make(40, 4, 4, 24, {}, {1, 2, 3}), {}, 0, 0},
         {"zero_width", Make(40, 0, 1, 24, {}, {0, 0, 0, 0}), {}, 0, 0},
         {"compression_unknown", Make(40, 1, 1, 24, {}, {1, 2, 3, 0}, 9), {}, 0, 0},
@@ -73,11 +86,15 @@ std::vector<DibCase> Cases() {
     };
 }
 
-void PrintTo(const DibCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DibCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MetafileDib : public testing::TestWithParam<DibCase> {};
 
-TEST_P(MetafileDib, Decodes) {
+TEST_P(MetafileDib, Decodes)
+{
     const DibCase& c = GetParam();
     const std::vector<uint8_t> bytes = c.dib.Bytes();
     mf::MetafileBudget budget;
@@ -101,7 +118,8 @@ TEST_P(MetafileDib, Decodes) {
 INSTANTIATE_TEST_SUITE_P(Kinds, MetafileDib, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MetafileDibDamage, EveryLengthCutShortIsSafe) {
+TEST(MetafileDibDamage, EveryLengthCutShortIsSafe)
+{
     const std::vector<uint8_t> bytes = Make(40, 3, 2, 4, kFour, {0x01, 0x30, 0, 0, 0x01, 0x30, 0, 0}).Bytes();
     // The last row may go without its two bytes of padding, as in .bmp files.
     const size_t lastPixel = bytes.size() - 2;

@@ -37,13 +37,15 @@ using Decoder = std::unique_ptr<Picture> (*)(const std::vector<uint8_t>&);
 const std::string kJpegOutOfMemory = "JPEG error #" + std::to_string(JERR_OUT_OF_MEMORY);
 
 // "" when the bytes load (with pixels of the claimed size), else the error.
-std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes, int* width = nullptr) {
+std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes, int* width = nullptr)
+{
     try {
         std::unique_ptr<Picture> picture = decode(bytes);
         if (const Image* image = picture->Pixels())
             if (image->pixels.size() != static_cast<size_t>(picture->Width()) * picture->Height())
                 return "pixels do not match the size";
-        if (width) *width = picture->Width();
+        if (width)
+            *width = picture->Width();
         return "";
     } catch (const PictureError& e) {
         return e.what();
@@ -56,24 +58,26 @@ struct SizeCase {
     bool accepted;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.width << " x " << c.height;
+}
 
 const SizeCase kSizes[] = {
-    {16384, 1, true},       // the widest
-    {16385, 1, false},
-    {1, 16385, false},      // the tallest, plus one
-    {5792, 5792, true},     // square, just under 2^25 pixels
-    {5793, 5793, false},    // just over
-    {16384, 2048, true},    // exactly 2^25 pixels
-    {16384, 2049, false},
-    {2147483647, 1, false},
+    {16384, 1, true},                         // the widest
+    {16385, 1, false},    {1, 16385, false},  // the tallest, plus one
+    {5792, 5792, true},                       // square, just under 2^25 pixels
+    {5793, 5793, false},                      // just over
+    {16384, 2048, true},                      // exactly 2^25 pixels
+    {16384, 2049, false}, {2147483647, 1, false},
 };
 
 class PictureSizeLimit : public testing::TestWithParam<SizeCase> {};
 
 // Run-length data needs no bytes for the pixels it claims: an end-of-bitmap
 // code alone makes a picture of any size.
-TEST_P(PictureSizeLimit, Bitmap) {
+TEST_P(PictureSizeLimit, Bitmap)
+{
     Dib dib;
     dib.width = GetParam().width;
     dib.height = GetParam().height;
@@ -84,14 +88,17 @@ TEST_P(PictureSizeLimit, Bitmap) {
 }
 
 // A one-bit icon image, with or without the pixels of its bitmap and mask.
-std::vector<uint8_t> OneBitIcon(int32_t width, int32_t height, bool withPixels) {
+std::vector<uint8_t> OneBitIcon(int32_t width, int32_t height, bool withPixels)
+{
     const size_t rows = withPixels ? static_cast<size_t>((width + 31) / 32 * 4) * height : 0;
     return IconImage(width, height, 1, {0x000000, 0xFFFFFF}, std::vector<uint8_t>(rows, 0),
                      std::vector<uint8_t>(rows, 0));
 }
 
-TEST_P(PictureSizeLimit, Icon) {
-    if (GetParam().height > 1 << 29) GTEST_SKIP() << "the doubled height does not fit the header";
+TEST_P(PictureSizeLimit, Icon)
+{
+    if (GetParam().height > 1 << 29)
+        GTEST_SKIP() << "the doubled height does not fit the header";
     const std::vector<uint8_t> claimed = OneBitIcon(GetParam().width, GetParam().height, GetParam().accepted);
     int width = 0;
     if (GetParam().accepted) {
@@ -106,8 +113,10 @@ TEST_P(PictureSizeLimit, Icon) {
 }
 
 // Without a placeable header a metafile is as big as the window it sets.
-TEST_P(PictureSizeLimit, WindowsMetafile) {
-    if (GetParam().width > 32767 || GetParam().height > 32767) GTEST_SKIP() << "16-bit extents";
+TEST_P(PictureSizeLimit, WindowsMetafile)
+{
+    if (GetParam().width > 32767 || GetParam().height > 32767)
+        GTEST_SKIP() << "16-bit extents";
     const std::vector<uint8_t> file =
         WmfBuilder().Add(0x020C, {GetParam().height, GetParam().width}).File();  // SetWindowExt
     int width = 0;
@@ -119,8 +128,11 @@ TEST_P(PictureSizeLimit, WindowsMetafile) {
 
 // An enhanced metafile's frame is in hundredths of a millimetre, shown at 96
 // dots to the inch.
-TEST_P(PictureSizeLimit, EnhancedMetafile) {
-    const auto hundredthsMm = [](int64_t pixels) { return static_cast<int32_t>(std::min<int64_t>(pixels * 2540 / 96 + 1, INT32_MAX)); };
+TEST_P(PictureSizeLimit, EnhancedMetafile)
+{
+    const auto hundredthsMm = [](int64_t pixels) {
+        return static_cast<int32_t>(std::min<int64_t>(pixels * 2540 / 96 + 1, INT32_MAX));
+    };
     EmfBuilder emf;
     emf.frame[2] = hundredthsMm(GetParam().width);
     emf.frame[3] = hundredthsMm(GetParam().height);
@@ -135,14 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizeLimit, testing::ValuesIn(kSizes), [](
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
 
-TEST(PictureSizeLimit, PlaceableMetafileBoxBeyondTheLimit) {
+TEST(PictureSizeLimit, PlaceableMetafileBoxBeyondTheLimit)
+{
     // 20000 units at 96 to the inch: 20000 pixels wide.
     EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(0, 0, 20000, 10, 96)), "Metafile is not valid");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(-20000, 0, 20000, 10, 1440)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(10, 10, -32768, 32767, 1)), "Metafile is not valid");
 }
 
-TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit) {
+TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit)
+{
     EmfBuilder emf;
     emf.frame[0] = 2000000000;
     emf.frame[2] = -2000000000;
@@ -152,28 +166,34 @@ TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit) {
 // Metafiles that ask for much through their records: millions of them, a
 // great many points, or bitmaps that together claim more pixels than one
 // picture may have. Right at each budget the file loads.
-std::vector<uint8_t> WmfOfSaveDcs(size_t count) {
+std::vector<uint8_t> WmfOfSaveDcs(size_t count)
+{
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});  // SetWindowExt
-    for (size_t i = 1; i < count; ++i) wmf.Add(0x001E, {});  // SaveDC
+    for (size_t i = 1; i < count; ++i)
+        wmf.Add(0x001E, {});  // SaveDC
     return wmf.File();
 }
 
-TEST(MetafileBudgetLimit, Records) {
+TEST(MetafileBudgetLimit, Records)
+{
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords + 1)), "Metafile is not valid");
 }
 
 // Polyline16 records of `perRecord` points each.
-std::vector<uint8_t> EmfOfPoints(uint32_t records, uint32_t perRecord) {
+std::vector<uint8_t> EmfOfPoints(uint32_t records, uint32_t perRecord)
+{
     EmfBuilder emf;
     std::vector<uint32_t> body(4 + 1 + perRecord, 0);  // bounds, count, points of two 16-bit values
     body[4] = perRecord;
-    for (uint32_t i = 0; i < records; ++i) emf.Add(87, body);
+    for (uint32_t i = 0; i < records; ++i)
+        emf.Add(87, body);
     return emf.File();
 }
 
-TEST(MetafileBudgetLimit, Points) {
+TEST(MetafileBudgetLimit, Points)
+{
     constexpr uint32_t kHalf = mf::MetafileBudget::kMaxPoints / 2;
     EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(2, kHalf)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(3, kHalf)), "Metafile is not valid");
@@ -182,7 +202,8 @@ TEST(MetafileBudgetLimit, Points) {
 
 // Pattern brushes whose run-length bitmaps claim 4096 x 4096 pixels each in a
 // few bytes: the whole file may decode as many pixels as one picture.
-std::vector<uint8_t> WmfOfPatterns(int count) {
+std::vector<uint8_t> WmfOfPatterns(int count)
+{
     Dib dib;
     dib.width = 4096;
     dib.height = 4096;
@@ -195,11 +216,13 @@ std::vector<uint8_t> WmfOfPatterns(int count) {
     brush.insert(brush.end(), packed.begin(), packed.end());
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
-    for (int i = 0; i < count; ++i) wmf.AddBytes(0x0142, brush);  // DibCreatePatternBrush
+    for (int i = 0; i < count; ++i)
+        wmf.AddBytes(0x0142, brush);  // DibCreatePatternBrush
     return wmf.File();
 }
 
-TEST(MetafileBudgetLimit, BitmapPixels) {
+TEST(MetafileBudgetLimit, BitmapPixels)
+{
     static_assert(mf::MetafileBudget::kMaxBitmapPixels == 2 * 4096 * 4096);
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(2)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(3)), "Metafile is not valid");
@@ -208,7 +231,8 @@ TEST(MetafileBudgetLimit, BitmapPixels) {
 // Files, through LoadPicture.
 class PictureFileLimit : public testing::Test {
 protected:
-    std::string Load(const std::string& name) {
+    std::string Load(const std::string& name)
+    {
         try {
             LoadPicture("\\images\\" + name, disc_.Root() / name);
         } catch (const PictureError& e) {
@@ -219,7 +243,8 @@ protected:
 
     // The same, for a file that must be refused before its contents are
     // read (a few kilobytes of the system's own reading are allowed).
-    std::string LoadUnread(const std::string& name) {
+    std::string LoadUnread(const std::string& name)
+    {
         std::string outcome;
         const uint64_t read = test_support::BytesReadBy([&] { outcome = Load(name); });
         EXPECT_LT(read, 64u * 1024) << name << " was read";
@@ -231,15 +256,14 @@ protected:
 
 // A file beyond the size limit is not read at all: its kind's error comes
 // from its size alone (a sparse file claims the size without taking the disk).
-TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError) {
+TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError)
+{
     const struct {
         const char* name;
         const char* error;
     } cases[] = {
-        {"big.bmp", "Bitmap image is not valid"},
-        {"big.ICO", "Icon image is not valid"},
-        {"big.wmf", "Metafile is not valid"},
-        {"big.emf", "Metafile is not valid"},
+        {"big.bmp", "Bitmap image is not valid"}, {"big.ICO", "Icon image is not valid"},
+        {"big.wmf", "Metafile is not valid"},     {"big.emf", "Metafile is not valid"},
         {"big.jpg", kJpegOutOfMemory.c_str()},
     };
     for (const auto& c : cases) {
@@ -252,7 +276,8 @@ TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError) {
 
 // At the limit the file is read, and the decoder judges its bytes (zeros
 // here, so a damaged bitmap rather than an oversized one).
-TEST_F(PictureFileLimit, AFileAtTheLimitIsRead) {
+TEST_F(PictureFileLimit, AFileAtTheLimitIsRead)
+{
     std::vector<uint8_t> bytes = BmpFile(Dib{});
     TempDisc::WriteAt(disc_.Root() / "edge.bmp", std::string(bytes.begin(), bytes.begin() + 6));
     std::filesystem::resize_file(disc_.Root() / "edge.bmp", kMaxPictureFileBytes);
@@ -263,7 +288,8 @@ TEST_F(PictureFileLimit, AFileAtTheLimitIsRead) {
 
 // A named pipe would never deliver an end of file: it is not a file the
 // picture can come from.
-TEST_F(PictureFileLimit, ANamedPipeCannotBeOpened) {
+TEST_F(PictureFileLimit, ANamedPipeCannotBeOpened)
+{
     TempDisc::MakeFifoAt(disc_.Root() / "pipe.jpg");
     EXPECT_EQ(LoadUnread("pipe.jpg"), "Cannot open file \\images\\pipe.jpg");
 }

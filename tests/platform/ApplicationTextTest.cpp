@@ -33,16 +33,11 @@ TEST_P(ApplicationTitleTest, FileNameUpToFirstDotWithTheRestLowered)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ApplicationTitleTest,
-    testing::Values(TextCase{"/x/AUTORUN.EXE", "Autorun"},
-                    TextCase{"/work/build/windows/Autorun", "Autorun"},
-                    TextCase{"autorun", "autorun"},
-                    TextCase{"AUTORUN", "Autorun"},
+    testing::Values(TextCase{"/x/AUTORUN.EXE", "Autorun"}, TextCase{"/work/build/windows/Autorun", "Autorun"},
+                    TextCase{"autorun", "autorun"}, TextCase{"AUTORUN", "Autorun"},
                     // Only the file name counts: dots in folders cut nothing.
-                    TextCase{"./build.dir/v1.2/SETUP", "Setup"},
-                    TextCase{"MY.PROG.V2", "My"},
-                    TextCase{"/opt/disc/.hidden", ""},
-                    TextCase{"", ""},
-                    TextCase{"/x/AB CD-9", "Ab cd-9"},
+                    TextCase{"./build.dir/v1.2/SETUP", "Setup"}, TextCase{"MY.PROG.V2", "My"},
+                    TextCase{"/opt/disc/.hidden", ""}, TextCase{"", ""}, TextCase{"/x/AB CD-9", "Ab cd-9"},
                     // Letters beyond ASCII are lowered as characters, not bytes.
                     TextCase{"/x/\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x93.bin", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3"},
                     TextCase{"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9"}));
@@ -61,19 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"JPEG error #53", "JPEG error #53."},
                     TextCase{"List index out of bounds (3)", "List index out of bounds (3)"},
                     TextCase{"Unknown picture file extension (.gif)", "Unknown picture file extension (.gif)"},
-                    TextCase{"Done.", "Done."},
-                    TextCase{"a-", "a-"},      // 0x2D, just before '.'
-                    TextCase{"a/", "a/."},     // 0x2F, just after '.'
-                    TextCase{"a ", "a "},
-                    TextCase{"a!", "a!"},
-                    TextCase{"a?", "a?."},
-                    TextCase{"a:", "a:."},
-                    TextCase{"a~", "a~."},
-                    TextCase{"a0", "a0."},
-                    TextCase{"\\", "\\."},
+                    TextCase{"Done.", "Done."}, TextCase{"a-", "a-"},  // 0x2D, just before '.'
+                    TextCase{"a/", "a/."},                             // 0x2F, just after '.'
+                    TextCase{"a ", "a "}, TextCase{"a!", "a!"}, TextCase{"a?", "a?."}, TextCase{"a:", "a:."},
+                    TextCase{"a~", "a~."}, TextCase{"a0", "a0."}, TextCase{"\\", "\\."},
                     // Bytes from 0x80 up are ANSI characters sorting after '.'.
-                    TextCase{"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},
-                    TextCase{"a\x80", "a\x80."},
+                    TextCase{"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."}, TextCase{"a\x80", "a\x80."},
                     TextCase{"a\xFF", "a\xFF."}));
 
 using test_support::AnswerMessageBoxes;
@@ -103,9 +91,8 @@ TEST_F(RunShowingErrorsTest, ReportsAShellErrorAndCarriesOn)
 
 TEST_F(RunShowingErrorsTest, ShowsWindows1251MessagesAsCyrillic)
 {
-    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] {
-        platform::RunShowingErrors([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); });
-    });
+    const std::vector<SeenBox> boxes = AnswerMessageBoxes(
+        [] { platform::RunShowingErrors([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); }); });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
@@ -114,9 +101,8 @@ TEST_F(RunShowingErrorsTest, ShowsWindows1251MessagesAsCyrillic)
 TEST_F(RunShowingErrorsTest, UsesTheTitleSetLast)
 {
     platform::SetApplicationTitle("Setup");
-    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] {
-        platform::RunShowingErrors([] { throw std::out_of_range("x"); });
-    });
+    const std::vector<SeenBox> boxes =
+        AnswerMessageBoxes([] { platform::RunShowingErrors([] { throw std::out_of_range("x"); }); });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->title, "Setup");
@@ -156,7 +142,8 @@ TEST_F(RunShowingErrorsTest, ShowsNothingWhenTheHandlerSucceeds)
 
 TEST_F(RunShowingErrorsTest, ShowErrorBoxesAMessageWithoutAnException)
 {
-    const std::vector<SeenBox> boxes = AnswerMessageBoxes([] { platform::ShowError("Cannot open file :/assets/skin.rgn"); });
+    const std::vector<SeenBox> boxes =
+        AnswerMessageBoxes([] { platform::ShowError("Cannot open file :/assets/skin.rgn"); });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->title, "Autorun");
@@ -168,9 +155,8 @@ TEST_F(RunShowingErrorsTest, ShowErrorBoxesAMessageWithoutAnException)
 TEST_F(RunShowingErrorsTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
-        const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-            platform::RunShowingErrors([&] { throw ShellError(message); });
-        });
+        const std::vector<SeenBox> boxes =
+            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw ShellError(message); }); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString(message) + ".");
     }

@@ -51,7 +51,10 @@ struct OrderCase {
     Names shown;
 };
 
-std::ostream& operator<<(std::ostream& out, const OrderCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OrderCase& c)
+{
+    return out << c.name;
+}
 
 class ListOrderTest : public ListControlTest, public testing::WithParamInterface<OrderCase> {};
 

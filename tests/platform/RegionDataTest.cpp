@@ -31,8 +31,8 @@ struct Record {
     uint32_t type = 1;
     std::vector<RegionRect> rects{{0, 0, 800, 599}, {1, 599, 800, 600}};
     RegionRect bounds{0, 0, 800, 600};
-    int32_t countAdjust = 0;    // added to the stored rectangle count
-    int32_t lengthAdjust = 0;   // added to the stored byte count
+    int32_t countAdjust = 0;   // added to the stored rectangle count
+    int32_t lengthAdjust = 0;  // added to the stored byte count
 };
 
 std::string Encode(const Record& record)
@@ -95,7 +95,10 @@ struct Damage {
     std::string bytes;
 };
 
-std::ostream& operator<<(std::ostream& out, const Damage& d) { return out << d.name; }
+std::ostream& operator<<(std::ostream& out, const Damage& d)
+{
+    return out << d.name;
+}
 
 std::vector<Damage> Damages()
 {

@@ -98,7 +98,6 @@ TEST_F(SkinFormTest, DamagedRegionLeavesTheShapeAlone)
     EXPECT_TRUE(window_->mask().contains(QPoint(1, 599)));
 }
 
-
 TEST_F(SkinFormTest, OutlineFollowsThePressPoint)
 {
     Press();

@@ -134,7 +134,7 @@ TEST_F(TreeControlTest, LeftOnASelectedCategoryGoesStraightToItsParent)
     QTest::keyClick(tree_, Qt::Key_Left);
     EXPECT_EQ(Selected(), QStringLiteral("EPOC"));
 
-    Click(Root(0)->child(0));  // Games  expands
+    Click(Root(0)->child(0));              // Games  expands
     QTest::keyClick(tree_, Qt::Key_Down);  // Arcade, reached by keyboard
     EXPECT_EQ(Selected(), QStringLiteral("Arcade"));
     EXPECT_FALSE(Root(0)->child(0)->child(0)->isExpanded());
@@ -172,10 +172,10 @@ TEST_F(TreeControlTest, SelectingASecondRootCollapsesTheFirst)
 TEST_F(TreeControlTest, AutoExpandKeepsSharedAncestorsOpen)
 {
     Click(Root(0));
-    Click(Root(0)->child(0));     // Games  expands
+    Click(Root(0)->child(0));            // Games  expands
     Click(Root(0)->child(0)->child(0));  // Arcade
     EXPECT_TRUE(Root(0)->child(0)->isExpanded());
-    Click(Root(0)->child(1));     // Utilities: the Games  branch closes, EPOC stays
+    Click(Root(0)->child(1));  // Utilities: the Games  branch closes, EPOC stays
     EXPECT_FALSE(Root(0)->child(0)->isExpanded());
     EXPECT_TRUE(Root(0)->isExpanded());
     EXPECT_EQ(Selected(), QStringLiteral("Utilities"));

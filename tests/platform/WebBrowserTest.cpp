@@ -55,7 +55,10 @@ protected:
     WebBrowserControl* browser_ = nullptr;
 
     std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
-    QUrl FileUrl(const std::filesystem::path& path) const { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+    QUrl FileUrl(const std::filesystem::path& path) const
+    {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+    }
     QUrl ArticleUrl(const char* file) const { return FileUrl(Root() / "articles" / file); }
 };
 

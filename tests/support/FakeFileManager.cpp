@@ -24,8 +24,14 @@ bool FakeFileManager::Return()
     return bus_.registerService(kName);
 }
 
-void FakeFileManager::ShowItems(const QStringList& uris, const QString&) { Record(QStringLiteral("ShowItems"), uris); }
-void FakeFileManager::ShowFolders(const QStringList& uris, const QString&) { Record(QStringLiteral("ShowFolders"), uris); }
+void FakeFileManager::ShowItems(const QStringList& uris, const QString&)
+{
+    Record(QStringLiteral("ShowItems"), uris);
+}
+void FakeFileManager::ShowFolders(const QStringList& uris, const QString&)
+{
+    Record(QStringLiteral("ShowFolders"), uris);
+}
 void FakeFileManager::ShowItemProperties(const QStringList& uris, const QString&)
 {
     Record(QStringLiteral("ShowItemProperties"), uris);
@@ -36,11 +42,8 @@ void FakeFileManager::Record(const QString& method, const QStringList& uris)
     const QString call = QStringList{method, uris.join(QLatin1Char(' '))}.join(QLatin1Char(' '));
     calls.append(call);
     switch (answer) {
-    case Answer::Done:
-        break;
-    case Answer::Error:
-        sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show that"));
-        break;
+    case Answer::Done: break;
+    case Answer::Error: sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show that")); break;
     case Answer::Never:
         // The caller is left waiting until its own time-out.
         setDelayedReply(true);

@@ -39,18 +39,42 @@ public:
     // When set, Navigate fails at once with this message.
     std::optional<std::string> navigateFailure;
 
-    void Show(ViewElement e) override { calls.push_back(std::string("show ") + ElementName(e)); visible[e] = true; }
-    void Hide(ViewElement e) override { calls.push_back(std::string("hide ") + ElementName(e)); visible[e] = false; }
+    void Show(ViewElement e) override
+    {
+        calls.push_back(std::string("show ") + ElementName(e));
+        visible[e] = true;
+    }
+    void Hide(ViewElement e) override
+    {
+        calls.push_back(std::string("hide ") + ElementName(e));
+        visible[e] = false;
+    }
     bool IsVisible(ViewElement e) const override
     {
         auto it = visible.find(e);
         return it != visible.end() && it->second;
     }
 
-    void SetBrowserLeft(int v) override { calls.push_back("browser left " + std::to_string(v)); browserLeft = v; }
-    void SetBrowserTop(int v) override { calls.push_back("browser top " + std::to_string(v)); browserTop = v; }
-    void SetBrowserWidth(int v) override { calls.push_back("browser width " + std::to_string(v)); browserWidth = v; }
-    void SetBrowserHeight(int v) override { calls.push_back("browser height " + std::to_string(v)); browserHeight = v; }
+    void SetBrowserLeft(int v) override
+    {
+        calls.push_back("browser left " + std::to_string(v));
+        browserLeft = v;
+    }
+    void SetBrowserTop(int v) override
+    {
+        calls.push_back("browser top " + std::to_string(v));
+        browserTop = v;
+    }
+    void SetBrowserWidth(int v) override
+    {
+        calls.push_back("browser width " + std::to_string(v));
+        browserWidth = v;
+    }
+    void SetBrowserHeight(int v) override
+    {
+        calls.push_back("browser height " + std::to_string(v));
+        browserHeight = v;
+    }
     void Navigate(const std::string& address) override
     {
         calls.push_back("navigate " + address);
@@ -125,7 +149,11 @@ public:
     int left = 0, top = 0;
     int modalCount = 0;
 
-    void SetCaption(const std::string& name) override { calls.push_back("caption " + name); caption = name; }
+    void SetCaption(const std::string& name) override
+    {
+        calls.push_back("caption " + name);
+        caption = name;
+    }
     void LoadPicture(const std::string& path) override
     {
         calls.push_back("load " + path);
@@ -140,11 +168,31 @@ public:
     }
     int ImageWidth() const override { return imageWidth; }
     int ImageHeight() const override { return imageHeight; }
-    void SetClientHeight(int h) override { calls.push_back("client height " + std::to_string(h)); clientHeight = h; }
-    void SetClientWidth(int w) override { calls.push_back("client width " + std::to_string(w)); clientWidth = w; }
-    void SetLeft(int v) override { calls.push_back("left " + std::to_string(v)); left = v; }
-    void SetTop(int v) override { calls.push_back("top " + std::to_string(v)); top = v; }
-    void ShowModal() override { calls.push_back("modal"); ++modalCount; }
+    void SetClientHeight(int h) override
+    {
+        calls.push_back("client height " + std::to_string(h));
+        clientHeight = h;
+    }
+    void SetClientWidth(int w) override
+    {
+        calls.push_back("client width " + std::to_string(w));
+        clientWidth = w;
+    }
+    void SetLeft(int v) override
+    {
+        calls.push_back("left " + std::to_string(v));
+        left = v;
+    }
+    void SetTop(int v) override
+    {
+        calls.push_back("top " + std::to_string(v));
+        top = v;
+    }
+    void ShowModal() override
+    {
+        calls.push_back("modal");
+        ++modalCount;
+    }
 
     // The pictures loaded, in order: each may fail where the user sees it.
     std::vector<std::string> Loads() const

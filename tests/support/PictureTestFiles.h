@@ -13,22 +13,27 @@
 
 namespace picture_tests {
 
-inline std::filesystem::path TestFile(const std::string& relative) {
+inline std::filesystem::path TestFile(const std::string& relative)
+{
     return std::filesystem::path(PICTURE_TESTDATA_DIR) / relative;
 }
 
-inline std::vector<uint8_t> ReadTestFile(const std::string& relative) {
+inline std::vector<uint8_t> ReadTestFile(const std::string& relative)
+{
     std::ifstream in(TestFile(relative), std::ios::binary);
-    if (!in) throw std::runtime_error("missing test file " + relative);
+    if (!in)
+        throw std::runtime_error("missing test file " + relative);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
+inline void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+inline void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
@@ -45,7 +50,8 @@ struct Dib {
     std::vector<uint32_t> palette;  // 0x00RRGGBB
     std::vector<uint8_t> bits;
 
-    std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> Bytes() const
+    {
         std::vector<uint8_t> out;
         Put32(out, headerSize);
         if (headerSize == 12) {
@@ -65,10 +71,12 @@ struct Dib {
             Put32(out, colorsUsed);
             Put32(out, 0);
             if (headerSize == 40)
-                for (uint32_t m : masks) Put32(out, m);
+                for (uint32_t m : masks)
+                    Put32(out, m);
             else {
                 const size_t inHeader = headerSize == 52 ? 3 : 4;
-                for (size_t i = 0; i < inHeader; ++i) Put32(out, i < masks.size() ? masks[i] : 0);
+                for (size_t i = 0; i < inHeader; ++i)
+                    Put32(out, i < masks.size() ? masks[i] : 0);
                 out.resize(out.size() + (headerSize - 40 - 4 * inHeader), 0);
             }
         }
@@ -76,7 +84,8 @@ struct Dib {
             out.push_back(static_cast<uint8_t>(c));
             out.push_back(static_cast<uint8_t>(c >> 8));
             out.push_back(static_cast<uint8_t>(c >> 16));
-            if (headerSize != 12) out.push_back(0);
+            if (headerSize != 12)
+                out.push_back(0);
         }
         out.insert(out.end(), bits.begin(), bits.end());
         return out;
@@ -84,7 +93,8 @@ struct Dib {
 };
 
 // A .bmp file: the 14-byte file header before the bitmap.
-inline std::vector<uint8_t> BmpFile(const Dib& dib) {
+inline std::vector<uint8_t> BmpFile(const Dib& dib)
+{
     const std::vector<uint8_t> body = dib.Bytes();
     const uint32_t bitsAt = static_cast<uint32_t>(14 + body.size() - dib.bits.size());
     std::vector<uint8_t> out = {'B', 'M'};
@@ -97,7 +107,8 @@ inline std::vector<uint8_t> BmpFile(const Dib& dib) {
 
 // A 24-bit bottom-up .bmp file filled with one colour (0xRRGGBB), as the
 // bytes a disc file holds.
-inline std::string SolidBmp(int width, int height, uint32_t rgb) {
+inline std::string SolidBmp(int width, int height, uint32_t rgb)
+{
     const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
     Dib dib;
     dib.width = width;
@@ -117,7 +128,8 @@ inline std::string SolidBmp(int width, int height, uint32_t rgb) {
 
 // An icon image: its bitmap header counts the XOR and the AND rows.
 inline std::vector<uint8_t> IconImage(int width, int height, uint16_t bitCount, std::vector<uint32_t> palette,
-                               std::vector<uint8_t> xorBits, const std::vector<uint8_t>& andBits) {
+                                      std::vector<uint8_t> xorBits, const std::vector<uint8_t>& andBits)
+{
     Dib dib;
     dib.width = width;
     dib.height = 2 * height;
@@ -129,7 +141,8 @@ inline std::vector<uint8_t> IconImage(int width, int height, uint16_t bitCount, 
     return dib.Bytes();
 }
 
-inline std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& images) {
+inline std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& images)
+{
     std::vector<uint8_t> out;
     Put16(out, 0);
     Put16(out, 1);
@@ -143,7 +156,8 @@ inline std::vector<uint8_t> IconFile(const std::vector<std::vector<uint8_t>>& im
         Put32(out, offset);
         offset += static_cast<uint32_t>(image.size());
     }
-    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    for (const auto& image : images)
+        out.insert(out.end(), image.begin(), image.end());
     return out;
 }
 

@@ -11,7 +11,9 @@ inline std::string PrivateSessionBusConfig(const std::string& listenAddress)
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
-           "  <listen>" + listenAddress + "</listen>\n"
+           "  <listen>" +
+           listenAddress +
+           "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"

@@ -48,8 +48,8 @@ public:
     // lands in the current directory.
     std::filesystem::path Host(const std::string& discPath) const
     {
-        std::filesystem::path p = (!discPath.empty() && (discPath[0] == '\\' || discPath[0] == '/'))
-                                      ? Root() : CurrentDir();
+        std::filesystem::path p =
+            (!discPath.empty() && (discPath[0] == '\\' || discPath[0] == '/')) ? Root() : CurrentDir();
         std::string part;
         for (char c : discPath + "\\") {
             if (c == '\\' || c == '/') {

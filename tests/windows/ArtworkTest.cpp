@@ -165,14 +165,12 @@ TEST_P(ArtworkBitmap, Is24BitOfItsSize)
     EXPECT_EQ(LoadAsset(c.file).size(), QSize(c.width, c.height));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ArtworkBitmap,
-                         testing::Values(BitmapCase{"skin.bmp", layout::kSkin.width, layout::kSkin.height},
-                                         BitmapCase{"title.bmp", layout::kTitlePicture.width,
-                                                    layout::kTitlePicture.height},
-                                         BitmapCase{"install.bmp", layout::kInstallButton.width,
-                                                    layout::kInstallButton.height},
-                                         BitmapCase{"screenshot.bmp", layout::kScreenshotButton.width,
-                                                    layout::kScreenshotButton.height}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, ArtworkBitmap,
+    testing::Values(BitmapCase{"skin.bmp", layout::kSkin.width, layout::kSkin.height},
+                    BitmapCase{"title.bmp", layout::kTitlePicture.width, layout::kTitlePicture.height},
+                    BitmapCase{"install.bmp", layout::kInstallButton.width, layout::kInstallButton.height},
+                    BitmapCase{"screenshot.bmp", layout::kScreenshotButton.width, layout::kScreenshotButton.height}));
 
 TEST(Artwork, IconIs32x32With16ColoursAndAnAndMask)
 {
@@ -232,15 +230,15 @@ TEST_P(SkinGlyph, LiesInsideItsHotspot)
     EXPECT_EQ(outside, 0) << c.hotspot;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hotspots, SkinGlyph,
-    testing::Values(GlyphCase{"Exit", ToQRect(layout::kExitButton), qRgb(255, 232, 64)},
-                    GlyphCase{"Programs", ToQRect(layout::kProgramsButton), qRgb(255, 255, 255)},
-                    GlyphCase{"Articles", ToQRect(layout::kArticlesButton), qRgb(255, 255, 255)},
-                    GlyphCase{"About", ToQRect(layout::kAboutButton), qRgb(96, 96, 100)},
-                    GlyphCase{"Web address", ToQRect(layout::kWebLink), qRgb(104, 52, 0)},
-                    GlyphCase{"Install", ToQRect(layout::kInstallButton), qRgb(186, 186, 190)},
-                    GlyphCase{"Screenshot", ToQRect(layout::kScreenshotButton), qRgb(186, 186, 190)}));
+INSTANTIATE_TEST_SUITE_P(Hotspots, SkinGlyph,
+                         testing::Values(GlyphCase{"Exit", ToQRect(layout::kExitButton), qRgb(255, 232, 64)},
+                                         GlyphCase{"Programs", ToQRect(layout::kProgramsButton), qRgb(255, 255, 255)},
+                                         GlyphCase{"Articles", ToQRect(layout::kArticlesButton), qRgb(255, 255, 255)},
+                                         GlyphCase{"About", ToQRect(layout::kAboutButton), qRgb(96, 96, 100)},
+                                         GlyphCase{"Web address", ToQRect(layout::kWebLink), qRgb(104, 52, 0)},
+                                         GlyphCase{"Install", ToQRect(layout::kInstallButton), qRgb(186, 186, 190)},
+                                         GlyphCase{"Screenshot", ToQRect(layout::kScreenshotButton),
+                                                   qRgb(186, 186, 190)}));
 
 // The button pictures are the greyed glyphs beneath them drawn darker: each
 // pixel equals the skin's or is darker, never lighter, and the glyph's pixels
@@ -288,4 +286,4 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonPicture,
                          testing::Values(ButtonCase{"install.bmp", ToQRect(layout::kInstallButton).topLeft()},
                                          ButtonCase{"screenshot.bmp", ToQRect(layout::kScreenshotButton).topLeft()}));
 
-} // namespace
+}  // namespace

@@ -57,7 +57,8 @@ protected:
         WriteFile(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
         WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
         // Unsorted names, one of them Russian ("Бета").
-        WriteFile(Root() / "EpocList" / "EPOC.txt", "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
+        WriteFile(Root() / "EpocList" / "EPOC.txt",
+                  "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
         disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         QApplication::setApplicationName(QStringLiteral("Autorun"));
         form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
@@ -95,10 +96,7 @@ protected:
     }
 
     QWindow* Window() const { return form_->windowHandle(); }
-    void ClickAt(QPoint at)
-    {
-        QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
-    }
+    void ClickAt(QPoint at) { QTest::mouseClick(Window(), Qt::LeftButton, {}, at); }
 };
 
 TEST_F(Unit1Test, DiscPathsBecomeFileUrlsUnderTheRoot)

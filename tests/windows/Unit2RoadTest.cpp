@@ -109,7 +109,8 @@ protected:
     // Clicks Screenshot; runs `whileOpen` once the window is up, then closes it.
     void ClickScreenshot(const std::function<void()>& whileOpen)
     {
-        EXPECT_TRUE(test_support::WhileShownModal(form2_, [&] { logic_.Image3Click(); }, whileOpen))
+        EXPECT_TRUE(test_support::WhileShownModal(
+            form2_, [&] { logic_.Image3Click(); }, whileOpen))
             << "the screenshot window did not open";
     }
 

@@ -52,14 +52,12 @@ protected:
     // Shows the window modally; once it is up, runs `whileOpen` and closes it.
     void ShowModalAndClose(const std::function<void()>& whileOpen)
     {
-        EXPECT_TRUE(test_support::WhileShownModal(form_, [&] { form_.ShowModal(); }, whileOpen))
+        EXPECT_TRUE(test_support::WhileShownModal(
+            form_, [&] { form_.ShowModal(); }, whileOpen))
             << "the window returned without having been seen open";
     }
 
-    QColor PixelOnScreen(const QPoint& at)
-    {
-        return form_.grab().toImage().pixelColor(at);
-    }
+    QColor PixelOnScreen(const QPoint& at) { return form_.grab().toImage().pixelColor(at); }
 
     TempDisc disc_;
     DiscRoot root_;
@@ -115,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Names, Unit2CaptionTest,
                          testing::Values(CaptionCase{"Agenda Plus 2.1", "Agenda Plus 2.1"},
                                          CaptionCase{"\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 1",
                                                      QString::fromUtf8("Программа 1")},
-                                         CaptionCase{"\xA8\xEB\xEA\xE0 \xB9" "5", QString::fromUtf8("Ёлка №5")},
+                                         CaptionCase{"\xA8\xEB\xEA\xE0 \xB9"
+                                                     "5",
+                                                     QString::fromUtf8("Ёлка №5")},
                                          CaptionCase{"", ""}));
 
 struct LoadCase {
@@ -141,13 +141,13 @@ TEST_P(Unit2LoadTest, ImageTakesThePicturesSize)
     EXPECT_EQ(form_.size(), GetParam().size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, Unit2LoadTest,
-    testing::Values(LoadCase{"bmp/good/rgb24.bmp", "\\images\\a.bmp", QSize(127, 64)},
-                    LoadCase{"bmp/good/pal8.bmp", "\\images\\b.BMP", QSize(127, 64)},
-                    LoadCase{"jpeg/hopper.jpg", "\\images\\c.jpg", QSize(128, 128)},
-                    LoadCase{"jpeg/testorig.jpg", "\\images\\d.JPG", QSize(227, 149)},
-                    LoadCase{"jpeg/testimgint.jpg", "\\Coll\\Old\\screen\\e.Jpeg", QSize(227, 149)}));
+INSTANTIATE_TEST_SUITE_P(Pictures, Unit2LoadTest,
+                         testing::Values(LoadCase{"bmp/good/rgb24.bmp", "\\images\\a.bmp", QSize(127, 64)},
+                                         LoadCase{"bmp/good/pal8.bmp", "\\images\\b.BMP", QSize(127, 64)},
+                                         LoadCase{"jpeg/hopper.jpg", "\\images\\c.jpg", QSize(128, 128)},
+                                         LoadCase{"jpeg/testorig.jpg", "\\images\\d.JPG", QSize(227, 149)},
+                                         LoadCase{"jpeg/testimgint.jpg", "\\Coll\\Old\\screen\\e.Jpeg",
+                                                  QSize(227, 149)}));
 
 TEST_F(Unit2Test, FindsTheFileWithoutRegardToCase)
 {
