@@ -39,6 +39,10 @@ public:
     void Image8Click();  // Install
 
 private:
+    // Articles and About: the pages take the content area from the title
+    // picture, the program buttons, the tree and the list.
+    void ShowPages();
+
     MainView& view_;
     const DiscRoot& disc_;
     ShellOpener& shell_;

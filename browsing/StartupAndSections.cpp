@@ -69,7 +69,7 @@ void MainFormLogic::Image1Click()
     view_.CloseForm();
 }
 
-void MainFormLogic::Image4Click()
+void MainFormLogic::ShowPages()
 {
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image3);
@@ -77,6 +77,11 @@ void MainFormLogic::Image4Click()
     PlaceBrowser(view_, BrowserPlace::Filled);
     view_.Hide(ViewElement::TreeView1);
     view_.Hide(ViewElement::ListBox1);
+}
+
+void MainFormLogic::Image4Click()
+{
+    ShowPages();
     // The reader's place in the articles survives unless About replaced it.
     if (AboutShown == 1) {
         view_.Navigate(kArticleIndexAddress);
@@ -101,12 +106,7 @@ void MainFormLogic::Image5Click()
 
 void MainFormLogic::Image6Click()
 {
-    view_.Hide(ViewElement::Image3);
-    view_.Hide(ViewElement::Image8);
-    view_.Hide(ViewElement::Image2);
-    PlaceBrowser(view_, BrowserPlace::Filled);
-    view_.Hide(ViewElement::TreeView1);
-    view_.Hide(ViewElement::ListBox1);
+    ShowPages();
     view_.Navigate(kAboutAddress);
     AboutShown = 1;
 }
