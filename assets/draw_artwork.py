@@ -12,6 +12,10 @@ screenshot.bmp (64 x 44), icon.ico (32 x 32, 16 colours) and skin.rgn, the
 window region of the skin: the skin less every pixel of the colour of its
 bottom-left pixel, stored as a 32-bit byte count and a Windows RGNDATA record.
 
+For screens of twice the density it draws skin@2x.bmp, title@2x.bmp,
+install@2x.bmp and screenshot@2x.bmp again at twice the size, and the icon
+as icon@2x.png (64 x 64); the region stays in logical pixels.
+
 Also writes the installed program's icon into icons/hicolor/ (the desktop's
 icon theme layout): PNG files from 16 to 256 pixels and a scalable SVG.
 """
@@ -83,19 +87,23 @@ def horizontal_gradient(draw, box, left_colour, right_colour):
         draw.line([(x, top), (x, bottom)], fill=mix(left_colour, right_colour, t))
 
 
-def glyph_mask(size, paint):
-    """An anti-aliased coverage mask: `paint` draws in white on a canvas
-    SUPERSAMPLE times larger, which is then scaled down."""
-    w, h = size
+def glyph_mask(size, paint, k=1):
+    """An anti-aliased coverage mask of `size` pixels at scale k: `paint`
+    draws in white on a canvas SUPERSAMPLE times larger, which is then scaled
+    down."""
+    w, h = size[0] * k, size[1] * k
     big = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
-    paint(ImageDraw.Draw(big), SUPERSAMPLE)
+    paint(ImageDraw.Draw(big), SUPERSAMPLE * k)
     return big.resize((w, h), Image.Resampling.BOX)
 
 
-def stamp(image, origin, mask, colour, shadow=None):
-    """Paints `colour` through `mask` at `origin`, with an optional soft shadow."""
+def stamp(image, origin, mask, colour, shadow=None, k=1):
+    """Paints `colour` through `mask` at `origin` (given at scale 1), with an
+    optional soft shadow."""
+    origin = (origin[0] * k, origin[1] * k)
     if shadow is not None:
         shadow_colour, offset, blur, strength = shadow
+        offset, blur = offset * k, blur * k
         pad = blur * 3 + offset
         padded = Image.new("L", (mask.width + 2 * pad, mask.height + 2 * pad), 0)
         padded.paste(mask, (pad + offset, pad + offset))
@@ -105,8 +113,8 @@ def stamp(image, origin, mask, colour, shadow=None):
     image.paste(Image.new("RGB", mask.size, colour), origin, mask)
 
 
-def text_centred(draw, box, text, fnt, colour):
-    left, top, width, height = box
+def text_centred(draw, box, text, fnt, colour, k=1):
+    left, top, width, height = (v * k for v in box)
     l, t, r, b = draw.textbbox((0, 0), text, font=fnt)
     x = left + (width - (r - l)) / 2 - l
     y = top + (height - (b - t)) / 2 - t
@@ -185,68 +193,84 @@ def paint_letter_i(d, s):
 
 # ---- Skin ----------------------------------------------------------------
 
-def draw_skin():
-    skin = Image.new("RGB", (SKIN_W, SKIN_H), WHITE)
+def block(d, left, top, right, bottom, colour, k):
+    """Fills the pixels left..right, top..bottom (inclusive, at scale 1) at
+    scale k."""
+    if k == 1 and (left == right or top == bottom):
+        d.line([(left, top), (right, bottom)], fill=colour)
+    else:
+        d.rectangle([left * k, top * k, (right + 1) * k - 1, (bottom + 1) * k - 1], fill=colour)
+
+
+def draw_skin(k=1):
+    """The skin and the two button pictures, drawn at k times the size."""
+    skin = Image.new("RGB", (SKIN_W * k, SKIN_H * k), WHITE)
     d = ImageDraw.Draw(skin)
     right = SKIN_W - 2
     bottom = SKIN_H - 2
 
     # Header: the publisher's name.
-    vertical_gradient(d, (1, 1, right, HEADER_BOTTOM), (252, 146, 36), (232, 102, 8))
-    d.line([(1, 1), (right, 1)], fill=(255, 178, 92))
-    name_font = font("DejaVuSans-Bold.ttf", 38)
+    vertical_gradient(d, (k, k, (right + 1) * k - 1, (HEADER_BOTTOM + 1) * k - 1), (252, 146, 36), (232, 102, 8))
+    block(d, 1, 1, right, 1, (255, 178, 92), k)
+    name_font = font("DejaVuSans-Bold.ttf", 38 * k)
     l, t, r, b = d.textbbox((0, 0), PUBLISHER, font=name_font)
-    name_pos = (24 - l, 1 + (HEADER_BOTTOM - (b - t)) / 2 - t)
-    d.text((name_pos[0] + 2, name_pos[1] + 2), PUBLISHER, font=name_font, fill=(176, 70, 0))
+    name_pos = (24 * k - l, k + (HEADER_BOTTOM * k - (b - t)) / 2 - t)
+    d.text((name_pos[0] + 2 * k, name_pos[1] + 2 * k), PUBLISHER, font=name_font, fill=(176, 70, 0))
     d.text(name_pos, PUBLISHER, font=name_font, fill=WHITE)
 
-    close = glyph_mask(CLOSE_SPOT[2:], paint_close_cross)
-    stamp(skin, CLOSE_SPOT[:2], close, (255, 232, 64), shadow=((150, 56, 0), 2, 2, 0.8))
+    close = glyph_mask(CLOSE_SPOT[2:], paint_close_cross, k)
+    stamp(skin, CLOSE_SPOT[:2], close, (255, 232, 64), shadow=((150, 56, 0), 2, 2, 0.8), k=k)
 
     # Rule and title band: the disc's title and the web address.
     for y in RULE_ROWS:
-        d.line([(1, y), (right, y)], fill=WHITE)
-    horizontal_gradient(d, (1, TITLE_BAND[0], right, TITLE_BAND[1]), (240, 118, 16), (255, 214, 72))
-    d.line([(1, TITLE_BAND[1] + 1), (right, TITLE_BAND[1] + 1)], fill=(204, 120, 24))
-    band_mid = (TITLE_BAND[0] + TITLE_BAND[1]) / 2
-    title_font = font("DejaVuSans-Bold.ttf", 22)
-    sub_font = font("DejaVuSans.ttf", 14)
+        block(d, 1, y, right, y, WHITE, k)
+    horizontal_gradient(d, (k, TITLE_BAND[0] * k, (right + 1) * k - 1, (TITLE_BAND[1] + 1) * k - 1),
+                        (240, 118, 16), (255, 214, 72))
+    block(d, 1, TITLE_BAND[1] + 1, right, TITLE_BAND[1] + 1, (204, 120, 24), k)
+    band_mid = (TITLE_BAND[0] + TITLE_BAND[1]) / 2 * k
+    title_font = font("DejaVuSans-Bold.ttf", 22 * k)
+    sub_font = font("DejaVuSans.ttf", 14 * k)
     l, t, r, b = d.textbbox((0, 0), DISC_TITLE, font=title_font)
     title_y = band_mid - (b - t) / 2 - t
-    d.text((24 - l + 1, title_y + 1), DISC_TITLE, font=title_font, fill=(168, 72, 0))
-    d.text((24 - l, title_y), DISC_TITLE, font=title_font, fill=WHITE)
-    sub_x = 24 + (r - l) + 14
+    d.text((24 * k - l + k, title_y + k), DISC_TITLE, font=title_font, fill=(168, 72, 0))
+    d.text((24 * k - l, title_y), DISC_TITLE, font=title_font, fill=WHITE)
+    sub_x = 24 * k + (r - l) + 14 * k
     l2, t2, r2, b2 = d.textbbox((0, 0), DISC_SUBTITLE, font=sub_font)
     d.text((sub_x - l2, band_mid - (b2 - t2) / 2 - t2), DISC_SUBTITLE, font=sub_font, fill=(255, 244, 224))
-    web_font = font("DejaVuSansCondensed-Bold.ttf", 15)
+    web_font = font("DejaVuSansCondensed-Bold.ttf", 15 * k)
     l, t, r, b = d.textbbox((0, 0), WEB_ADDRESS, font=web_font)
-    assert r - l <= WEB_SPOT[2] - 4 and b - t <= WEB_SPOT[3] - 4, "web address does not fit its hotspot"
-    text_centred(d, WEB_SPOT, WEB_ADDRESS, web_font, (104, 52, 0))
+    assert r - l <= (WEB_SPOT[2] - 4) * k and b - t <= (WEB_SPOT[3] - 4) * k, "web address does not fit its hotspot"
+    text_centred(d, WEB_SPOT, WEB_ADDRESS, web_font, (104, 52, 0), k)
     wl, wt, ww, wh = WEB_SPOT
-    d.line([(wl + (ww - (r - l)) // 2, wt + wh - 3), (wl + (ww + (r - l)) // 2, wt + wh - 3)], fill=(150, 84, 10))
+    if k == 1:
+        d.line([(wl + (ww - (r - l)) // 2, wt + wh - 3), (wl + (ww + (r - l)) // 2, wt + wh - 3)], fill=(150, 84, 10))
+    else:
+        d.rectangle([wl * k + (ww * k - (r - l)) // 2, (wt + wh - 3) * k, wl * k + (ww * k + (r - l)) // 2 + k - 1,
+                     (wt + wh - 2) * k - 1], fill=(150, 84, 10))
 
     # Left band: yellow fading to grey, with the section glyphs.
-    vertical_gradient(d, (1, BODY_TOP, LEFT_BAND_RIGHT, bottom), (255, 206, 58), (172, 172, 176))
-    d.line([(LEFT_BAND_RIGHT, BODY_TOP), (LEFT_BAND_RIGHT, bottom)], fill=(214, 170, 92))
+    vertical_gradient(d, (k, BODY_TOP * k, (LEFT_BAND_RIGHT + 1) * k - 1, (bottom + 1) * k - 1), (255, 206, 58),
+                      (172, 172, 176))
+    block(d, LEFT_BAND_RIGHT, BODY_TOP, LEFT_BAND_RIGHT, bottom, (214, 170, 92), k)
     glyph_shadow = ((150, 110, 30), 2, 2, 0.7)
-    stamp(skin, PROGRAMS_SPOT[:2], glyph_mask(PROGRAMS_SPOT[2:], paint_disc), WHITE, glyph_shadow)
-    stamp(skin, ARTICLES_SPOT[:2], glyph_mask(ARTICLES_SPOT[2:], paint_bars), WHITE, glyph_shadow)
-    stamp(skin, ABOUT_SPOT[:2], glyph_mask(ABOUT_SPOT[2:], paint_letter_i), (96, 96, 100),
-          ((236, 236, 236), 1, 1, 0.8))
+    stamp(skin, PROGRAMS_SPOT[:2], glyph_mask(PROGRAMS_SPOT[2:], paint_disc, k), WHITE, glyph_shadow, k)
+    stamp(skin, ARTICLES_SPOT[:2], glyph_mask(ARTICLES_SPOT[2:], paint_bars, k), WHITE, glyph_shadow, k)
+    stamp(skin, ABOUT_SPOT[:2], glyph_mask(ABOUT_SPOT[2:], paint_letter_i, k), (96, 96, 100),
+          ((236, 236, 236), 1, 1, 0.8), k)
 
     # Content area stays white; a faint line parts it from the right band.
-    d.rectangle([RIGHT_BAND_LEFT, BODY_TOP, right, bottom], fill=RIGHT_BAND)
-    d.line([(RIGHT_BAND_LEFT, BODY_TOP), (RIGHT_BAND_LEFT, bottom)], fill=(204, 204, 208))
+    block(d, RIGHT_BAND_LEFT, BODY_TOP, right, bottom, RIGHT_BAND, k)
+    block(d, RIGHT_BAND_LEFT, BODY_TOP, RIGHT_BAND_LEFT, bottom, (204, 204, 208), k)
 
     # The right band before its glyphs is the background of the two button pictures.
     background = skin.copy()
-    install_mask = glyph_mask(INSTALL_SPOT[2:], paint_install)
-    screenshot_mask = glyph_mask(SCREENSHOT_SPOT[2:], paint_screenshot)
-    stamp(skin, INSTALL_SPOT[:2], install_mask, GREYED_INK)
-    stamp(skin, SCREENSHOT_SPOT[:2], screenshot_mask, GREYED_INK)
+    install_mask = glyph_mask(INSTALL_SPOT[2:], paint_install, k)
+    screenshot_mask = glyph_mask(SCREENSHOT_SPOT[2:], paint_screenshot, k)
+    stamp(skin, INSTALL_SPOT[:2], install_mask, GREYED_INK, k=k)
+    stamp(skin, SCREENSHOT_SPOT[:2], screenshot_mask, GREYED_INK, k=k)
 
     def button(spot, mask):
-        left, top, w, h = spot
+        left, top, w, h = (v * k for v in spot)
         picture = background.crop((left, top, left + w, top + h))
         stamp(picture, (0, 0), mask, ACTIVE_INK)
         return picture
@@ -254,18 +278,19 @@ def draw_skin():
     install = button(INSTALL_SPOT, install_mask)
     screenshot = button(SCREENSHOT_SPOT, screenshot_mask)
 
-    d.rectangle([0, 0, SKIN_W - 1, SKIN_H - 1], outline=FRAME)
-    skin.putpixel((0, SKIN_H - 1), TRANSPARENT)
+    d.rectangle([0, 0, SKIN_W * k - 1, SKIN_H * k - 1], outline=FRAME, width=k)
+    block(d, 0, SKIN_H - 1, 0, SKIN_H - 1, TRANSPARENT, k)
     return skin, install, screenshot
 
 
 # ---- Title picture -------------------------------------------------------
 
-def draw_handheld(image, box):
-    """A clamshell handheld computer, open, seen from the front."""
+def draw_handheld(image, box, k=1):
+    """A clamshell handheld computer, open, seen from the front; `box` at
+    scale 1, drawn at scale k."""
     left, top, right, bottom = box
     w, h = right - left, bottom - top
-    s = SUPERSAMPLE
+    s = SUPERSAMPLE * k
     layer = Image.new("RGB", (w * s, h * s), WHITE)
     mask = Image.new("L", (w * s, h * s), 0)
     d = ImageDraw.Draw(layer)
@@ -304,36 +329,38 @@ def draw_handheld(image, box):
             y0 = kb[1] + r * kh + 2 * s
             colour = (236, 140, 40) if (r, c) == (3, 11) else (196, 198, 206)
             d.rounded_rectangle([x0, y0, x0 + kw - 4 * s, y0 + kh - 4 * s], radius=2 * s, fill=colour)
+    w, h, left, top = w * k, h * k, left * k, top * k
     layer = layer.resize((w, h), Image.Resampling.LANCZOS)
     mask = mask.resize((w, h), Image.Resampling.BOX)
-    shadow = Image.new("L", (w + 40, h + 40), 0)
-    shadow.paste(mask, (20 + 6, 20 + 8))
-    shadow = shadow.filter(ImageFilter.GaussianBlur(8)).point(lambda v: v * 45 // 100)
-    image.paste(Image.new("RGB", shadow.size, (150, 120, 90)), (left - 20, top - 20), shadow)
+    shadow = Image.new("L", (w + 40 * k, h + 40 * k), 0)
+    shadow.paste(mask, (20 * k + 6 * k, 20 * k + 8 * k))
+    shadow = shadow.filter(ImageFilter.GaussianBlur(8 * k)).point(lambda v: v * 45 // 100)
+    image.paste(Image.new("RGB", shadow.size, (150, 120, 90)), (left - 20 * k, top - 20 * k), shadow)
     image.paste(layer, (left, top), mask)
 
 
-def draw_title():
+def draw_title(k=1):
+    """The title picture, drawn at k times the size."""
     w, h = 500, 400
-    title = Image.new("RGB", (w, h), WHITE)
+    title = Image.new("RGB", (w * k, h * k), WHITE)
     d = ImageDraw.Draw(title)
     # A warm wash, and an orange stage under the handheld.
-    vertical_gradient(d, (0, 0, w - 1, h - 1), (255, 255, 255), (255, 240, 212))
-    arc = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
+    vertical_gradient(d, (0, 0, w * k - 1, h * k - 1), (255, 255, 255), (255, 240, 212))
+    arc = Image.new("L", (w * k * SUPERSAMPLE, h * k * SUPERSAMPLE), 0)
     ad = ImageDraw.Draw(arc)
-    s = SUPERSAMPLE
+    s = SUPERSAMPLE * k
     ad.ellipse([-200 * s, 250 * s, 700 * s, 800 * s], fill=255)
-    stage = Image.new("RGB", (w, h))
-    vertical_gradient(ImageDraw.Draw(stage), (0, 0, w - 1, h - 1), (252, 160, 48), (226, 100, 8))
-    title.paste(stage, (0, 0), arc.resize((w, h), Image.Resampling.BOX))
+    stage = Image.new("RGB", (w * k, h * k))
+    vertical_gradient(ImageDraw.Draw(stage), (0, 0, w * k - 1, h * k - 1), (252, 160, 48), (226, 100, 8))
+    title.paste(stage, (0, 0), arc.resize((w * k, h * k), Image.Resampling.BOX))
 
-    big = font("DejaVuSans-Bold.ttf", 46)
-    text_centred(d, (0, 22, w, 54), DISC_TITLE, big, (232, 108, 12))
-    text_centred(d, (0, 78, w, 22), DISC_SUBTITLE, font("DejaVuSans.ttf", 17), (80, 80, 88))
-    draw_handheld(title, (130, 118, 370, 288))
-    text_centred(d, (0, 316, w, 20), "EPOC  ·  SIBO/Series3  ·  SIBO/Siena", font("DejaVuSans-Bold.ttf", 15),
-                 (255, 240, 210))
-    text_centred(d, (0, 350, w, 24), PUBLISHER, font("DejaVuSans-Bold.ttf", 18), WHITE)
+    big = font("DejaVuSans-Bold.ttf", 46 * k)
+    text_centred(d, (0, 22, w, 54), DISC_TITLE, big, (232, 108, 12), k)
+    text_centred(d, (0, 78, w, 22), DISC_SUBTITLE, font("DejaVuSans.ttf", 17 * k), (80, 80, 88), k)
+    draw_handheld(title, (130, 118, 370, 288), k)
+    text_centred(d, (0, 316, w, 20), "EPOC  ·  SIBO/Series3  ·  SIBO/Siena", font("DejaVuSans-Bold.ttf", 15 * k),
+                 (255, 240, 210), k)
+    text_centred(d, (0, 350, w, 24), PUBLISHER, font("DejaVuSans-Bold.ttf", 18 * k), WHITE, k)
     return title
 
 
@@ -536,6 +563,17 @@ def main():
     with open(os.path.join(HERE, "skin.rgn"), "wb") as f:
         f.write(region_bytes(rects))
     write_desktop_icons()
+
+    # The same pictures at twice the size, for screens of twice the density:
+    # drawn again, not enlarged. The window region stays in logical pixels.
+    skin2, install2, screenshot2 = draw_skin(2)
+    assert skin2.size == (2 * SKIN_W, 2 * SKIN_H)
+    assert region_rects(skin2, transparent) == [tuple(2 * v for v in r) for r in rects]
+    skin2.save(os.path.join(HERE, "skin@2x.bmp"))
+    install2.save(os.path.join(HERE, "install@2x.bmp"))
+    screenshot2.save(os.path.join(HERE, "screenshot@2x.bmp"))
+    draw_title(2).save(os.path.join(HERE, "title@2x.bmp"))
+    draw_icon_rgba(64).save(os.path.join(HERE, "icon@2x.png"), optimize=True)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ void PictureHotspot::SetPicture(const QPixmap& picture)
 {
     picture_ = picture;
     if (!picture_.isNull())
-        resize(picture_.size());
+        resize(picture_.deviceIndependentSize().toSize());
     update();
 }
 

@@ -24,8 +24,8 @@ public:
     explicit PictureHotspot(QWidget* parent = nullptr);
     ~PictureHotspot() override;
 
-    // Takes the picture's size when it has one (a null pixmap draws nothing
-    // and keeps the size).
+    // Takes the picture's size in logical pixels when it has one (a null
+    // pixmap draws nothing and keeps the size).
     void SetPicture(const QPixmap& picture);
     const QPixmap& Picture() const { return picture_; }
 

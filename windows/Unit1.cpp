@@ -17,13 +17,9 @@
 #include "platform/SkinForm.h"
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
+#include "windows/Artwork.h"
 
 namespace {
-
-QPixmap Artwork(const char* file)
-{
-    return QPixmap(QStringLiteral(":/assets/") + QLatin1String(file));
-}
 
 // The bytes of a compiled-in file; nullopt when the build left it out.
 std::optional<QByteArray> ArtworkBytes(const char* file)
@@ -58,7 +54,7 @@ TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webA
 {
     setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.ico")));
+    setWindowIcon(ArtworkIcon());
     setFont(platform::ShellFont());
     // The skin covers the whole window; this colour shows only until it has
     // been painted.
@@ -91,7 +87,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     // before it, and the three controls come last, above all pictures.
     fcImageForm1 = new platform::SkinForm(this);
     fcImageForm1->setGeometry(ToQRect(layout::kSkin));
-    fcImageForm1->SetPicture(Artwork("skin.bmp"));
+    fcImageForm1->SetPicture(LoadArtwork("skin.bmp", devicePixelRatio()));
     // Without its shape the window is still usable, as a plain rectangle.
     if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
         platform::RunShowingErrors([this, &shape] { fcImageForm1->SetRegionData(*shape); });
@@ -102,19 +98,19 @@ void TForm1::CreateElements(const std::string& webAddress)
     Image4 = CreateHotspot(layout::kArticlesButton, QStringLiteral("Статьи"), &MainFormLogic::Image4Click);
     Image5 = CreateHotspot(layout::kProgramsButton, QStringLiteral("Программы"), &MainFormLogic::Image5Click);
     Image3 = CreateHotspot(layout::kScreenshotButton, QStringLiteral("Скриншот"), &MainFormLogic::Image3Click);
-    Image3->SetPicture(Artwork("screenshot.bmp"));
+    Image3->SetPicture(LoadArtwork("screenshot.bmp", devicePixelRatio()));
     Image3->hide();
     Image6 = CreateHotspot(layout::kAboutButton, QStringLiteral("О диске"), &MainFormLogic::Image6Click);
     // The address is printed on the skin; a hint would only repeat it.
     Image7 = CreateHotspot(layout::kWebLink, QString(), &MainFormLogic::Image7Click);
     Image7->setAccessibleName(QString::fromStdString(webAddress));
     Image8 = CreateHotspot(layout::kInstallButton, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
-    Image8->SetPicture(Artwork("install.bmp"));
+    Image8->SetPicture(LoadArtwork("install.bmp", devicePixelRatio()));
     Image8->hide();
 
     Image2 = new platform::PictureHotspot(this);
     Image2->setGeometry(ToQRect(layout::kTitlePicture));
-    Image2->SetPicture(Artwork("title.bmp"));
+    Image2->SetPicture(LoadArtwork("title.bmp", devicePixelRatio()));
 
     WebBrowser1 = new platform::WebBrowserControl(this);
     WebBrowser1->setGeometry(ToQRect(layout::kBrowserAtStart));

@@ -14,6 +14,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCSHELL_VERSION));
     // Lets the desktop match the window with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(DISCSHELL_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.ico")));
+    QApplication::setWindowIcon(ArtworkIcon());
 
     // QApplication has taken its own options out of the arguments by now.
     const std::filesystem::path currentDir = std::filesystem::current_path();

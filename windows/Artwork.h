@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The artwork compiled into the program, under ":/assets/<file>". Screens of
+// twice the density or more get the pictures drawn at twice the size
+// ("<name>@2x.<ext>"), marked with their pixel ratio so that they keep their
+// size in logical pixels.
+QPixmap LoadArtwork(const char* file, qreal devicePixelRatio);
+
+// The program's icon, at 32 and 64 pixels.
+QIcon ArtworkIcon();
