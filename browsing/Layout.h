@@ -30,12 +30,18 @@ inline constexpr Rect kScreenshotButton{712, 234, 64, 44};
 inline constexpr Rect kAboutButton{42, 526, 33, 49};
 inline constexpr Rect kWebLink{624, 72, 161, 25};
 inline constexpr Rect kInstallButton{708, 154, 70, 61};
+// Opens the program search; drawn at run time in the left band's free space
+// between the Articles and About buttons.
+inline constexpr Rect kSearchButton{38, 316, 40, 40};
 
 // The content area: the title picture until a section is chosen, then the
 // articles in the browser or the category tree beside the program list.
 inline constexpr Rect kTitlePicture{115, 168, 500, 400};
 inline constexpr Rect kCategoryTree{125, 145, 240, 443};
 inline constexpr Rect kProgramList{365, 145, 318, 443};
+// The program search field, above the tree and the list, clear of the filled
+// browser below it.
+inline constexpr Rect kSearchField{125, 110, 558, 23};
 
 // The browser has no size until a section places it: the web engine is
 // loaded only once it first gets one.

@@ -128,6 +128,25 @@ std::optional<std::string> TreeControl::SelectedNodeBytes() const
     return NodeBytes(selected.front());
 }
 
+bool TreeControl::SelectNode(const std::vector<std::size_t>& path)
+{
+    QTreeWidgetItem* item = nullptr;
+    for (std::size_t index : path) {
+        const int row = static_cast<int>(index);
+        const int count = item ? item->childCount() : topLevelItemCount();
+        if (row < 0 || row >= count)
+            return false;
+        item = item ? item->child(row) : topLevelItem(row);
+    }
+    if (!item)
+        return false;
+    setCurrentItem(item);
+    for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    scrollToItem(item);
+    return true;
+}
+
 void TreeControl::SelectionAboutToMove(const QModelIndex& to)
 {
     if (onChanging_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ public:
     void AddNodes(const std::vector<Node>& nodes);
 
     std::optional<std::string> SelectedNodeBytes() const;
+    // Selects the node at `path` (top-level index, then child indices), as
+    // the keyboard would: OnChanging runs first. Its branch is opened so that
+    // the node is in sight. False when there is no such node.
+    bool SelectNode(const std::vector<std::size_t>& path);
     static std::string NodeBytes(const QTreeWidgetItem* item);
 
     void SetOnChanging(std::function<void(const std::string&)> handler) { onChanging_ = std::move(handler); }

@@ -18,6 +18,7 @@
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/Artwork.h"
+#include "windows/ProgramFinder.h"
 
 namespace {
 
@@ -119,7 +120,11 @@ void TForm1::CreateElements(const std::string& webAddress)
     ListBox1->setGeometry(ToQRect(layout::kProgramList));
     ListBox1->setCursor(Qt::PointingHandCursor);
     ListBox1->setAccessibleName(QStringLiteral("Список программ"));
-    ListBox1->SetOnClick([this] { Forward(&MainFormLogic::ListBox1Click); });
+    // While it lists search results, a click chooses one instead.
+    ListBox1->SetOnClick([this] {
+        if (!Finder || !Finder->ListClicked())
+            Forward(&MainFormLogic::ListBox1Click);
+    });
     ListBox1->SetOnDblClick([this] { Forward(&MainFormLogic::ListBox1DblClick); });
     ListBox1->hide();
 
@@ -132,6 +137,8 @@ void TForm1::CreateElements(const std::string& webAddress)
         platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
     });
     TreeView1->hide();
+
+    Finder = new ProgramFinder(*this, disc_);
 
     setTabOrder(TreeView1, ListBox1);
     setTabOrder(ListBox1, WebBrowser1);

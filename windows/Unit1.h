@@ -11,6 +11,7 @@
 #include "browsing/MainView.h"
 
 class DiscRoot;
+class ProgramFinder;
 class ShellOpener;
 
 namespace platform {
@@ -77,6 +78,7 @@ public:
     platform::WebBrowserControl* WebBrowser1 = nullptr;  // articles and the About page
     platform::ListControl* ListBox1 = nullptr;           // programs of the chosen category
     platform::TreeControl* TreeView1 = nullptr;          // platforms and their categories
+    ProgramFinder* Finder = nullptr;                     // Ctrl+F: the search field and its button
 
 protected:
     void showEvent(QShowEvent* event) override;

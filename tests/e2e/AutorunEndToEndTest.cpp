@@ -38,6 +38,7 @@ constexpr Rect kAbout{42, 526, 33, 49};
 constexpr Rect kExit{752, 16, 33, 33};
 constexpr Rect kInstall{708, 154, 70, 61};
 constexpr Rect kScreenshot{712, 234, 64, 44};
+constexpr Rect kSearchField{125, 110, 558, 23};
 // Plain skin in the header, where no hotspot or tooltip is.
 constexpr int kRestX = 400;
 constexpr int kRestY = 20;
@@ -456,6 +457,56 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_EQ(ShellCalls().size(), 1u);
+}
+
+// Ctrl+F, part of a name, the result clicked: its category's list shows with
+// the program chosen, and Install opens its installer.
+TEST_F(AutorunEndToEnd, SearchingFindsAProgramAndInstallsIt)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
+        },
+        20s))
+        << "the title picture is not shown at its place";
+
+    // Programs: with no window manager on this X server, a click is what
+    // makes the window active and gives it the keyboard.
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "the category tree did not show";
+    const Shot noField = CaptureInMain(kSearchField);
+    x_.PressKey(XK_Control_L, XK_f);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kSearchField) == noField); }, 10s))
+        << "Ctrl+F showed no search field";
+    for (unsigned long letter : {XK_t, XK_o, XK_w, XK_e, XK_r})
+        x_.PressKey(letter);
+    // "Card Tower" is in the Games group's list and in Card Games'; the
+    // category's result is the second.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 30s))
+        << "the search did not list the two places of Card Tower";
+    ClickBand(kList, 1, "the search results");
+
+    // The tree shows EPOC's branch down to Card Games, the list its three programs.
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    EXPECT_GE(TextBands(CaptureInMain(kTree)).size(), 10u) << "the tree did not open EPOC's Games group";
+    EXPECT_EQ(CaptureInMain(kSearchField), noField) << "the search field stayed open";
+
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
 }
 
 TEST_F(AutorunEndToEnd, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)

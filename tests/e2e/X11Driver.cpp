@@ -129,6 +129,18 @@ void X11Driver::PressKey(unsigned long keysym)
     Pause();
 }
 
+void X11Driver::PressKey(unsigned long modifier, unsigned long keysym)
+{
+    const KeyCode held = XKeysymToKeycode(display_, modifier);
+    XTestFakeKeyEvent(display_, held, True, CurrentTime);
+    XSync(display_, False);
+    Pause();
+    PressKey(keysym);
+    XTestFakeKeyEvent(display_, held, False, CurrentTime);
+    XSync(display_, False);
+    Pause();
+}
+
 void X11Driver::RequestClose(Window window)
 {
     XEvent event{};

@@ -51,6 +51,8 @@ public:
     void MoveTo(int x, int y);
     void Click(int x, int y);
     void PressKey(unsigned long keysym);
+    // A key pressed while a modifier key (XK_Control_L...) is held down.
+    void PressKey(unsigned long modifier, unsigned long keysym);
     // What a window manager sends when the user clicks the close box or
     // presses Alt+F4.
     void RequestClose(Window window);

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -25,6 +26,7 @@
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
+#include "windows/ProgramFinder.h"
 #include "windows/Unit1.h"
 
 using test_support::WaitUntil;
@@ -92,6 +94,8 @@ protected:
             {f.WebBrowser1, {"WebBrowser1", ToQRect(layout::kBrowserAtStart), true, false, {}}},
             {f.ListBox1, {"ListBox1", ToQRect(layout::kProgramList), false, true, {}}},
             {f.TreeView1, {"TreeView1", ToQRect(layout::kCategoryTree), false, true, {}}},
+            {f.Finder->Button(),
+             {"search button", ToQRect(layout::kSearchButton), true, true, QStringLiteral("Поиск")}},
         };
     }
 
@@ -123,6 +127,11 @@ TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
             EXPECT_TRUE(image->toolTip().isEmpty());
         }
     }
+    // The search field, hidden until Ctrl+F, lies above everything.
+    ASSERT_TRUE(form_->Finder->Field());
+    EXPECT_EQ(form_->Finder->Field()->geometry(), ToQRect(layout::kSearchField));
+    EXPECT_TRUE(form_->Finder->Field()->isHidden());
+    expectedOrder << form_->Finder->Field();
     // Children are stacked in creation order: later ones lie on top, so
     // the three controls lie above every picture.
     EXPECT_EQ(form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly), expectedOrder);
@@ -165,7 +174,8 @@ TEST_F(Unit1Test, TabOrderIsTreeListBrowser)
             chain << w;
         w = w->nextInFocusChain();
     } while (w != form_->TreeView1);
-    EXPECT_EQ(chain, (QList<QWidget*>{form_->TreeView1, form_->ListBox1, form_->WebBrowser1}));
+    // The search field, while it shows, comes just before the tree.
+    EXPECT_EQ(chain, (QList<QWidget*>{form_->TreeView1, form_->ListBox1, form_->WebBrowser1, form_->Finder->Field()}));
 }
 
 TEST_F(Unit1Test, CentredOnTheDesktopWhenShown)
