@@ -17,10 +17,12 @@
 
 namespace {
 
-// A magnifier in the white of the skin's other glyphs on its left band.
-QPixmap MagnifierPicture(const layout::Rect& place)
+// A magnifier in the white of the skin's other glyphs on its left band,
+// drawn at the screen's density so that it is as crisp as the artwork.
+QPixmap MagnifierPicture(const layout::Rect& place, qreal ratio)
 {
-    QPixmap picture(place.width, place.height);
+    QPixmap picture(qRound(place.width * ratio), qRound(place.height * ratio));
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -59,7 +61,7 @@ ProgramFinder::ProgramFinder(TForm1& form, const DiscRoot& disc) : QObject(&form
 {
     button_ = new platform::PictureHotspot(&form);
     button_->setGeometry(ToQRect(layout::kSearchButton));
-    button_->SetPicture(MagnifierPicture(layout::kSearchButton));
+    button_->SetPicture(MagnifierPicture(layout::kSearchButton, form.devicePixelRatio()));
     button_->SetHint(QStringLiteral("Поиск"));
     button_->setAccessibleName(QStringLiteral("Поиск"));
     button_->setCursor(Qt::PointingHandCursor);

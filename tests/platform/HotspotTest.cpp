@@ -136,6 +136,8 @@ TEST_F(HotspotTest, PressOrLeavingCancelsTheHint)
     EXPECT_FALSE(spot_->HintHidePause().isActive());
 
     QTest::mouseMove(window_.get(), QPoint(5, 5));
+    // The pointer's leaving arrives from the X server before it comes back.
+    ASSERT_TRUE(WaitUntil([&] { return !spot_->underMouse(); }));
     QTest::mouseMove(spot_, QPoint(10, 10));
     ASSERT_TRUE(WaitUntil([&] { return spot_->HintPause().isActive(); }));
     QTest::mouseMove(window_.get(), QPoint(5, 5));  // left before the pause ended
