@@ -26,10 +26,19 @@ HintPopup::HintPopup() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
 
 void HintPopup::ShowAt(const QString& text, const QPoint& globalPos)
 {
+    ShowOnScreen(text, globalPos + QPoint(0, kCursorHeight), globalPos);
+}
+
+void HintPopup::ShowUnder(const QString& text, const QRect& globalArea)
+{
+    ShowOnScreen(text, globalArea.bottomLeft() + QPoint(0, 3), globalArea.center());
+}
+
+void HintPopup::ShowOnScreen(const QString& text, QPoint place, const QPoint& screenPoint)
+{
     setText(text);
     adjustSize();
-    QPoint place = globalPos + QPoint(0, kCursorHeight);
-    if (const QScreen* screen = QGuiApplication::screenAt(globalPos)) {
+    if (const QScreen* screen = QGuiApplication::screenAt(screenPoint)) {
         const QRect area = screen->geometry();
         place.setX(qBound(area.left(), place.x(), area.right() + 1 - width()));
         place.setY(qBound(area.top(), place.y(), area.bottom() + 1 - height()));

@@ -14,6 +14,12 @@ public:
     // Shows the text with its top-left corner near the global point, kept on
     // the screen.
     void ShowAt(const QString& text, const QPoint& globalPos);
+    // Shows the text just under a global area (a control the keyboard is
+    // on), kept on the screen.
+    void ShowUnder(const QString& text, const QRect& globalArea);
+
+private:
+    void ShowOnScreen(const QString& text, QPoint place, const QPoint& screenPoint);
 };
 
 }  // namespace platform

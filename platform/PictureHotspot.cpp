@@ -2,6 +2,8 @@
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,6 +11,37 @@
 #include "platform/HotspotAccessible.h"
 
 namespace platform {
+
+namespace {
+
+// The skin's dark frame and the white of its glyphs, alternating: a dotted
+// line that shows on the orange header, the yellow band and the grey one.
+const QColor kRingDark(48, 40, 36);
+const QColor kRingLight(Qt::white);
+
+// Focus that the keyboard moved, not a click or the program.
+bool FromKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+// The window losing and regaining the activation takes the focus away and
+// gives it back without the user choosing anything.
+bool FromActivation(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+bool IsClickKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+}  // namespace
 
 PictureHotspot::PictureHotspot(QWidget* parent) : QWidget(parent)
 {
@@ -43,6 +76,8 @@ void PictureHotspot::SetHint(const QString& hint)
 void PictureHotspot::SetOnClick(std::function<void()> handler)
 {
     onClick_ = std::move(handler);
+    // Only the keyboard moves the focus to a button: a click leaves it where it was.
+    setFocusPolicy(onClick_ ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void PictureHotspot::Click()
@@ -58,10 +93,17 @@ const QWidget* PictureHotspot::ShownHint() const
 
 void PictureHotspot::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
-        return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    if (!picture_.isNull())
+        painter.drawPixmap(0, 0, picture_);
+    if (!ShowsFocusRing())
+        return;
+    const QRect ring = rect().adjusted(0, 0, -1, -1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kRingLight, 1));
+    painter.drawRect(ring);
+    painter.setPen(QPen(kRingDark, 1, Qt::DotLine));
+    painter.drawRect(ring);
 }
 
 void PictureHotspot::mousePressEvent(QMouseEvent* event)
@@ -99,6 +141,7 @@ void PictureHotspot::mouseMoveEvent(QMouseEvent* event)
 void PictureHotspot::enterEvent(QEnterEvent* event)
 {
     lastGlobalPos_ = event->globalPosition().toPoint();
+    hintUnderHotspot_ = false;
     // The pause counts from entering; resting is not required.
     if (!hint_.isEmpty())
         hintPause_.start();
@@ -116,13 +159,61 @@ void PictureHotspot::hideEvent(QHideEvent*)
     CancelHint();
 }
 
+void PictureHotspot::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (FromActivation(event->reason()))
+        return;  // the ring stays as it was before the window lost the focus
+    focusRing_ = FromKeyboard(event->reason());
+    update();
+    // The keyboard's arrival shows the hint as the mouse's does.
+    if (focusRing_ && !hint_.isEmpty()) {
+        hintUnderHotspot_ = true;
+        hintPause_.start();
+    }
+}
+
+void PictureHotspot::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (hintUnderHotspot_) {
+        hintPause_.stop();
+        CancelHint();
+    }
+    if (!FromActivation(event->reason()))
+        focusRing_ = false;
+    update();
+}
+
+void PictureHotspot::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsClickKey(event) || !onClick_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!focusRing_) {
+        focusRing_ = true;
+        update();
+    }
+    if (event->isAutoRepeat())
+        return;
+    // As a press of the mouse does, the key ends any hint.
+    CancelHint();
+    hintPause_.stop();
+    Click();
+}
+
 void PictureHotspot::ShowHint()
 {
     if (hint_.isEmpty() || !isVisible())
         return;
     if (!hintPopup_)
         hintPopup_ = std::make_unique<HintPopup>();
-    hintPopup_->ShowAt(hint_, lastGlobalPos_.isNull() ? QCursor::pos() : lastGlobalPos_);
+    if (hintUnderHotspot_)
+        hintPopup_->ShowUnder(hint_, QRect(mapToGlobal(QPoint(0, 0)), size()));
+    else
+        hintPopup_->ShowAt(hint_, lastGlobalPos_.isNull() ? QCursor::pos() : lastGlobalPos_);
     hintHidePause_.start();
 }
 

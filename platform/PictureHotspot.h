@@ -14,7 +14,9 @@ class HintPopup;
 // A picture element: draws its picture unscaled from its top-left corner (or
 // nothing at all without one), reports a left click and shows its hint after
 // the mouse has rested on it for a moment. Without a click handler it is a
-// plain picture.
+// plain picture. With one it takes the focus from the keyboard (Tab, never a
+// click): Enter and Space click it, a focus ring shows once the keyboard
+// brought or used the focus, and the hint shows under it after the same pause.
 class PictureHotspot : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     // What a click does; also the press action offered to assistive tools.
     void Click();
 
+    // Whether the focus ring is drawn now.
+    bool ShowsFocusRing() const { return hasFocus() && focusRing_; }
+
     // The hint window while it shows; nullptr otherwise.
     const QWidget* ShownHint() const;
     // The pause before the hint shows and the one before it hides again,
@@ -55,6 +60,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowHint();
@@ -64,6 +72,9 @@ private:
     QString hint_;
     std::function<void()> onClick_;
     bool pressed_ = false;
+    bool focusRing_ = false;
+    // The keyboard's hint shows under the hotspot, the mouse's under the pointer.
+    bool hintUnderHotspot_ = false;
     QPoint lastGlobalPos_;
     QTimer hintPause_;
     QTimer hintHidePause_;

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -183,6 +188,136 @@ TEST_F(HotspotTest, PictureWithoutClickIsAGraphic)
     ASSERT_TRUE(access);
     EXPECT_EQ(access->role(), QAccessible::Graphic);
     EXPECT_TRUE(access->actionInterface()->actionNames().isEmpty());
+}
+
+// Another control in the window, to take the focus away.
+class HotspotFocusTest : public HotspotTest {
+protected:
+    void SetUp() override
+    {
+        HotspotTest::SetUp();
+        other_ = new QLineEdit(window_.get());
+        other_->setGeometry(150, 150, 100, 20);
+        other_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        other_->setFocus();
+    }
+
+    // Whether the hotspot's top-left pixel shows the window's green, as
+    // without a ring.
+    bool CornerIsBare() { return window_->grab(spot_->geometry()).toImage().pixelColor(0, 0) == QColor(Qt::green); }
+
+    QLineEdit* other_ = nullptr;
+};
+
+TEST_F(HotspotFocusTest, TakesTheFocusFromTheKeyboardOnly)
+{
+    EXPECT_EQ(spot_->focusPolicy(), Qt::TabFocus);
+    QTest::mouseClick(spot_, Qt::LeftButton);
+    EXPECT_EQ(clicks_, 1);
+    EXPECT_TRUE(other_->hasFocus()) << "a click took the focus";
+    // A plain picture never takes it.
+    auto* title = new PictureHotspot(window_.get());
+    EXPECT_EQ(title->focusPolicy(), Qt::NoFocus);
+}
+
+struct ClickKeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool clicks;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClickKeyCase& c)
+{
+    return out << QKeySequence(c.key | c.modifiers).toString().toStdString();
+}
+
+class HotspotKeyTest : public HotspotFocusTest, public testing::WithParamInterface<ClickKeyCase> {};
+
+// Enter and Space do what a click does, hint included: a shown hint goes.
+TEST_P(HotspotKeyTest, EnterAndSpaceClick)
+{
+    spot_->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(spot_->hasFocus());
+    Fire(spot_->HintPause());
+    ASSERT_TRUE(spot_->ShownHint());
+    QTest::keyClick(spot_, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(clicks_, GetParam().clicks ? 1 : 0);
+    EXPECT_EQ(spot_->ShownHint() == nullptr, GetParam().clicks);
+    EXPECT_TRUE(spot_->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HotspotKeyTest,
+                         testing::Values(ClickKeyCase{Qt::Key_Return, Qt::NoModifier, true},
+                                         ClickKeyCase{Qt::Key_Enter, Qt::KeypadModifier, true},
+                                         ClickKeyCase{Qt::Key_Space, Qt::NoModifier, true},
+                                         ClickKeyCase{Qt::Key_Space, Qt::ControlModifier, false},
+                                         ClickKeyCase{Qt::Key_Return, Qt::AltModifier, false},
+                                         ClickKeyCase{Qt::Key_A, Qt::NoModifier, false},
+                                         ClickKeyCase{Qt::Key_Escape, Qt::NoModifier, false}));
+
+TEST_F(HotspotFocusTest, HeldKeyClicksOnce)
+{
+    spot_->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(spot_, Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(spot_, &repeat);
+    QTest::keyRelease(spot_, Qt::Key_Space);
+    EXPECT_EQ(clicks_, 1);
+}
+
+// A dotted ring in the skin's dark and white shows where the keyboard is, and
+// never for a mouse user.
+TEST_F(HotspotFocusTest, FocusRingShowsOnlyForTheKeyboard)
+{
+    EXPECT_TRUE(CornerIsBare());
+    spot_->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(spot_->ShowsFocusRing());
+    const QImage ringed = window_->grab(spot_->geometry()).toImage();
+    int dark = 0, light = 0;
+    for (int x = 0; x < spot_->width(); ++x) {
+        dark += ringed.pixelColor(x, 0) == QColor(48, 40, 36);
+        light += ringed.pixelColor(x, 0) == QColor(Qt::white);
+    }
+    EXPECT_GT(dark, spot_->width() / 4);
+    EXPECT_GT(light, spot_->width() / 4);
+    EXPECT_EQ(ringed.pixelColor(spot_->width() / 2, spot_->height() / 2), QColor(Qt::green)) << "only a ring";
+
+    other_->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(spot_->ShowsFocusRing());
+    EXPECT_TRUE(CornerIsBare());
+
+    // Given by the program (the window's first focus): no ring until a key.
+    spot_->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(spot_->ShowsFocusRing());
+    EXPECT_TRUE(CornerIsBare());
+    EXPECT_FALSE(spot_->HintPause().isActive());
+    QTest::keyClick(spot_, Qt::Key_Space);
+    EXPECT_TRUE(spot_->ShowsFocusRing());
+    EXPECT_FALSE(CornerIsBare());
+}
+
+TEST_F(HotspotFocusTest, KeyboardFocusShowsTheHintUnderTheHotspot)
+{
+    spot_->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(spot_->HintPause().isActive());
+    Fire(spot_->HintPause());
+    const QWidget* hint = spot_->ShownHint();
+    ASSERT_TRUE(hint);
+    const QRect spot(spot_->mapToGlobal(QPoint(0, 0)), spot_->size());
+    EXPECT_EQ(hint->geometry().left(), spot.left());
+    EXPECT_GT(hint->geometry().top(), spot.bottom());
+    EXPECT_LT(hint->geometry().top(), spot.bottom() + 8);
+    EXPECT_TRUE(spot_->HintHidePause().isActive());
+
+    // Leaving takes the hint along.
+    other_->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(spot_->ShownHint());
+    spot_->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(spot_->HintPause().isActive());
+    other_->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(spot_->HintPause().isActive());
 }
 
 }  // namespace
