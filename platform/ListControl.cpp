@@ -135,11 +135,32 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ListControl::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && SelectedRow() >= 0) {
+        event->accept();
+        if (onDblClick_ && !event->isAutoRepeat())
+            onDblClick_();
+        return;
+    }
+    // Getting the focus makes the first row current without selecting it;
+    // stepping from there would skip it. With nothing selected, no row is
+    // current, and every step starts before the first.
+    if (SelectedRow() < 0 && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     const int before = SelectedRow();
     QListWidget::keyPressEvent(event);
     const int after = SelectedRow();
     if (after >= 0 && after != before)
         FireClick();
+}
+
+QModelIndex ListControl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without a current row the view goes to the first for any key; End
+    // still means the last.
+    if (!currentIndex().isValid() && action == MoveEnd && count() > 0)
+        return indexFromItem(item(count() - 1));
+    return QListWidget::moveCursor(action, modifiers);
 }
 
 QItemSelectionModel::SelectionFlags ListControl::selectionCommand(const QModelIndex& index, const QEvent* event) const

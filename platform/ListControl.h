@@ -12,7 +12,9 @@ namespace platform {
 // The program list: keeps its items sorted (ListNameLess) whatever order they
 // are added in, keeps duplicates, allows one selected item and reports each
 // selection the user makes, by mouse or keyboard, but never a change the
-// program makes. Item texts are Windows-1251 bytes, shown as Unicode.
+// program makes. Item texts are Windows-1251 bytes, shown as Unicode. From
+// the keyboard, with nothing selected the first arrow key selects the first
+// item, and Enter on the selected item is a double click on it.
 class ListControl : public QListWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QKeySequence>
 #include <QTest>
 
 #include "platform/ListControl.h"
@@ -162,6 +163,72 @@ TEST_F(ListControlTest, RowsAreThirteenPixelsAndHeightIsKept)
     EXPECT_EQ(list_->height(), 443);
     EXPECT_EQ(list_->viewport()->height(), 443);
     EXPECT_EQ(list_->frameWidth(), 0);
+}
+
+struct FirstKeyCase {
+    Qt::Key key;
+    const char* selects;
+};
+
+std::ostream& operator<<(std::ostream& out, const FirstKeyCase& c)
+{
+    return out << QKeySequence(c.key).toString().toStdString() << " selects " << c.selects;
+}
+
+class ListFirstKeyTest : public ListControlTest, public testing::WithParamInterface<FirstKeyCase> {};
+
+// Getting the focus from the keyboard makes no row chosen: the first key
+// selects from before the first item.
+TEST_P(ListFirstKeyTest, WithNothingSelectedTheFirstKeyStartsAtTheTop)
+{
+    list_->SetItems({"a", "b", "c"});
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    list_->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list_->hasFocus());
+    EXPECT_EQ(list_->SelectedItemBytes(), std::nullopt);
+    QTest::keyClick(list_, GetParam().key);
+    EXPECT_EQ(events_, QStringList{QStringLiteral("click ") + GetParam().selects});
+    EXPECT_EQ(Selected(), QString::fromLatin1(GetParam().selects));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListFirstKeyTest,
+                         testing::Values(FirstKeyCase{Qt::Key_Down, "a"}, FirstKeyCase{Qt::Key_Up, "a"},
+                                         FirstKeyCase{Qt::Key_Home, "a"}, FirstKeyCase{Qt::Key_End, "c"}));
+
+TEST_F(ListControlTest, SecondDownMovesOnAndANewListStartsAgain)
+{
+    list_->SetItems({"a", "b", "c"});
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    list_->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list_, Qt::Key_Down);
+    QTest::keyClick(list_, Qt::Key_Down);
+    EXPECT_EQ(events_, (QStringList{"click a", "click b"}));
+    // Another category's programs while the list keeps the focus.
+    list_->SetItems({"x", "y"});
+    events_.clear();
+    QTest::keyClick(list_, Qt::Key_Down);
+    EXPECT_EQ(events_, QStringList{"click x"});
+}
+
+TEST_F(ListControlTest, EnterOnTheSelectedItemIsADoubleClick)
+{
+    list_->SetItems({"a", "b"});
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    list_->setFocus(Qt::TabFocusReason);
+    // Nothing selected: nothing to open.
+    QTest::keyClick(list_, Qt::Key_Return);
+    EXPECT_TRUE(events_.isEmpty());
+    QTest::keyClick(list_, Qt::Key_Down);
+    QTest::keyClick(list_, Qt::Key_Down);
+    QTest::keyClick(list_, Qt::Key_Return);
+    QTest::keyClick(list_, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(events_, (QStringList{"click a", "click b", "dblclick b", "dblclick b"}));
+    // With a modifier it is not the list's Enter.
+    QTest::keyClick(list_, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(events_.size(), 4);
 }
 
 }  // namespace
