@@ -1,13 +1,20 @@
 #include "platform/SkinForm.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "platform/DragOutline.h"
 #include "platform/RegionData.h"
 
 namespace platform {
+
+SkinDragMode SkinDragModeFor(const QString& platformName)
+{
+    return platformName.startsWith(QLatin1String("wayland")) ? SkinDragMode::WindowSystem : SkinDragMode::Outline;
+}
 
 SkinForm::SkinForm(QWidget* parent) : QWidget(parent)
 {
@@ -50,6 +57,11 @@ void SkinForm::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (dragging_ || event->button() != Qt::LeftButton || event->buttons() != Qt::LeftButton)
         return;
+    // A window system that refuses to start the move leaves the outline drag.
+    if (SkinDragModeFor(QGuiApplication::platformName()) == SkinDragMode::WindowSystem) {
+        if (QWindow* handle = window()->windowHandle(); handle && handle->startSystemMove())
+            return;
+    }
     dragging_ = true;
     outlineDrawn_ = false;
     pressGlobal_ = event->globalPosition().toPoint();

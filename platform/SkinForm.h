@@ -10,11 +10,19 @@ namespace platform {
 
 class DragOutline;
 
+// How dragging the skin moves the window. Where the windowing system lets a
+// program place its own window (X11), the skin draws the outline and moves
+// the window on release; where it does not (Wayland), the drag is handed to
+// the windowing system, which moves the window itself.
+enum class SkinDragMode { Outline, WindowSystem };
+SkinDragMode SkinDragModeFor(const QString& platformName);
+
 // The skin of a borderless window: paints its picture unscaled, gives the
 // window its stored shape and lets the user move the window by dragging the
 // skin. The drag shows an outline once the mouse has left the tolerance
 // square around the press point, and moves the window to the outline's place
-// on release; the window itself never moves live.
+// on release; the window itself never moves live. Where the windowing system
+// places windows itself (SkinDragModeFor), a press hands the move to it.
 class SkinForm : public QWidget {
     Q_OBJECT
 public:

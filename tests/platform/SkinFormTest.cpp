@@ -238,4 +238,39 @@ INSTANTIATE_TEST_SUITE_P(Table, SkinDragToleranceTest,
                                          DragCase{{6, 0}, true}, DragCase{{0, 6}, true}, DragCase{{-6, 0}, true},
                                          DragCase{{0, -6}, true}, DragCase{{6, 5}, true}, DragCase{{40, -25}, true}));
 
+struct DragModeCase {
+    const char* platform;
+    platform::SkinDragMode mode;
+};
+
+std::ostream& operator<<(std::ostream& out, const DragModeCase& c)
+{
+    return out << '"' << c.platform << '"';
+}
+
+class SkinDragModeTest : public testing::TestWithParam<DragModeCase> {};
+
+// Wayland lets no program place its own window: the drag goes to it. Every
+// other platform keeps the outline.
+TEST_P(SkinDragModeTest, WaylandMovesTheWindowItself)
+{
+    EXPECT_EQ(platform::SkinDragModeFor(QString::fromLatin1(GetParam().platform)), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SkinDragModeTest,
+                         testing::Values(DragModeCase{"xcb", platform::SkinDragMode::Outline},
+                                         DragModeCase{"wayland", platform::SkinDragMode::WindowSystem},
+                                         DragModeCase{"wayland-egl", platform::SkinDragMode::WindowSystem},
+                                         DragModeCase{"wayland-xcomposite-glx", platform::SkinDragMode::WindowSystem},
+                                         DragModeCase{"offscreen", platform::SkinDragMode::Outline},
+                                         DragModeCase{"eglfs", platform::SkinDragMode::Outline},
+                                         DragModeCase{"xwayland", platform::SkinDragMode::Outline},
+                                         DragModeCase{"", platform::SkinDragMode::Outline}));
+
+// The tests run on X11, where the skin's own outline drag moves the window.
+TEST(SkinDragModeHere, TheDisplayOfTheTestsKeepsTheOutline)
+{
+    EXPECT_EQ(platform::SkinDragModeFor(QGuiApplication::platformName()), platform::SkinDragMode::Outline);
+}
+
 }  // namespace
