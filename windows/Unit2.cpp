@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QKeyEvent>
 #include <QPalette>
 #include <QString>
 
@@ -84,14 +83,4 @@ void TForm2::ShowModal()
 {
     // Closing the window (close box, system menu, Alt+F4) only hides it.
     exec();
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close this window: it has no Cancel button.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

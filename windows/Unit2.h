@@ -10,7 +10,8 @@ class DiscRoot;
 class ScreenshotImage;
 
 // Form2: one program's screenshot at its natural size, titled with the
-// program's name; shown modally over the main window.
+// program's name; shown modally over the main window. Escape closes it, as
+// the close box does.
 class TForm2 : public QDialog, public ScreenshotView {
     Q_OBJECT
 
@@ -28,9 +29,6 @@ public:
     void SetLeft(int left) override;
     void SetTop(int top) override;
     void ShowModal() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const DiscRoot& disc_;

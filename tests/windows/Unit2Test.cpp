@@ -260,14 +260,21 @@ TEST_F(Unit2Test, ClosingOnlyHidesAndKeepsEverything)
     }
 }
 
-TEST_F(Unit2Test, EscapeDoesNotCloseIt)
+// Escape closes it as the close box does: only hidden, picture and place kept.
+TEST_F(Unit2Test, EscapeClosesIt)
 {
     LoadShot();
+    const pictures::Picture* picture = form_.Image1->Picture();
+    bool closedByEscape = false;
     ShowModalAndClose([&] {
+        EXPECT_TRUE(form_.isVisible());
         QTest::keyClick(&form_, Qt::Key_Escape);
         QApplication::processEvents();
-        EXPECT_TRUE(form_.isVisible());
+        closedByEscape = form_.isHidden();
     });
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_EQ(form_.Image1->Picture(), picture);
+    EXPECT_EQ(form_.size(), QSize(40, 30));
 }
 
 TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
