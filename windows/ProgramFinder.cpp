@@ -226,10 +226,11 @@ void ProgramFinder::Close()
     RestoreList();
     open_ = false;
     if (field_->hasFocus()) {
+        // Back where the search was opened from: the list, or its button.
         if (form_.IsVisible(ViewElement::ListBox1))
             form_.ListBox1->setFocus(Qt::OtherFocusReason);
         else
-            form_.setFocus(Qt::OtherFocusReason);
+            button_->setFocus(Qt::OtherFocusReason);
     }
     field_->hide();
     const QSignalBlocker quiet(field_);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
+#include <QLineEdit>
 #include <QScreen>
 
 #include "catalogue/CategoryTree.h"
@@ -38,6 +39,13 @@ std::vector<platform::TreeControl::Node> TreeNodes(const std::vector<CategoryNod
     for (const CategoryNode& category : categories)
         nodes.push_back({category.text, TreeNodes(category.children)});
     return nodes;
+}
+
+// Whether Tab can land on the element now: a browser shrunk to nothing is as
+// good as hidden.
+bool Reachable(const QWidget* element)
+{
+    return !element->isHidden() && element->isEnabled() && !element->size().isEmpty();
 }
 
 }  // namespace
@@ -104,7 +112,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     Image6 = CreateHotspot(layout::kAboutButton, QStringLiteral("О диске"), &MainFormLogic::Image6Click);
     // The address is printed on the skin; a hint would only repeat it.
     Image7 = CreateHotspot(layout::kWebLink, QString(), &MainFormLogic::Image7Click);
-    Image7->setAccessibleName(QString::fromStdString(webAddress));
+    Image7->setAccessibleName(QStringLiteral("Открыть сайт издателя: ") + QString::fromStdString(webAddress));
     Image8 = CreateHotspot(layout::kInstallButton, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
     Image8->SetPicture(LoadArtwork("install.bmp", devicePixelRatio()));
     Image8->hide();
@@ -132,6 +140,8 @@ void TForm1::CreateElements(const std::string& webAddress)
     TreeView1->setGeometry(ToQRect(layout::kCategoryTree));
     TreeView1->setCursor(Qt::PointingHandCursor);
     TreeView1->setAccessibleName(QStringLiteral("Категории"));
+    // The header is hidden, but assistive tools still read its one cell.
+    TreeView1->setHeaderLabel(QStringLiteral("Категории"));
     TreeView1->AddNodes(TreeNodes(CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
         platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
@@ -140,8 +150,59 @@ void TForm1::CreateElements(const std::string& webAddress)
 
     Finder = new ProgramFinder(*this, disc_);
 
-    setTabOrder(TreeView1, ListBox1);
-    setTabOrder(ListBox1, WebBrowser1);
+    const QList<QWidget*> order = FocusOrder();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    // Something visible has the keyboard from the start.
+    Image5->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> TForm1::FocusOrder() const
+{
+    return {Image5,   Image4,      Finder->Button(), Image6, Finder->Field(), TreeView1,
+            ListBox1, WebBrowser1, Image8,           Image3, Image7,          Image1};
+}
+
+QWidget* TForm1::VisibleButtonAfter(QWidget* element) const
+{
+    // Only a button: the tree would choose a category on getting the focus,
+    // and a control's drawing changes with it, which a mouse user would see.
+    const QList<QWidget*> order = FocusOrder();
+    const qsizetype at = order.indexOf(element);
+    for (qsizetype step = 1; step <= order.size(); ++step) {
+        QWidget* candidate = order[(at + step) % order.size()];
+        if (candidate != element && qobject_cast<platform::PictureHotspot*>(candidate) && Reachable(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool TForm1::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> order = FocusOrder();
+    const QWidget* focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; focused && i < order.size(); ++i) {
+        if (order[i] == focused || order[i]->isAncestorOf(focused))
+            at = i;
+    }
+    // Qt asks for the next element when the focused one is being hidden.
+    if (at >= 0 && !Reachable(order[at])) {
+        if (QWidget* button = VisibleButtonAfter(order[at])) {
+            button->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    const qsizetype count = order.size();
+    const qsizetype from = at >= 0 ? at : (next ? -1 : count);
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i = ((from + (next ? step : -step)) % count + count) % count;
+        if (Reachable(order[i])) {
+            order[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TForm1::Forward(void (MainFormLogic::*handler)())
@@ -193,11 +254,15 @@ void TForm1::Show(ViewElement element)
 void TForm1::Hide(ViewElement element)
 {
     QWidget* widget = Element(element);
-    // A hidden control hands the keyboard focus to the window itself, not to
-    // the next control (which would select the tree's first node).
+    // A hidden control hands the keyboard focus to a button that shows, not
+    // to the next control (the tree would select its first node).
     QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == widget || widget->isAncestorOf(focused)))
-        setFocus(Qt::OtherFocusReason);
+    if (focused && (focused == widget || widget->isAncestorOf(focused))) {
+        if (QWidget* button = VisibleButtonAfter(widget))
+            button->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     widget->hide();
 }
 
@@ -219,12 +284,27 @@ void TForm1::SetBrowserTop(int top)
 
 void TForm1::SetBrowserWidth(int width)
 {
-    WebBrowser1->SetWidth(width);
+    KeepingTheKeyboard([&] { WebBrowser1->SetWidth(width); });
 }
 
 void TForm1::SetBrowserHeight(int height)
 {
-    WebBrowser1->SetHeight(height);
+    KeepingTheKeyboard([&] { WebBrowser1->SetHeight(height); });
+}
+
+void TForm1::KeepingTheKeyboard(const std::function<void()>& placing)
+{
+    // The web engine's first view makes Qt create the window anew for
+    // OpenGL, and the new window is not active: without asking for the
+    // activation back, the keyboard would be lost with the first page.
+    const bool active = isActiveWindow();
+    QWidget* focused = focusWidget();
+    placing();
+    if (active && !isActiveWindow()) {
+        activateWindow();
+        if (focused && focused->isVisible())
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void TForm1::Navigate(const std::string& address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QRect>
@@ -45,6 +46,12 @@ public:
 
     MainFormLogic& Logic() { return logic_; }
 
+    // What Tab walks through, in order (Shift+Tab backwards): the left band's
+    // buttons, the search field, the tree, the list, the browser where they
+    // stand, then the right band's buttons, the site link and Exit. Hidden
+    // and empty elements are skipped.
+    QList<QWidget*> FocusOrder() const;
+
     // Places the window in the middle of the desktop, never above or left of
     // it; done when the window is first shown.
     void CentreOnDesktop();
@@ -83,13 +90,18 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateElements(const std::string& webAddress);
     platform::PictureHotspot* CreateHotspot(const layout::Rect& place, const QString& hint,
                                             void (MainFormLogic::*handler)());
     QWidget* Element(ViewElement element) const;
+    // The first shown button after `element` in the focus order: where the
+    // focus goes when the element holding it is hidden.
+    QWidget* VisibleButtonAfter(QWidget* element) const;
     void Forward(void (MainFormLogic::*handler)());
+    void KeepingTheKeyboard(const std::function<void()>& placing);
 
     const DiscRoot& disc_;
     MainFormLogic logic_;

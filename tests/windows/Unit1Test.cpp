@@ -5,11 +5,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <ostream>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +104,42 @@ protected:
     }
 
     QWindow* Window() const { return form_->windowHandle(); }
+    void ShowActive()
+    {
+        form_->show();
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+    // EPOC, then its second program ("zeta"), by mouse: the Install button shows.
+    void ChooseAProgram()
+    {
+        ClickAt(form_->Image5->geometry().center());
+        platform::TreeControl* tree = form_->TreeView1;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        platform::ListControl* list = form_->ListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        ASSERT_FALSE(form_->Image8->isHidden());
+    }
+    // The element holding the keyboard: the focus widget or the one of the
+    // window's elements it lies in.
+    QWidget* Focused() const
+    {
+        QWidget* focused = QApplication::focusWidget();
+        for (QWidget* element : form_->FocusOrder())
+            if (focused && (element == focused || element->isAncestorOf(focused)))
+                return element;
+        return focused;
+    }
+    // Where each press of Tab (with Shift: backwards) takes the keyboard.
+    QList<QWidget*> Walk(Qt::KeyboardModifiers modifiers, int presses)
+    {
+        QList<QWidget*> seen;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            seen << Focused();
+        }
+        return seen;
+    }
     void ClickAt(QPoint at) { QTest::mouseClick(Window(), Qt::LeftButton, {}, at); }
 };
 
@@ -165,17 +205,23 @@ TEST_F(Unit1Test, BorderlessShapedWindow)
     EXPECT_TRUE(mask.contains(QPoint(0, 598)));
 }
 
-TEST_F(Unit1Test, TabOrderIsTreeListBrowser)
+TEST_F(Unit1Test, TabOrderFollowsTheScreen)
 {
+    TForm1& f = *form_;
+    const QList<QWidget*> order{f.Image5,   f.Image4,      f.Finder->Button(), f.Image6, f.Finder->Field(), f.TreeView1,
+                                f.ListBox1, f.WebBrowser1, f.Image8,           f.Image3, f.Image7,          f.Image1};
+    EXPECT_EQ(f.FocusOrder(), order);
+    // Qt's own chain agrees, for whatever walks it instead.
     QList<QWidget*> chain;
-    QWidget* w = form_->TreeView1;
+    QWidget* w = f.Image5;
     do {
         if (w->focusPolicy() & Qt::TabFocus)
             chain << w;
         w = w->nextInFocusChain();
-    } while (w != form_->TreeView1);
-    // The search field, while it shows, comes just before the tree.
-    EXPECT_EQ(chain, (QList<QWidget*>{form_->TreeView1, form_->ListBox1, form_->WebBrowser1, form_->Finder->Field()}));
+    } while (w != f.Image5);
+    EXPECT_EQ(chain, order);
+    for (QWidget* element : order)
+        EXPECT_NE(element->focusPolicy() & Qt::TabFocus, 0) << element->metaObject()->className();
 }
 
 TEST_F(Unit1Test, CentredOnTheDesktopWhenShown)
@@ -282,16 +328,19 @@ TEST_F(Unit1Test, ChoosingACategoryFillsTheSortedList)
     EXPECT_TRUE(form_->Image3->isHidden());
 }
 
-TEST_F(Unit1Test, HidingTheFocusedListGivesTheFocusToTheWindow)
+TEST_F(Unit1Test, HidingTheFocusedListGivesTheFocusToAShownButton)
 {
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ShowActive();
     ClickAt(form_->Image5->geometry().center());
     form_->ListBox1->setFocus();
     EXPECT_TRUE(form_->ListBox1->hasFocus());
     ClickAt(form_->Image5->geometry().center());  // hides and shows the list
-    EXPECT_EQ(QApplication::focusWidget(), form_.get());
+    // The list gave the focus up, and a button that shows took it, with no
+    // ring: a mouse user sees what they saw before.
+    auto* button = qobject_cast<platform::PictureHotspot*>(QApplication::focusWidget());
+    ASSERT_TRUE(button) << testing::PrintToString(QApplication::focusWidget());
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->ShowsFocusRing());
     // The tree did not take the focus, so chose no node.
     EXPECT_EQ(form_->SelectedNodeText(), std::nullopt);
 }
@@ -330,7 +379,7 @@ TEST_F(Unit1Test, AccessibleHotspotsAndControls)
         {form_->Image5, QAccessible::Button, QStringLiteral("Программы")},
         {form_->Image3, QAccessible::Button, QStringLiteral("Скриншот")},
         {form_->Image6, QAccessible::Button, QStringLiteral("О диске")},
-        {form_->Image7, QAccessible::Button, QString::fromStdString(kWebAddress)},
+        {form_->Image7, QAccessible::Button, QStringLiteral("Открыть сайт издателя: https://www.example.com/")},
         {form_->Image8, QAccessible::Button, QStringLiteral("Установить")},
         {form_->Image2, QAccessible::Graphic, QString()},
         {form_->TreeView1, QAccessible::Tree, QStringLiteral("Категории")},
@@ -354,6 +403,191 @@ TEST_F(Unit1Test, AccessibleHotspotsAndControls)
     programs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(form_->TreeView1->isHidden());
     EXPECT_FALSE(form_->ListBox1->isHidden());
+}
+
+TEST_F(Unit1Test, ProgramsHasTheKeyboardAtStart)
+{
+    ShowActive();
+    EXPECT_EQ(QApplication::focusWidget(), form_->Image5);
+    // Given by the program, not the keyboard: no ring for a mouse user.
+    EXPECT_FALSE(form_->Image5->ShowsFocusRing());
+    EXPECT_FALSE(form_->Image5->HintPause().isActive());
+}
+
+TEST_F(Unit1Test, TabWalksTheShownElementsInOrder)
+{
+    TForm1& f = *form_;
+    ShowActive();
+    // At start: the buttons alone; the browser has no size yet.
+    EXPECT_EQ(Walk(Qt::NoModifier, 6),
+              (QList<QWidget*>{f.Image4, f.Finder->Button(), f.Image6, f.Image7, f.Image1, f.Image5}));
+    EXPECT_EQ(Walk(Qt::ShiftModifier, 6),
+              (QList<QWidget*>{f.Image1, f.Image7, f.Image6, f.Finder->Button(), f.Image4, f.Image5}));
+
+    // A program chosen, with a screenshot: every element but the browser,
+    // shrunk under the tree, and the closed search field.
+    ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
+    f.Show(ViewElement::Image3);
+    f.Image5->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> forwards{f.Image4, f.Finder->Button(), f.Image6, f.TreeView1, f.ListBox1,
+                                   f.Image8, f.Image3,           f.Image7, f.Image1,    f.Image5};
+    EXPECT_EQ(Walk(Qt::NoModifier, 10), forwards);
+    const QList<QWidget*> backwards{f.Image1,    f.Image7, f.Image3,           f.Image8, f.ListBox1,
+                                    f.TreeView1, f.Image6, f.Finder->Button(), f.Image4, f.Image5};
+    EXPECT_EQ(Walk(Qt::ShiftModifier, 10), backwards);
+    // Walking changed no choice.
+    EXPECT_EQ(f.SelectedNodeText(), std::optional<std::string>("EPOC"));
+    EXPECT_EQ(f.SelectedListItem(), std::optional<std::string>("zeta"));
+    // Each button reached by Tab shows its ring and, after the pause, its hint.
+    f.Image3->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(f.Image3->ShowsFocusRing());
+    ASSERT_TRUE(f.Image3->HintPause().isActive());
+    f.Image3->HintPause().stop();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&f.Image3->HintPause(), "timeout"));
+    ASSERT_TRUE(f.Image3->ShownHint());
+    EXPECT_EQ(qobject_cast<const QLabel*>(f.Image3->ShownHint())->text(), QStringLiteral("Скриншот"));
+}
+
+TEST_F(Unit1Test, ThePagesTakeThePlaceOfTheTreeAndListInTheOrder)
+{
+    TForm1& f = *form_;
+    ShowActive();
+    f.Image4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.Image4, Qt::Key_Space);
+    ASSERT_EQ(f.WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
+    // The first page's view makes Qt create the window anew; it asks for the
+    // activation back and keeps the keyboard where it was.
+    ASSERT_TRUE(WaitUntil([&] { return f.isActiveWindow(); }, 10s));
+    EXPECT_EQ(Focused(), f.Image4);
+    EXPECT_EQ(Walk(Qt::NoModifier, 3), (QList<QWidget*>{f.Finder->Button(), f.Image6, f.WebBrowser1}));
+    f.Image7->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Walk(Qt::ShiftModifier, 1), QList<QWidget*>{f.WebBrowser1});
+}
+
+// Enter and Space on a button run the handler a click runs.
+TEST_F(Unit1Test, ButtonKeysDoWhatClicksDo)
+{
+    TForm1& f = *form_;
+    ShowActive();
+    const auto press = [&f](platform::PictureHotspot* button, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_TRUE(WaitUntil([&] { return f.isActiveWindow(); }, 10s));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, key, modifiers);
+    };
+    press(f.Image5, Qt::Key_Return);
+    EXPECT_FALSE(f.TreeView1->isHidden());
+    EXPECT_FALSE(f.ListBox1->isHidden());
+    EXPECT_EQ(f.WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
+    press(f.Image6, Qt::Key_Space);
+    EXPECT_EQ(f.WebBrowser1->Address(), PageUrl("about.html"));
+    EXPECT_TRUE(f.TreeView1->isHidden());
+    press(f.Image4, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(f.WebBrowser1->Address(), PageUrl("art-00.html"));
+    press(f.Finder->Button(), Qt::Key_Space);
+    EXPECT_TRUE(f.Finder->IsOpen());
+    EXPECT_TRUE(f.Finder->Field()->hasFocus());
+    QTest::keyClick(f.Finder->Field(), Qt::Key_Escape);
+    press(f.Image7, Qt::Key_Space);
+    EXPECT_EQ(shell_.opened, std::vector<std::string>{kWebAddress});
+    press(f.Image1, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.Logic().DataList);  // FormClose ran
+}
+
+TEST_F(Unit1Test, KeysInTheListChooseAndOpenTheScreenshot)
+{
+    TForm1& f = *form_;
+    FakeScreenshotView screenshot;
+    f.Logic().Form2 = &screenshot;
+    ShowActive();
+    ClickAt(f.Image5->geometry().center());
+    QTest::mouseClick(f.TreeView1->viewport(), Qt::LeftButton, {},
+                      f.TreeView1->visualItemRect(f.TreeView1->topLevelItem(0)).center());
+    // Tab into the list, then Down: the first program is chosen.
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.TreeView1, Qt::Key_Tab);
+    ASSERT_TRUE(f.ListBox1->hasFocus());
+    EXPECT_EQ(f.SelectedListItem(), std::nullopt);
+    QTest::keyClick(f.ListBox1, Qt::Key_Down);
+    EXPECT_EQ(f.SelectedListItem(), std::optional<std::string>("Alpha"));
+    EXPECT_FALSE(f.Image8->isHidden());
+    // Enter is a double click: no screenshot, nothing opens; with one, it opens.
+    ASSERT_TRUE(f.Image3->isHidden());
+    QTest::keyClick(f.ListBox1, Qt::Key_Return);
+    EXPECT_EQ(screenshot.modalCount, 0);
+    f.Show(ViewElement::Image3);
+    QTest::keyClick(f.ListBox1, Qt::Key_Return);
+    EXPECT_EQ(screenshot.modalCount, 1);
+    EXPECT_EQ(screenshot.left, f.FormLeft());
+    EXPECT_EQ(screenshot.top, f.FormTop());
+    f.Logic().Form2 = nullptr;
+}
+
+struct SectionFocusCase {
+    const char* focused;
+    const char* section;
+};
+
+std::ostream& operator<<(std::ostream& out, const SectionFocusCase& c)
+{
+    return out << c.focused << " then " << c.section;
+}
+
+class Unit1SectionFocusTest : public Unit1Test, public testing::WithParamInterface<SectionFocusCase> {};
+
+// Whichever element holds the keyboard when a section hides it, the focus
+// lands on a button that shows, without a ring, and the tree chooses nothing.
+TEST_P(Unit1SectionFocusTest, FocusLandsOnAShownButton)
+{
+    TForm1& f = *form_;
+    ShowActive();
+    ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
+    f.Show(ViewElement::Image3);
+    const std::map<std::string, QWidget*> elements{{"tree", f.TreeView1},
+                                                   {"list", f.ListBox1},
+                                                   {"Install", f.Image8},
+                                                   {"Screenshot", f.Image3},
+                                                   {"Programs", f.Image5}};
+    const std::map<std::string, QWidget*> sections{{"Articles", f.Image4}, {"About", f.Image6}, {"Programs", f.Image5}};
+    elements.at(GetParam().focused)->setFocus(Qt::OtherFocusReason);
+    ClickAt(sections.at(GetParam().section)->geometry().center());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->isVisible()) << focused->metaObject()->className();
+    EXPECT_FALSE(focused->size().isEmpty());
+    EXPECT_NE(focused, form_.get());
+    if (auto* button = qobject_cast<platform::PictureHotspot*>(focused)) {
+        EXPECT_FALSE(button->ShowsFocusRing());
+    }
+    EXPECT_EQ(f.SelectedNodeText(), std::optional<std::string>("EPOC"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Unit1SectionFocusTest,
+                         testing::Values(SectionFocusCase{"tree", "Articles"}, SectionFocusCase{"list", "About"},
+                                         SectionFocusCase{"Install", "Articles"},
+                                         SectionFocusCase{"Screenshot", "About"}, SectionFocusCase{"list", "Programs"},
+                                         SectionFocusCase{"Install", "Programs"}));
+
+TEST_F(Unit1Test, TheTreeShowsNoHeader)
+{
+    form_->show();
+    ClickAt(form_->Image5->geometry().center());
+    EXPECT_TRUE(form_->TreeView1->isHeaderHidden());
+    EXPECT_FALSE(form_->TreeView1->header()->isVisible());
+    // The first row starts at the tree's top edge.
+    EXPECT_EQ(form_->TreeView1->visualItemRect(form_->TreeView1->topLevelItem(0)).top(), 0);
+    // Qt still reports the hidden header's cell to assistive tools; it reads
+    // as the tree's name rather than a stray column number.
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(form_->TreeView1);
+    ASSERT_TRUE(tree);
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface* child = tree->child(i);
+        ASSERT_TRUE(child);
+        if (child->role() == QAccessible::ColumnHeader)
+            EXPECT_EQ(child->text(QAccessible::Name), QStringLiteral("Категории"));
+        else
+            EXPECT_EQ(child->role(), QAccessible::TreeItem);
+    }
 }
 
 }  // namespace
