@@ -182,6 +182,7 @@ protected:
             60s))
             << "the main window never appeared";
         main_ = mainWindow->geometry;
+        mainId_ = mainWindow->id;
     }
 
     // The calls the stand-in xdg-open received, each as its argument list.
@@ -329,6 +330,7 @@ protected:
     std::filesystem::path fileManagerRecord_;
     std::optional<std::string> oldBusAddress_;
     Rect main_;
+    Window mainId_ = 0;
 };
 
 TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
@@ -457,6 +459,131 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_EQ(ShellCalls().size(), 1u);
+}
+
+// Every action of the window with the keyboard alone: Tab and Shift+Tab move
+// between the buttons, the tree and the list, Enter and Space press, the
+// arrows choose, Escape closes the screenshot.
+TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
+        },
+        20s))
+        << "the title picture is not shown at its place";
+    // No window manager runs here: the test gives the new window the
+    // keyboard as one would. The pointer rests on bare skin throughout.
+    Rest();
+    x_.GiveFocus(mainId_);
+    const auto press = [&](unsigned long key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            x_.PressKey(key);
+    };
+    const auto pressBack = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            x_.PressKey(XK_Shift_L, XK_Tab);
+    };
+
+    // Programs has the keyboard at start.
+    press(XK_Return);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "Enter on Programs did not show the category tree";
+
+    // Articles, search, About, then the tree, which chooses EPOC on arriving.
+    press(XK_Tab, 4);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kTree)).size() >= 5; }, 10s))
+        << "the tree did not open EPOC on getting the keyboard";
+    // Down onto each group opens it; Left closes it again: Communications,
+    // Database, File, then Games open, and down to Card Games.
+    for (int group = 0; group < 3; ++group) {
+        press(XK_Down);
+        press(XK_Left);
+    }
+    press(XK_Down, 4);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+
+    // The list, and Down: the first program, Card Tower; Enter opens its screenshot.
+    press(XK_Tab);
+    press(XK_Down);
+    press(XK_Return);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "Enter in the list opened no screenshot window titled Card Tower";
+    x_.GiveFocus(shot->id);
+    press(XK_Escape);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "Escape did not close the screenshot window";
+    x_.GiveFocus(mainId_);
+
+    // Install: the installer's host path goes to xdg-open.
+    press(XK_Tab);
+    press(XK_Return);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Enter on Install opened nothing";
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+
+    // Screenshot, with Space this time, and Escape again.
+    press(XK_Tab);
+    press(XK_space);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "Space on Screenshot opened no screenshot window";
+    x_.GiveFocus(shot->id);
+    press(XK_Escape);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "Escape did not close the screenshot window";
+    x_.GiveFocus(mainId_);
+
+    // The site link: the publisher's address goes to xdg-open.
+    press(XK_Tab);
+    press(XK_Return);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s))
+        << "Enter on the site link opened nothing";
+    EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
+
+    // Back past Screenshot, Install, the list, the tree, About and the search
+    // to Articles: the article index fills the content area.
+    pressBack(7);
+    press(XK_Return);
+    Shot articles;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            articles = CaptureInMain(kBrowserArea);
+            return DarkPixels(articles) > 300;
+        },
+        120s))
+        << "Enter on Articles did not show the article index";
+    e2e::WaitUntil([] { return false; }, 1s);  // let late images and fonts settle
+    articles = CaptureInMain(kBrowserArea);
+
+    // The search, then About.
+    press(XK_Tab, 2);
+    press(XK_Return);
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            const Shot about = CaptureInMain(kBrowserArea);
+            return DarkPixels(about) > 300 && !(about == articles);
+        },
+        60s))
+        << "Enter on About did not replace the articles";
+
+    // Back to Programs: the tree and the list come back as they were.
+    pressBack(3);
+    press(XK_Return);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "Enter on Programs did not bring the program list back";
+
+    // Shift+Tab from the first button wraps round to Exit, which ends the program.
+    pressBack(1);
+    press(XK_Return);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "Enter on Exit did not end the program";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with

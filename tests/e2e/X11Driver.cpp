@@ -154,6 +154,12 @@ void X11Driver::RequestClose(Window window)
     XSync(display_, False);
 }
 
+void X11Driver::GiveFocus(Window window)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
 Shot X11Driver::Capture(const Rect& area)
 {
     Shot shot;

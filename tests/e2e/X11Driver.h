@@ -56,6 +56,9 @@ public:
     // What a window manager sends when the user clicks the close box or
     // presses Alt+F4.
     void RequestClose(Window window);
+    // What a window manager does for a window that appears: gives it the
+    // keyboard.
+    void GiveFocus(Window window);
 
     Shot Capture(const Rect& area);
 
