@@ -108,3 +108,14 @@ bool DiscRoot::FileExists(const std::string& discPath) const
     const fs::file_status status = fs::status(HostPath(discPath), ec);
     return fs::exists(status) && !fs::is_directory(status);
 }
+
+bool DiscRoot::EntryExists(const std::string& discPath) const
+{
+    if (!discPath.empty() && IsSeparator(discPath.back()))
+        return false;
+    const fs::path host = HostPath(discPath);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(host, ec)))
+        return false;
+    return !fs::is_directory(fs::status(host, ec));
+}

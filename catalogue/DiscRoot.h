@@ -25,6 +25,11 @@ public:
     // True when the path names an existing entry that is not a directory.
     bool FileExists(const std::string& discPath) const;
 
+    // True when the path names an entry that is not a directory, whether or
+    // not it can be opened: a link to nothing counts. What is read from such
+    // an entry reports that it cannot be opened, not that it is missing.
+    bool EntryExists(const std::string& discPath) const;
+
 private:
     std::filesystem::path root_;
     std::filesystem::path currentDir_;
