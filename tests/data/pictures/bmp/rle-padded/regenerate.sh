@@ -12,6 +12,8 @@
 # ImageMagick's reading of the run-length .bmp itself agrees with the .ppm at
 # every width but 1 and 2, where its reader loses pixels of rows whose padding
 # run reaches past the end of its pixel buffer; the script says where.
+# ImageMagick 6 writes no RLE4 (asked for 4 bits, it still writes RLE8), so
+# run-length 4-bit rows past the edge are covered by BmpFixtureTest alone.
 set -e
 cd "$(dirname "$0")"
 for w in 1 2 3 5 6 7 13 101; do
