@@ -645,13 +645,29 @@ private:
         const QTransform full = Full();
         if (inPath_) {
             if (fromCurrent) {
-                path_.connectPath(full.map(logical));
+                ContinueFigure(full.map(logical));
             } else {
                 path_.addPath(full.map(logical));
             }
             return;
         }
         Draw(full.map(logical), full, false, true);
+    }
+
+    // Appends the lines and curves of `figure`, which starts at the current
+    // position, to the path's current figure. (Qt's connectPath would make the
+    // joining point the figure's start, so that closing it went there.)
+    void ContinueFigure(const QPainterPath& figure)
+    {
+        for (int i = 1; i < figure.elementCount(); ++i) {
+            const QPainterPath::Element e = figure.elementAt(i);
+            if (e.isCurveTo() && i + 2 < figure.elementCount()) {
+                path_.cubicTo(e, figure.elementAt(i + 1), figure.elementAt(i + 2));
+                i += 2;
+            } else if (e.isLineTo()) {
+                path_.lineTo(e);
+            }
+        }
     }
 
     // A closed figure: filled with the brush and outlined with the pen.

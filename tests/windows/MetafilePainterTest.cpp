@@ -631,6 +631,34 @@ TEST(MetafilePainterPath, ManyFiguresFillWithoutSeams)
     }
 }
 
+// Figures of one path, each a move and lines closed back to that move: each
+// closes on its own first point, and nothing joins one figure to the next.
+TEST(MetafilePainterPath, EachFigureClosesOnItsOwnStart)
+{
+    std::vector<mf::Record> records = {Solid(0, 0, 255), NullPen(), mf::BeginPath{}};
+    for (int left : {10, 40, 70}) {
+        records.push_back(mf::MoveTo{{left, 10}});
+        records.push_back(mf::PolylineTo{{{left + 20, 10}, {left + 10, 40}}});
+        records.push_back(mf::CloseFigure{});
+        records.push_back(mf::MoveTo{{left, 90}});
+        records.push_back(mf::PolyBezierTo{{{left + 5, 90}, {left + 15, 90}, {left + 20, 90}}});
+        records.push_back(mf::LineTo{{left + 10, 60}});
+        records.push_back(mf::CloseFigure{});
+    }
+    records.push_back(mf::EndPath{});
+    records.push_back(mf::FillPath{});
+    const QImage image = Paint(Wmf(records), QSize(100, 100), QRect(0, 0, 100, 100));
+    for (int left : {10, 40, 70}) {
+        EXPECT_EQ(image.pixel(left + 10, 15), qRgb(0, 0, 255)) << left;
+        EXPECT_EQ(image.pixel(left + 10, 85), qRgb(0, 0, 255)) << left;
+        // Between the figures and between the rows: nothing.
+        EXPECT_TRUE(IsWhite(image.pixel(left + 25, 12))) << left;
+        EXPECT_TRUE(IsWhite(image.pixel(left + 25, 88))) << left;
+        EXPECT_TRUE(IsWhite(image.pixel(left + 10, 50))) << left;
+    }
+    EXPECT_TRUE(IsWhite(image.pixel(5, 50)));
+}
+
 // Two squares, the inner one drawn the same way round: the winding rule
 // fills the inner one, the alternate rule leaves it clear; as a path and as
 // one record of polygons.
