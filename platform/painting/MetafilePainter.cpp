@@ -34,8 +34,11 @@ constexpr int kDefaultFontPixels = 12;
 // Far beyond any screenshot; keeps a damaged font height from costing much.
 constexpr double kLargestFontPixels = 2000;
 // A clip of more path elements than any real picture builds is not combined
-// further: each combination costs in proportion to the edges.
+// further: each combination costs in proportion to the edges. Nor are clips
+// combined once all combinations together have handled this many elements,
+// which only a hostile file reaches.
 constexpr int kMaxClipElements = 100000;
+constexpr int64_t kMaxClipWork = 20000000;
 
 // Raster operations without a source bitmap.
 constexpr uint32_t kBlackness = 0x00000042;
@@ -483,7 +486,14 @@ private:
         return path;
     }
 
-    static bool TooComplex(const QPainterPath& path) { return path.elementCount() > kMaxClipElements; }
+    // Whether combining `path` costs more than a picture may spend; if not, it is spent.
+    bool TooComplex(const QPainterPath& path)
+    {
+        if (path.elementCount() > kMaxClipElements || clipWork_ > kMaxClipWork)
+            return true;
+        clipWork_ += path.elementCount();
+        return false;
+    }
 
     void CombineClip(const QPainterPath& shape, int32_t mode)
     {
@@ -727,6 +737,7 @@ private:
     const pictures::Metafile& metafile_;
     QRect target_;
     QPointF referenceViewportExt_{1, 1};
+    int64_t clipWork_ = 0;
     DcState state_;
     std::vector<DcState> saved_;
     bool inPath_ = false;

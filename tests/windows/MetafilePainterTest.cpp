@@ -544,6 +544,20 @@ TEST(MetafilePainterClip, ClipRecordsAndRegionModes)
     }
 }
 
+// A region of more rectangles than any real picture clips with is skipped:
+// the clip stays as it was.
+TEST(MetafilePainterClip, RegionBeyondTheLimitIsSkipped)
+{
+    std::vector<mf::Box> boxes;
+    for (int i = 0; i < 25000; ++i)
+        boxes.push_back({i % 50, i / 500, i % 50 + 1, i / 500 + 1});
+    const QImage image = Paint(Wmf({mf::IntersectClipRect{{0, 0, 50, 100}}, mf::SelectClipRegion{Boxes(boxes)},
+                                    Solid(0, 0, 255), NullPen(), mf::Rectangle{{0, 0, 100, 100}}}),
+                               QSize(100, 100), QRect(0, 0, 100, 100));
+    EXPECT_EQ(image.pixel(25, 75), qRgb(0, 0, 255));
+    EXPECT_TRUE(IsWhite(image.pixel(75, 25)));
+}
+
 // A .emf's clip region is in its device's pixels, whatever the mapping.
 TEST(MetafilePainterClip, EmfRegionIsInDevicePixels)
 {
