@@ -23,6 +23,7 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/Unit1.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::InstallQtTranslations(app);
     const std::string root = argc > 1 ? argv[1] : SAMPLE_DISC_DIR;
     const DiscRoot disc(root, root);
     NoShell shell;

@@ -14,6 +14,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/QtTranslations.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     // has no use for it. QT_LOGGING_RULES can still turn it back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
+    // The window speaks Russian; so do the toolkit's own texts.
+    platform::InstallQtTranslations(app);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
     platform::SetApplicationTitle(title);
