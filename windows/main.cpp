@@ -40,8 +40,6 @@ int main(int argc, char** argv)
     // has no use for it. QT_LOGGING_RULES can still turn it back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
-    // The window speaks Russian; so do the toolkit's own texts.
-    platform::InstallQtTranslations(app);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
     platform::SetApplicationTitle(title);
@@ -59,6 +57,10 @@ int main(int argc, char** argv)
     const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
     if (choice.exitCode)
         return *choice.exitCode;
+    // The windows speak Russian; from here on so do the toolkit's own texts
+    // (message boxes, the articles' context menu). The command line's
+    // answers above stay in English.
+    platform::InstallQtTranslations(app);
     const DiscRoot disc(choice.root, currentDir);
     XdgOpenShell shell;
 
