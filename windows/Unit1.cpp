@@ -17,6 +17,7 @@
 #include "platform/SkinForm.h"
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
+#include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
 #include "windows/ProgramFinder.h"
 
@@ -65,6 +66,7 @@ TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webA
     setAutoFillBackground(true);
 
     CreateElements(webAddress);
+    WebBrowser1->SetLinkHandler(ArticleLinkOpener(disc_, shell));
 
     platform::RunShowingErrors([this] { logic_.FormCreate(); });
 }

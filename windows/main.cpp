@@ -14,6 +14,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/QtTranslations.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv)
     const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
     if (choice.exitCode)
         return *choice.exitCode;
+    // The windows speak Russian; from here on so do the toolkit's own texts
+    // (message boxes, the articles' context menu). The command line's
+    // answers above stay in English.
+    platform::InstallQtTranslations(app);
     const DiscRoot disc(choice.root, currentDir);
     XdgOpenShell shell;
 

@@ -92,6 +92,57 @@ Rect DarkBox(const Shot& shot)
     return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
+// Whether a pixel belongs to a link: the articles draw links orange
+// (#c05800), shaded into the white page at their edges.
+bool LinkPixel(uint32_t rgb)
+{
+    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    return r - b > 80 && r - g > 40;
+}
+
+// The links shown, one box per band of rows holding link pixels, top to
+// bottom; an underline (a band of a row or two) belongs to the text above it.
+std::vector<Rect> LinkBoxes(const Shot& shot)
+{
+    std::vector<Rect> bands;
+    bool inBand = false;
+    for (int y = 0; y < shot.area.height; ++y) {
+        int left = shot.area.width, right = -1;
+        for (int x = 0; x < shot.area.width; ++x)
+            if (LinkPixel(shot.At(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) {
+            bands.push_back(Rect{left, y, right - left + 1, 1});
+        } else {
+            Rect& band = bands.back();
+            const int bandRight = std::max(band.x + band.width, right + 1);
+            band.x = std::min(band.x, left);
+            band.width = bandRight - band.x;
+            band.height = y - band.y + 1;
+        }
+        inBand = true;
+    }
+    std::vector<Rect> boxes;
+    for (const Rect& band : bands) {
+        if (band.height > 2 || boxes.empty()) {
+            boxes.push_back(band);
+            continue;
+        }
+        Rect& box = boxes.back();
+        const int boxRight = std::max(box.x + box.width, band.x + band.width);
+        box.x = std::min(box.x, band.x);
+        box.width = boxRight - box.x;
+        box.height = band.y + band.height - box.y;
+    }
+    return boxes;
+}
+
 // A host path as a file:// URI: every byte but unreserved ones and the
 // slashes percent-encoded.
 std::string FileUri(const std::string& path)
@@ -536,6 +587,71 @@ TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
         ASSERT_NO_FATAL_FAILURE(CarryOnAfterTheStartUpError());
         program_.reset();
     }
+}
+
+// Links in the articles: a page on the disc opens in the panel, an
+// installer opens as Install opens it, the publisher's site goes to the
+// browser, and the article stays in the panel.
+TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+
+    // The index lists three articles.
+    ClickInMain(kArticles);
+    Rest();
+    std::vector<Rect> links;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 3; }, 120s))
+        << "the article index never showed its three links; " << links.size() << " shown";
+
+    // The first article, on installing, in the panel: a link to an installer
+    // and one back to the index.
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    Rest();
+    Shot article;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            article = CaptureInMain(kBrowserArea);
+            return (links = LinkBoxes(article)).size() == 2;
+        },
+        30s))
+        << "the article on installing did not replace the index";
+    EXPECT_TRUE(ShellCalls().empty());
+
+    // Its installer link opens the installer exactly as Install does.
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "the installer link opened nothing";
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+    Rest();
+    e2e::WaitUntil([] { return false; }, 1s);  // time for a wrong page to come
+    EXPECT_EQ(LinkBoxes(CaptureInMain(kBrowserArea)), links) << "the article did not stay";
+    EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(article)) << "the article did not stay";
+
+    // About names the publisher's site: its link goes to the browser.
+    ClickInMain(kAbout);
+    Rest();
+    Shot about;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            about = CaptureInMain(kBrowserArea);
+            return (links = LinkBoxes(about)).size() == 1 && DarkPixels(about) > 300;
+        },
+        30s))
+        << "the About page did not show its one link";
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "the site link opened nothing";
+    EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
+    Rest();
+    e2e::WaitUntil([] { return false; }, 1s);
+    EXPECT_EQ(LinkBoxes(CaptureInMain(kBrowserArea)), links) << "the About page did not stay";
+    EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(about)) << "the About page did not stay";
+
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
 // No program opens .sis files: xdg-open fails, and the file manager shows

@@ -204,8 +204,9 @@ TEST_F(Unit1Test, WebEngineWaitsForTheFirstPlacement)
 
     PlaceBrowser(*form_, BrowserPlace::Filled);
     EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
-    QWebEngineView* view = form_->findChild<QWebEngineView*>();
-    ASSERT_TRUE(view);
+    // The engine starts in steps of the event loop.
+    QWebEngineView* view = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (view = form_->findChild<QWebEngineView*>()) != nullptr; }, 30s));
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Index"); }, 30s))
         << "still " << testing::PrintToString(view->title());
 }
@@ -218,6 +219,7 @@ TEST_F(Unit1Test, AboutHotspotNavigates)
     EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
     EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("about.html"));
     EXPECT_TRUE(form_->Image2->isHidden());
+    ASSERT_TRUE(WaitUntil([&] { return form_->WebBrowser1->View() != nullptr; }, 30s));
     auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
     ASSERT_TRUE(view);
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s))
