@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
+#include "catalogue/DiscImage.h"
 #include "checking/DiscCheck.h"
 
 namespace fs = std::filesystem;
@@ -120,7 +121,7 @@ Options AddOptions(QCommandLineParser& parser)
 
 // What the parsed arguments settle by themselves: help, version and usage
 // errors give an exit code; otherwise the root given, if any (checked to be
-// an existing folder).
+// an existing folder or disc image).
 struct Parsed {
     std::optional<fs::path> root;
     std::optional<int> exitCode;
@@ -152,8 +153,8 @@ Parsed Parse(QCommandLineParser& parser, const Options& options, const QStringLi
     const fs::file_status status = given.empty() ? fs::file_status() : fs::status(given, ec);
     if (!fs::exists(status))
         return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0]))};
-    if (!fs::is_directory(status))
-        return {{}, UsageError(QStringLiteral("not a folder: '%1'").arg(positional[0]))};
+    if (!fs::is_directory(status) && !(fs::is_regular_file(status) && LooksLikeDiscImage(given)))
+        return {{}, UsageError(QStringLiteral("not a folder or a disc image: '%1'").arg(positional[0]))};
     return {fs::absolute(given).lexically_normal(), std::nullopt};
 }
 

@@ -1,8 +1,9 @@
 // The disc's start-up shell. The optional argument is the disc's root (its
-// mount point); without it the disc is looked for (windows/CommandLine.h).
+// mount point, or a disc image); without it the disc is looked for (windows/CommandLine.h).
 // With --check it checks the disc instead, without a window.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -56,7 +57,13 @@ int main(int argc, char** argv)
     const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
     if (choice.exitCode)
         return *choice.exitCode;
-    const DiscRoot disc(choice.root, currentDir);
+    std::string error;
+    const std::optional<DiscRoot> opened = DiscRoot::Open(choice.root, currentDir, error);
+    if (!opened) {
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", title.c_str(), choice.root.c_str(), error.c_str());
+        return 2;
+    }
+    const DiscRoot& disc = *opened;
     XdgOpenShell shell;
 
     // The main window's creation already loads the start page; the screenshot
