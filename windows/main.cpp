@@ -3,7 +3,6 @@
 // With --check it checks the disc instead, without a window.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -57,13 +56,7 @@ int main(int argc, char** argv)
     const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
     if (choice.exitCode)
         return *choice.exitCode;
-    std::string error;
-    const std::optional<DiscRoot> opened = DiscRoot::Open(choice.root, currentDir, error);
-    if (!opened) {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", title.c_str(), choice.root.c_str(), error.c_str());
-        return 2;
-    }
-    const DiscRoot& disc = *opened;
+    const DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
 
     // The main window's creation already loads the start page; the screenshot
