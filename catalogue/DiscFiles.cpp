@@ -50,6 +50,8 @@ public:
     {
         return ReadRegularFile(host, maxBytes, bytes);
     }
+
+    std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
 };
 
 }  // namespace

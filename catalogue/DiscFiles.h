@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
     virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
                              std::vector<uint8_t>& bytes) const = 0;
+    // A host path that programs outside the shell can open for the file or
+    // folder: the path itself on the host's file system; for an image, a
+    // copy (of a folder with all below it) in a private folder of the user's
+    // cache, made once and removed with the image's view. Nothing when no
+    // copy can be made.
+    virtual std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const = 0;
 };
 
 // The host's file system.

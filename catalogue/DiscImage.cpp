@@ -4,10 +4,12 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -266,6 +268,51 @@ public:
         return ReadOutcome::Read;
     }
 
+    std::optional<fs::path> HostCopy(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->HostCopy(host);
+        const Node* node = Find(*inside);
+        if (!node || inside->empty() || (node->kind != Kind::RegularFile && node->kind != Kind::Directory))
+            return std::nullopt;
+
+        std::lock_guard<std::mutex> lock(copyMutex_);
+        // Already copied, itself or with a folder above it.
+        for (std::string above = *inside;;) {
+            if (const auto known = copies_.find(above); known != copies_.end())
+                return above == *inside ? known->second : known->second / inside->substr(above.size() + 1);
+            const std::size_t slash = above.rfind('/');
+            if (slash == std::string::npos)
+                break;
+            above.resize(slash);
+        }
+        if (!MakeCopiesFolder())
+            return std::nullopt;
+        // The names come from the index: never empty, ".", ".." nor holding
+        // a '/', so the copy stays below the private folder.
+        fs::path target = copies_folder_;
+        for (const std::string& part : Split(*inside))
+            target /= part;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        uint64_t budget = kMaxImageCopyBytes;
+        if (ec || !Copy(*inside, *node, target, 0, budget)) {
+            fs::remove_all(target, ec);
+            return std::nullopt;
+        }
+        copies_.emplace(*inside, target);
+        return target;
+    }
+
+    ~ImageFiles() override
+    {
+        if (!copies_folder_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(copies_folder_, ignored);
+        }
+    }
+
 private:
     struct Node {
         Kind kind;
@@ -352,6 +399,94 @@ private:
         return next_ == order + 1;
     }
 
+    static std::vector<std::string> Split(const std::string& inside)
+    {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start < inside.size()) {
+            std::size_t end = inside.find('/', start);
+            if (end == std::string::npos)
+                end = inside.size();
+            parts.push_back(inside.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+    // A private folder of this run, made on the first copy.
+    bool MakeCopiesFolder() const
+    {
+        if (!copies_folder_.empty())
+            return true;
+        const fs::path parent = ImageCopiesFolder();
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        fs::permissions(parent, fs::perms::owner_all, ec);
+        std::string pattern = (parent / "image-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        copies_folder_ = pattern;
+        return true;
+    }
+
+    bool Copy(const std::string& inside, const Node& node, const fs::path& target, int depth, uint64_t& budget) const
+    {
+        if (node.kind == Kind::RegularFile)
+            return CopyFile(node, target, budget);
+        if (node.kind != Kind::Directory)
+            return true;  // links and devices stay behind, as nothing reads them
+        if (depth > 64 || ::mkdir(target.c_str(), 0700) != 0)
+            return false;
+        for (const std::string& child : node.children) {
+            const std::string path = inside.empty() ? child : inside + "/" + child;
+            const Node* of = Find(path);
+            if (of && !Copy(path, *of, target / child, depth + 1, budget))
+                return false;
+        }
+        return true;
+    }
+
+    bool CopyFile(const Node& node, const fs::path& target, uint64_t& budget) const
+    {
+        if (node.sizeKnown && node.size > budget)
+            return false;
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        {
+            std::lock_guard<std::mutex> lock(readerMutex_);
+            Utf8Locale utf8;
+            ok = SeekTo(node.order);
+            std::vector<uint8_t> block(kReadBlock);
+            uint64_t written = 0;
+            while (ok) {
+                const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
+                if (got <= 0) {
+                    ok = got == 0;
+                    break;
+                }
+                written += static_cast<uint64_t>(got);
+                // No more than the entry claims, nor than the copy may take.
+                if (written > budget || (node.sizeKnown && written > node.size)) {
+                    ok = false;
+                    break;
+                }
+                for (la_ssize_t done = 0; ok && done < got;) {
+                    const ssize_t put = ::write(fd, block.data() + done, static_cast<std::size_t>(got - done));
+                    ok = put > 0;
+                    done += put > 0 ? put : 0;
+                }
+            }
+            if (!ok)
+                Forget();
+            budget -= std::min(budget, written);
+        }
+        if (::close(fd) != 0)
+            ok = false;
+        return ok;
+    }
+
     void Forget() const
     {
         reader_.reset();
@@ -365,6 +500,10 @@ private:
     mutable std::mutex readerMutex_;
     mutable Archive reader_;
     mutable std::size_t next_ = 0;  // the order of the header the reader gives next
+
+    mutable std::mutex copyMutex_;
+    mutable fs::path copies_folder_;
+    mutable std::unordered_map<std::string, fs::path> copies_;
 };
 
 }  // namespace
@@ -382,6 +521,15 @@ bool LooksLikeDiscImage(const fs::path& file)
                        std::memcmp(iso.data(), "CD001", 5) == 0;
     ::close(fd);
     return isZip || isIso;
+}
+
+fs::path ImageCopiesFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/')
+        return fs::path(cache) / "discshell";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && home[0] ? home : "/tmp") / ".cache" / "discshell";
 }
 
 std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::string& error)

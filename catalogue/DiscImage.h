@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,3 +30,10 @@ std::shared_ptr<const DiscFiles> OpenDiscImage(const std::filesystem::path& imag
 // is refused rather than read.
 constexpr std::size_t kMaxImageEntries = 1'000'000;
 constexpr std::size_t kMaxImagePathBytes = 4096;
+// The most one copy out of an image (a file, or a folder with all below it)
+// may write.
+constexpr uint64_t kMaxImageCopyBytes = uint64_t{4} * 1024 * 1024 * 1024;
+
+// The folder that holds an image's copies, one per opened image:
+// $XDG_CACHE_HOME/discshell (or ~/.cache/discshell).
+std::filesystem::path ImageCopiesFolder();

@@ -131,3 +131,9 @@ ReadOutcome DiscRoot::Read(const fs::path& host, uint64_t maxBytes, std::vector<
 {
     return files_->Read(host, maxBytes, bytes);
 }
+
+fs::path DiscRoot::HostCopy(const std::string& discPath) const
+{
+    const fs::path host = HostPath(discPath);
+    return files_->HostCopy(host).value_or(host);
+}

@@ -45,6 +45,12 @@ public:
     // A host path's bytes (DiscFiles::Read).
     ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const;
 
+    // The host path of a disc path for programs outside the shell: on an
+    // image, a private copy of the file or folder (DiscFiles::HostCopy);
+    // the host path itself when no copy can be made, so that opening it
+    // fails as a missing file does.
+    std::filesystem::path HostCopy(const std::string& discPath) const;
+
     const DiscFiles& Files() const { return *files_; }
     // True when the root is a disc image rather than a folder.
     bool IsImage() const { return files_ != FolderFiles(); }

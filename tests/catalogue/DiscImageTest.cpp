@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -170,19 +171,7 @@ TEST(DiscImageLimits, TextBeyondTheLimitIsRefused)
     // Huge.txt again, its sizes rewritten to claim a few bytes: only
     // inflating tells.
     std::string bytes = ReadAll(zip);
-    const std::string name = "EpocList/Huge.txt";
-    int patched = 0;
-    for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) {
-        // Local header: sizes 8 and 4 bytes before the name's length field;
-        // central header: 4 bytes more before it.
-        const bool central = bytes.compare(at - 46, 4, "PK\x01\x02") == 0;
-        const std::size_t size = central ? at - 46 + 24 : at - 30 + 22;
-        if (central || bytes.compare(at - 30, 4, "PK\x03\x04") == 0) {
-            bytes.replace(size, 4, std::string("\x10\0\0\0", 4));
-            ++patched;
-        }
-    }
-    ASSERT_EQ(patched, 2);
+    ASSERT_EQ(RewriteClaimedSize(bytes, "EpocList/Huge.txt", 16), 2);
     const fs::path lying = temp.Base() / "lying.zip";
     WriteAll(lying, bytes);
 
@@ -256,6 +245,64 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
     EXPECT_EQ(error, "neither a folder nor a disc image (ISO 9660 or ZIP)");
     EXPECT_FALSE(DiscRoot::Open(temp.Base() / "missing.iso", temp.CurrentDir(), error));
     EXPECT_EQ(error, "no such folder or disc image");
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const fs::path& file)
+{
+    return ReadAll(file);
+}
+
+// Installers and old programs' folders leave the image as copies in a
+// private folder of the user's cache, once, and go with the disc's view.
+TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
+{
+    TempDisc temp;
+    temp.Write("\\Coll\\Chess.sis", "chess installer");
+    temp.Write("\\Coll\\Old\\0042\\CHESS.APP", "old chess");
+    temp.Write("\\Coll\\Old\\0042\\Data\\board.dat", "board");
+    const fs::path zip = temp.Base() / "disc.zip";
+    ZipFolder(temp.Root(), zip);
+    MakeZip(temp.Base() / "lying.zip", {{"Coll/Big.sis", "x", 1000}});
+    const fs::path cache = temp.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    fs::path copies;
+    {
+        std::string error;
+        const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+        ASSERT_TRUE(disc) << error;
+        const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS");
+        EXPECT_EQ(FileText(installer), "chess installer");
+        copies = installer.parent_path().parent_path();
+        EXPECT_EQ(copies.parent_path(), cache / "discshell");
+        EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(disc->HostCopy("\\Coll\\Chess.sis"), installer);
+
+        const fs::path folder = disc->HostCopy("\\Coll\\Old\\0042\\");
+        EXPECT_EQ(folder, copies / "Coll" / "Old" / "0042");
+        EXPECT_EQ(FileText(folder / "CHESS.APP"), "old chess");
+        EXPECT_EQ(FileText(folder / "Data" / "board.dat"), "board");
+        EXPECT_EQ(disc->HostCopy("\\Coll\\Old\\0042\\Data\\board.dat"), folder / "Data" / "board.dat");
+
+        // Nothing to copy: the host path itself, which opens nothing.
+        EXPECT_EQ(disc->HostCopy("\\Coll\\missing.sis"), disc->HostPath("\\Coll\\missing.sis"));
+        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Coll\\missing.sis")));
+    }
+    EXPECT_FALSE(fs::exists(copies));
+
+    // An entry that inflates beyond what it claims is not copied.
+    std::string bytes = ReadAll(temp.Base() / "lying.zip");
+    ASSERT_EQ(RewriteClaimedSize(bytes, "Coll/Big.sis", 16), 2);
+    WriteAll(temp.Base() / "lying.zip", bytes);
+    std::string error;
+    const std::optional<DiscRoot> lying = DiscRoot::Open(temp.Base() / "lying.zip", temp.CurrentDir(), error);
+    ASSERT_TRUE(lying) << error;
+    EXPECT_FALSE(fs::exists(lying->HostCopy("\\Coll\\Big.sis")));
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -75,6 +75,26 @@ inline void ZipFolder(const std::filesystem::path& folder, const std::filesystem
     MakeZip(zip, entries);
 }
 
+// Rewrites the size a ZIP archive claims for an entry's inflated bytes, in
+// its local header and in the central directory; the number of fields
+// rewritten (2 when the entry was found).
+inline int RewriteClaimedSize(std::string& zip, const std::string& name, std::uint32_t size)
+{
+    const std::string field{static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                            static_cast<char>(size >> 24)};
+    int rewritten = 0;
+    for (std::size_t at = zip.find(name); at != std::string::npos; at = zip.find(name, at + 1)) {
+        if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0) {
+            zip.replace(at - 46 + 24, 4, field);
+            ++rewritten;
+        } else if (at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04") == 0) {
+            zip.replace(at - 30 + 22, 4, field);
+            ++rewritten;
+        }
+    }
+    return rewritten;
+}
+
 inline std::string ReadAll(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
