@@ -19,6 +19,7 @@
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
+#include "support/DiscImages.h"
 #include "support/PrivateSessionBus.h"
 
 namespace {
@@ -457,6 +458,67 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_EQ(ShellCalls().size(), 1u);
+}
+
+// The same disc as an ISO image (Joliet names): the tree, a list, a
+// screenshot, Install with a private copy of the installer, the articles;
+// the copies are gone once the program has ended.
+TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
+{
+    const std::filesystem::path iso = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
+    const std::filesystem::path cache = work_ / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    Start(iso.string());
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
+        << "the category tree did not show";
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kTree, 7, "the Games group");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+
+    Rest();
+    ClickInMain(kScreenshot);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "no screenshot window titled Card Tower";
+    const Shot picture = e2e::LoadBmp24(SAMPLE_DISC_DIR "/images/cardtower.bmp");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return x_.Capture(shot->geometry).pixels == picture.pixels; }, 10s))
+        << "the screenshot window does not show cardtower.bmp";
+    x_.RequestClose(shot->id);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "the screenshot window did not close";
+    Rest();
+
+    // Install: xdg-open gets a copy of the installer in the private folder.
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
+    const std::vector<std::vector<std::string>> calls = ShellCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].size(), 1u);
+    const std::filesystem::path copy = calls[0][0];
+    EXPECT_EQ(copy.filename(), "cardtower.sis");
+    EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
+    EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+
+    ClickInMain(kArticles);
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return DarkPixels(CaptureInMain(kBrowserArea)) > 300; }, 120s))
+        << "the article index never showed";
+
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with
