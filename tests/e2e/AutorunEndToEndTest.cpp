@@ -460,9 +460,10 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     EXPECT_EQ(ShellCalls().size(), 1u);
 }
 
-// The same disc as an ISO image (Joliet names): the tree, a list, a
-// screenshot, Install with a private copy of the installer, the articles;
-// the copies are gone once the program has ended.
+// The same disc as an ISO image (Joliet names): the tree, Old Soft with a
+// private copy of a program's folder, a list, a screenshot, Install with a
+// private copy of the installer, the articles; the copies are gone once the
+// program has ended.
 TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
 {
     const std::filesystem::path iso = work_ / "sample.iso";
@@ -478,6 +479,25 @@ TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
     ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
         << "the category tree did not show";
     ClickBand(kTree, 0, "tree roots");
+
+    // Old Soft, the last of EPOC's nodes: Star Atlas's folder is copied whole.
+    ClickBand(kTree, 13, "EPOC's nodes");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 4; }, 10s))
+        << "the Old Soft list does not show its four programs";
+    ClickBand(kList, 2, "the Old Soft list");  // Chess, Chess Classic, Star Atlas, Tide Tables
+    Rest();
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened no folder";
+    ASSERT_EQ(ShellCalls().size(), 1u);
+    ASSERT_EQ(ShellCalls()[0].size(), 1u);
+    const std::filesystem::path folder = ShellCalls()[0][0];
+    EXPECT_EQ(folder.filename(), "0051");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_DISC_DIR "/Coll/Old/0051"))
+        EXPECT_EQ(disc_images::ReadAll(folder / entry.path().filename()), disc_images::ReadAll(entry.path()))
+            << entry.path().filename();
+
     ClickBand(kTree, 4, "EPOC's groups");
     ClickBand(kTree, 7, "the Games group");
     Rest();
@@ -500,11 +520,10 @@ TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
 
     // Install: xdg-open gets a copy of the installer in the private folder.
     ClickInMain(kInstall);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "Install opened nothing";
     const std::vector<std::vector<std::string>> calls = ShellCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    ASSERT_EQ(calls[0].size(), 1u);
-    const std::filesystem::path copy = calls[0][0];
+    ASSERT_EQ(calls[1].size(), 1u);
+    const std::filesystem::path copy = calls[1][0];
     EXPECT_EQ(copy.filename(), "cardtower.sis");
     EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
     EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
@@ -519,6 +538,7 @@ TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with
