@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -146,11 +147,14 @@ public:
         if (!a)
             return false;
         std::unordered_map<std::string, std::string> links;  // path -> the path whose bytes it shares
+        bool iso = false;
         for (std::size_t order = 0;; ++order) {
             archive_entry* entry = nullptr;
             const int got = archive_read_next_header(a.get(), &entry);
             if (got == ARCHIVE_EOF)
                 break;
+            iso = (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ISO9660 &&
+                  archive_filter_count(a.get()) == 1;
             if (got < ARCHIVE_WARN) {
                 const char* why = archive_error_string(a.get());
                 error = why ? why : "its directory cannot be read";
@@ -163,7 +167,7 @@ public:
             const std::optional<std::vector<std::string>> parts = Components(entry);
             if (!parts || parts->empty())
                 continue;
-            Node node{Kind::Other, 0, false, order, {}};
+            Node node{Kind::Other, 0, false, order, {}, -1};
             const mode_t type = archive_entry_filetype(entry);
             const char* hardlink = archive_entry_hardlink(entry);
             if (type == AE_IFDIR) {
@@ -173,6 +177,11 @@ public:
                 node.sizeKnown = archive_entry_size_is_set(entry) != 0;
                 node.size =
                     node.sizeKnown ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
+                // An ISO file's bytes follow its header where the reader
+                // stands now; they are read from there, without going
+                // through the directory again.
+                if (iso && !hardlink && node.sizeKnown && node.size > 0)
+                    node.offset = archive_filter_bytes(a.get(), 0);
             }
             const std::string path = Join(*parts, parts->size());
             if (hardlink && node.kind == Kind::RegularFile) {
@@ -194,8 +203,16 @@ public:
                 from->second.order = to->second.order;
                 from->second.size = to->second.size;
                 from->second.sizeKnown = to->second.sizeKnown;
+                from->second.offset = to->second.offset;
             }
         }
+        fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = "cannot be opened";
+            return false;
+        }
+        struct stat info {};
+        imageBytes_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
         return true;
     }
 
@@ -243,6 +260,13 @@ public:
         if (node->sizeKnown && node->size > maxBytes)
             return ReadOutcome::TooBig;
 
+        if (Cached(node->order, bytes))
+            return bytes.size() > maxBytes ? ReadOutcome::TooBig : ReadOutcome::Read;
+        if (node->offset >= 0 && ReadRun(*node, 0, node->size, bytes)) {
+            Keep(node->order, bytes);
+            return ReadOutcome::Read;
+        }
+
         std::lock_guard<std::mutex> lock(readerMutex_);
         Utf8Locale utf8;
         if (!SeekTo(node->order))
@@ -265,6 +289,7 @@ public:
             }
             bytes.insert(bytes.end(), block.begin(), block.begin() + got);
         }
+        Keep(node->order, bytes);
         return ReadOutcome::Read;
     }
 
@@ -307,6 +332,8 @@ public:
 
     ~ImageFiles() override
     {
+        if (fd_ >= 0)
+            ::close(fd_);
         if (!copies_folder_.empty()) {
             std::error_code ignored;
             fs::remove_all(copies_folder_, ignored);
@@ -320,6 +347,9 @@ private:
         bool sizeKnown;
         std::size_t order;                  // which header holds the bytes
         std::vector<std::string> children;  // a directory's names, in the image's order
+        // Where an ISO image keeps the file's bytes, in one run; -1 when
+        // they must come through libarchive (a ZIP entry, a compressed file).
+        int64_t offset = -1;
     };
 
     // Adds an entry and the directories above it that the image does not
@@ -454,7 +484,14 @@ private:
         if (fd < 0)
             return false;
         bool ok = true;
-        {
+        if (node.offset >= 0) {
+            std::vector<uint8_t> block;
+            for (uint64_t at = 0; ok && at < node.size; at += kReadBlock) {
+                ok = ReadRun(node, at, std::min<uint64_t>(kReadBlock, node.size - at), block) &&
+                     WriteAll(fd, block.data(), block.size());
+            }
+            budget -= std::min(budget, node.size);
+        } else {
             std::lock_guard<std::mutex> lock(readerMutex_);
             Utf8Locale utf8;
             ok = SeekTo(node.order);
@@ -472,11 +509,7 @@ private:
                     ok = false;
                     break;
                 }
-                for (la_ssize_t done = 0; ok && done < got;) {
-                    const ssize_t put = ::write(fd, block.data() + done, static_cast<std::size_t>(got - done));
-                    ok = put > 0;
-                    done += put > 0 ? put : 0;
-                }
+                ok = WriteAll(fd, block.data(), static_cast<std::size_t>(got));
             }
             if (!ok)
                 Forget();
@@ -485,6 +518,68 @@ private:
         if (::close(fd) != 0)
             ok = false;
         return ok;
+    }
+
+    static bool WriteAll(int fd, const uint8_t* data, std::size_t size)
+    {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t put = ::write(fd, data + done, size - done);
+            if (put <= 0)
+                return false;
+            done += static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+
+    // `length` bytes from `at` within an ISO file's run, read straight from
+    // the image; false when the image ends before them (a cut image) or the
+    // run turns out compressed.
+    bool ReadRun(const Node& node, uint64_t at, uint64_t length, std::vector<uint8_t>& bytes) const
+    {
+        const uint64_t start = static_cast<uint64_t>(node.offset) + at;
+        if (start > imageBytes_ || length > imageBytes_ - start)
+            return false;
+        bytes.resize(static_cast<std::size_t>(length));
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t got =
+                ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        // A file kept compressed in the image (zisofs) starts with this mark.
+        static const uint8_t kZisofs[] = {0x37, 0xE4, 0x53, 0x96, 0xC9, 0xDB, 0xD6, 0x07};
+        return at != 0 || bytes.size() < sizeof kZisofs ||
+               !std::equal(kZisofs, kZisofs + sizeof kZisofs, bytes.begin());
+    }
+
+    // Small files (lists, pages, pictures) are read often: their bytes are
+    // kept, up to a budget, the oldest let go first.
+    bool Cached(std::size_t order, std::vector<uint8_t>& bytes) const
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        const auto it = cache_.find(order);
+        if (it == cache_.end())
+            return false;
+        bytes = it->second;
+        return true;
+    }
+
+    void Keep(std::size_t order, const std::vector<uint8_t>& bytes) const
+    {
+        if (bytes.size() > kCachedFileBytes)
+            return;
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        if (!cache_.emplace(order, bytes).second)
+            return;
+        cachedOrder_.push_back(order);
+        cachedBytes_ += bytes.size();
+        while (cachedBytes_ > kCacheBytes && !cachedOrder_.empty()) {
+            const auto oldest = cache_.find(cachedOrder_.front());
+            cachedBytes_ -= oldest->second.size();
+            cache_.erase(oldest);
+            cachedOrder_.pop_front();
+        }
     }
 
     void Forget() const
@@ -500,6 +595,16 @@ private:
     mutable std::mutex readerMutex_;
     mutable Archive reader_;
     mutable std::size_t next_ = 0;  // the order of the header the reader gives next
+
+    int fd_ = -1;
+    uint64_t imageBytes_ = 0;
+
+    static constexpr std::size_t kCachedFileBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kCacheBytes = 32 * 1024 * 1024;
+    mutable std::mutex cacheMutex_;
+    mutable std::unordered_map<std::size_t, std::vector<uint8_t>> cache_;
+    mutable std::deque<std::size_t> cachedOrder_;
+    mutable std::size_t cachedBytes_ = 0;
 
     mutable std::mutex copyMutex_;
     mutable fs::path copies_folder_;

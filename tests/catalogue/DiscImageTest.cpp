@@ -238,6 +238,39 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
         EXPECT_FALSE(error.empty());
     }
 
+    // A folder whose directory record points back at the root, in every
+    // tree of names (primary and Joliet): the folders would never end.
+    TempDisc loopDisc;
+    loopDisc.Write("\\LOOP\\INNER\\A.TXT", "x");
+    const fs::path loop = temp.Base() / "loop.iso";
+    MakeIso(loopDisc.Root(), loop, false);
+    std::string loopBytes = ReadAll(loop);
+    int pointedBack = 0;
+    const std::string joliet("\0L\0O\0O\0P", 8);
+    for (std::size_t descriptor = 16 * 2048;
+         descriptor + 2048 <= loopBytes.size() && static_cast<unsigned char>(loopBytes[descriptor]) != 255;
+         descriptor += 2048) {
+        if (loopBytes[descriptor] != 1 && loopBytes[descriptor] != 2)
+            continue;
+        const std::string rootExtent = loopBytes.substr(descriptor + 156 + 2, 8);
+        std::size_t record =
+            (static_cast<unsigned char>(rootExtent[0]) | static_cast<unsigned char>(rootExtent[1]) << 8 |
+             static_cast<unsigned char>(rootExtent[2]) << 16) *
+            std::size_t{2048};
+        while (record < loopBytes.size() && loopBytes[record] != 0) {
+            const std::string name = loopBytes.substr(record + 33, static_cast<unsigned char>(loopBytes[record + 32]));
+            if (name == "LOOP" || name == joliet) {
+                loopBytes.replace(record + 2, 8, rootExtent);
+                ++pointedBack;
+            }
+            record += static_cast<unsigned char>(loopBytes[record]);
+        }
+    }
+    ASSERT_EQ(pointedBack, 2);
+    WriteAll(loop, loopBytes);
+    EXPECT_FALSE(DiscRoot::Open(loop, temp.CurrentDir(), error));
+    EXPECT_EQ(error, "the disc image cannot be read: Directory structure contains loop");
+
     const fs::path text = temp.Base() / "notes.iso";
     WriteAll(text, "not an image");
     EXPECT_FALSE(LooksLikeDiscImage(text));
