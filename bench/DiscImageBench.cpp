@@ -129,8 +129,13 @@ void MakeDisc(const fs::path& root, const std::vector<std::string>& lists)
         WriteFile(Host(root, lists[i]), listText[i]);
 }
 
+struct Time {
+    double first = 0, median = 0;
+};
+
+// The first run (nothing kept yet) and the median of all.
 template <typename F>
-double MedianMs(F&& step)
+Time Runs(F&& step)
 {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
@@ -138,19 +143,20 @@ double MedianMs(F&& step)
         step();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    const double first = times.front();
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {first, times[times.size() / 2]};
 }
 
 struct Timings {
-    double open = 0, list = 0, screenshot = 0;
+    Time open, list, screenshot;
 };
 
 Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
 {
     Timings t;
     std::optional<DiscRoot> disc;
-    t.open = MedianMs([&] {
+    t.open = Runs([&] {
         std::string error;
         disc = DiscRoot::Open(root, root, error);
         if (!disc) {
@@ -160,13 +166,13 @@ Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
         LoadLines(*disc, kScreenshotIndexPath);
         ProgramNames(*disc, lists.front());
     });
-    t.list = MedianMs([&] {
+    t.list = Runs([&] {
         for (const std::string& name : ProgramNames(*disc, lists[lists.size() / 2]))
             InstallTarget(*disc, 1, lists[lists.size() / 2], name);
     });
     // The last screenshot: on the image the furthest from the start.
     const std::string shot = "\\images\\shot" + std::to_string(kScreenshots - 1) + ".bmp";
-    t.screenshot = MedianMs([&] { pictures::LoadPicture(shot, disc->Files(), disc->HostPath(shot))->Pixels(); });
+    t.screenshot = Runs([&] { pictures::LoadPicture(shot, disc->Files(), disc->HostPath(shot))->Pixels(); });
     return t;
 }
 
@@ -199,9 +205,12 @@ int main(int argc, char** argv)
 
     const Timings onFolder = Measure(folder, lists);
     const Timings onImage = Measure(iso, lists);
-    std::printf("%-40s %10s %10s %8s\n", "median of 5, ms", "folder", "image", "ratio");
-    auto row = [](const char* what, double a, double b) {
-        std::printf("%-40s %10.2f %10.2f %8.1f\n", what, a, b, b / a);
+    std::printf("%-40s %8s %8s %7s   %8s %8s %7s\n", "ms (5 runs)", "folder", "image", "ratio", "folder", "image",
+                "ratio");
+    std::printf("%-40s %26s   %26s\n", "", "---------- first ----------", "---------- median ---------");
+    auto row = [](const char* what, const Time& a, const Time& b) {
+        std::printf("%-40s %8.2f %8.2f %7.1f   %8.2f %8.2f %7.1f\n", what, a.first, b.first, b.first / a.first,
+                    a.median, b.median, b.median / a.median);
     };
     row("open + index + first category's list", onFolder.open, onImage.open);
     row("a category's list with its installers", onFolder.list, onImage.list);
