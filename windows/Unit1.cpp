@@ -48,7 +48,16 @@ QUrl PageUrl(const DiscRoot& disc, const std::string& address)
     const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
     if (!discPath && address.find("://") != std::string::npos)
         return QUrl(QString::fromStdString(address));
-    return QUrl::fromLocalFile(QString::fromStdString(disc.HostPath(address).string()));
+    std::filesystem::path file = disc.HostPath(address);
+    if (disc.IsImage()) {
+        const std::size_t slash = address.find_last_of("\\/");
+        const std::string folder = slash == std::string::npos ? std::string() : address.substr(0, slash);
+        const bool inFolder = !folder.empty() &&
+                              disc.Files().KindOf(disc.HostPath(folder)) == DiscFiles::Kind::Directory &&
+                              disc.HostPath(folder) != disc.Root();
+        file = inFolder ? disc.HostCopy(folder) / file.filename() : disc.HostCopy(address);
+    }
+    return QUrl::fromLocalFile(QString::fromStdString(file.string()));
 }
 
 TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)

@@ -1,5 +1,5 @@
 // The disc's start-up shell. The optional argument is the disc's root (its
-// mount point); without it the disc is looked for (windows/CommandLine.h).
+// mount point, or a disc image); without it the disc is looked for (windows/CommandLine.h).
 // With --check it checks the disc instead, without a window.
 #include <unistd.h>
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     // (message boxes, the articles' context menu). The command line's
     // answers above stay in English.
     platform::InstallQtTranslations(app);
-    const DiscRoot disc(choice.root, currentDir);
+    const DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
 
     // The main window's creation already loads the start page; the screenshot

@@ -19,6 +19,7 @@
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
+#include "support/DiscImages.h"
 #include "support/PrivateSessionBus.h"
 
 namespace {
@@ -508,6 +509,87 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_EQ(ShellCalls().size(), 1u);
+}
+
+// The same disc as an ISO image (Joliet names): the tree, Old Soft with a
+// private copy of a program's folder, a list, a screenshot, Install with a
+// private copy of the installer, the articles; the copies are gone once the
+// program has ended.
+TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
+{
+    const std::filesystem::path iso = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
+    const std::filesystem::path cache = work_ / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    Start(iso.string());
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
+        << "the category tree did not show";
+    ClickBand(kTree, 0, "tree roots");
+
+    // Old Soft, the last of EPOC's nodes: Star Atlas's folder is copied whole.
+    ClickBand(kTree, 13, "EPOC's nodes");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 4; }, 10s))
+        << "the Old Soft list does not show its four programs";
+    ClickBand(kList, 2, "the Old Soft list");  // Chess, Chess Classic, Star Atlas, Tide Tables
+    Rest();
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened no folder";
+    ASSERT_EQ(ShellCalls().size(), 1u);
+    ASSERT_EQ(ShellCalls()[0].size(), 1u);
+    const std::filesystem::path folder = ShellCalls()[0][0];
+    EXPECT_EQ(folder.filename(), "0051");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_DISC_DIR "/Coll/Old/0051"))
+        EXPECT_EQ(disc_images::ReadAll(folder / entry.path().filename()), disc_images::ReadAll(entry.path()))
+            << entry.path().filename();
+
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kTree, 7, "the Games group");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+
+    Rest();
+    ClickInMain(kScreenshot);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "no screenshot window titled Card Tower";
+    const Shot picture = e2e::LoadBmp24(SAMPLE_DISC_DIR "/images/cardtower.bmp");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return x_.Capture(shot->geometry).pixels == picture.pixels; }, 10s))
+        << "the screenshot window does not show cardtower.bmp";
+    x_.RequestClose(shot->id);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "the screenshot window did not close";
+    Rest();
+
+    // Install: xdg-open gets a copy of the installer in the private folder.
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "Install opened nothing";
+    const std::vector<std::vector<std::string>> calls = ShellCalls();
+    ASSERT_EQ(calls[1].size(), 1u);
+    const std::filesystem::path copy = calls[1][0];
+    EXPECT_EQ(copy.filename(), "cardtower.sis");
+    EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
+    EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+
+    ClickInMain(kArticles);
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return DarkPixels(CaptureInMain(kBrowserArea)) > 300; }, 120s))
+        << "the article index never showed";
+
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with
