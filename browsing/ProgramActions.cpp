@@ -65,7 +65,7 @@ void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string&
 {
     // Old programs have no installer: their folder is opened instead.
     for (const std::string& folder : OldSoftFolders(disc, name))
-        shell.Open(disc.HostPath(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder);
+        shell.Open(disc.HostCopy(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder);
 }
 
 }  // namespace
@@ -138,5 +138,5 @@ void MainFormLogic::Image8Click()
     const std::string listPath = CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
     const std::string name = SelectedProgramName(view_);
     if (std::optional<std::string> installer = InstallTarget(disc_, CurrentPlatform, listPath, name))
-        shell_.Open(disc_.HostPath(*installer).string(), OpenTarget::Installer);
+        shell_.Open(disc_.HostCopy(*installer).string(), OpenTarget::Installer);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/Cp1251.h"
+#include "catalogue/DiscImage.h"
 
 namespace fs = std::filesystem;
 
@@ -32,30 +33,21 @@ std::vector<std::string> SplitComponents(const std::string& discPath)
     return parts;
 }
 
-bool EntryExists(const fs::path& p)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 // The host name of `name` (Windows-1251 bytes) inside `dir`: the exact name
 // when such an entry exists, else the first entry, in name order, that
 // differs only in letter case, else the name as written.
-std::string HostComponent(const fs::path& dir, const std::string& name)
+std::string HostComponent(const DiscFiles& files, const fs::path& dir, const std::string& name)
 {
     const std::string exact = Cp1251ToUtf8(name);
-    if (EntryExists(dir / exact))
+    if (files.Exists(dir / exact))
         return exact;
 
     std::vector<std::string> matches;
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec)
+    std::vector<DiscFiles::Entry> entries;
+    if (!files.List(dir, entries))
         return exact;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        const std::string hostName = it->path().filename().string();
+    for (const DiscFiles::Entry& entry : entries) {
+        const std::string& hostName = entry.name;
         const std::string bytes = Utf8ToCp1251(hostName);
         // A host name the code page cannot spell cannot be meant.
         if (Cp1251ToUtf8(bytes) != hostName)
@@ -70,7 +62,34 @@ std::string HostComponent(const fs::path& dir, const std::string& name)
 
 }  // namespace
 
-DiscRoot::DiscRoot(fs::path root, fs::path currentDir) : root_(std::move(root)), currentDir_(std::move(currentDir)) {}
+DiscRoot::DiscRoot(fs::path root, fs::path currentDir) : DiscRoot(std::move(root), std::move(currentDir), FolderFiles())
+{
+}
+
+DiscRoot::DiscRoot(fs::path root, fs::path currentDir, std::shared_ptr<const DiscFiles> files)
+    : root_(std::move(root)), currentDir_(std::move(currentDir)), files_(std::move(files))
+{
+}
+
+std::optional<DiscRoot> DiscRoot::Open(const fs::path& root, const fs::path& currentDir, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(root, ec);
+    if (fs::is_directory(status))
+        return DiscRoot(root, currentDir);
+    if (!fs::exists(status)) {
+        error = "no such folder or disc image";
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status) || !LooksLikeDiscImage(root)) {
+        error = "neither a folder nor a disc image (ISO 9660 or ZIP)";
+        return std::nullopt;
+    }
+    std::shared_ptr<const DiscFiles> image = OpenDiscImage(root, error);
+    if (!image)
+        return std::nullopt;
+    return DiscRoot(root, currentDir, std::move(image));
+}
 
 fs::path DiscRoot::HostPath(const std::string& discPath) const
 {
@@ -89,7 +108,7 @@ fs::path DiscRoot::HostPath(const std::string& discPath) const
         fs::path dir = base;
         for (const std::string& done : resolved)
             dir /= done;
-        resolved.push_back(HostComponent(dir, part));
+        resolved.push_back(HostComponent(*files_, dir, part));
     }
 
     fs::path host = base;
@@ -104,7 +123,25 @@ bool DiscRoot::FileExists(const std::string& discPath) const
     // (HostPath drops empty components and would lose that).
     if (!discPath.empty() && IsSeparator(discPath.back()))
         return false;
-    std::error_code ec;
-    const fs::file_status status = fs::status(HostPath(discPath), ec);
-    return fs::exists(status) && !fs::is_directory(status);
+    const DiscFiles::Kind kind = files_->KindOf(HostPath(discPath));
+    return kind != DiscFiles::Kind::Missing && kind != DiscFiles::Kind::Directory;
+}
+
+ReadOutcome DiscRoot::Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const
+{
+    return files_->Read(host, maxBytes, bytes);
+}
+
+fs::path DiscRoot::HostCopy(const std::string& discPath) const
+{
+    const fs::path host = HostPath(discPath);
+    return files_->HostCopy(host).value_or(host);
+}
+
+bool DiscRoot::EntryExists(const std::string& discPath) const
+{
+    if (!discPath.empty() && IsSeparator(discPath.back()))
+        return false;
+    const fs::path host = HostPath(discPath);
+    return files_->Exists(host) && files_->KindOf(host) != DiscFiles::Kind::Directory;
 }

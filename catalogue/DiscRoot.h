@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "catalogue/DiscFiles.h"
 
 // Maps the paths the shell builds onto the host's file system.
 //
@@ -12,9 +18,20 @@
 // Cyrillic); a component that matches nothing is kept as written. Names are
 // Windows-1251 bytes and are converted to the host's (UTF-8) file names.
 // ".." never climbs above the root it resolves against.
+//
+// Every file is reached through `Files()`: the host's file system, or a disc
+// image standing for the root (catalogue/DiscImage.h), whose files then have
+// host paths below the image's own.
 class DiscRoot {
 public:
     DiscRoot(std::filesystem::path root, std::filesystem::path currentDir);
+    DiscRoot(std::filesystem::path root, std::filesystem::path currentDir, std::shared_ptr<const DiscFiles> files);
+
+    // The disc at `root`, a folder or a disc image; nothing, with `error`
+    // set to why (for the user, after the root's name), when it is neither
+    // or cannot be read.
+    static std::optional<DiscRoot> Open(const std::filesystem::path& root, const std::filesystem::path& currentDir,
+                                        std::string& error);
 
     const std::filesystem::path& Root() const { return root_; }
     const std::filesystem::path& CurrentDir() const { return currentDir_; }
@@ -25,7 +42,26 @@ public:
     // True when the path names an existing entry that is not a directory.
     bool FileExists(const std::string& discPath) const;
 
+    // True when the path names an entry that is not a directory, whether or
+    // not it can be opened: a link to nothing counts. What is read from such
+    // an entry reports that it cannot be opened, not that it is missing.
+    bool EntryExists(const std::string& discPath) const;
+
+    // A host path's bytes (DiscFiles::Read).
+    ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const;
+
+    // The host path of a disc path for programs outside the shell: on an
+    // image, a private copy of the file or folder (DiscFiles::HostCopy);
+    // the host path itself when no copy can be made, so that opening it
+    // fails as a missing file does.
+    std::filesystem::path HostCopy(const std::string& discPath) const;
+
+    const DiscFiles& Files() const { return *files_; }
+    // True when the root is a disc image rather than a folder.
+    bool IsImage() const { return files_ != FolderFiles(); }
+
 private:
     std::filesystem::path root_;
     std::filesystem::path currentDir_;
+    std::shared_ptr<const DiscFiles> files_;
 };

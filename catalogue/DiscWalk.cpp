@@ -63,7 +63,7 @@ private:
     {
         const std::string path = CategoryListPath(platform, node.text);
         auto [known, added] = listAt_.try_emplace(path, kMissing);
-        if (added && disc_.FileExists(path)) {
+        if (added && disc_.EntryExists(path)) {
             known->second = walk_.lists.size();
             WalkList list;
             list.platform = platform;

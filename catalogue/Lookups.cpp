@@ -44,7 +44,7 @@ std::string CategoryListPath(int32_t platform, const std::string& nodeText)
 
 Lines ProgramNames(const DiscRoot& disc, const std::string& listPath)
 {
-    if (!disc.FileExists(listPath))
+    if (!disc.EntryExists(listPath))
         return {};
     return ProgramNamesIn(LoadLines(disc, listPath));
 }
@@ -84,7 +84,7 @@ std::string ScreenshotPath(const std::string& target)
 std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform, const std::string& listPath,
                                          const std::string& name)
 {
-    const Lines lines = disc.FileExists(listPath) ? LoadLines(disc, listPath) : Lines{};
+    const Lines lines = disc.EntryExists(listPath) ? LoadLines(disc, listPath) : Lines{};
     return InstallTargetIn(disc, platform, lines, name);
 }
 

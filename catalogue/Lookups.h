@@ -37,7 +37,8 @@ std::string ScreenshotPath(const std::string& target);
 // first pair whose name matches, under "\Coll\Series3\" (platform 2 only) and
 // then "\Coll\", whichever exists first; nullopt when neither exists.
 // Throws ListIndexOutOfBounds when no target line follows a matching name (or
-// nothing matches), CannotOpenFile when the list exists but cannot be opened.
+// nothing matches), CannotOpenFile when the list exists but cannot be opened
+// (a link to nothing included).
 std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform, const std::string& listPath,
                                          const std::string& name);
 

@@ -38,7 +38,7 @@ Lines LoadLines(const DiscRoot& disc, const std::string& discPath)
     const std::filesystem::path host = disc.HostPath(discPath);
     std::vector<uint8_t> bytes;
     Lines lines;
-    if (ReadRegularFile(host, kMaxTextFileBytes, bytes) != ReadOutcome::Read ||
+    if (disc.Read(host, kMaxTextFileBytes, bytes) != ReadOutcome::Read ||
         !SplitWithin(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxTextLines,
                      kMaxTextLineBytes, lines))
         throw CannotOpenFile(discPath);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "catalogue/Cp1251.h"
+#include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
@@ -30,12 +31,6 @@ std::string Shown(const std::string& cp1251)
 std::string Key(const fs::path& host)
 {
     return host.lexically_normal().generic_string();
-}
-
-bool IsDirectory(const fs::path& host)
-{
-    std::error_code ec;
-    return fs::is_directory(host, ec);
 }
 
 // A host file as the disc would name it: "\Coll\x.sis".
@@ -106,7 +101,8 @@ private:
         } else if (decode_) {
             ++report_.picturesDecoded;
             try {
-                std::unique_ptr<pictures::Picture> picture = pictures::LoadPicture(discPath, fs::path(key));
+                std::unique_ptr<pictures::Picture> picture =
+                    pictures::LoadPicture(discPath, disc_.Files(), fs::path(key));
                 // The window draws, and so decodes, only a picture with an area.
                 if (!picture->Empty())
                     picture->Pixels();
@@ -238,23 +234,23 @@ private:
     void Scan(const fs::path& dir, const std::set<std::string>& skip, bool folders, bool recurse,
               std::vector<fs::path>& found)
     {
-        std::error_code ec;
         if (!IsDirectory(dir))
             return;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path& entry = it->path();
+        std::vector<DiscFiles::Entry> entries;
+        disc_.Files().List(dir, entries);
+        for (const DiscFiles::Entry& listed : entries) {
+            const fs::path entry = dir / listed.name;
             if (skip.count(Key(entry)))
                 continue;
-            if (!HostNameFitsCodePage(entry.filename().string()))
+            if (!HostNameFitsCodePage(listed.name))
                 Add(FindingKind::NotCp1251, DiscName(disc_.Root(), entry), std::nullopt, std::nullopt,
                     "the name cannot be written in Windows-1251, so the shell cannot name it");
-            std::error_code statError;
-            const bool isDir = it->is_directory(statError);
+            const bool isDir = listed.kind == DiscFiles::Kind::Directory;
             if (isDir && folders)
                 found.push_back(entry);
             else if (isDir && recurse)
                 Scan(entry, skip, false, true, found);
-            else if (!isDir && it->is_regular_file(statError))
+            else if (listed.kind == DiscFiles::Kind::RegularFile)
                 found.push_back(entry);
         }
     }
@@ -303,6 +299,8 @@ private:
             }
         }
     }
+
+    bool IsDirectory(const fs::path& host) const { return disc_.Files().KindOf(host) == DiscFiles::Kind::Directory; }
 
     const DiscRoot& disc_;
     const DiscWalk& walk_;
@@ -451,16 +449,23 @@ void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostre
 int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
 {
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-        err << "Cannot check " << root.string() << ": not a folder\n";
+    if (fs::is_directory(root, ec)) {
+        fs::directory_iterator probe(root, ec);
+        if (ec) {
+            err << "Cannot check " << root.string() << ": " << ec.message() << "\n";
+            return 2;
+        }
+    } else if (!fs::is_regular_file(root, ec) || !LooksLikeDiscImage(root)) {
+        err << "Cannot check " << root.string() << ": not a folder or a disc image\n";
         return 2;
     }
-    fs::directory_iterator probe(root, ec);
-    if (ec) {
-        err << "Cannot check " << root.string() << ": " << ec.message() << "\n";
+    std::string error;
+    const std::optional<DiscRoot> opened = DiscRoot::Open(root, root, error);
+    if (!opened) {
+        err << "Cannot check " << root.string() << ": " << error << "\n";
         return 2;
     }
-    const DiscRoot disc(root, root);
+    const DiscRoot& disc = *opened;
     const DiscWalk walk = WalkDisc(disc);
     const CheckReport report = CheckDisc(disc, walk, decodePictures);
     if (json)

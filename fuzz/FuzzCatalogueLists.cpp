@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -114,8 +115,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFile(data, size);
     const DiscRoot root(disc->root, disc->root);
 
-    const Lines lines = LoadLines(root, kScreenshotIndexPath);
-    Check(lines == SplitLines(std::string(reinterpret_cast<const char*>(data), size)));
+    const Lines unlimited = SplitLines(std::string(reinterpret_cast<const char*>(data), size));
+    const bool overLimits = size > kMaxTextFileBytes || unlimited.size() > kMaxTextLines ||
+                            std::any_of(unlimited.begin(), unlimited.end(),
+                                        [](const std::string& line) { return line.size() > kMaxTextLineBytes; });
+    Lines lines;
+    try {
+        lines = LoadLines(root, kScreenshotIndexPath);
+    } catch (const ShellError&) {
+        // "Cannot open file %s": refused, which only a file beyond the limits may be,
+        // and every reader of the list refuses it alike.
+        Check(overLimits);
+        bool listRefused = false;
+        try {
+            ProgramNames(root, kListPath);
+        } catch (const ShellError&) {
+            listRefused = true;
+        }
+        Check(listRefused);
+        return 0;
+    }
+    Check(!overLimits);
+    Check(lines == unlimited);
     for (const std::string& line : lines)
         Check(line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
 

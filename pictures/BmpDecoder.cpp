@@ -24,7 +24,7 @@ std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file)
         // The file's own size field is often wrong and is not needed.
         const uint32_t bitsAt = data.U32(10);
         const DibFormat format = ReadDibFormat(data, kFileHeaderSize, false, bitsAt);
-        return std::make_unique<RasterPicture>(DecodeDibPixels(format, data, bitsAt));
+        return std::make_unique<RasterPicture>(DecodeDibPixels(format, data, bitsAt, RleSkipped::FirstColour));
     } catch (const InvalidDib&) {
     } catch (const ReadPastEnd&) {
     } catch (const std::bad_alloc&) {

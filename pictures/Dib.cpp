@@ -198,8 +198,9 @@ Image DecodeUncompressed(const DibFormat& f, const ByteReader& data, uint64_t bi
     return image;
 }
 
-// Run-length encoded pixels, bottom row first. Pixels the data skips stay
-// transparent. Runs that leave the picture mean the data is damaged.
+// Run-length encoded pixels, bottom row first. Writers pad rows past the
+// right edge (to whole bytes or words), so what lies beyond it is dropped;
+// pixels above the top row mean the data is damaged.
 Image DecodeRle(const DibFormat& f, const ByteReader& data, uint64_t bitsAt, Image image)
 {
     if (f.topDown)
@@ -209,9 +210,10 @@ Image DecodeRle(const DibFormat& f, const ByteReader& data, uint64_t bitsAt, Ima
     int64_t y = 0;  // counted from the bottom row
 
     auto put = [&](uint32_t index) {
-        if (x >= f.width || y >= f.height)
+        if (y >= f.height)
             throw InvalidDib();
-        image.pixels[static_cast<size_t>(f.height - 1 - y) * f.width + x] = PaletteColour(f, index);
+        if (x < f.width)
+            image.pixels[static_cast<size_t>(f.height - 1 - y) * f.width + x] = PaletteColour(f, index);
         ++x;
     };
 
@@ -309,7 +311,7 @@ DibFormat ReadDibFormat(const ByteReader& data, uint64_t at, bool iconImage, uin
     return f;
 }
 
-Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t bitsAt)
+Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t bitsAt, RleSkipped skipped)
 {
     Image image;
     if (format.width == 0 || format.height == 0)
@@ -317,7 +319,8 @@ Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t 
     image.width = format.width;
     image.height = format.height;
     if (format.compression == kBiRle8 || format.compression == kBiRle4) {
-        image.pixels.assign(static_cast<size_t>(format.width) * format.height, 0);
+        const uint32_t fill = skipped == RleSkipped::FirstColour ? PaletteColour(format, 0) : 0;
+        image.pixels.assign(static_cast<size_t>(format.width) * format.height, fill);
         return DecodeRle(format, data, bitsAt, std::move(image));
     }
     // Checked against the data before the pixels are allocated. The last row

@@ -43,7 +43,13 @@ DibFormat ReadDibFormat(const ByteReader& data, uint64_t at, bool iconImage, uin
 // Bytes per stored row of `width` pixels of `bitCount` bits.
 uint64_t DibStride(int width, int bitCount);
 
+// What the pixels a run-length bitmap skips become: a bitmap drawn over
+// something lets it show through them; a bitmap file has nothing under it
+// and shows its first colour there.
+enum class RleSkipped { Transparent, FirstColour };
+
 // Decodes the pixel data found at `bitsAt`.
-Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t bitsAt);
+Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t bitsAt,
+                      RleSkipped skipped = RleSkipped::Transparent);
 
 }  // namespace pictures

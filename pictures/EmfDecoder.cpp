@@ -36,7 +36,11 @@ enum RecordType : uint32_t {
     kSetTextColor = 24,
     kSetBkColor = 25,
     kMoveToEx = 27,
+    kOffsetClipRgn = 26,
+    kExcludeClipRect = 29,
     kIntersectClipRect = 30,
+    kScaleViewportExtEx = 31,
+    kScaleWindowExtEx = 32,
     kSaveDC = 33,
     kRestoreDC = 34,
     kSetWorldTransform = 35,
@@ -58,7 +62,13 @@ enum RecordType : uint32_t {
     kFillPath = 62,
     kStrokeAndFillPath = 63,
     kStrokePath = 64,
+    kSelectClipPath = 67,
     kAbortPath = 68,
+    kFillRgn = 71,
+    kFrameRgn = 72,
+    kInvertRgn = 73,
+    kPaintRgn = 74,
+    kExtSelectClipRgn = 75,
     kBitBlt = 76,
     kStretchBlt = 77,
     kSetDIBitsToDevice = 80,
@@ -128,6 +138,34 @@ Xform ReadXform(ByteCursor& r)
     x.dx = r.F32();
     x.dy = r.F32();
     return x;
+}
+
+Scale ReadScale(ByteCursor& r)
+{
+    Scale scale;
+    scale.xNum = r.I32();
+    scale.xDenom = r.I32();
+    scale.yNum = r.I32();
+    scale.yDenom = r.I32();
+    return scale;
+}
+
+// Region data: a 32-byte header holding the count of rectangles, then the rectangles.
+Region ReadRegionData(ByteCursor& r, uint32_t size)
+{
+    const size_t start = r.Offset();
+    if (size < 32 || size > r.Remaining())
+        throw ReadPastEnd();
+    r.Skip(8);  // header size, type
+    const uint32_t count = r.U32();
+    r.Skip(4 + 16);  // size of the rectangles, bounds
+    if (count > (size - (r.Offset() - start)) / 16)
+        throw ReadPastEnd();
+    Region region;
+    region.boxes.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        region.boxes.push_back(ReadBox(r));
+    return region;
 }
 
 // Stock objects a record may select without creating them; the fonts among
@@ -206,6 +244,18 @@ private:
             return;
         if (std::optional<Record> record = Selection(*object))
             out_.push_back(std::move(*record));
+    }
+    std::optional<Brush> BrushOf(uint32_t handle) const
+    {
+        std::optional<GdiObject> object;
+        if (handle & kStockFlag) {
+            object = StockObject(handle);
+        } else if (auto found = objects_.find(handle); found != objects_.end()) {
+            object = found->second;
+        }
+        if (const Brush* brush = object ? std::get_if<Brush>(&*object) : nullptr)
+            return *brush;
+        return std::nullopt;
     }
     // A bitmap stored at offsets from the record's start; null when they are out of range.
     std::shared_ptr<const Image> Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
@@ -318,6 +368,55 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r)
     case kMoveToEx: out_.push_back(MoveTo{ReadPoint(r)}); break;
     case kLineTo: out_.push_back(LineTo{ReadPoint(r)}); break;
     case kIntersectClipRect: out_.push_back(IntersectClipRect{ReadBox(r)}); break;
+    case kExcludeClipRect: out_.push_back(ExcludeClipRect{ReadBox(r)}); break;
+    case kOffsetClipRgn: out_.push_back(OffsetClipRgn{ReadPoint(r)}); break;
+    case kScaleViewportExtEx: out_.push_back(ScaleViewportExt{ReadScale(r)}); break;
+    case kScaleWindowExtEx: out_.push_back(ScaleWindowExt{ReadScale(r)}); break;
+    case kSelectClipPath: out_.push_back(SelectClipPath{r.I32()}); break;
+    case kExtSelectClipRgn: {
+        const uint32_t size = r.U32();
+        const int32_t mode = r.I32();
+        if (mode < kClipAnd || mode > kClipCopy)
+            break;
+        if (size == 0) {
+            // No region: only a copy means anything, and it lifts the clip.
+            if (mode == kClipCopy)
+                out_.push_back(SelectClipRegion{std::nullopt, kClipCopy, true});
+            break;
+        }
+        out_.push_back(SelectClipRegion{ReadRegionData(r, size), mode, true});
+        break;
+    }
+    case kFillRgn:
+    case kFrameRgn: {
+        r.Skip(16);  // bounds
+        const uint32_t size = r.U32();
+        const std::optional<Brush> brush = BrushOf(r.U32());
+        Point stroke;
+        if (type == kFrameRgn)
+            stroke = ReadPoint(r);
+        Region region = ReadRegionData(r, size);
+        if (!brush)
+            break;
+        if (type == kFillRgn) {
+            out_.push_back(FillRegion{std::move(region), *brush});
+        } else {
+            out_.push_back(FrameRegion{std::move(region), *brush, stroke});
+        }
+        break;
+    }
+    case kInvertRgn:
+    case kPaintRgn: {
+        r.Skip(16);  // bounds
+        const uint32_t size = r.U32();
+        Region region = ReadRegionData(r, size);
+        if (type == kPaintRgn) {
+            out_.push_back(PaintRegion{std::move(region)});
+        } else {
+            out_.push_back(InvertRegion{std::move(region)});
+        }
+        break;
+    }
     case kSaveDC: out_.push_back(SaveDC{}); break;
     case kRestoreDC: out_.push_back(RestoreDC{r.I32()}); break;
     case kSetWorldTransform: out_.push_back(SetWorldTransform{ReadXform(r)}); break;

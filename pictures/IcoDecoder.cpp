@@ -5,6 +5,7 @@
 #include "pictures/ByteReader.h"
 #include "pictures/Decoders.h"
 #include "pictures/Dib.h"
+#include "pictures/PngImage.h"
 #include "pictures/RasterPicture.h"
 
 namespace pictures {
@@ -14,19 +15,16 @@ namespace {
 constexpr uint64_t kDirHeaderSize = 6;
 constexpr uint64_t kDirEntrySize = 16;
 
+// One image of the icon: a bitmap, or a PNG image (then only the size and
+// depth of `format` are filled in, from the PNG's header).
 struct Candidate {
     ByteReader data;
     DibFormat format;
+    bool png = false;
 };
 
-bool IsPng(const ByteReader& data)
-{
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    return data.Has(0, 8) && std::equal(kSignature, kSignature + 8, data.Data());
-}
-
-// The bitmap of one directory entry, or nothing when it is not one we can
-// show (a PNG image, which needs a decoder we do not have, or a damaged one).
+// The image of one directory entry, or nothing when it is not one we can
+// show (one whose header is damaged, or a kind of bitmap icons do not use).
 std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt)
 {
     const uint32_t size = file.U32(entryAt + 8);
@@ -35,8 +33,16 @@ std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt)
         return std::nullopt;
     // Writers get the size wrong now and then; the rest of the file bounds it.
     const ByteReader data = file.Slice(offset, std::min<uint64_t>(size, file.Size() - offset));
-    if (IsPng(data))
-        return std::nullopt;
+    if (IsPng(data)) {
+        const std::optional<PngHeader> header = ReadPngHeader(data);
+        if (!header)
+            return std::nullopt;
+        DibFormat format;
+        format.width = header->width;
+        format.height = header->height;
+        format.bitCount = header->bitCount;
+        return Candidate{data, std::move(format), true};
+    }
     try {
         DibFormat format = ReadDibFormat(data, 0, true, 0);
         if (format.compression != kBiRgb && format.compression != kBiBitFields)
@@ -77,6 +83,8 @@ void ApplyMask(const Candidate& c, Image& image)
 
 Image DecodeCandidate(const Candidate& c)
 {
+    if (c.png)
+        return DecodePngImage(c.data);  // its alpha is its mask
     Image image = DecodeDibPixels(c.format, c.data, c.format.end);
     // A 32-bit image with its own alpha needs no mask (and may come without one).
     const bool ownAlpha = c.format.bitCount == 32 && std::any_of(image.pixels.begin(), image.pixels.end(),
@@ -107,6 +115,7 @@ std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file)
             throw InvalidDib();
         return std::make_unique<RasterPicture>(DecodeCandidate(*best));
     } catch (const InvalidDib&) {
+    } catch (const InvalidPng&) {
     } catch (const ReadPastEnd&) {
     } catch (const std::bad_alloc&) {
     }

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <optional>
 
-#include "catalogue/RegularFile.h"
+#include "catalogue/DiscFiles.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLimits.h"
@@ -50,10 +50,11 @@ PictureError TooBig(PictureKind kind)
     return kind == PictureKind::Jpeg ? JpegFileTooBig() : InvalidPicture(kind);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const std::filesystem::path& hostFile, PictureKind kind)
+std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const DiscFiles& files,
+                              const std::filesystem::path& hostFile, PictureKind kind)
 {
     std::vector<uint8_t> bytes;
-    switch (ReadRegularFile(hostFile, kMaxPictureFileBytes, bytes)) {
+    switch (files.Read(hostFile, kMaxPictureFileBytes, bytes)) {
     case ReadOutcome::Read: return bytes;
     case ReadOutcome::TooBig: throw TooBig(kind);
     case ReadOutcome::CannotOpen: break;
@@ -64,6 +65,12 @@ std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const std::files
 }  // namespace
 
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
+{
+    return LoadPicture(pathAsWritten, *FolderFiles(), hostFile);
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFiles& files,
+                                     const std::filesystem::path& hostFile)
 {
     const std::optional<std::string> extension = Extension(pathAsWritten);
     if (!extension || extension->empty())
@@ -82,7 +89,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std
     else
         throw PictureError("Unknown picture file extension (." + *extension + ")");
 
-    return kind.decode(ReadFile(pathAsWritten, hostFile, kind.kind));
+    return kind.decode(ReadFile(pathAsWritten, files, hostFile, kind.kind));
 }
 
 }  // namespace pictures

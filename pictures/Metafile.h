@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -126,8 +127,48 @@ struct SaveDC {};
 struct RestoreDC {
     int32_t which = -1;
 };  // < 0: relative to the newest, > 0: absolute level
+struct OffsetWindowOrg {
+    Point offset;
+};
+struct OffsetViewportOrg {
+    Point offset;
+};
+// Each extent becomes extent * num / denom.
+struct Scale {
+    int32_t xNum = 1, xDenom = 1, yNum = 1, yDenom = 1;
+};
+struct ScaleWindowExt {
+    Scale scale;
+};
+struct ScaleViewportExt {
+    Scale scale;
+};
+
+// Clipping. A region is a set of rectangles.
+struct Region {
+    std::vector<Box> boxes;
+};
+// How a new clip combines with the one in force.
+enum ClipMode : int32_t { kClipAnd = 1, kClipOr = 2, kClipXor = 3, kClipDiff = 4, kClipCopy = 5 };
 struct IntersectClipRect {
     Box box;
+};
+struct ExcludeClipRect {
+    Box box;
+};
+struct OffsetClipRgn {
+    Point offset;
+};
+// Without a region (kClipCopy only) the clip is lifted. A .emf gives the
+// region in its device's pixels, a .wmf in logical units.
+struct SelectClipRegion {
+    std::optional<Region> region;
+    int32_t mode = kClipCopy;
+    bool deviceUnits = false;
+};
+// The path just ended becomes the clip, combined by `mode`.
+struct SelectClipPath {
+    int32_t mode = kClipCopy;
 };
 
 // Objects and attributes.
@@ -211,7 +252,25 @@ struct TextOut {
     uint32_t options = 0;  // kEtoOpaque, kEtoClipped
     Box box;               // with kEtoOpaque or kEtoClipped
 };
-// Fills a rectangle with the brush (PATCOPY) or black / white.
+// Regions drawn: filled with a brush, framed with one (strokes of
+// size.x by size.y logical units), filled with the current brush, inverted.
+struct FillRegion {
+    Region region;
+    Brush brush;
+};
+struct FrameRegion {
+    Region region;
+    Brush brush;
+    Point size;
+};
+struct PaintRegion {
+    Region region;
+};
+struct InvertRegion {
+    Region region;
+};
+// A raster operation without a source bitmap on a rectangle: the brush, the
+// picture below, black or white.
 struct PatBlt {
     Box box;
     uint32_t rop = 0;
@@ -233,12 +292,15 @@ struct FillPath {};
 struct StrokePath {};
 struct StrokeAndFillPath {};
 
-using Record = std::variant<SetWindowOrg, SetWindowExt, SetViewportOrg, SetViewportExt, SetMapMode, SetWorldTransform,
-                            ModifyWorldTransform, SaveDC, RestoreDC, IntersectClipRect, SelectPen, SelectBrush,
-                            SelectFont, SetTextColor, SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, MoveTo,
-                            LineTo, Polyline, PolylineTo, Polygon, PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo,
-                            Rectangle, RoundRect, Ellipse, ArcShape, SetPixel, TextOut, PatBlt, Bitmap, BeginPath,
-                            EndPath, CloseFigure, AbortPath, FillPath, StrokePath, StrokeAndFillPath>;
+using Record =
+    std::variant<SetWindowOrg, SetWindowExt, SetViewportOrg, SetViewportExt, OffsetWindowOrg, OffsetViewportOrg,
+                 ScaleWindowExt, ScaleViewportExt, SetMapMode, SetWorldTransform, ModifyWorldTransform, SaveDC,
+                 RestoreDC, IntersectClipRect, ExcludeClipRect, OffsetClipRgn, SelectClipRegion, SelectClipPath,
+                 FillRegion, FrameRegion, PaintRegion, InvertRegion, SelectPen, SelectBrush, SelectFont, SetTextColor,
+                 SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, MoveTo, LineTo, Polyline, PolylineTo, Polygon,
+                 PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo, Rectangle, RoundRect, Ellipse, ArcShape, SetPixel,
+                 TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath, FillPath, StrokePath,
+                 StrokeAndFillPath>;
 
 }  // namespace pictures::mf
 

@@ -40,6 +40,10 @@ uint64_t PointsOf(const Record& record)
                 return PointsIn(r.lines);
             else if constexpr (requires { r.polygons; })
                 return PointsIn(r.polygons);
+            else if constexpr (requires { r.region.boxes; })
+                return 2 * r.region.boxes.size();
+            else if constexpr (requires { r.region->boxes; })
+                return r.region ? 2 * r.region->boxes.size() : 0;
             else
                 return 0;
         },

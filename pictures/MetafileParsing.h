@@ -71,8 +71,8 @@ inline Colour FromColorRef(uint32_t ref)
 }
 
 // An entry of the file's object table. monostate: an object we do not draw
-// with (palette, region), which still takes its place in the table.
-using GdiObject = std::variant<std::monostate, Pen, Brush, Font>;
+// with (palette), which still takes its place in the table.
+using GdiObject = std::variant<std::monostate, Pen, Brush, Font, Region>;
 
 // The record that selects `object`, if selecting it changes the drawing.
 inline std::optional<Record> Selection(const GdiObject& object)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class DiscFiles;
+
 namespace pictures {
 
 // A picture error; its message is what the user sees.
@@ -72,5 +74,8 @@ public:
 // Throws PictureError: "Unknown picture file extension (.%s)", "Cannot open
 // file %s" (with pathAsWritten), or the decoder's own error.
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile);
+// The same, the bytes read through `files` (a folder's or a disc image's).
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFiles& files,
+                                     const std::filesystem::path& hostFile);
 
 }  // namespace pictures

@@ -27,6 +27,17 @@ enum Function : uint16_t {
     kSetWindowExt = 0x020C,
     kSetViewportOrg = 0x020D,
     kSetViewportExt = 0x020E,
+    kOffsetWindowOrg = 0x020F,
+    kOffsetViewportOrg = 0x0211,
+    kScaleWindowExt = 0x0410,
+    kScaleViewportExt = 0x0412,
+    kExcludeClipRect = 0x0415,
+    kOffsetClipRgn = 0x0220,
+    kFillRegion = 0x0228,
+    kFrameRegion = 0x0429,
+    kInvertRegion = 0x012A,
+    kPaintRegion = 0x012B,
+    kSelectClipRegion = 0x012C,
     kLineTo = 0x0213,
     kMoveTo = 0x0214,
     kIntersectClipRect = 0x0416,
@@ -93,6 +104,41 @@ std::vector<Point> ReadPoints(ByteCursor& r, size_t count)
     return points;
 }
 
+// Numerators and denominators stored y denominator first.
+Scale ReadScale(ByteCursor& r)
+{
+    Scale scale;
+    scale.yDenom = r.I16();
+    scale.yNum = r.I16();
+    scale.xDenom = r.I16();
+    scale.xNum = r.I16();
+    return scale;
+}
+
+// A region object: a header, its bounds, then bands of rows each holding
+// pairs of left and right edges.
+Region ReadRegion(ByteCursor& r)
+{
+    r.Skip(2 + 2 + 4 + 2);  // next in chain, object type, object count, size
+    const uint16_t scans = r.U16();
+    r.Skip(2 + 8);  // largest scan, bounds
+    Region region;
+    for (uint16_t i = 0; i < scans; ++i) {
+        const uint16_t edges = r.U16();
+        const int32_t top = r.I16();
+        const int32_t bottom = r.I16();
+        if (edges / 2 > r.Remaining() / 4)
+            throw ReadPastEnd();
+        for (uint16_t k = 0; k < edges / 2; ++k) {
+            const int32_t left = r.I16();
+            const int32_t right = r.I16();
+            region.boxes.push_back(Box{left, top, right, bottom});
+        }
+        r.U16();  // the count again
+    }
+    return region;
+}
+
 // 8-bit text; the stored string is padded to a whole number of words.
 Text ReadText(ByteCursor& r, size_t count)
 {
@@ -124,6 +170,20 @@ private:
             if (std::optional<Record> record = Selection(*objects_[index]))
                 out_.push_back(std::move(*record));
         }
+    }
+    const GdiObject* Object(size_t index) const
+    {
+        return index < objects_.size() && objects_[index] ? &*objects_[index] : nullptr;
+    }
+    const Region* RegionAt(size_t index) const
+    {
+        const GdiObject* object = Object(index);
+        return object ? std::get_if<Region>(object) : nullptr;
+    }
+    const Brush* BrushAt(size_t index) const
+    {
+        const GdiObject* object = Object(index);
+        return object ? std::get_if<Brush>(object) : nullptr;
     }
     void Delete(size_t index)
     {
@@ -162,6 +222,44 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
     case kSetWindowExt: out_.push_back(SetWindowExt{ReadYX(r)}); break;
     case kSetViewportOrg: out_.push_back(SetViewportOrg{ReadYX(r)}); break;
     case kSetViewportExt: out_.push_back(SetViewportExt{ReadYX(r)}); break;
+    case kOffsetWindowOrg: out_.push_back(OffsetWindowOrg{ReadYX(r)}); break;
+    case kOffsetViewportOrg: out_.push_back(OffsetViewportOrg{ReadYX(r)}); break;
+    case kScaleWindowExt: out_.push_back(ScaleWindowExt{ReadScale(r)}); break;
+    case kScaleViewportExt: out_.push_back(ScaleViewportExt{ReadScale(r)}); break;
+    case kExcludeClipRect: out_.push_back(ExcludeClipRect{ReadBottomRightTopLeft(r)}); break;
+    case kOffsetClipRgn: out_.push_back(OffsetClipRgn{ReadYX(r)}); break;
+    case kSelectClipRegion: {
+        // Any other object lifts the clip.
+        const Region* region = RegionAt(r.U16());
+        out_.push_back(SelectClipRegion{region ? std::optional<Region>(*region) : std::nullopt, kClipCopy, false});
+        break;
+    }
+    case kFillRegion:
+    case kFrameRegion: {
+        const Region* region = RegionAt(r.U16());
+        const Brush* brush = BrushAt(r.U16());
+        if (!region || !brush)
+            break;
+        if (function == kFillRegion) {
+            out_.push_back(FillRegion{*region, *brush});
+        } else {
+            const int32_t h = r.I16();
+            const int32_t w = r.I16();
+            out_.push_back(FrameRegion{*region, *brush, Point{w, h}});
+        }
+        break;
+    }
+    case kPaintRegion:
+    case kInvertRegion: {
+        if (const Region* region = RegionAt(r.U16())) {
+            if (function == kPaintRegion) {
+                out_.push_back(PaintRegion{*region});
+            } else {
+                out_.push_back(InvertRegion{*region});
+            }
+        }
+        break;
+    }
     case kLineTo: out_.push_back(LineTo{ReadYX(r)}); break;
     case kMoveTo: out_.push_back(MoveTo{ReadYX(r)}); break;
     case kIntersectClipRect: out_.push_back(IntersectClipRect{ReadBottomRightTopLeft(r)}); break;
@@ -299,8 +397,17 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
         Create(brush);
         break;
     }
-    case kCreatePalette:
-    case kCreateRegion: Create(std::monostate{}); break;
+    case kCreatePalette: Create(std::monostate{}); break;
+    case kCreateRegion: {
+        // A damaged region still takes its place in the table.
+        GdiObject object;
+        try {
+            object = ReadRegion(r);
+        } catch (const ReadPastEnd&) {
+        }
+        Create(std::move(object));
+        break;
+    }
     case kBitBlt:
     case kStretchBlt:
     case kDibBitBlt:

@@ -1,11 +1,13 @@
 #include "platform/WebBrowserControl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
+#include <QTimer>
 
 #include "catalogue/ShellError.h"
+#include "platform/Application.h"
 #include "platform/webengine/WebEngineModule.h"
 
 namespace platform {
@@ -15,6 +17,7 @@ namespace {
 const QString kDefaultTextEncoding = QStringLiteral("windows-1251");
 
 struct WebEngineModule {
+    StartWebEngineFunction start = nullptr;
     CreateWebViewFunction create = nullptr;
     LoadWebViewFunction load = nullptr;
 };
@@ -49,9 +52,10 @@ const WebEngineModule& LoadWebEngineModule()
     }
     if (!library.isLoaded())
         throw ShellError("Cannot load the web browser: " + error.toStdString());
+    module.start = reinterpret_cast<StartWebEngineFunction>(library.resolve(kStartWebEngineSymbol));
     module.create = reinterpret_cast<CreateWebViewFunction>(library.resolve(kCreateWebViewSymbol));
     module.load = reinterpret_cast<LoadWebViewFunction>(library.resolve(kLoadWebViewSymbol));
-    if (!module.create || !module.load) {
+    if (!module.start || !module.create || !module.load) {
         module = {};
         throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
     }
@@ -63,6 +67,16 @@ const WebEngineModule& LoadWebEngineModule()
 WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+}
+
+WebBrowserControl::~WebBrowserControl()
+{
+    EndStarting();
+}
+
+void WebBrowserControl::SetLinkHandler(std::function<bool(const QUrl&)> handler)
+{
+    linkHandler_ = std::move(handler);
 }
 
 void WebBrowserControl::SetLeft(int left)
@@ -107,15 +121,65 @@ void WebBrowserControl::resizeEvent(QResizeEvent* event)
 
 void WebBrowserControl::CreateViewWhenSized()
 {
-    if (view_ || width() <= 0 || height() <= 0)
+    if (view_ || starting_ || width() <= 0 || height() <= 0)
         return;
+    starting_ = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    StartStep(&WebBrowserControl::LoadModule);
+}
+
+// Each step runs in a turn of its own, after what the event loop has queued
+// (the window's painting first); one that fails ends the start-up and says why.
+// A timer of zero would be a posted event, run in the same turn as the step
+// that posted it: the steps would follow one another with no painting between.
+void WebBrowserControl::StartStep(void (WebBrowserControl::*step)())
+{
+    QTimer::singleShot(1, this, [this, step] {
+        RunShowingErrors([this, step] {
+            try {
+                (this->*step)();
+            } catch (...) {
+                EndStarting();
+                throw;
+            }
+        });
+    });
+}
+
+void WebBrowserControl::LoadModule()
+{
+    LoadWebEngineModule();
+    StartStep(&WebBrowserControl::StartEngine);
+}
+
+void WebBrowserControl::StartEngine()
+{
+    LoadWebEngineModule().start();
+    StartStep(&WebBrowserControl::CreateView);
+}
+
+void WebBrowserControl::CreateView()
+{
+    WebViewHooks hooks;
+    hooks.linkFollowed = [this](const QUrl& url) { return !linkHandler_ || linkHandler_(url); };
+    hooks.loadFinished = [this](bool) { EndStarting(); };
     const WebEngineModule& module = LoadWebEngineModule();
-    view_ = module.create(this, kDefaultTextEncoding);
+    view_ = module.create(this, kDefaultTextEncoding, hooks);
     view_->setGeometry(rect());
     setFocusProxy(view_);
     if (!address_.isEmpty())
         module.load(view_, address_);
+    else
+        EndStarting();
     view_->show();
+}
+
+void WebBrowserControl::EndStarting()
+{
+    if (!starting_)
+        return;
+    starting_ = false;
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace platform

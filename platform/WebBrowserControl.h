@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QUrl>
 #include <QWidget>
 
@@ -7,14 +9,22 @@ namespace platform {
 
 // The embedded browser. The web engine is heavy (hundreds of megabytes with
 // its helper processes), so this starts as an empty placeholder and loads the
-// engine's module and creates its view only when it first gets a non-zero
+// engine's module and creates its view only once it first gets a non-zero
 // size; a navigation made before then is remembered and loaded at that
-// moment. Navigation never fails at once: load errors show in the page. A
-// module that cannot be loaded is an error of the placement that needed it.
+// moment. Starting takes seconds, so it goes in steps, each its own turn of
+// the event loop, and the window keeps painting in between; the busy cursor
+// shows from the first step until the first page has loaded or failed.
+// Navigation never fails at once: load errors show in the page. A module
+// that cannot be loaded is reported in an error box.
 class WebBrowserControl : public QWidget {
     Q_OBJECT
 public:
     explicit WebBrowserControl(QWidget* parent = nullptr);
+    ~WebBrowserControl() override;
+
+    // Asked about every link the page follows (see WebViewHooks); without
+    // it every link loads in the view.
+    void SetLinkHandler(std::function<bool(const QUrl&)> handler);
 
     // Each setter moves or sizes the control right away.
     void SetLeft(int left);
@@ -27,17 +37,27 @@ public:
     // The URL last navigated to; empty before any navigation.
     const QUrl& Address() const { return address_; }
     // The engine's view (a QWebEngineView); nullptr until the control has
-    // first had a non-zero size.
+    // first had a non-zero size and its start-up steps have run.
     QWidget* View() const { return view_; }
+    // Whether the engine is starting: from the first non-zero size until the
+    // first page has loaded or failed.
+    bool Starting() const { return starting_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateViewWhenSized();
+    void StartStep(void (WebBrowserControl::*step)());
+    void LoadModule();
+    void StartEngine();
+    void CreateView();
+    void EndStarting();
 
     QUrl address_;
     QWidget* view_ = nullptr;
+    bool starting_ = false;
+    std::function<bool(const QUrl&)> linkHandler_;
 };
 
 }  // namespace platform

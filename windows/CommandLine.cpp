@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <QCommandLineParser>
@@ -21,6 +23,7 @@
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
+#include "catalogue/DiscImage.h"
 #include "checking/DiscCheck.h"
 
 namespace fs = std::filesystem;
@@ -120,41 +123,51 @@ Options AddOptions(QCommandLineParser& parser)
 
 // What the parsed arguments settle by themselves: help, version and usage
 // errors give an exit code; otherwise the root given, if any (checked to be
-// an existing folder).
+// an existing folder, or a disc image whose directory reads).
 struct Parsed {
     std::optional<fs::path> root;
     std::optional<int> exitCode;
+    std::shared_ptr<const DiscFiles> files;  // a disc image's, read once here
 };
 
 Parsed Parse(QCommandLineParser& parser, const Options& options, const QStringList& arguments)
 {
     if (!parser.parse(arguments))
-        return {{}, UsageError(parser.errorText())};
+        return {{}, UsageError(parser.errorText()), nullptr};
     if (parser.isSet(options.help)) {
         std::fputs(qUtf8Printable(parser.helpText()), stdout);
-        return {{}, 0};
+        return {{}, 0, nullptr};
     }
     if (parser.isSet(options.version)) {
         std::printf("%s %s\n", qUtf8Printable(QFileInfo(arguments.value(0)).fileName()),
                     qUtf8Printable(QCoreApplication::applicationVersion()));
-        return {{}, 0};
+        return {{}, 0, nullptr};
     }
     if (parser.isSet(options.json) && !parser.isSet(options.check))
-        return {{}, UsageError(QStringLiteral("--json goes with --check"))};
+        return {{}, UsageError(QStringLiteral("--json goes with --check")), nullptr};
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return {{}, UsageError(QStringLiteral("only one disc root may be given, not also '%1'").arg(positional[1]))};
+        return {{},
+                UsageError(QStringLiteral("only one disc root may be given, not also '%1'").arg(positional[1])),
+                nullptr};
     if (positional.isEmpty())
         return {};
     const fs::path given = RootArgument(positional[0]);
     std::error_code ec;
     const fs::file_status status = given.empty() ? fs::file_status() : fs::status(given, ec);
     if (!fs::exists(status))
-        return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0]))};
-    if (!fs::is_directory(status))
-        return {{}, UsageError(QStringLiteral("not a folder: '%1'").arg(positional[0]))};
-    return {fs::absolute(given).lexically_normal(), std::nullopt};
+        return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0])), nullptr};
+    if (fs::is_directory(status))
+        return {fs::absolute(given).lexically_normal(), std::nullopt, nullptr};
+    if (!fs::is_regular_file(status) || !LooksLikeDiscImage(given))
+        return {{}, UsageError(QStringLiteral("not a folder or a disc image: '%1'").arg(positional[0])), nullptr};
+    const fs::path image = fs::absolute(given).lexically_normal();
+    std::string error;
+    std::shared_ptr<const DiscFiles> files = OpenDiscImage(image, error);
+    if (!files)
+        return {{}, UsageError(QStringLiteral("'%1': %2").arg(positional[0], QString::fromStdString(error))), nullptr};
+    return {image, std::nullopt, std::move(files)};
 }
 
 }  // namespace
@@ -165,17 +178,20 @@ DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& cur
     const Options options = AddOptions(parser);
     const Parsed parsed = Parse(parser, options, arguments);
     if (parsed.exitCode)
-        return {{}, parsed.exitCode};
+        return {{}, parsed.exitCode, nullptr};
 
     fs::path root;
+    std::shared_ptr<const DiscFiles> files = FolderFiles();
     if (parsed.root) {
         root = *parsed.root;
+        if (parsed.files)
+            files = parsed.files;
     } else {
         const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
         root = AskForDisc(FindDiscs(search), currentDir).lexically_normal();
     }
     qCInfo(lcStartup, "disc root: %s", root.c_str());
-    return {root, std::nullopt};
+    return {root, std::nullopt, std::move(files)};
 }
 
 std::optional<int> RunCheckerIfAsked(int argc, char** argv)

@@ -1,21 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <QStringList>
+
+#include "catalogue/DiscFiles.h"
 
 // What the command line leaves the program to do: open the disc at `root`,
 // or end at once with `exitCode` (help, version and errors are printed).
 struct DiscChoice {
     std::filesystem::path root;
     std::optional<int> exitCode;
+    std::shared_ptr<const DiscFiles> files;  // the root's: a folder's, or a disc image's
 };
 
 // Reads the application's arguments (Qt's own already taken out): --help and
 // --version print and give 0; an unknown option, a second root, or a root
-// that is not an existing folder print one line on standard error and give 2.
-// The root may be a path or a file:// URL. Without one, the disc is looked
+// that is neither an existing folder nor a disc image (an ISO 9660 image or a
+// ZIP archive, told by its content) whose directory reads print one line on
+// standard error and give 2. The root may be a path or a file:// URL. Without one, the disc is looked
 // for (FindDiscs); the user picks among several, or picks a folder when there
 // is none; if the user picks nothing, the current folder is the root.
 // The root in use is logged under the category "discshell.startup" (info,

@@ -18,6 +18,7 @@
 #include "platform/SkinForm.h"
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
+#include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
 #include "windows/ProgramFinder.h"
 
@@ -55,7 +56,16 @@ QUrl PageUrl(const DiscRoot& disc, const std::string& address)
     const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
     if (!discPath && address.find("://") != std::string::npos)
         return QUrl(QString::fromStdString(address));
-    return QUrl::fromLocalFile(QString::fromStdString(disc.HostPath(address).string()));
+    std::filesystem::path file = disc.HostPath(address);
+    if (disc.IsImage()) {
+        const std::size_t slash = address.find_last_of("\\/");
+        const std::string folder = slash == std::string::npos ? std::string() : address.substr(0, slash);
+        const bool inFolder = !folder.empty() &&
+                              disc.Files().KindOf(disc.HostPath(folder)) == DiscFiles::Kind::Directory &&
+                              disc.HostPath(folder) != disc.Root();
+        file = inFolder ? disc.HostCopy(folder) / file.filename() : disc.HostCopy(address);
+    }
+    return QUrl::fromLocalFile(QString::fromStdString(file.string()));
 }
 
 TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)
@@ -73,6 +83,7 @@ TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webA
     setAutoFillBackground(true);
 
     CreateElements(webAddress);
+    WebBrowser1->SetLinkHandler(ArticleLinkOpener(disc_, shell));
 
     platform::RunShowingErrors([this] { logic_.FormCreate(); });
 }

@@ -31,7 +31,9 @@ inline QRect ToQRect(const layout::Rect& rect)
 
 // The URL the browser loads for an address of the browsing logic: a rooted
 // disc path ("\articles\art-00.html", any letter case) becomes a file URL
-// under the disc's root; an absolute URL stays as it is.
+// under the disc's root; an absolute URL stays as it is. On a disc image the
+// page's folder (the page alone when it lies at the root) is served from a
+// private copy, so that the page's relative links within it work.
 QUrl PageUrl(const DiscRoot& disc, const std::string& address);
 
 // The main window: the borderless skinned window with its hotspots, category

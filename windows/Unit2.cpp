@@ -40,7 +40,8 @@ void TForm2::SetCaption(const std::string& name)
 void TForm2::LoadPicture(const std::string& discPath)
 {
     // A failed load throws here and leaves the previous picture and size.
-    std::unique_ptr<pictures::Picture> picture = pictures::LoadPicture(discPath, disc_.HostPath(discPath));
+    std::unique_ptr<pictures::Picture> picture =
+        pictures::LoadPicture(discPath, disc_.Files(), disc_.HostPath(discPath));
     const bool resize = !picture->Empty();
     const QSize size(picture->Width(), picture->Height());
     Image1->SetPicture(std::move(picture));

@@ -1,5 +1,5 @@
 // The disc's start-up shell. The optional argument is the disc's root (its
-// mount point); without it the disc is looked for (windows/CommandLine.h).
+// mount point, or a disc image); without it the disc is looked for (windows/CommandLine.h).
 // With --check it checks the disc instead, without a window.
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/QtTranslations.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
@@ -56,7 +57,11 @@ int main(int argc, char** argv)
     const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
     if (choice.exitCode)
         return *choice.exitCode;
-    const DiscRoot disc(choice.root, currentDir);
+    // The windows speak Russian; from here on so do the toolkit's own texts
+    // (message boxes, the articles' context menu). The command line's
+    // answers above stay in English.
+    platform::InstallQtTranslations(app);
+    const DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
 
     // The main window's creation already loads the start page; the screenshot

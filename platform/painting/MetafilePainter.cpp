@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTransform>
 
 #include "catalogue/Cp1251.h"
+#include "pictures/MetafileText.h"
 #include "platform/painting/ToQImage.h"
 
 namespace {
@@ -30,12 +33,39 @@ constexpr int kMmAnisotropic = 8;
 constexpr int kDefaultFontPixels = 12;
 // Far beyond any screenshot; keeps a damaged font height from costing much.
 constexpr double kLargestFontPixels = 2000;
+// A clip of more path elements than any real picture builds is not combined
+// further: each combination costs in proportion to the edges. Nor are clips
+// combined once all combinations together have handled this many elements,
+// which only a hostile file reaches.
+constexpr int kMaxClipElements = 100000;
+constexpr int64_t kMaxClipWork = 20000000;
+
+// Raster operations without a source bitmap.
+constexpr uint32_t kBlackness = 0x00000042;
+constexpr uint32_t kDstInvert = 0x00550009;
+constexpr uint32_t kPatInvert = 0x005A0049;
+constexpr uint32_t kDestination = 0x00AA0029;
+constexpr uint32_t kPatCopy = 0x00F00021;
+constexpr uint32_t kWhiteness = 0x00FF0062;
+
+// Whether a raster operation reads the source bitmap: its result table
+// differs between source 0 and source 1.
+bool UsesSource(uint32_t rop)
+{
+    return (((rop >> 2) ^ rop) & 0x00330000) != 0;
+}
 
 QColor ToQColor(Colour c)
 {
     return QColor(c.red, c.green, c.blue);
 }
 
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A font's face name; 8-bit names are Windows-1251.
 QString ToQString(const Text& text)
 {
     if (text.isWide)
@@ -82,6 +112,8 @@ struct DcState {
     QPointF viewportExt{1, 1};
     QTransform world;
     QPointF current{0, 0};
+    // In the target's coordinates; none: the whole target.
+    std::optional<QPainterPath> clip;
 };
 
 class Player {
@@ -96,19 +128,30 @@ public:
             state_.mapMode = kMmAnisotropic;
             state_.windowOrg = QPointF(f.left, f.top);
             state_.windowExt = QPointF(f.right - f.left, f.bottom - f.top);
+            // Its viewport is measured in units of the first extent it sets,
+            // which spans the target as the frame does.
+            referenceViewportExt_ = state_.windowExt;
+            for (const Record& record : metafile.records) {
+                if (const auto* ext = std::get_if<SetViewportExt>(&record)) {
+                    if (ext->extent.x != 0 && ext->extent.y != 0)
+                        referenceViewportExt_ = ToQPoint(ext->extent);
+                    break;
+                }
+            }
+            state_.viewportExt = referenceViewportExt_;
         }
     }
 
     void Play()
     {
+        // The outer state hands the painter back as it came; the inner one
+        // holds the picture's clip, set again whenever that changes.
+        painter_.save();
         painter_.save();
         painter_.setClipRect(target_, Qt::IntersectClip);
         for (const Record& record : metafile_.records)
             std::visit(*this, record);
-        // A file may save more states than it restores; the painter is handed
-        // back as it came.
-        for (size_t i = 0; i < saved_.size(); ++i)
-            painter_.restore();
+        painter_.restore();
         painter_.restore();
     }
 
@@ -117,11 +160,19 @@ public:
     void operator()(const SetWindowExt& r) { state_.windowExt = ToQPoint(r.extent); }
     void operator()(const SetViewportOrg& r) { state_.viewportOrg = ToQPoint(r.origin); }
     void operator()(const SetViewportExt& r) { state_.viewportExt = ToQPoint(r.extent); }
+    void operator()(const OffsetWindowOrg& r) { state_.windowOrg += ToQPoint(r.offset); }
+    void operator()(const OffsetViewportOrg& r) { state_.viewportOrg += ToQPoint(r.offset); }
+    void operator()(const ScaleWindowExt& r) { ScaleExtent(state_.windowExt, r.scale); }
+    void operator()(const ScaleViewportExt& r) { ScaleExtent(state_.viewportExt, r.scale); }
     void operator()(const SetMapMode& r)
     {
-        // A .wmf's window must keep filling the target whatever mode it asks for.
-        if (metafile_.enhanced)
+        // A .wmf's window must keep filling the target whatever mode it asks
+        // for; only keeping its units square is up to the file.
+        if (metafile_.enhanced) {
             state_.mapMode = r.mode;
+        } else {
+            state_.mapMode = r.mode == kMmIsotropic ? kMmIsotropic : kMmAnisotropic;
+        }
     }
     void operator()(const SetWorldTransform& r) { SetWorld(ToQTransform(r.xform)); }
     void operator()(const ModifyWorldTransform& r)
@@ -134,11 +185,7 @@ public:
         default: break;
         }
     }
-    void operator()(const SaveDC&)
-    {
-        saved_.push_back(state_);
-        painter_.save();
-    }
+    void operator()(const SaveDC&) { saved_.push_back(state_); }
     void operator()(const RestoreDC& r)
     {
         // Negative: that many levels back; positive: back to that level.
@@ -148,12 +195,63 @@ public:
         for (int64_t i = 0; i < levels; ++i) {
             state_ = saved_.back();
             saved_.pop_back();
-            painter_.restore();
         }
+        ApplyClip();
     }
-    void operator()(const IntersectClipRect& r)
+
+    // Clipping.
+    void operator()(const IntersectClipRect& r) { CombineClip(BoxPath(r.box, Full()), kClipAnd); }
+    void operator()(const ExcludeClipRect& r) { CombineClip(BoxPath(r.box, Full()), kClipDiff); }
+    void operator()(const OffsetClipRgn& r)
     {
-        painter_.setClipRect(Full().mapRect(ToQRect(r.box)), Qt::IntersectClip);
+        if (!state_.clip)
+            return;
+        const QTransform full = Full();
+        state_.clip->translate(full.map(ToQPoint(r.offset)) - full.map(QPointF(0, 0)));
+        ApplyClip();
+    }
+    void operator()(const SelectClipRegion& r)
+    {
+        if (!r.region) {
+            if (r.mode == kClipCopy) {
+                state_.clip.reset();
+                ApplyClip();
+            }
+            return;
+        }
+        CombineClip(RegionPath(*r.region, r.deviceUnits ? DeviceToTarget() : Full()), r.mode);
+    }
+    void operator()(const SelectClipPath& r)
+    {
+        inPath_ = false;
+        QPainterPath path = path_;
+        path.setFillRule(state_.fillRule);
+        path_ = QPainterPath();
+        CombineClip(path, r.mode);
+    }
+
+    // Regions.
+    void operator()(const FillRegion& r) { FillShape(RegionPath(r.region, Full()), r.brush); }
+    void operator()(const PaintRegion& r) { FillShape(RegionPath(r.region, Full()), state_.brush); }
+    void operator()(const FrameRegion& r)
+    {
+        // What lies within the stroke's width and height of the region's edge.
+        const QPainterPath region = RegionPath(r.region, QTransform());
+        if (TooComplex(region))
+            return;
+        const double w = std::abs(double(r.size.x));
+        const double h = std::abs(double(r.size.y));
+        QPainterPath inner = region;
+        for (const QPointF shift : {QPointF(w, 0), QPointF(-w, 0), QPointF(0, h), QPointF(0, -h)})
+            inner = inner.intersected(region.translated(shift));
+        FillShape(Full().map(region.subtracted(inner)), r.brush);
+    }
+    void operator()(const InvertRegion& r)
+    {
+        painter_.save();
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_.fillPath(RegionPath(r.region, Full()), Qt::white);
+        painter_.restore();
     }
 
     // Objects and attributes.
@@ -321,17 +419,116 @@ private:
     // Logical units to the painter's coordinates.
     QTransform Full() const
     {
-        const QRectF target(target_);
         if (!metafile_.enhanced)
-            return WindowToViewport(target.topLeft(), QPointF(target.width(), target.height()));
+            return WindowToViewport(state_.viewportOrg, state_.viewportExt) * DeviceToTarget();
+        return state_.world * PageToDevice() * DeviceToTarget();
+    }
+
+    // Device units to the painter's coordinates: a .emf's frame, in its
+    // device's pixels, fills the target; a .wmf's reference viewport does.
+    QTransform DeviceToTarget() const
+    {
+        const QRectF target(target_);
+        if (!metafile_.enhanced) {
+            const QPointF& ext = referenceViewportExt_;
+            return QTransform::fromScale(ext.x() != 0 ? target.width() / ext.x() : 1,
+                                         ext.y() != 0 ? target.height() / ext.y() : 1) *
+                   QTransform::fromTranslate(target.left(), target.top());
+        }
         const auto& f = metafile_.frame;
         const double frameW = f.right - f.left;
         const double frameH = f.bottom - f.top;
-        const QTransform frameToTarget = QTransform::fromTranslate(-f.left, -f.top) *
-                                         QTransform::fromScale(frameW != 0 ? target.width() / frameW : 1,
-                                                               frameH != 0 ? target.height() / frameH : 1) *
-                                         QTransform::fromTranslate(target.left(), target.top());
-        return state_.world * PageToDevice() * frameToTarget;
+        return QTransform::fromTranslate(-f.left, -f.top) *
+               QTransform::fromScale(frameW != 0 ? target.width() / frameW : 1,
+                                     frameH != 0 ? target.height() / frameH : 1) *
+               QTransform::fromTranslate(target.left(), target.top());
+    }
+
+    // Logical units to the painter's, for text and bitmaps: how the world
+    // transform turns, shears and scales them, with the scale of the page,
+    // but never mirrored by a y axis that points up. Null when they are
+    // neither turned nor sheared.
+    std::optional<QTransform> Turn() const
+    {
+        const QTransform& w = state_.world;
+        if (!metafile_.enhanced || (w.m12() == 0 && w.m21() == 0 && w.m11() > 0 && w.m22() > 0))
+            return std::nullopt;
+        const QTransform page = PageToDevice() * DeviceToTarget();
+        return QTransform(w.m11(), w.m12(), w.m21(), w.m22(), 0, 0) *
+               QTransform::fromScale(std::abs(page.m11()), std::abs(page.m22()));
+    }
+
+    static void ScaleExtent(QPointF& extent, const Scale& scale)
+    {
+        // A damaged factor (a zero denominator, or a zero extent) is ignored.
+        if (scale.xDenom == 0 || scale.yDenom == 0 || scale.xNum == 0 || scale.yNum == 0)
+            return;
+        extent = QPointF(extent.x() * scale.xNum / scale.xDenom, extent.y() * scale.yNum / scale.yDenom);
+    }
+
+    // Clipping, in the painter's coordinates.
+    static QPainterPath BoxPath(const Box& box, const QTransform& map)
+    {
+        QPainterPath path;
+        path.addPolygon(map.map(QPolygonF(ToQRect(box))));
+        path.closeSubpath();
+        return path;
+    }
+
+    static QPainterPath RegionPath(const Region& region, const QTransform& map)
+    {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const Box& box : region.boxes) {
+            path.addPolygon(map.map(QPolygonF(ToQRect(box))));
+            path.closeSubpath();
+        }
+        return path;
+    }
+
+    // Whether combining `path` costs more than a picture may spend; if not, it is spent.
+    bool TooComplex(const QPainterPath& path)
+    {
+        if (path.elementCount() > kMaxClipElements || clipWork_ > kMaxClipWork)
+            return true;
+        clipWork_ += path.elementCount();
+        return false;
+    }
+
+    void CombineClip(const QPainterPath& shape, int32_t mode)
+    {
+        QPainterPath whole;
+        whole.addRect(QRectF(target_));
+        const QPainterPath current = state_.clip.value_or(whole);
+        if (TooComplex(shape) || TooComplex(current))
+            return;
+        switch (mode) {
+        case kClipAnd: state_.clip = current.intersected(shape); break;
+        case kClipOr: state_.clip = current.united(shape); break;
+        case kClipXor: state_.clip = current.subtracted(shape).united(shape.subtracted(current)); break;
+        case kClipDiff: state_.clip = current.subtracted(shape); break;
+        case kClipCopy: state_.clip = shape; break;
+        default: return;
+        }
+        ApplyClip();
+    }
+
+    void ApplyClip()
+    {
+        painter_.restore();
+        painter_.save();
+        painter_.setClipRect(target_, Qt::IntersectClip);
+        if (state_.clip)
+            painter_.setClipPath(*state_.clip, Qt::IntersectClip);
+    }
+
+    // Fills a shape in the painter's coordinates with a brush; Qt leaves the
+    // gaps of a hatch clear, and in opaque mode they take the background colour.
+    void FillShape(const QPainterPath& path, const Brush& brush)
+    {
+        if (brush.style == kBrushHatched && state_.bkMode == kOpaque)
+            painter_.fillPath(path, ToQColor(state_.bkColour));
+        painter_.fillPath(path, MakeBrush(brush));
     }
 
     QTransform WindowToViewport(QPointF viewportOrg, QPointF viewportExt) const
@@ -407,9 +604,8 @@ private:
         return qpen;
     }
 
-    QBrush MakeBrush() const
+    QBrush MakeBrush(const Brush& brush) const
     {
-        const Brush& brush = state_.brush;
         switch (brush.style) {
         case kBrushNull: return QBrush(Qt::NoBrush);
         case kBrushHatched: {
@@ -459,13 +655,29 @@ private:
         const QTransform full = Full();
         if (inPath_) {
             if (fromCurrent) {
-                path_.connectPath(full.map(logical));
+                ContinueFigure(full.map(logical));
             } else {
                 path_.addPath(full.map(logical));
             }
             return;
         }
         Draw(full.map(logical), full, false, true);
+    }
+
+    // Appends the lines and curves of `figure`, which starts at the current
+    // position, to the path's current figure. (Qt's connectPath would make the
+    // joining point the figure's start, so that closing it went there.)
+    void ContinueFigure(const QPainterPath& figure)
+    {
+        for (int i = 1; i < figure.elementCount(); ++i) {
+            const QPainterPath::Element e = figure.elementAt(i);
+            if (e.isCurveTo() && i + 2 < figure.elementCount()) {
+                path_.cubicTo(e, figure.elementAt(i + 1), figure.elementAt(i + 2));
+                i += 2;
+            } else if (e.isLineTo()) {
+                path_.lineTo(e);
+            }
+        }
     }
 
     // A closed figure: filled with the brush and outlined with the pen.
@@ -488,7 +700,7 @@ private:
             painter_.fillPath(path, ToQColor(state_.bkColour));
         }
         painter_.setPen(stroke ? MakePen(full) : QPen(Qt::NoPen));
-        painter_.setBrush(fill ? MakeBrush() : QBrush(Qt::NoBrush));
+        painter_.setBrush(fill ? MakeBrush(state_.brush) : QBrush(Qt::NoBrush));
         painter_.drawPath(path);
     }
 
@@ -503,7 +715,10 @@ private:
     {
         const Font& font = state_.font;
         QFont qfont;
-        const QString face = ToQString(font.face);
+        // A symbol font's glyphs are drawn as the characters they picture, from
+        // a font that has them: a font of that name here may lay its glyphs out
+        // differently.
+        const QString face = GlyphsAreStandardCharacters(font) ? QString() : ToQString(font.face);
         if (!face.isEmpty())
             qfont.setFamilies({face});
         // Heights are logical units along y, so text scales with the picture.
@@ -521,6 +736,8 @@ private:
     QPainter& painter_;
     const pictures::Metafile& metafile_;
     QRect target_;
+    QPointF referenceViewportExt_{1, 1};
+    int64_t clipWork_ = 0;
     DcState state_;
     std::vector<DcState> saved_;
     bool inPath_ = false;
@@ -530,16 +747,25 @@ private:
 void Player::operator()(const TextOut& r)
 {
     const QTransform full = Full();
-    const QString text = ToQString(r.text);
+    const QString text = ToQString(DecodeText(r.text, state_.font));
     const bool fromCurrent = (state_.textAlign & kTaUpdateCp) != 0;
     const QPointF at = full.map(fromCurrent ? state_.current : ToQPoint(r.point));
+    const std::optional<QTransform> turn = Turn();
 
     painter_.save();
-    const QRectF box = full.mapRect(ToQRect(r.box));
-    if (r.options & kEtoOpaque)
-        painter_.fillRect(box, ToQColor(state_.bkColour));
-    if (r.options & kEtoClipped)
-        painter_.setClipRect(box, Qt::IntersectClip);
+    if (turn) {
+        const QPainterPath box = BoxPath(r.box, full);
+        if (r.options & kEtoOpaque)
+            painter_.fillPath(box, ToQColor(state_.bkColour));
+        if (r.options & kEtoClipped)
+            painter_.setClipPath(box, Qt::IntersectClip);
+    } else {
+        const QRectF box = full.mapRect(ToQRect(r.box));
+        if (r.options & kEtoOpaque)
+            painter_.fillRect(box, ToQColor(state_.bkColour));
+        if (r.options & kEtoClipped)
+            painter_.setClipRect(box, Qt::IntersectClip);
+    }
     const QFont font = MakeFont(full);
     painter_.setFont(font);
     const QFontMetricsF metrics(font, painter_.device());
@@ -557,6 +783,16 @@ void Player::operator()(const TextOut& r)
         baseline = -metrics.descent();
     }
     painter_.translate(at);
+    // The font is sized by the mapping's height; a turned mapping turns the
+    // text with it, scaled to that height.
+    if (turn) {
+        const double height = std::hypot(turn->m21(), turn->m22());
+        if (height > 0) {
+            painter_.setTransform(QTransform(turn->m11() / height, turn->m12() / height, turn->m21() / height,
+                                             turn->m22() / height, 0, 0),
+                                  true);
+        }
+    }
     painter_.rotate(-(state_.font.escapement / 10.0));
     if (state_.bkMode == kOpaque) {
         painter_.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(state_.bkColour));
@@ -574,33 +810,42 @@ void Player::operator()(const TextOut& r)
 
 void Player::operator()(const PatBlt& r)
 {
-    const QRectF box = Full().mapRect(ToQRect(r.box));
+    if (UsesSource(r.rop))
+        return;  // a source-reading operation without its source
+    const QTransform full = Full();
+    const QPainterPath box = BoxPath(r.box, full);
     painter_.save();
     switch (r.rop) {
-    case 0x00000042: painter_.fillRect(box, Qt::black); break;  // BLACKNESS
-    case 0x00FF0062: painter_.fillRect(box, Qt::white); break;  // WHITENESS
-    case 0x00550009:                                            // DSTINVERT
+    case kDestination: break;
+    case kBlackness: painter_.fillPath(box, Qt::black); break;
+    case kWhiteness: painter_.fillPath(box, Qt::white); break;
+    case kPatCopy: FillShape(box, state_.brush); break;
+    case kDstInvert:
         painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter_.fillRect(box, Qt::white);
+        painter_.fillPath(box, Qt::white);
         break;
-    case 0x005A0049:  // PATINVERT
+    case kPatInvert:
         painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter_.fillRect(box, MakeBrush());
+        painter_.fillPath(box, MakeBrush(state_.brush));
         break;
-    default: painter_.fillRect(box, MakeBrush()); break;  // PATCOPY and the rest
+    default: break;  // the other mixes of brush and picture are not drawn
     }
     painter_.restore();
 }
 
 void Player::operator()(const Bitmap& r)
 {
+    if (!UsesSource(r.rop)) {
+        (*this)(PatBlt{r.dest, r.rop});
+        return;
+    }
     if (!r.image)
         return;
     const QImage image = ToQImage(*r.image);
     const QRectF source = ToQRect(r.source).intersected(QRectF(image.rect()));
     if (source.isEmpty())
         return;
-    const QRectF dest = Full().mapRect(ToQRect(r.dest));
+    const QRectF logical = ToQRect(r.dest);
     painter_.save();
     switch (r.rop) {
     case 0x008800C6: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;  // SRCAND
@@ -609,7 +854,18 @@ void Player::operator()(const Bitmap& r)
     case 0x00330008: painter_.setCompositionMode(QPainter::RasterOp_NotSource); break;             // NOTSRCCOPY
     default: break;
     }
-    painter_.drawImage(dest, image, source);
+    const QTransform full = Full();
+    if (Turn()) {
+        // Drawn through the mapping, turned with it; a mapping that mirrors
+        // (a y axis pointing up) leaves the bitmap upright.
+        QTransform upright;
+        if (full.determinant() < 0)
+            upright = QTransform(1, 0, 0, -1, 0, logical.top() + logical.bottom());
+        painter_.setTransform(upright * full, true);
+        painter_.drawImage(logical, image, source);
+    } else {
+        painter_.drawImage(full.mapRect(logical), image, source);
+    }
     painter_.restore();
 }
 

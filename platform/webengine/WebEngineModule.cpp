@@ -1,13 +1,115 @@
 #include "platform/webengine/WebEngineModule.h"
 
+#include <memory>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+namespace {
+
+// The page a new window would show. It is never shown: its first address
+// is treated as a link of the page that asked for it, then it goes.
+class NewWindowPage : public QWebEnginePage {
+public:
+    NewWindowPage(QWebEnginePage* opener, std::shared_ptr<const WebViewHooks> hooks)
+        : QWebEnginePage(opener->profile(), opener), opener_(opener), hooks_(std::move(hooks))
+    {
+        // Some new windows start without a navigation of their own to ask
+        // about; their address still arrives.
+        connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { Follow(url); });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            Follow(url);
+        return false;
+    }
+
+private:
+    void Follow(const QUrl& url)
+    {
+        if (followed_ || url.isEmpty() || url == QUrl(QStringLiteral("about:blank")))
+            return;
+        followed_ = true;
+        if (!hooks_->linkFollowed || hooks_->linkFollowed(url))
+            opener_->load(url);
+        deleteLater();
+    }
+
+    QWebEnginePage* opener_;
+    std::shared_ptr<const WebViewHooks> hooks_;
+    bool followed_ = false;
+};
+
+// An article's page: links it follows are first offered to the program.
+class ArticlePage : public QWebEnginePage {
+public:
+    ArticlePage(QObject* parent, std::shared_ptr<const WebViewHooks> hooks)
+        : QWebEnginePage(parent), hooks_(std::move(hooks))
+    {
+        connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            if (hooks_->loadFinished)
+                hooks_->loadFinished(ok);
+        });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        // Frames inside the page are its own content; loads the program
+        // asked for, history and reloads only go where the view has been.
+        if (!isMainFrame || type == NavigationTypeTyped || type == NavigationTypeBackForward ||
+            type == NavigationTypeReload)
+            return true;
+        return !hooks_->linkFollowed || hooks_->linkFollowed(url);
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return new NewWindowPage(this, hooks_); }
+
+private:
+    std::shared_ptr<const WebViewHooks> hooks_;
+};
+
+class ArticleView : public QWebEngineView {
+public:
+    ArticleView(QWidget* parent, const WebViewHooks& hooks) : QWebEngineView(parent)
+    {
+        setPage(new ArticlePage(this, std::make_shared<const WebViewHooks>(hooks)));
+    }
+
+protected:
+    // Only what a reader needs: nothing to save, inspect or open elsewhere.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QWebEnginePage::WebAction action :
+             {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::Copy})
+            menu->addAction(pageAction(action));
+        menu->popup(event->globalPos());
+    }
+};
+
+}  // namespace
+
 extern "C" {
 
-Q_DECL_EXPORT QWidget* discshell_create_web_view(QWidget* parent, const QString& defaultEncoding)
+Q_DECL_EXPORT void discshell_start_web_engine()
 {
-    auto* view = new QWebEngineView(parent);
+    // The default profile's first use starts the engine.
+    QWebEngineProfile::defaultProfile()->settings();
+}
+
+Q_DECL_EXPORT QWidget* discshell_create_web_view(QWidget* parent, const QString& defaultEncoding,
+                                                 const WebViewHooks& hooks)
+{
+    auto* view = new ArticleView(parent, hooks);
     view->settings()->setDefaultTextEncoding(defaultEncoding);
     return view;
 }

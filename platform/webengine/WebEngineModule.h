@@ -3,17 +3,34 @@
 // The entry points of the web engine module. The program loads the module
 // (and with it the web engine's libraries) only when the first page must
 // show, so start-up neither waits for nor pays for the engine.
+#include <functional>
+
 #include <QUrl>
 #include <QWidget>
 
+// What a view tells the program. Both are called on the GUI thread.
+struct WebViewHooks {
+    // A link followed in the page (clicked, submitted, set by a script, or a
+    // new window the page asks for): true to load it in the view, false to
+    // keep the page as it is.
+    std::function<bool(const QUrl& url)> linkFollowed;
+    // The end of every load, successful or not.
+    std::function<void(bool ok)> loadFinished;
+};
+
 extern "C" {
 
+// Starts the web engine itself (its profile and helper process) without a
+// view, so that the view can come in a later step.
+using StartWebEngineFunction = void (*)();
 // A new web view inside `parent`; pages that declare no character set are
-// read in `defaultEncoding`.
-using CreateWebViewFunction = QWidget* (*)(QWidget* parent, const QString& defaultEncoding);
+// read in `defaultEncoding`. Its context menu keeps Back, Forward, Reload
+// and Copy.
+using CreateWebViewFunction = QWidget* (*)(QWidget* parent, const QString& defaultEncoding, const WebViewHooks& hooks);
 // Loads `url` into a view made by the function above.
 using LoadWebViewFunction = void (*)(QWidget* view, const QUrl& url);
 }
 
+inline constexpr const char* kStartWebEngineSymbol = "discshell_start_web_engine";
 inline constexpr const char* kCreateWebViewSymbol = "discshell_create_web_view";
 inline constexpr const char* kLoadWebViewSymbol = "discshell_load_web_view";

@@ -152,6 +152,18 @@ TEST_F(DiscWalkTest, KeepsEveryErrorAndGoesOn)
     EXPECT_TRUE(walk.lists[0].programs[0].screenshots.empty());
 }
 
+TEST_F(DiscWalkTest, ListThatLinksToNothingIsAnError)
+{
+    const std::filesystem::path list = temp_.Host("\\EpocList\\Maps.txt");
+    std::filesystem::remove(list);
+    std::filesystem::create_symlink(list.parent_path() / "gone.txt", list);
+    const DiscWalk walk = WalkDisc(temp_.Disc());
+    ASSERT_EQ(walk.lists.size(), 5u);
+    EXPECT_EQ(walk.lists[1].path, "\\EpocList\\Maps.txt");
+    EXPECT_EQ(walk.lists[1].error, "Cannot open file \\EpocList\\Maps.txt");
+    ExpectSameAsLookups(temp_.Disc(), walk);
+}
+
 TEST(DiscWalk, EmptyDiscHasNoLists)
 {
     TempDisc temp;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "support/TempDisc.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
@@ -124,13 +128,31 @@ TEST(ProgramNamesTest, NoPlatformReadsFromTheCurrentDir)
 
 TEST(ProgramNamesTest, ExistingButUnreadableListFails)
 {
-    TempDisc temp;
-    TempDisc::MakeFifoAt(temp.Root() / "EpocList/Maps.txt");
-    try {
-        ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
-        FAIL() << "no error";
-    } catch (const ShellError& e) {
-        EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
+    // A named pipe, a link to nothing, a link to itself: each is there in its
+    // folder, and none can be read.
+    const std::vector<std::function<void(const std::filesystem::path&)>> makers = {
+        [](const std::filesystem::path& at) { TempDisc::MakeFifoAt(at); },
+        [](const std::filesystem::path& at) {
+            std::filesystem::create_directories(at.parent_path());
+            std::filesystem::create_symlink(at.parent_path() / "gone.txt", at);
+        },
+        [](const std::filesystem::path& at) {
+            std::filesystem::create_directories(at.parent_path());
+            std::filesystem::create_symlink(at, at);
+        },
+    };
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        SCOPED_TRACE(i);
+        TempDisc temp;
+        makers[i](temp.Root() / "EpocList/Maps.txt");
+        try {
+            ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
+            FAIL() << "no error";
+        } catch (const ShellError& e) {
+            EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
+        }
+        // Installing reads the same list.
+        EXPECT_THROW(InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), ShellError);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
+#include "support/DiscImages.h"
 #include "support/PrivateSessionBus.h"
 
 namespace {
@@ -90,6 +91,57 @@ Rect DarkBox(const Shot& shot)
                 bottom = std::max(bottom, y);
             }
     return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// Whether a pixel belongs to a link: the articles draw links orange
+// (#c05800), shaded into the white page at their edges.
+bool LinkPixel(uint32_t rgb)
+{
+    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    return r - b > 80 && r - g > 40;
+}
+
+// The links shown, one box per band of rows holding link pixels, top to
+// bottom; an underline (a band of a row or two) belongs to the text above it.
+std::vector<Rect> LinkBoxes(const Shot& shot)
+{
+    std::vector<Rect> bands;
+    bool inBand = false;
+    for (int y = 0; y < shot.area.height; ++y) {
+        int left = shot.area.width, right = -1;
+        for (int x = 0; x < shot.area.width; ++x)
+            if (LinkPixel(shot.At(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) {
+            bands.push_back(Rect{left, y, right - left + 1, 1});
+        } else {
+            Rect& band = bands.back();
+            const int bandRight = std::max(band.x + band.width, right + 1);
+            band.x = std::min(band.x, left);
+            band.width = bandRight - band.x;
+            band.height = y - band.y + 1;
+        }
+        inBand = true;
+    }
+    std::vector<Rect> boxes;
+    for (const Rect& band : bands) {
+        if (band.height > 2 || boxes.empty()) {
+            boxes.push_back(band);
+            continue;
+        }
+        Rect& box = boxes.back();
+        const int boxRight = std::max(box.x + box.width, band.x + band.width);
+        box.x = std::min(box.x, band.x);
+        box.width = boxRight - box.x;
+        box.height = band.y + band.height - box.y;
+    }
+    return boxes;
 }
 
 // A host path as a file:// URI: every byte but unreserved ones and the
@@ -586,6 +638,87 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
     EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
+// The same disc as an ISO image (Joliet names): the tree, Old Soft with a
+// private copy of a program's folder, a list, a screenshot, Install with a
+// private copy of the installer, the articles; the copies are gone once the
+// program has ended.
+TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
+{
+    const std::filesystem::path iso = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
+    const std::filesystem::path cache = work_ / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    Start(iso.string());
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
+        << "the category tree did not show";
+    ClickBand(kTree, 0, "tree roots");
+
+    // Old Soft, the last of EPOC's nodes: Star Atlas's folder is copied whole.
+    ClickBand(kTree, 13, "EPOC's nodes");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 4; }, 10s))
+        << "the Old Soft list does not show its four programs";
+    ClickBand(kList, 2, "the Old Soft list");  // Chess, Chess Classic, Star Atlas, Tide Tables
+    Rest();
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened no folder";
+    ASSERT_EQ(ShellCalls().size(), 1u);
+    ASSERT_EQ(ShellCalls()[0].size(), 1u);
+    const std::filesystem::path folder = ShellCalls()[0][0];
+    EXPECT_EQ(folder.filename(), "0051");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_DISC_DIR "/Coll/Old/0051"))
+        EXPECT_EQ(disc_images::ReadAll(folder / entry.path().filename()), disc_images::ReadAll(entry.path()))
+            << entry.path().filename();
+
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kTree, 7, "the Games group");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+
+    Rest();
+    ClickInMain(kScreenshot);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "no screenshot window titled Card Tower";
+    const Shot picture = e2e::LoadBmp24(SAMPLE_DISC_DIR "/images/cardtower.bmp");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return x_.Capture(shot->geometry).pixels == picture.pixels; }, 10s))
+        << "the screenshot window does not show cardtower.bmp";
+    x_.RequestClose(shot->id);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "the screenshot window did not close";
+    Rest();
+
+    // Install: xdg-open gets a copy of the installer in the private folder.
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "Install opened nothing";
+    const std::vector<std::vector<std::string>> calls = ShellCalls();
+    ASSERT_EQ(calls[1].size(), 1u);
+    const std::filesystem::path copy = calls[1][0];
+    EXPECT_EQ(copy.filename(), "cardtower.sis");
+    EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
+    EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+
+    ClickInMain(kArticles);
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return DarkPixels(CaptureInMain(kBrowserArea)) > 300; }, 120s))
+        << "the article index never showed";
+
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 // Ctrl+F, part of a name, the result clicked: its category's list shows with
 // the program chosen, and Install opens its installer.
 TEST_F(AutorunEndToEnd, SearchingFindsAProgramAndInstallsIt)
@@ -663,6 +796,71 @@ TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
         ASSERT_NO_FATAL_FAILURE(CarryOnAfterTheStartUpError());
         program_.reset();
     }
+}
+
+// Links in the articles: a page on the disc opens in the panel, an
+// installer opens as Install opens it, the publisher's site goes to the
+// browser, and the article stays in the panel.
+TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+
+    // The index lists three articles.
+    ClickInMain(kArticles);
+    Rest();
+    std::vector<Rect> links;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 3; }, 120s))
+        << "the article index never showed its three links; " << links.size() << " shown";
+
+    // The first article, on installing, in the panel: a link to an installer
+    // and one back to the index.
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    Rest();
+    Shot article;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            article = CaptureInMain(kBrowserArea);
+            return (links = LinkBoxes(article)).size() == 2;
+        },
+        30s))
+        << "the article on installing did not replace the index";
+    EXPECT_TRUE(ShellCalls().empty());
+
+    // Its installer link opens the installer exactly as Install does.
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "the installer link opened nothing";
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+    Rest();
+    e2e::WaitUntil([] { return false; }, 1s);  // time for a wrong page to come
+    EXPECT_EQ(LinkBoxes(CaptureInMain(kBrowserArea)), links) << "the article did not stay";
+    EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(article)) << "the article did not stay";
+
+    // About names the publisher's site: its link goes to the browser.
+    ClickInMain(kAbout);
+    Rest();
+    Shot about;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            about = CaptureInMain(kBrowserArea);
+            return (links = LinkBoxes(about)).size() == 1 && DarkPixels(about) > 300;
+        },
+        30s))
+        << "the About page did not show its one link";
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "the site link opened nothing";
+    EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
+    Rest();
+    e2e::WaitUntil([] { return false; }, 1s);
+    EXPECT_EQ(LinkBoxes(CaptureInMain(kBrowserArea)), links) << "the About page did not stay";
+    EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(about)) << "the About page did not stay";
+
+    ClickInMain(kExit);
+    const std::optional<int> exitCode = program_->WaitForExit(60s);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
 // No program opens .sis files: xdg-open fails, and the file manager shows

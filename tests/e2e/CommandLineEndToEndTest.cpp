@@ -18,6 +18,7 @@
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
+#include "support/DiscImages.h"
 
 namespace {
 
@@ -269,6 +270,10 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
     fs::create_directories(clean / "Coll");
     std::ofstream(clean / "Coll" / "data.txt").flush();
     const std::string exe = fs::path(AUTORUN_EXE).filename().string();
+    const fs::path image = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, image);
+    const fs::path damaged = work_ / "damaged.zip";
+    std::ofstream(damaged) << "PK\x03\x04" << std::string(64, 'z');
 
     const Case cases[] = {
         {.what = "help",
@@ -333,6 +338,21 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
          .workDir = cwd,
          .exitCode = 1,
          .outputHas = {"\"problems\": 3", "\"odd-index\": ["}},
+        {.what = "checking an image of the sample disc",
+         .arguments = {"--check", image.string()},
+         .workDir = cwd,
+         .exitCode = 1,
+         .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+        {.what = "a damaged disc image as the root",
+         .arguments = {damaged.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = damaged.string()},
+        {.what = "checking a damaged disc image",
+         .arguments = {"--check", damaged.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = damaged.string()},
         {.what = "checking a root that does not exist",
          .arguments = {"--check", missing.string()},
          .workDir = cwd,
@@ -354,6 +374,8 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
     const fs::path sample = fs::canonical(SAMPLE_DISC_DIR);
     const fs::path noDisc = work_ / "not a disc";
     fs::create_directories(noDisc);
+    const fs::path image = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, image);
     // The program carried on a disc, two folders down from its root.
     const fs::path carried = SampleDiscAt(work_ / "carried");
     fs::create_directories(carried / "linux" / "bin");
@@ -364,6 +386,11 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
          .arguments = {SAMPLE_DISC_DIR},
          .workDir = cwd,
          .root = sample,
+         .loads = true},
+        {.what = "a disc image as the root",
+         .arguments = {image.string()},
+         .workDir = cwd,
+         .root = image,
          .loads = true},
         {.what = "a root that holds no disc, as given", .arguments = {noDisc.string()}, .workDir = cwd, .root = noDisc},
         {.what = "a relative root", .arguments = {"../not a disc"}, .workDir = cwd, .root = noDisc},

@@ -17,9 +17,9 @@ constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kSkipped = 0x00000000u;  // left out by run-length data
-
 const std::vector<uint32_t> kFourColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+// Left out by run-length data: the first colour of the table.
+constexpr uint32_t kSkipped = kRed;
 
 Image Decode(const std::vector<uint8_t>& file)
 {
@@ -107,6 +107,37 @@ TEST(BmpFixture, RunLengthDataThatStopsEarlyLeavesTheRestSkipped)
     EXPECT_EQ(Row(image, 1), (std::vector<uint32_t>{kWhite, kWhite}));
 }
 
+TEST(BmpFixture, RunsPastTheRightEdgeAreCutThere)
+{
+    struct Case {
+        uint16_t bitCount;
+        uint32_t compression;
+        std::vector<uint8_t> bits;
+        std::vector<uint32_t> bottomRow;
+    };
+    const Case cases[] = {
+        {8, 1, {0x05, 0x01, 0x00, 0x01}, {kGreen, kGreen, kGreen, kGreen}},           // run longer than the row
+        {8, 1, {0x00, 0x05, 1, 1, 1, 1, 2, 0x00}, {kGreen, kGreen, kGreen, kGreen}},  // literal longer than the row
+        {8, 1, {0x00, 0x02, 0x03, 0x00, 0x02, 0x02}, {kSkipped, kSkipped, kSkipped, kBlue}},  // moved right, then a run
+        {8, 1, {0x06, 0x01, 0x01, 0x02}, {kGreen, kGreen, kGreen, kGreen}},  // the next run starts past the edge
+        {4, 2, {0x07, 0x12, 0x00, 0x01}, {kGreen, kBlue, kGreen, kBlue}},    // four bits a pixel
+        {4, 2, {0x00, 0x05, 0x12, 0x31, 0x20, 0x00}, {kGreen, kBlue, kWhite, kGreen}},
+    };
+    // The top row stays as skipped: nothing wraps into it.
+    for (const Case& c : cases) {
+        Dib dib;
+        dib.width = 4;
+        dib.height = 2;
+        dib.bitCount = c.bitCount;
+        dib.compression = c.compression;
+        dib.palette = kFourColours;
+        dib.bits = c.bits;
+        const Image image = Decode(BmpFile(dib));
+        EXPECT_EQ(Row(image, 1), c.bottomRow) << testing::PrintToString(c.bits);
+        EXPECT_EQ(Row(image, 0), std::vector<uint32_t>(4, kSkipped)) << testing::PrintToString(c.bits);
+    }
+}
+
 TEST(BmpFixture, DamagedRunLengthDataIsRefused)
 {
     Dib dib;
@@ -115,9 +146,6 @@ TEST(BmpFixture, DamagedRunLengthDataIsRefused)
     dib.compression = 1;
     dib.palette = kFourColours;
     const std::vector<std::vector<uint8_t>> damaged = {
-        {0x05, 0x01, 0x00, 0x01},              // run longer than the row
-        {0x00, 0x05, 1, 1, 1, 1, 1, 0x00},     // literal longer than the row
-        {0x00, 0x02, 0x03, 0x00, 0x02, 0x01},  // moved right, then a run past the edge
         {0x00, 0x00, 0x00, 0x00, 0x01, 0x01},  // a third row in a two-row picture
         {0x00, 0x02, 0x00, 0x05, 0x01, 0x01},  // moved above the top
         {0x00, 0x04, 0x01},                    // literal cut off by the end of the file

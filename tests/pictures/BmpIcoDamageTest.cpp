@@ -65,7 +65,7 @@ TEST(DamagedCopies, Bitmaps)
 
 TEST(DamagedCopies, Icons)
 {
-    for (const char* file : {"ico/black_and_white.ico", "ico/hopper.ico", "ico/python.ico"})
+    for (const char* file : {"ico/black_and_white.ico", "ico/hopper.ico", "ico/python.ico", "ico/hopper_draw.ico"})
         CheckDamagedCopies(&DecodeIco, file, "Icon image is not valid");
 }
 

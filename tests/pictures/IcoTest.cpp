@@ -137,7 +137,7 @@ TEST(IcoFixture, PicksTheLargestThenTheDeepestImage)
     EXPECT_EQ(Decode(IconFile({large, fourBit})).At(0, 0), 0xFF0000FFu);
 }
 
-TEST(IcoFixture, PngImagesAreSkipped)
+TEST(IcoFixture, PngImagesWithoutAnImageHeaderAreSkipped)
 {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     png.resize(64, 0);

@@ -330,6 +330,197 @@ TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot)
     EXPECT_TRUE(All<mf::SelectPen>(metafile).empty());
 }
 
+// Window and viewport offsets and scales, y first as the file stores them.
+TEST(WmfRecords, WindowAndViewportOffsetsAndScales)
+{
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    wmf.Add(0x020F, {-3, 4});       // offset window origin by y, x
+    wmf.Add(0x0211, {5, -6});       // offset viewport origin by y, x
+    wmf.Add(0x0410, {2, 1, 4, 3});  // scale window extent: y denom, y num, x denom, x num
+    wmf.Add(0x0412, {8, 7, 6, 5});  // scale viewport extent
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const auto windowOffsets = All<mf::OffsetWindowOrg>(metafile);
+    ASSERT_EQ(windowOffsets.size(), 1u);
+    EXPECT_EQ(windowOffsets[0].offset.x, 4);
+    EXPECT_EQ(windowOffsets[0].offset.y, -3);
+    const auto viewportOffsets = All<mf::OffsetViewportOrg>(metafile);
+    ASSERT_EQ(viewportOffsets.size(), 1u);
+    EXPECT_EQ(viewportOffsets[0].offset.x, -6);
+    EXPECT_EQ(viewportOffsets[0].offset.y, 5);
+    const auto windowScales = All<mf::ScaleWindowExt>(metafile);
+    ASSERT_EQ(windowScales.size(), 1u);
+    EXPECT_EQ(windowScales[0].scale.xNum, 3);
+    EXPECT_EQ(windowScales[0].scale.xDenom, 4);
+    EXPECT_EQ(windowScales[0].scale.yNum, 1);
+    EXPECT_EQ(windowScales[0].scale.yDenom, 2);
+    const auto viewportScales = All<mf::ScaleViewportExt>(metafile);
+    ASSERT_EQ(viewportScales.size(), 1u);
+    EXPECT_EQ(viewportScales[0].scale.xNum, 5);
+    EXPECT_EQ(viewportScales[0].scale.yDenom, 8);
+}
+
+// A region object of two bands: one rectangle, then two side by side.
+std::vector<int32_t> TwoBandRegion()
+{
+    return {0, 6,  0,  0,  0,  2,  0,  0, 0, 0, 0,  // header, two scans
+            2, 10, 20, 10, 30, 2,                   // band 10..20: 10..30
+            4, 20, 30, 10, 15, 25, 30, 4};          // band 20..30: 10..15 and 25..30
+}
+
+TEST(WmfRecords, RegionsClipAndAreDrawn)
+{
+    WmfBuilder wmf;
+    wmf.Add(0x020C, {100, 100});
+    wmf.Add(0x06FF, TwoBandRegion());    // region -> slot 0
+    wmf.Add(0x02FC, {0, 0x00FF, 0, 0});  // red brush -> slot 1
+    wmf.Add(0x0416, {4, 3, 2, 1});       // intersect clip: bottom, right, top, left
+    wmf.Add(0x0415, {8, 7, 6, 5});       // exclude clip
+    wmf.Add(0x0220, {-2, 9});            // offset clip by y, x
+    wmf.Add(0x012C, {0});                // select the region as the clip
+    wmf.Add(0x012C, {1});                // a brush: the clip is lifted
+    wmf.Add(0x0228, {0, 1});             // fill region 0 with brush 1
+    wmf.Add(0x0429, {0, 1, 3, 2});       // frame it: region, brush, height, width
+    wmf.Add(0x012B, {0});                // paint it
+    wmf.Add(0x012A, {0});                // invert it
+    wmf.Add(0x0228, {1, 0});             // arguments the wrong way round: nothing
+    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+
+    const auto excluded = All<mf::ExcludeClipRect>(metafile);
+    ASSERT_EQ(excluded.size(), 1u);
+    EXPECT_EQ(excluded[0].box.left, 5);
+    EXPECT_EQ(excluded[0].box.bottom, 8);
+    const auto offsets = All<mf::OffsetClipRgn>(metafile);
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0].offset.x, 9);
+    EXPECT_EQ(offsets[0].offset.y, -2);
+    const auto clips = All<mf::SelectClipRegion>(metafile);
+    ASSERT_EQ(clips.size(), 2u);
+    ASSERT_TRUE(clips[0].region.has_value());
+    EXPECT_EQ(clips[0].mode, mf::kClipCopy);
+    EXPECT_FALSE(clips[0].deviceUnits);
+    const std::vector<mf::Box>& boxes = clips[0].region->boxes;
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].left, 10);
+    EXPECT_EQ(boxes[0].top, 10);
+    EXPECT_EQ(boxes[0].right, 30);
+    EXPECT_EQ(boxes[0].bottom, 20);
+    EXPECT_EQ(boxes[2].left, 25);
+    EXPECT_EQ(boxes[2].top, 20);
+    EXPECT_EQ(boxes[2].right, 30);
+    EXPECT_EQ(boxes[2].bottom, 30);
+    EXPECT_FALSE(clips[1].region.has_value());
+
+    const auto fills = All<mf::FillRegion>(metafile);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].region.boxes.size(), 3u);
+    EXPECT_TRUE(SameColour(fills[0].brush.colour, kRed));
+    const auto frames = All<mf::FrameRegion>(metafile);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].size.x, 2);
+    EXPECT_EQ(frames[0].size.y, 3);
+    EXPECT_EQ(All<mf::PaintRegion>(metafile).size(), 1u);
+    EXPECT_EQ(All<mf::InvertRegion>(metafile).size(), 1u);
+}
+
+// Region data: the 32-byte header, then the rectangles.
+std::vector<uint32_t> RegionData(const std::vector<mf::Box>& boxes)
+{
+    std::vector<uint32_t> data = {
+        32, 1, static_cast<uint32_t>(boxes.size()), static_cast<uint32_t>(16 * boxes.size()), 0, 0, 0, 0};
+    for (const mf::Box& b : boxes) {
+        for (int32_t v : {b.left, b.top, b.right, b.bottom})
+            data.push_back(static_cast<uint32_t>(v));
+    }
+    return data;
+}
+
+std::vector<uint32_t> Joined(std::vector<uint32_t> a, const std::vector<uint32_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(EmfRecords, ClipRegionsAndRegionDrawing)
+{
+    const std::vector<uint32_t> region = RegionData({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    const uint32_t size = static_cast<uint32_t>(4 * region.size());
+    EmfBuilder emf;
+    emf.Add(39, {1, 0, 0x0000FF, 0});                             // red brush, handle 1
+    emf.Add(75, Joined({size, 4}, region));                       // clip: subtract the region
+    emf.Add(75, {0, 5});                                          // copy of no region: clip lifted
+    emf.Add(75, {0, 1});                                          // and with no region: nothing
+    emf.Add(75, Joined({size, 9}, region));                       // unknown mode: nothing
+    emf.Add(75, Joined({size + 16, 1}, region));                  // longer than the record: skipped
+    emf.Add(29, {10, 20, 30, 40});                                // exclude clip rect
+    emf.Add(26, {static_cast<uint32_t>(-3), 4});                  // offset clip
+    emf.Add(67, {3});                                             // clip path, xor
+    emf.Add(71, Joined({0, 0, 0, 0, size, 1}, region));           // fill with brush 1
+    emf.Add(71, Joined({0, 0, 0, 0, size, 7}, region));           // no such brush: nothing
+    emf.Add(71, Joined({0, 0, 0, 0, size, 0x80000004}, region));  // the black stock brush
+    emf.Add(72, Joined({0, 0, 0, 0, size, 1, 2, 3}, region));     // frame 2 by 3
+    emf.Add(73, Joined({0, 0, 0, 0, size}, region));              // invert
+    emf.Add(74, Joined({0, 0, 0, 0, size}, region));              // paint
+    emf.Add(31, {1, 2, 3, 4});                                    // scale viewport extent
+    emf.Add(32, {5, 6, 7, 8});                                    // scale window extent
+    const Metafile metafile = Load(emf.File(), DecodeMetafile);
+
+    const auto clips = All<mf::SelectClipRegion>(metafile);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].mode, mf::kClipDiff);
+    EXPECT_TRUE(clips[0].deviceUnits);
+    ASSERT_TRUE(clips[0].region.has_value());
+    ASSERT_EQ(clips[0].region->boxes.size(), 2u);
+    EXPECT_EQ(clips[0].region->boxes[1].left, 5);
+    EXPECT_EQ(clips[0].region->boxes[1].bottom, 8);
+    EXPECT_EQ(clips[1].mode, mf::kClipCopy);
+    EXPECT_FALSE(clips[1].region.has_value());
+
+    const auto excluded = All<mf::ExcludeClipRect>(metafile);
+    ASSERT_EQ(excluded.size(), 1u);
+    EXPECT_EQ(excluded[0].box.right, 30);
+    const auto offsets = All<mf::OffsetClipRgn>(metafile);
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0].offset.x, -3);
+    const auto paths = All<mf::SelectClipPath>(metafile);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].mode, mf::kClipXor);
+
+    const auto fills = All<mf::FillRegion>(metafile);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_TRUE(SameColour(fills[0].brush.colour, kRed));
+    EXPECT_TRUE(SameColour(fills[1].brush.colour, mf::Colour{0, 0, 0}));
+    EXPECT_EQ(fills[0].region.boxes.size(), 2u);
+    const auto frames = All<mf::FrameRegion>(metafile);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].size.x, 2);
+    EXPECT_EQ(frames[0].size.y, 3);
+    EXPECT_EQ(All<mf::InvertRegion>(metafile).size(), 1u);
+    EXPECT_EQ(All<mf::PaintRegion>(metafile).size(), 1u);
+    const auto viewportScales = All<mf::ScaleViewportExt>(metafile);
+    ASSERT_EQ(viewportScales.size(), 1u);
+    EXPECT_EQ(viewportScales[0].scale.xNum, 1);
+    EXPECT_EQ(viewportScales[0].scale.yDenom, 4);
+    const auto windowScales = All<mf::ScaleWindowExt>(metafile);
+    ASSERT_EQ(windowScales.size(), 1u);
+    EXPECT_EQ(windowScales[0].scale.xDenom, 6);
+}
+
+// A region's rectangles count against the points a file may hold.
+TEST(EmfRecords, RegionRectanglesCountAgainstThePointBudget)
+{
+    std::vector<mf::Box> boxes(100000, mf::Box{0, 0, 1, 1});
+    const std::vector<uint32_t> region = RegionData(boxes);
+    EmfBuilder emf;
+    for (int i = 0; i < 21; ++i)
+        emf.Add(74, Joined({0, 0, 0, 0, static_cast<uint32_t>(4 * region.size())}, region));
+    EXPECT_EQ(ErrorOf(emf.File(), DecodeMetafile), kInvalid);
+    emf.records.clear();
+    for (int i = 0; i < 19; ++i)
+        emf.Add(74, Joined({0, 0, 0, 0, static_cast<uint32_t>(4 * region.size())}, region));
+    EXPECT_EQ(All<mf::PaintRegion>(Load(emf.File(), DecodeMetafile)).size(), 19u);
+}
+
 TEST(EmfRecords, HandlesStockObjectsAndDeletion)
 {
     EmfBuilder emf;

@@ -2,16 +2,22 @@
 // the control first has a size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
+#include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "catalogue/Cp1251.h"
+#include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
@@ -85,6 +91,8 @@ TEST_F(WebBrowserTest, FirstSizeCreatesTheEngineWithTheLastNavigation)
     browser_->SetWidth(571);
     browser_->SetHeight(464);
     EXPECT_EQ(browser_->geometry(), QRect(115, 135, 571, 464));
+    // The engine starts in steps of the event loop.
+    ASSERT_TRUE(WaitUntil([&] { return browser_->View() != nullptr; }, 30s));
     auto* view = qobject_cast<QWebEngineView*>(browser_->View());
     ASSERT_TRUE(view);
     EXPECT_EQ(browser_->findChild<QWebEngineView*>(), view);
@@ -107,6 +115,133 @@ TEST_F(WebBrowserTest, FirstSizeCreatesTheEngineWithTheLastNavigation)
     browser_->SetHeight(464);
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s))
         << "still " << testing::PrintToString(view->title());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebBrowserTest, TheBusyCursorShowsWhileTheEngineStartsUntilThePageHasLoaded)
+{
+    ASSERT_FALSE(QApplication::overrideCursor());
+    browser_->Navigate(ArticleUrl("art-00.html"));
+    browser_->setGeometry(115, 135, 571, 464);
+    browser_->SetHeight(464);
+    // The engine starts later, in turns of the event loop; the cursor says so at once.
+    EXPECT_FALSE(browser_->View());
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_TRUE(browser_->Starting());
+    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    auto* view = qobject_cast<QWebEngineView*>(browser_->View());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title(), QStringLiteral("Статьи о компьютерах"));
+
+    // Later pages load without it.
+    browser_->Navigate(ArticleUrl("about.html"));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s));
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(WebBrowserTest, AFailedFirstLoadRestoresTheCursorToo)
+{
+    browser_->Navigate(ArticleUrl("missing.html"));
+    browser_->setGeometry(0, 0, 300, 200);
+    browser_->SetHeight(200);
+    EXPECT_TRUE(QApplication::overrideCursor());
+    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s));
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(WebBrowserTest, TheContextMenuHasBackForwardReloadAndCopyInRussian)
+{
+    platform::InstallQtTranslations(*QCoreApplication::instance());
+    browser_->Navigate(ArticleUrl("art-00.html"));
+    browser_->setGeometry(0, 0, 571, 464);
+    browser_->SetHeight(464);
+    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s));
+    auto* view = qobject_cast<QWebEngineView*>(browser_->View());
+    ASSERT_TRUE(view);
+
+    // The engine asks for the menu after a right click in the page.
+    QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, QPoint(50, 50));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        },
+        10s))
+        << "no context menu";
+    const QList<QAction*> expected = {view->pageAction(QWebEnginePage::Back), view->pageAction(QWebEnginePage::Forward),
+                                      view->pageAction(QWebEnginePage::Reload), view->pageAction(QWebEnginePage::Copy)};
+    EXPECT_EQ(menu->actions(), expected);
+    // Qt's own texts, in the window's language.
+    const QStringList english = {QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Reload"),
+                                 QStringLiteral("Copy")};
+    for (qsizetype i = 0; i < menu->actions().size(); ++i) {
+        QString text = menu->actions()[i]->text();
+        EXPECT_NE(text.remove(QLatin1Char('&')), english[i]);
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+            << text.toStdString();
+    }
+    menu->close();
+}
+
+// Links the page follows are offered to the handler; one it refuses leaves
+// the page as it was, whether it would have replaced the page or opened a
+// window.
+TEST_F(WebBrowserTest, LinksAndNewWindowsAskTheHandlerAndARefusedOneKeepsThePage)
+{
+    WriteFile(Root() / "articles" / "links.html",
+              "<html><head><title>Links</title><style>a{position:absolute;left:0;width:300px;height:30px;"
+              "display:block}</style></head><body>"
+              "<a style='top:0' href='https://www.example.org/away'>away</a>"
+              "<a style='top:40px' href='https://www.example.org/blank' target='_blank'>blank</a>"
+              "<a style='top:80px' href='#' onclick=\"window.open('https://www.example.org/opened');return "
+              "false\">opened</a>"
+              "<a style='top:120px' href='about.html' target='_blank'>about</a>"
+              "</body></html>");
+    std::vector<QUrl> asked;
+    browser_->SetLinkHandler([&](const QUrl& url) {
+        asked.push_back(url);
+        return url.isLocalFile();
+    });
+    browser_->Navigate(ArticleUrl("links.html"));
+    browser_->setGeometry(0, 0, 571, 464);
+    browser_->SetHeight(464);
+    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s));
+    auto* view = qobject_cast<QWebEngineView*>(browser_->View());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->title(), QStringLiteral("Links"));
+
+    const struct {
+        int y;
+        const char* url;
+    } refused[] = {
+        {15, "https://www.example.org/away"},
+        {55, "https://www.example.org/blank"},
+        {95, "https://www.example.org/opened"},
+    };
+    for (const auto& link : refused) {
+        asked.clear();
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, link.y));
+        ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }, 10s)) << link.url << " never reached the handler";
+        EXPECT_EQ(asked, std::vector<QUrl>{QUrl(link.url)});
+        // Nothing else happens: the page stays.
+        QTest::qWait(300);
+        EXPECT_EQ(view->url(), ArticleUrl("links.html")) << link.url;
+        EXPECT_EQ(view->title(), QStringLiteral("Links")) << link.url;
+    }
+
+    // A new window for a page the handler lets in shows it in the view.
+    asked.clear();
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 135));
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 10s))
+        << "still " << testing::PrintToString(view->title());
+    EXPECT_EQ(asked, std::vector<QUrl>{ArticleUrl("about.html")});
 }
 
 }  // namespace

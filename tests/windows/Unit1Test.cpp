@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <QAccessible>
@@ -27,8 +28,10 @@
 #include "platform/SkinForm.h"
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
+#include "support/DiscImages.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
+#include "support/TempDisc.h"
 #include "support/WaitUntil.h"
 #include "windows/ProgramFinder.h"
 #include "windows/Unit1.h"
@@ -150,6 +153,39 @@ TEST_F(Unit1Test, DiscPathsBecomeFileUrlsUnderTheRoot)
     EXPECT_EQ(::PageUrl(*disc_, "https://www.example.com/"), QUrl("https://www.example.com/"));
 }
 
+// On a disc image the page's folder is copied out, so that its relative
+// links work; a page at the root is copied alone.
+TEST(PageUrlOnAnImage, PagesComeFromAPrivateCopyOfTheirFolder)
+{
+    TempDisc temp;
+    temp.Write("\\articles\\art-00.html", "<a href=\"art-01.html\">next</a>");
+    temp.Write("\\articles\\art-01.html", "second");
+    temp.Write("\\index.html", "at the root");
+    temp.Write("\\Coll\\big.sis", "not copied with a page");
+    const std::filesystem::path iso = temp.Base() / "disc.iso";
+    disc_images::MakeIso(temp.Root(), iso);
+    const std::filesystem::path cache = temp.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    std::string error;
+    const std::optional<DiscRoot> disc = DiscRoot::Open(iso, temp.CurrentDir(), error);
+    ASSERT_TRUE(disc) << error;
+
+    const QUrl page = ::PageUrl(*disc, "\\ARTICLES\\Art-00.html");
+    ASSERT_TRUE(page.isLocalFile()) << page.toString().toStdString();
+    const std::filesystem::path file = page.toLocalFile().toStdString();
+    EXPECT_EQ(file.filename(), "art-00.html");
+    EXPECT_EQ(file.parent_path().filename(), "articles");
+    EXPECT_EQ(file.parent_path().parent_path().parent_path(), cache / "discshell");
+    EXPECT_EQ(disc_images::ReadAll(file), "<a href=\"art-01.html\">next</a>");
+    EXPECT_EQ(disc_images::ReadAll(file.parent_path() / "art-01.html"), "second");
+
+    const std::filesystem::path atRoot = ::PageUrl(*disc, "\\index.html").toLocalFile().toStdString();
+    EXPECT_EQ(disc_images::ReadAll(atRoot), "at the root");
+    EXPECT_FALSE(std::filesystem::exists(atRoot.parent_path() / "Coll"));
+    EXPECT_EQ(::PageUrl(*disc, "https://www.example.com/"), QUrl("https://www.example.com/"));
+    unsetenv("XDG_CACHE_HOME");
+}
+
 TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
 {
     const auto elements = Elements();
@@ -250,8 +286,9 @@ TEST_F(Unit1Test, WebEngineWaitsForTheFirstPlacement)
 
     PlaceBrowser(*form_, BrowserPlace::Filled);
     EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
-    QWebEngineView* view = form_->findChild<QWebEngineView*>();
-    ASSERT_TRUE(view);
+    // The engine starts in steps of the event loop.
+    QWebEngineView* view = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (view = form_->findChild<QWebEngineView*>()) != nullptr; }, 30s));
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Index"); }, 30s))
         << "still " << testing::PrintToString(view->title());
 }
@@ -264,6 +301,7 @@ TEST_F(Unit1Test, AboutHotspotNavigates)
     EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
     EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("about.html"));
     EXPECT_TRUE(form_->Image2->isHidden());
+    ASSERT_TRUE(WaitUntil([&] { return form_->WebBrowser1->View() != nullptr; }, 30s));
     auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
     ASSERT_TRUE(view);
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 30s))

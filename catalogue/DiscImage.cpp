@@ -1,0 +1,649 @@
+#include "catalogue/DiscImage.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "catalogue/Cp1251.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kIsoMagicOffset = 32769;  // the primary volume descriptor's "CD001"
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// libarchive converts names through the calling thread's locale; the
+// program's may be plain "C", which spells no Cyrillic. UTF-8 is asked for
+// while it works, whatever the rest of the program uses.
+class Utf8Locale {
+public:
+    Utf8Locale()
+    {
+        static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        previous_ = utf8 ? uselocale(utf8) : static_cast<locale_t>(nullptr);
+    }
+    ~Utf8Locale()
+    {
+        if (previous_)
+            uselocale(previous_);
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t previous_;
+};
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+using Archive = std::unique_ptr<archive, ArchiveCloser>;
+
+// An image opened for reading from its start. The ZIP reader is the one
+// that seeks to the central directory, so a file's bytes are found without
+// reading what comes before them.
+Archive OpenArchive(const fs::path& image, std::string& error)
+{
+    Archive a(archive_read_new());
+    if (!a) {
+        error = "out of memory";
+        return nullptr;
+    }
+    archive_read_support_format_iso9660(a.get());
+    archive_read_support_format_zip_seekable(a.get());
+    if (archive_read_open_filename(a.get(), image.c_str(), kReadBlock) != ARCHIVE_OK) {
+        const char* why = archive_error_string(a.get());
+        error = why ? why : "cannot be opened";
+        return nullptr;
+    }
+    return a;
+}
+
+bool IsUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The image's name for an entry as UTF-8 components; nothing for a name
+// that is empty, or would climb out with "..".
+std::optional<std::vector<std::string>> Components(archive_entry* entry)
+{
+    const char* raw = archive_entry_pathname_utf8(entry);
+    if (!raw)
+        raw = archive_entry_pathname(entry);
+    if (!raw)
+        return std::nullopt;
+    std::string name = raw;
+    // A name in no Unicode form is taken as the disc's code page.
+    if (!IsUtf8(name))
+        name = Cp1251ToUtf8(name);
+    if (name.size() > kMaxImagePathBytes)
+        return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part == "..")
+            return std::nullopt;
+        if (!part.empty() && part != "." && part.find('\0') == std::string::npos)
+            parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, std::size_t count)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i)
+        joined += (i ? "/" : "") + parts[i];
+    return joined;
+}
+
+class ImageFiles final : public DiscFiles {
+public:
+    explicit ImageFiles(fs::path image) : image_(std::move(image)), prefix_(image_.generic_string())
+    {
+        nodes_.emplace("", Node{Kind::Directory, 0, false, 0, {}});
+    }
+
+    bool Index(std::string& error)
+    {
+        Utf8Locale utf8;
+        Archive a = OpenArchive(image_, error);
+        if (!a)
+            return false;
+        std::unordered_map<std::string, std::string> links;  // path -> the path whose bytes it shares
+        bool iso = false;
+        for (std::size_t order = 0;; ++order) {
+            archive_entry* entry = nullptr;
+            const int got = archive_read_next_header(a.get(), &entry);
+            if (got == ARCHIVE_EOF)
+                break;
+            iso = (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ISO9660 &&
+                  archive_filter_count(a.get()) == 1;
+            if (got < ARCHIVE_WARN) {
+                const char* why = archive_error_string(a.get());
+                error = why ? why : "its directory cannot be read";
+                return false;
+            }
+            if (order >= kMaxImageEntries) {
+                error = "it holds more than " + std::to_string(kMaxImageEntries) + " entries";
+                return false;
+            }
+            const std::optional<std::vector<std::string>> parts = Components(entry);
+            if (!parts || parts->empty())
+                continue;
+            Node node{Kind::Other, 0, false, order, {}, -1};
+            const mode_t type = archive_entry_filetype(entry);
+            const char* hardlink = archive_entry_hardlink(entry);
+            if (type == AE_IFDIR) {
+                node.kind = Kind::Directory;
+            } else if (type == AE_IFREG || (hardlink && type == 0)) {
+                node.kind = Kind::RegularFile;
+                node.sizeKnown = archive_entry_size_is_set(entry) != 0;
+                node.size =
+                    node.sizeKnown ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
+                // An ISO file's bytes follow its header where the reader
+                // stands now; they are read from there, without going
+                // through the directory again.
+                if (iso && !hardlink && node.sizeKnown && node.size > 0)
+                    node.offset = archive_filter_bytes(a.get(), 0);
+            }
+            const std::string path = Join(*parts, parts->size());
+            if (hardlink && node.kind == Kind::RegularFile) {
+                // The same bytes under a second name: read through the first.
+                const char* target = hardlink;
+                archive_entry* probe = archive_entry_new();
+                archive_entry_copy_pathname(probe, target);
+                const std::optional<std::vector<std::string>> targetParts = Components(probe);
+                archive_entry_free(probe);
+                if (targetParts)
+                    links.emplace(path, Join(*targetParts, targetParts->size()));
+            }
+            Add(*parts, std::move(node));
+        }
+        for (const auto& [path, target] : links) {
+            const auto to = nodes_.find(target);
+            auto from = nodes_.find(path);
+            if (to != nodes_.end() && from != nodes_.end() && to->second.kind == Kind::RegularFile) {
+                from->second.order = to->second.order;
+                from->second.size = to->second.size;
+                from->second.sizeKnown = to->second.sizeKnown;
+                from->second.offset = to->second.offset;
+            }
+        }
+        fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = "cannot be opened";
+            return false;
+        }
+        struct stat info {};
+        imageBytes_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+        return true;
+    }
+
+    Kind KindOf(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->KindOf(host);
+        const Node* node = Find(*inside);
+        return node ? node->kind : Kind::Missing;
+    }
+
+    bool Exists(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->Exists(host);
+        return Find(*inside) != nullptr;
+    }
+
+    bool List(const fs::path& dir, std::vector<Entry>& entries) const override
+    {
+        const std::optional<std::string> inside = Inside(dir);
+        if (!inside)
+            return FolderFiles()->List(dir, entries);
+        const Node* node = Find(*inside);
+        if (!node || node->kind != Kind::Directory)
+            return false;
+        for (const std::string& child : node->children) {
+            const Node* of = Find(inside->empty() ? child : *inside + "/" + child);
+            entries.push_back(Entry{child, of ? of->kind : Kind::Other});
+        }
+        return true;
+    }
+
+    ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->Read(host, maxBytes, bytes);
+        const Node* node = Find(*inside);
+        if (!node || node->kind != Kind::RegularFile)
+            return ReadOutcome::CannotOpen;
+        // What the directory claims is refused before anything is inflated.
+        if (node->sizeKnown && node->size > maxBytes)
+            return ReadOutcome::TooBig;
+
+        if (Cached(node->order, bytes))
+            return bytes.size() > maxBytes ? ReadOutcome::TooBig : ReadOutcome::Read;
+        if (node->offset >= 0 && ReadRun(*node, 0, node->size, bytes)) {
+            Keep(node->order, bytes);
+            return ReadOutcome::Read;
+        }
+
+        std::lock_guard<std::mutex> lock(readerMutex_);
+        Utf8Locale utf8;
+        if (!SeekTo(node->order))
+            return ReadOutcome::CannotOpen;
+        bytes.clear();
+        std::array<uint8_t, kReadBlock> block{};
+        for (;;) {
+            const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
+            if (got == 0)
+                break;
+            if (got < 0) {
+                Forget();
+                return ReadOutcome::CannotOpen;
+            }
+            // The claimed size may lie: what is inflated counts.
+            if (bytes.size() + static_cast<uint64_t>(got) > maxBytes) {
+                Forget();
+                bytes.clear();
+                return ReadOutcome::TooBig;
+            }
+            bytes.insert(bytes.end(), block.begin(), block.begin() + got);
+        }
+        Keep(node->order, bytes);
+        return ReadOutcome::Read;
+    }
+
+    std::optional<fs::path> HostCopy(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->HostCopy(host);
+        const Node* node = Find(*inside);
+        if (!node || inside->empty() || (node->kind != Kind::RegularFile && node->kind != Kind::Directory))
+            return std::nullopt;
+
+        std::lock_guard<std::mutex> lock(copyMutex_);
+        // Already copied, itself or with a folder above it.
+        for (std::string above = *inside;;) {
+            if (const auto known = copies_.find(above); known != copies_.end())
+                return above == *inside ? known->second : known->second / inside->substr(above.size() + 1);
+            const std::size_t slash = above.rfind('/');
+            if (slash == std::string::npos)
+                break;
+            above.resize(slash);
+        }
+        if (!MakeCopiesFolder())
+            return std::nullopt;
+        // The names come from the index: never empty, ".", ".." nor holding
+        // a '/', so the copy stays below the private folder.
+        fs::path target = copies_folder_;
+        for (const std::string& part : Split(*inside))
+            target /= part;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        uint64_t budget = kMaxImageCopyBytes;
+        if (ec || !Copy(*inside, *node, target, 0, budget)) {
+            fs::remove_all(target, ec);
+            return std::nullopt;
+        }
+        copies_.emplace(*inside, target);
+        return target;
+    }
+
+    ~ImageFiles() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!copies_folder_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(copies_folder_, ignored);
+        }
+    }
+
+private:
+    struct Node {
+        Kind kind;
+        uint64_t size;
+        bool sizeKnown;
+        std::size_t order;                  // which header holds the bytes
+        std::vector<std::string> children;  // a directory's names, in the image's order
+        // Where an ISO image keeps the file's bytes, in one run; -1 when
+        // they must come through libarchive (a ZIP entry, a compressed file).
+        int64_t offset = -1;
+    };
+
+    // Adds an entry and the directories above it that the image does not
+    // list itself. An entry below a file, or a second entry of one name, is
+    // left out: the first one stands.
+    void Add(const std::vector<std::string>& parts, Node node)
+    {
+        std::string parent;
+        for (std::size_t depth = 0; depth + 1 < parts.size(); ++depth) {
+            const std::string path = Join(parts, depth + 1);
+            auto [it, added] = nodes_.try_emplace(path, Node{Kind::Directory, 0, false, 0, {}});
+            if (it->second.kind != Kind::Directory)
+                return;
+            if (added)
+                nodes_[parent].children.push_back(parts[depth]);
+            parent = path;
+        }
+        const std::string path = Join(parts, parts.size());
+        auto [it, added] = nodes_.try_emplace(path, std::move(node));
+        if (added)
+            nodes_[parent].children.push_back(parts.back());
+    }
+
+    // The path below the image, '/'-separated; nothing for a host path
+    // outside it.
+    std::optional<std::string> Inside(const fs::path& host) const
+    {
+        const std::string text = host.generic_string();
+        if (text.compare(0, prefix_.size(), prefix_) != 0)
+            return std::nullopt;
+        if (text.size() > prefix_.size() && text[prefix_.size()] != '/')
+            return std::nullopt;
+        std::vector<std::string> parts;
+        std::size_t start = prefix_.size();
+        while (start < text.size()) {
+            ++start;  // the '/'
+            std::size_t end = text.find('/', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string part = text.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            start = end;
+        }
+        return Join(parts, parts.size());
+    }
+
+    const Node* Find(const std::string& inside) const
+    {
+        const auto it = nodes_.find(inside);
+        return it == nodes_.end() ? nullptr : &it->second;
+    }
+
+    // Leaves the reader just past the header of entry `order`, reopening
+    // the image only when that entry lies behind it.
+    bool SeekTo(std::size_t order) const
+    {
+        if (!reader_ || order < next_) {
+            Forget();
+            std::string error;
+            reader_ = OpenArchive(image_, error);
+            if (!reader_)
+                return false;
+        }
+        while (next_ <= order) {
+            archive_entry* entry = nullptr;
+            if (archive_read_next_header(reader_.get(), &entry) < ARCHIVE_WARN) {
+                Forget();
+                return false;
+            }
+            ++next_;
+        }
+        return next_ == order + 1;
+    }
+
+    static std::vector<std::string> Split(const std::string& inside)
+    {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start < inside.size()) {
+            std::size_t end = inside.find('/', start);
+            if (end == std::string::npos)
+                end = inside.size();
+            parts.push_back(inside.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+    // A private folder of this run, made on the first copy.
+    bool MakeCopiesFolder() const
+    {
+        if (!copies_folder_.empty())
+            return true;
+        const fs::path parent = ImageCopiesFolder();
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        fs::permissions(parent, fs::perms::owner_all, ec);
+        std::string pattern = (parent / "image-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        copies_folder_ = pattern;
+        return true;
+    }
+
+    bool Copy(const std::string& inside, const Node& node, const fs::path& target, int depth, uint64_t& budget) const
+    {
+        if (node.kind == Kind::RegularFile)
+            return CopyFile(node, target, budget);
+        if (node.kind != Kind::Directory)
+            return true;  // links and devices stay behind, as nothing reads them
+        if (depth > 64 || ::mkdir(target.c_str(), 0700) != 0)
+            return false;
+        for (const std::string& child : node.children) {
+            const std::string path = inside.empty() ? child : inside + "/" + child;
+            const Node* of = Find(path);
+            if (of && !Copy(path, *of, target / child, depth + 1, budget))
+                return false;
+        }
+        return true;
+    }
+
+    bool CopyFile(const Node& node, const fs::path& target, uint64_t& budget) const
+    {
+        if (node.sizeKnown && node.size > budget)
+            return false;
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        if (node.offset >= 0) {
+            std::vector<uint8_t> block;
+            for (uint64_t at = 0; ok && at < node.size; at += kReadBlock) {
+                ok = ReadRun(node, at, std::min<uint64_t>(kReadBlock, node.size - at), block) &&
+                     WriteAll(fd, block.data(), block.size());
+            }
+            budget -= std::min(budget, node.size);
+        } else {
+            std::lock_guard<std::mutex> lock(readerMutex_);
+            Utf8Locale utf8;
+            ok = SeekTo(node.order);
+            std::vector<uint8_t> block(kReadBlock);
+            uint64_t written = 0;
+            while (ok) {
+                const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
+                if (got <= 0) {
+                    ok = got == 0;
+                    break;
+                }
+                written += static_cast<uint64_t>(got);
+                // No more than the entry claims, nor than the copy may take.
+                if (written > budget || (node.sizeKnown && written > node.size)) {
+                    ok = false;
+                    break;
+                }
+                ok = WriteAll(fd, block.data(), static_cast<std::size_t>(got));
+            }
+            if (!ok)
+                Forget();
+            budget -= std::min(budget, written);
+        }
+        if (::close(fd) != 0)
+            ok = false;
+        return ok;
+    }
+
+    static bool WriteAll(int fd, const uint8_t* data, std::size_t size)
+    {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t put = ::write(fd, data + done, size - done);
+            if (put <= 0)
+                return false;
+            done += static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+
+    // `length` bytes from `at` within an ISO file's run, read straight from
+    // the image; false when the image ends before them (a cut image) or the
+    // run turns out compressed.
+    bool ReadRun(const Node& node, uint64_t at, uint64_t length, std::vector<uint8_t>& bytes) const
+    {
+        const uint64_t start = static_cast<uint64_t>(node.offset) + at;
+        if (start > imageBytes_ || length > imageBytes_ - start)
+            return false;
+        bytes.resize(static_cast<std::size_t>(length));
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t got =
+                ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        // A file kept compressed in the image (zisofs) starts with this mark.
+        static const uint8_t kZisofs[] = {0x37, 0xE4, 0x53, 0x96, 0xC9, 0xDB, 0xD6, 0x07};
+        return at != 0 || bytes.size() < sizeof kZisofs ||
+               !std::equal(kZisofs, kZisofs + sizeof kZisofs, bytes.begin());
+    }
+
+    // Small files (lists, pages, pictures) are read often: their bytes are
+    // kept, up to a budget, the oldest let go first.
+    bool Cached(std::size_t order, std::vector<uint8_t>& bytes) const
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        const auto it = cache_.find(order);
+        if (it == cache_.end())
+            return false;
+        bytes = it->second;
+        return true;
+    }
+
+    void Keep(std::size_t order, const std::vector<uint8_t>& bytes) const
+    {
+        if (bytes.size() > kCachedFileBytes)
+            return;
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        if (!cache_.emplace(order, bytes).second)
+            return;
+        cachedOrder_.push_back(order);
+        cachedBytes_ += bytes.size();
+        while (cachedBytes_ > kCacheBytes && !cachedOrder_.empty()) {
+            const auto oldest = cache_.find(cachedOrder_.front());
+            cachedBytes_ -= oldest->second.size();
+            cache_.erase(oldest);
+            cachedOrder_.pop_front();
+        }
+    }
+
+    void Forget() const
+    {
+        reader_.reset();
+        next_ = 0;
+    }
+
+    const fs::path image_;
+    const std::string prefix_;
+    std::unordered_map<std::string, Node> nodes_;
+
+    mutable std::mutex readerMutex_;
+    mutable Archive reader_;
+    mutable std::size_t next_ = 0;  // the order of the header the reader gives next
+
+    int fd_ = -1;
+    uint64_t imageBytes_ = 0;
+
+    static constexpr std::size_t kCachedFileBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kCacheBytes = 32 * 1024 * 1024;
+    mutable std::mutex cacheMutex_;
+    mutable std::unordered_map<std::size_t, std::vector<uint8_t>> cache_;
+    mutable std::deque<std::size_t> cachedOrder_;
+    mutable std::size_t cachedBytes_ = 0;
+
+    mutable std::mutex copyMutex_;
+    mutable fs::path copies_folder_;
+    mutable std::unordered_map<std::string, fs::path> copies_;
+};
+
+}  // namespace
+
+bool LooksLikeDiscImage(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::array<char, 4> zip{};
+    std::array<char, 5> iso{};
+    const bool isZip = ::pread(fd, zip.data(), zip.size(), 0) == static_cast<ssize_t>(zip.size()) &&
+                       (std::memcmp(zip.data(), "PK\x03\x04", 4) == 0 || std::memcmp(zip.data(), "PK\x05\x06", 4) == 0);
+    const bool isIso = ::pread(fd, iso.data(), iso.size(), kIsoMagicOffset) == static_cast<ssize_t>(iso.size()) &&
+                       std::memcmp(iso.data(), "CD001", 5) == 0;
+    ::close(fd);
+    return isZip || isIso;
+}
+
+fs::path ImageCopiesFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/')
+        return fs::path(cache) / "discshell";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && home[0] ? home : "/tmp") / ".cache" / "discshell";
+}
+
+std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::string& error)
+{
+    auto files = std::make_shared<ImageFiles>(image);
+    std::string why;
+    if (!files->Index(why)) {
+        error = "the disc image cannot be read: " + why;
+        return nullptr;
+    }
+    return files;
+}

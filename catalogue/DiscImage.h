@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "catalogue/DiscFiles.h"
+
+// A disc kept as one file: an ISO 9660 image (with Joliet or Rock Ridge
+// names where present) or a ZIP archive of the disc's files. It is read in
+// place and read-only: its directory once, when opened, and a file's bytes
+// when asked for.
+//
+// Names are the image's own, as UTF-8; like a folder's, the ones
+// Windows-1251 cannot spell cannot be reached from the disc's lists. An
+// entry whose name would climb out of the image ("..") is left out, as is
+// anything that is neither a file nor a folder.
+
+// True when the file's first bytes are those of an ISO 9660 image or a ZIP
+// archive (whatever its name).
+bool LooksLikeDiscImage(const std::filesystem::path& file);
+
+// The image's files, named below `image` (DiscFiles); paths outside it are
+// the host's. Nothing, with `error` set to what went wrong (for the user,
+// after the image's name), when the image cannot be read.
+std::shared_ptr<const DiscFiles> OpenDiscImage(const std::filesystem::path& image, std::string& error);
+
+// Upper bounds of what an image's directory may hold; beyond them the image
+// is refused rather than read.
+constexpr std::size_t kMaxImageEntries = 1'000'000;
+constexpr std::size_t kMaxImagePathBytes = 4096;
+// The most one copy out of an image (a file, or a folder with all below it)
+// may write.
+constexpr uint64_t kMaxImageCopyBytes = uint64_t{4} * 1024 * 1024 * 1024;
+
+// The folder that holds an image's copies, one per opened image:
+// $XDG_CACHE_HOME/discshell (or ~/.cache/discshell).
+std::filesystem::path ImageCopiesFolder();

@@ -1,0 +1,105 @@
+// The main window's logic over a disc image: what it opens on the desktop
+// are private copies of the image's files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/DiscImages.h"
+#include "support/ErrorOf.h"
+#include "support/Fakes.h"
+#include "support/TempDisc.h"
+#include "browsing/MainFormLogic.h"
+#include "browsing/State.h"
+#include "catalogue/DiscRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ImageActionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentPlatform = 0;
+        OldSoftMode = 0;
+        AboutShown = 0;
+        const std::string chess = "\xd8\xe0\xf5\xec\xe0\xf2\xfb";  // "Chess" in Russian, Windows-1251
+        tmp_.Write("\\coll\\data.txt", "");
+        tmp_.Write("\\EpocList\\Games.txt", chess + "\r\n" + chess + ".sis\r\n");
+        tmp_.Write("\\Coll\\" + chess + ".sis", "installer bytes");
+        tmp_.Write("\\SienaList\\Old Soft.txt", "Chess\r\nx\r\n");
+        tmp_.Write("\\Coll\\Old\\old.txt", "0042 Chess\r\n");
+        tmp_.Write("\\Coll\\Old\\0042\\CHESS.APP", "old program");
+        tmp_.Write("\\Coll\\Old\\0042\\Sub\\board.dat", "board");
+        const fs::path iso = tmp_.Base() / "disc.iso";
+        disc_images::MakeIso(tmp_.Root(), iso);
+        setenv("XDG_CACHE_HOME", (tmp_.Base() / "cache").c_str(), 1);
+        std::string error;
+        std::optional<DiscRoot> opened = DiscRoot::Open(iso, tmp_.CurrentDir(), error);
+        ASSERT_TRUE(opened) << error;
+        disc_ = std::make_unique<DiscRoot>(*opened);
+        logic_ = std::make_unique<MainFormLogic>(view_, *disc_, shell_, "https://publisher.example/disc");
+        logic_->Form2 = &form2_;
+        logic_->FormCreate();
+    }
+
+    void TearDown() override { unsetenv("XDG_CACHE_HOME"); }
+
+    void Choose(const std::string& nodeText)
+    {
+        logic_->TreeView1Changing(nodeText);
+        view_.selectedNode = nodeText;
+    }
+
+    fs::path Copies() const { return tmp_.Base() / "cache" / "discshell"; }
+
+    TempDisc tmp_;
+    FakeMainView view_;
+    FakeScreenshotView form2_;
+    FakeShell shell_;
+    std::unique_ptr<DiscRoot> disc_;
+    std::unique_ptr<MainFormLogic> logic_;
+};
+
+TEST_F(ImageActionsTest, InstallOpensACopyOfTheInstaller)
+{
+    Choose("EPOC");
+    Choose("Games");
+    ASSERT_TRUE(view_.Select("\xd8\xe0\xf5\xec\xe0\xf2\xfb"));
+    logic_->ListBox1Click();
+    logic_->Image8Click();
+    logic_->Image8Click();
+    ASSERT_EQ(shell_.opened.size(), 2u);
+    const fs::path opened = shell_.opened[0];
+    EXPECT_EQ(shell_.opened[1], shell_.opened[0]) << "copied once";
+    EXPECT_EQ(opened.filename(), "Шахматы.sis");
+    EXPECT_EQ(opened.parent_path().filename(), "Coll");
+    EXPECT_EQ(opened.parent_path().parent_path().parent_path(), Copies());
+    EXPECT_EQ(disc_images::ReadAll(opened), "installer bytes");
+    // Whoever opens the copy reads it; no one else may.
+    EXPECT_EQ(fs::status(opened.parent_path().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    disc_.reset();
+    logic_.reset();
+    EXPECT_FALSE(fs::exists(opened));
+    EXPECT_TRUE(fs::is_empty(Copies()));
+}
+
+TEST_F(ImageActionsTest, OldSoftOpensACopyOfTheWholeFolder)
+{
+    Choose("SIBO/Siena");
+    Choose("Old Soft");
+    ASSERT_TRUE(view_.Select("Chess"));
+    logic_->Image8Click();
+    ASSERT_EQ(shell_.opened.size(), 1u);
+    const fs::path folder = shell_.opened[0];
+    EXPECT_EQ(folder.filename(), "0042");
+    EXPECT_EQ(disc_images::ReadAll(folder / "CHESS.APP"), "old program");
+    EXPECT_EQ(disc_images::ReadAll(folder / "Sub" / "board.dat"), "board");
+}
+
+}  // namespace

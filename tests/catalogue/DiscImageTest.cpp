@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "catalogue/DiscImage.h"
+#include "catalogue/DiscRoot.h"
+#include "catalogue/ShellError.h"
+#include "catalogue/TextFile.h"
+#include "support/DiscImages.h"
+#include "support/TempDisc.h"
+
+namespace fs = std::filesystem;
+using namespace disc_images;
+
+namespace {
+
+const std::string kGames = "\xC8\xC3\xD0\xDB";  // "ИГРЫ" in Windows-1251
+
+enum class Form { Iso, IsoJolietOnly, Zip };
+
+std::string FormName(const testing::TestParamInfo<Form>& info)
+{
+    switch (info.param) {
+    case Form::Iso: return "IsoJolietRockRidge";
+    case Form::IsoJolietOnly: return "IsoJoliet";
+    case Form::Zip: return "Zip";
+    }
+    return "";
+}
+
+// The same disc as a folder and as an image of it; reading either gives
+// the same answers.
+class DiscImageForms : public testing::TestWithParam<Form> {
+protected:
+    void SetUp() override
+    {
+        temp_.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
+        temp_.Write("\\Coll\\Series3\\" + kGames + "\\Game.SIS", "installer");
+        temp_.Write("\\Coll\\data.txt", "Chess\r\nchess.bmp\r\n");
+        temp_.MakeDir("\\Coll\\Old\\0042");
+        temp_.Write("relative.txt", "From the current folder\r\n");
+        image_ = temp_.Base() / (GetParam() == Form::Zip ? "disc.zip" : "disc.iso");
+        if (GetParam() == Form::Zip)
+            ZipFolder(temp_.Root(), image_);
+        else
+            MakeIso(temp_.Root(), image_, GetParam() == Form::Iso);
+    }
+
+    DiscRoot OpenImage()
+    {
+        std::string error;
+        std::optional<DiscRoot> disc = DiscRoot::Open(image_, temp_.CurrentDir(), error);
+        if (!disc)
+            throw std::runtime_error(error);
+        return *disc;
+    }
+
+    TempDisc temp_;
+    fs::path image_;
+};
+
+TEST_P(DiscImageForms, IsTakenForAnImageByItsContent)
+{
+    EXPECT_TRUE(LooksLikeDiscImage(image_));
+    const fs::path renamed = temp_.Base() / "disc.bin";
+    fs::copy_file(image_, renamed);
+    EXPECT_TRUE(LooksLikeDiscImage(renamed));
+    EXPECT_TRUE(OpenImage().IsImage());
+    EXPECT_FALSE(temp_.Disc().IsImage());
+}
+
+TEST_P(DiscImageForms, ReadsAsTheFolderDoes)
+{
+    const DiscRoot folder = temp_.Disc();
+    const DiscRoot image = OpenImage();
+    for (const char* path : {"\\epoclist\\GAMES.TXT", "\\Coll\\data.txt", "relative.txt"})
+        EXPECT_EQ(LoadLines(image, path), LoadLines(folder, path)) << path;
+
+    const std::string cases[] = {"\\COLL\\series3\\" + kGames + "\\game.sis",
+                                 "\\coll\\SERIES3\\\xE8\xE3\xF0\xFB\\GAME.sis",  // lower-case Cyrillic
+                                 "\\Coll",
+                                 "\\Coll\\",
+                                 "\\Coll\\Old\\0042",
+                                 "\\Coll\\missing.sis",
+                                 "\\..\\Coll\\data.txt",
+                                 "\\"};
+    for (const std::string& path : cases)
+        EXPECT_EQ(image.FileExists(path), folder.FileExists(path)) << path;
+    EXPECT_TRUE(image.FileExists(cases[0]));
+    EXPECT_TRUE(image.FileExists(cases[1]));
+
+    EXPECT_EQ(image.Files().KindOf(image.HostPath("\\coll\\old\\0042\\")), DiscFiles::Kind::Directory);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image.Read(image.HostPath(cases[0]), 100, bytes), ReadOutcome::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "installer");
+    EXPECT_EQ(image.Read(image.HostPath(cases[0]), 8, bytes), ReadOutcome::TooBig);
+    EXPECT_EQ(image.Read(image.HostPath("\\Coll"), 100, bytes), ReadOutcome::CannotOpen);
+}
+
+// Files are read in any order, again and again: the reader goes back to
+// an entry it has passed.
+TEST_P(DiscImageForms, ReadsEntriesInAnyOrder)
+{
+    const DiscRoot image = OpenImage();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(LoadLines(image, "\\Coll\\data.txt"), (Lines{"Chess", "chess.bmp"}));
+        EXPECT_EQ(LoadLines(image, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
+    }
+}
+
+TEST_P(DiscImageForms, ListsFoldersWithTheirNames)
+{
+    const DiscRoot image = OpenImage();
+    std::vector<DiscFiles::Entry> entries;
+    ASSERT_TRUE(image.Files().List(image.HostPath("\\Coll\\Series3"), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "ИГРЫ");
+    EXPECT_EQ(entries[0].kind, DiscFiles::Kind::Directory);
+    EXPECT_FALSE(image.Files().List(image.HostPath("\\Coll\\data.txt"), entries));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DiscImageForms, testing::Values(Form::Iso, Form::IsoJolietOnly, Form::Zip), FormName);
+
+// A name that would climb out of the image reaches nothing; the rest of the
+// archive still reads (a backslash in a ZIP name separates, as Windows
+// writes them).
+TEST(DiscImageNames, NamesThatClimbOutAreLeftOut)
+{
+    TempDisc temp;
+    const fs::path zip = temp.Base() / "names.zip";
+    MakeZip(zip, {{"../escape.txt", "out"},
+                  {"Coll/../../up.txt", "up"},
+                  {"/Coll/rooted.txt", "rooted"},
+                  {"./Coll/./dotted.txt", "dotted"},
+                  {"Coll\\back.txt", "back"},
+                  {"Coll/data.txt", "first"},
+                  {"Coll/data.txt", "second"},
+                  {"Coll/data.txt/below.txt", "below a file"}});
+    std::string error;
+    const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+    ASSERT_TRUE(disc) << error;
+
+    std::vector<DiscFiles::Entry> root;
+    ASSERT_TRUE(disc->Files().List(disc->Root(), root));
+    std::set<std::string> names;
+    for (const DiscFiles::Entry& e : root)
+        names.insert(e.name);
+    EXPECT_EQ(names, (std::set<std::string>{"Coll"}));
+    for (const char* path : {"\\..\\escape.txt", "\\escape.txt", "\\up.txt", "\\Coll\\data.txt\\below.txt"})
+        EXPECT_FALSE(disc->FileExists(path)) << path;
+    EXPECT_EQ(LoadLines(*disc, "\\Coll\\rooted.txt"), Lines{"rooted"});
+    EXPECT_EQ(LoadLines(*disc, "\\Coll\\dotted.txt"), Lines{"dotted"});
+    EXPECT_EQ(LoadLines(*disc, "\\Coll\\back.txt"), Lines{"back"});
+    EXPECT_EQ(LoadLines(*disc, "\\Coll\\data.txt"), Lines{"first"});
+    EXPECT_FALSE(fs::exists(temp.Base() / "escape.txt"));
+}
+
+// What an entry claims, and what it inflates to, are both held to the
+// text file's limit.
+TEST(DiscImageLimits, TextBeyondTheLimitIsRefused)
+{
+    TempDisc temp;
+    const fs::path zip = temp.Base() / "big.zip";
+    MakeZip(zip, {{"EpocList/Edge.txt", "x", kMaxTextFileBytes - 1},
+                  {"EpocList/Big.txt", "x", kMaxTextFileBytes},
+                  {"EpocList/Huge.txt", "x", 4 * kMaxTextFileBytes}});
+    // Huge.txt again, its sizes rewritten to claim a few bytes: only
+    // inflating tells.
+    std::string bytes = ReadAll(zip);
+    ASSERT_EQ(RewriteClaimedSize(bytes, "EpocList/Huge.txt", 16), 2);
+    const fs::path lying = temp.Base() / "lying.zip";
+    WriteAll(lying, bytes);
+
+    for (const fs::path& image : {zip, lying}) {
+        std::string error;
+        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        ASSERT_TRUE(disc) << error;
+        EXPECT_EQ(LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
+        for (const char* path : {"\\EpocList\\Big.txt", "\\EpocList\\Huge.txt"}) {
+            try {
+                LoadLines(*disc, path);
+                ADD_FAILURE() << path << " read from " << image;
+            } catch (const ShellError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("Cannot open file ") + path);
+            }
+        }
+        // The reader is left fit for the next file.
+        EXPECT_EQ(LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
+    }
+}
+
+// Damaged images are refused with a reason, or open with what can be read;
+// either way nothing throws past the disc view.
+TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
+{
+    TempDisc temp;
+    temp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
+    const fs::path iso = temp.Base() / "disc.iso";
+    const fs::path zip = temp.Base() / "disc.zip";
+    MakeIso(temp.Root(), iso);
+    ZipFolder(temp.Root(), zip);
+    const std::string isoBytes = ReadAll(iso);
+    const std::string zipBytes = ReadAll(zip);
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* name;
+    } refused[] = {
+        {"an ISO cut after its volume descriptor", isoBytes.substr(0, 34 * 1024), "a.iso"},
+        {"a ZIP without its directory", zipBytes.substr(0, zipBytes.size() / 2), "a.zip"},
+        {"a volume descriptor and nothing else", std::string(32769, '\0') + "CD001" + std::string(2042, '\xFF'),
+         "b.iso"},
+        {"zip signature and noise", "PK\x03\x04" + std::string(100, '\x7F'), "b.zip"},
+    };
+    for (const auto& c : refused) {
+        const fs::path file = temp.Base() / c.name;
+        WriteAll(file, c.bytes);
+        EXPECT_TRUE(LooksLikeDiscImage(file)) << c.what;
+        std::string error;
+        EXPECT_FALSE(DiscRoot::Open(file, temp.CurrentDir(), error)) << c.what;
+        EXPECT_EQ(error.rfind("the disc image cannot be read: ", 0), 0u) << c.what << ": " << error;
+    }
+
+    // Cut in the middle of the files' bytes: the directory reads, the files
+    // that are gone cannot be opened.
+    const fs::path cut = temp.Base() / "cut.iso";
+    WriteAll(cut, isoBytes.substr(0, isoBytes.size() - 2048 * 160));
+    std::string error;
+    if (const std::optional<DiscRoot> disc = DiscRoot::Open(cut, temp.CurrentDir(), error)) {
+        EXPECT_TRUE(disc->FileExists("\\EpocList\\Games.txt"));
+        EXPECT_THROW(LoadLines(*disc, "\\EpocList\\Games.txt"), ShellError);
+    } else {
+        EXPECT_FALSE(error.empty());
+    }
+
+    // A folder whose directory record points back at the root, in every
+    // tree of names (primary and Joliet): the folders would never end.
+    TempDisc loopDisc;
+    loopDisc.Write("\\LOOP\\INNER\\A.TXT", "x");
+    const fs::path loop = temp.Base() / "loop.iso";
+    MakeIso(loopDisc.Root(), loop, false);
+    std::string loopBytes = ReadAll(loop);
+    int pointedBack = 0;
+    const std::string joliet("\0L\0O\0O\0P", 8);
+    for (std::size_t descriptor = 16 * 2048;
+         descriptor + 2048 <= loopBytes.size() && static_cast<unsigned char>(loopBytes[descriptor]) != 255;
+         descriptor += 2048) {
+        if (loopBytes[descriptor] != 1 && loopBytes[descriptor] != 2)
+            continue;
+        const std::string rootExtent = loopBytes.substr(descriptor + 156 + 2, 8);
+        std::size_t record =
+            (static_cast<unsigned char>(rootExtent[0]) | static_cast<unsigned char>(rootExtent[1]) << 8 |
+             static_cast<unsigned char>(rootExtent[2]) << 16) *
+            std::size_t{2048};
+        while (record < loopBytes.size() && loopBytes[record] != 0) {
+            const std::string name = loopBytes.substr(record + 33, static_cast<unsigned char>(loopBytes[record + 32]));
+            if (name == "LOOP" || name == joliet) {
+                loopBytes.replace(record + 2, 8, rootExtent);
+                ++pointedBack;
+            }
+            record += static_cast<unsigned char>(loopBytes[record]);
+        }
+    }
+    ASSERT_EQ(pointedBack, 2);
+    WriteAll(loop, loopBytes);
+    EXPECT_FALSE(DiscRoot::Open(loop, temp.CurrentDir(), error));
+    EXPECT_EQ(error, "the disc image cannot be read: Directory structure contains loop");
+
+    const fs::path text = temp.Base() / "notes.iso";
+    WriteAll(text, "not an image");
+    EXPECT_FALSE(LooksLikeDiscImage(text));
+    EXPECT_FALSE(DiscRoot::Open(text, temp.CurrentDir(), error));
+    EXPECT_EQ(error, "neither a folder nor a disc image (ISO 9660 or ZIP)");
+    EXPECT_FALSE(DiscRoot::Open(temp.Base() / "missing.iso", temp.CurrentDir(), error));
+    EXPECT_EQ(error, "no such folder or disc image");
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const fs::path& file)
+{
+    return ReadAll(file);
+}
+
+// Installers and old programs' folders leave the image as copies in a
+// private folder of the user's cache, once, and go with the disc's view.
+TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
+{
+    TempDisc temp;
+    temp.Write("\\Coll\\Chess.sis", "chess installer");
+    temp.Write("\\Coll\\Old\\0042\\CHESS.APP", "old chess");
+    temp.Write("\\Coll\\Old\\0042\\Data\\board.dat", "board");
+    const fs::path zip = temp.Base() / "disc.zip";
+    ZipFolder(temp.Root(), zip);
+    MakeZip(temp.Base() / "lying.zip", {{"Coll/Big.sis", "x", 1000}});
+    const fs::path cache = temp.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    fs::path copies;
+    {
+        std::string error;
+        const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+        ASSERT_TRUE(disc) << error;
+        const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS");
+        EXPECT_EQ(FileText(installer), "chess installer");
+        copies = installer.parent_path().parent_path();
+        EXPECT_EQ(copies.parent_path(), cache / "discshell");
+        EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(disc->HostCopy("\\Coll\\Chess.sis"), installer);
+
+        const fs::path folder = disc->HostCopy("\\Coll\\Old\\0042\\");
+        EXPECT_EQ(folder, copies / "Coll" / "Old" / "0042");
+        EXPECT_EQ(FileText(folder / "CHESS.APP"), "old chess");
+        EXPECT_EQ(FileText(folder / "Data" / "board.dat"), "board");
+        EXPECT_EQ(disc->HostCopy("\\Coll\\Old\\0042\\Data\\board.dat"), folder / "Data" / "board.dat");
+
+        // Nothing to copy: the host path itself, which opens nothing.
+        EXPECT_EQ(disc->HostCopy("\\Coll\\missing.sis"), disc->HostPath("\\Coll\\missing.sis"));
+        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Coll\\missing.sis")));
+    }
+    EXPECT_FALSE(fs::exists(copies));
+
+    // An entry that inflates beyond what it claims is not copied.
+    std::string bytes = ReadAll(temp.Base() / "lying.zip");
+    ASSERT_EQ(RewriteClaimedSize(bytes, "Coll/Big.sis", 16), 2);
+    WriteAll(temp.Base() / "lying.zip", bytes);
+    std::string error;
+    const std::optional<DiscRoot> lying = DiscRoot::Open(temp.Base() / "lying.zip", temp.CurrentDir(), error);
+    ASSERT_TRUE(lying) << error;
+    EXPECT_FALSE(fs::exists(lying->HostCopy("\\Coll\\Big.sis")));
+    unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Disc images built by the tests: ISO 9660 by xorriso, ZIP by libarchive.
+namespace disc_images {
+
+// An ISO image of a folder, with Joliet names and, when asked, Rock Ridge.
+inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true)
+{
+    const std::string command = std::string("xorriso -as mkisofs -quiet -J ") + (rockRidge ? "-R " : "") + "-o '" +
+                                iso.string() + "' '" + folder.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("xorriso failed: " + command);
+}
+
+struct ZipEntry {
+    std::string name;  // as stored, UTF-8, '/'-separated
+    std::string bytes;
+    std::uint64_t zeros = 0;  // then this many zero bytes
+    bool folder = false;
+};
+
+// A deflated ZIP archive of the entries, in their order.
+inline void MakeZip(const std::filesystem::path& zip, const std::vector<ZipEntry>& entries)
+{
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_set_options(a, "zip:compression=deflate");
+    if (archive_write_open_filename(a, zip.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error("cannot write " + zip.string());
+    const std::string block(1 << 20, '\0');
+    for (const ZipEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, e.name.c_str());
+        archive_entry_set_filetype(entry, e.folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(entry, e.folder ? 0755 : 0644);
+        archive_entry_set_size(entry, e.folder ? 0 : static_cast<la_int64_t>(e.bytes.size() + e.zeros));
+        archive_write_header(a, entry);
+        archive_write_data(a, e.bytes.data(), e.bytes.size());
+        for (std::uint64_t left = e.zeros; left > 0;) {
+            const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+            archive_write_data(a, block.data(), n);
+            left -= n;
+        }
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// A ZIP archive of every file and folder below `folder`.
+inline void ZipFolder(const std::filesystem::path& folder, const std::filesystem::path& zip)
+{
+    std::vector<ZipEntry> entries;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = item.path().lexically_relative(folder).generic_string();
+        if (item.is_directory()) {
+            entries.push_back({name + "/", "", 0, true});
+        } else {
+            std::ifstream in(item.path(), std::ios::binary);
+            entries.push_back({name, std::string(std::istreambuf_iterator<char>(in), {}), 0, false});
+        }
+    }
+    MakeZip(zip, entries);
+}
+
+// Rewrites the size a ZIP archive claims for an entry's inflated bytes, in
+// its local header and in the central directory; the number of fields
+// rewritten (2 when the entry was found).
+inline int RewriteClaimedSize(std::string& zip, const std::string& name, std::uint32_t size)
+{
+    const std::string field{static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                            static_cast<char>(size >> 24)};
+    int rewritten = 0;
+    for (std::size_t at = zip.find(name); at != std::string::npos; at = zip.find(name, at + 1)) {
+        if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0) {
+            zip.replace(at - 46 + 24, 4, field);
+            ++rewritten;
+        } else if (at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04") == 0) {
+            zip.replace(at - 30 + 22, 4, field);
+            ++rewritten;
+        }
+    }
+    return rewritten;
+}
+
+inline std::string ReadAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace disc_images

@@ -1,0 +1,149 @@
+// Links in the main window's articles: what the user's click opens, and
+// that the article stays when it opens elsewhere.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "catalogue/DiscRoot.h"
+#include "platform/PictureHotspot.h"
+#include "platform/WebBrowserControl.h"
+#include "support/Fakes.h"
+#include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
+#include "windows/Unit1.h"
+
+using test_support::WaitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One link per 40-pixel row of the page, each a block the width of the row.
+std::string LinksPage(const std::vector<std::string>& links)
+{
+    std::string page =
+        "<html><head><title>Index</title><style>a{position:absolute;left:0;width:300px;"
+        "height:30px;display:block}</style></head><body>";
+    for (size_t i = 0; i < links.size(); ++i)
+        page += "<a style='top:" + std::to_string(40 * i) + "px' " + links[i] + ">link</a>";
+    return page + "</body></html>";
+}
+
+class ArticleLinksWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        WriteFile(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+        WriteFile(Root() / "Coll" / "game.sis", "installer");
+        WriteFile(Root() / "Coll" / "Old" / "0042" / "prog.app", "program");
+        WriteFile(Root() / "articles" / "art-01.html", "<html><head><title>Second</title></head></html>");
+        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+        WriteFile(Root() / "articles" / "art-00.html",
+                  LinksPage({
+                      "href='https://www.example.org/away?a=1&amp;b=2'",
+                      "href='https://www.example.org/blank' target='_blank'",
+                      "href='#' onclick=\"window.open('https://www.example.org/opened');return false\"",
+                      "href='mailto:reader@example.org'",
+                      "href='../Coll/game.sis'",
+                      "href='../Coll/game.sis' target='_blank'",
+                      "href='../Coll/Old/0042/'",
+                      "href='file:///etc/hostname'",
+                      "href='art-01.html'",
+                  }));
+        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        form_ = std::make_unique<TForm1>(*disc_, shell_, "https://www.example.com/");
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+
+    std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
+    QUrl IndexUrl() const
+    {
+        return QUrl::fromLocalFile(QString::fromStdString((Root() / "articles" / "art-00.html").string()));
+    }
+
+    // Articles, then the index once it has loaded.
+    QWebEngineView* OpenArticles()
+    {
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, form_->Image4->geometry().center());
+        if (!WaitUntil([&] { return form_->WebBrowser1->View() && !form_->WebBrowser1->Starting(); }, 30s))
+            return nullptr;
+        auto* view = qobject_cast<QWebEngineView*>(form_->WebBrowser1->View());
+        return view && view->title() == QStringLiteral("Index") ? view : nullptr;
+    }
+
+    void ClickRow(QWebEngineView* view, int row)
+    {
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 40 * row + 15));
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<DiscRoot> disc_;
+    FakeShell shell_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(ArticleLinksWindowTest, LinksOpenOutsideAndTheArticleStays)
+{
+    QWebEngineView* view = OpenArticles();
+    ASSERT_TRUE(view) << "the article index did not load";
+    // Install opens this path with this kind.
+    const std::string installer = disc_->HostPath("\\Coll\\game.sis").string();
+    const struct {
+        int row;
+        std::string target;  // empty: nothing opens
+        OpenTarget kind;
+    } cases[] = {
+        {0, "https://www.example.org/away?a=1&b=2", OpenTarget::WebAddress},
+        {1, "https://www.example.org/blank", OpenTarget::WebAddress},
+        {2, "https://www.example.org/opened", OpenTarget::WebAddress},
+        {3, "mailto:reader@example.org", OpenTarget::WebAddress},
+        {4, installer, OpenTarget::Installer},
+        {5, installer, OpenTarget::Installer},
+        {6, (Root() / "Coll" / "Old" / "0042").string() + "/", OpenTarget::Folder},
+        {7, "", OpenTarget::WebAddress},
+    };
+    for (const auto& link : cases) {
+        shell_.opened.clear();
+        shell_.kinds.clear();
+        ClickRow(view, link.row);
+        if (link.target.empty()) {
+            // Give a wrong open the time to come.
+            QTest::qWait(500);
+            EXPECT_TRUE(shell_.opened.empty()) << "row " << link.row << " opened " << shell_.opened.front();
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return !shell_.opened.empty(); }, 10s))
+                << "row " << link.row << " opened nothing";
+            QTest::qWait(200);
+            EXPECT_EQ(shell_.opened, std::vector<std::string>{link.target}) << "row " << link.row;
+            EXPECT_EQ(shell_.kinds, std::vector<OpenTarget>{link.kind}) << "row " << link.row;
+        }
+        EXPECT_EQ(view->url(), IndexUrl()) << "row " << link.row;
+        EXPECT_EQ(view->title(), QStringLiteral("Index")) << "row " << link.row;
+    }
+
+    // A page on the disc replaces the index, and nothing opens outside.
+    shell_.opened.clear();
+    ClickRow(view, 8);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Second"); }, 10s))
+        << "still " << testing::PrintToString(view->title());
+    EXPECT_TRUE(shell_.opened.empty());
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include <QUrl>
+
+class DiscRoot;
+class ShellOpener;
+
+// What the article browser does with a link its page follows (see
+// browsing/ArticleLinks.h): true when a page on `disc` may load in it;
+// anything else goes to `shell` (another site as the header's web link
+// goes, a file on the disc as Install opens an installer, a folder as an old
+// program's folder) or nowhere, and the page stays. Both must outlive it.
+std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOpener& shell);
