@@ -23,6 +23,7 @@ enum Function : uint16_t {
     kSetBkMode = 0x0102,
     kSetMapMode = 0x0103,
     kSetPolyFillMode = 0x0106,
+    kSetRop2 = 0x0104,
     kSetTextColor = 0x0209,
     kSetWindowOrg = 0x020B,
     kSetWindowExt = 0x020C,
@@ -258,6 +259,7 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
     case kSetBkMode: out_.push_back(SetBkMode{r.U16()}); break;
     case kSetMapMode: out_.push_back(SetMapMode{r.U16()}); break;
     case kSetPolyFillMode: out_.push_back(SetPolyFillMode{r.U16()}); break;
+    case kSetRop2: out_.push_back(SetRop2{r.U16()}); break;
     case kSetTextAlign: out_.push_back(SetTextAlign{r.U16()}); break;
     case kSetWindowOrg: out_.push_back(SetWindowOrg{ReadYX(r)}); break;
     case kSetWindowExt: out_.push_back(SetWindowExt{ReadYX(r)}); break;

@@ -567,6 +567,23 @@ TEST(EmfRecords, RegionRectanglesCountAgainstThePointBudget)
     EXPECT_EQ(All<mf::PaintRegion>(Load(emf.File(), DecodeMetafile)).size(), 19u);
 }
 
+// The mix of pen and brush with the picture below, in both kinds of file.
+TEST(MetafileRecords, PenMixModes)
+{
+    for (int mode : {7, 13, 11}) {
+        WmfBuilder wmf;
+        wmf.Add(0x020C, {100, 100});
+        wmf.Add(0x0104, {mode});
+        EmfBuilder emf;
+        emf.Add(20, {static_cast<uint32_t>(mode)});
+        for (const Metafile& metafile : {Load(wmf.File(), DecodeMetafile), Load(emf.File(), DecodeMetafile)}) {
+            const auto mixes = All<mf::SetRop2>(metafile);
+            ASSERT_EQ(mixes.size(), 1u) << mode;
+            EXPECT_EQ(mixes[0].mode, mode);
+        }
+    }
+}
+
 TEST(EmfRecords, HandlesStockObjectsAndDeletion)
 {
     EmfBuilder emf;
