@@ -32,6 +32,7 @@ enum RecordType : uint32_t {
     kSetMapMode = 17,
     kSetBkMode = 18,
     kSetPolyFillMode = 19,
+    kSetRop2 = 20,
     kSetTextAlign = 22,
     kSetTextColor = 24,
     kSetBkColor = 25,
@@ -362,6 +363,7 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r)
     case kSetMapMode: out_.push_back(SetMapMode{r.I32()}); break;
     case kSetBkMode: out_.push_back(SetBkMode{r.I32()}); break;
     case kSetPolyFillMode: out_.push_back(SetPolyFillMode{r.I32()}); break;
+    case kSetRop2: out_.push_back(SetRop2{r.I32()}); break;
     case kSetTextAlign: out_.push_back(SetTextAlign{r.U32()}); break;
     case kSetTextColor: out_.push_back(SetTextColor{FromColorRef(r.U32())}); break;
     case kSetBkColor: out_.push_back(SetBkColor{FromColorRef(r.U32())}); break;

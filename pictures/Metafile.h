@@ -196,6 +196,10 @@ struct SetTextAlign {
 struct SetPolyFillMode {
     int32_t mode = 1;
 };  // 1 alternate, 2 winding
+// How the pen and brush mix with what lies below: R2_* 1 ... 16, 13 copies.
+struct SetRop2 {
+    int32_t mode = 13;
+};
 
 // Drawing.
 struct MoveTo {
@@ -297,9 +301,9 @@ using Record =
                  ScaleWindowExt, ScaleViewportExt, SetMapMode, SetWorldTransform, ModifyWorldTransform, SaveDC,
                  RestoreDC, IntersectClipRect, ExcludeClipRect, OffsetClipRgn, SelectClipRegion, SelectClipPath,
                  FillRegion, FrameRegion, PaintRegion, InvertRegion, SelectPen, SelectBrush, SelectFont, SetTextColor,
-                 SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, MoveTo, LineTo, Polyline, PolylineTo, Polygon,
-                 PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo, Rectangle, RoundRect, Ellipse, ArcShape, SetPixel,
-                 TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath, FillPath, StrokePath,
+                 SetBkColor, SetBkMode, SetTextAlign, SetPolyFillMode, SetRop2, MoveTo, LineTo, Polyline, PolylineTo,
+                 Polygon, PolyPolyline, PolyPolygon, PolyBezier, PolyBezierTo, Rectangle, RoundRect, Ellipse, ArcShape,
+                 SetPixel, TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath, FillPath, StrokePath,
                  StrokeAndFillPath>;
 
 }  // namespace pictures::mf

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "pictures/ByteReader.h"
@@ -22,6 +23,7 @@ enum Function : uint16_t {
     kSetBkMode = 0x0102,
     kSetMapMode = 0x0103,
     kSetPolyFillMode = 0x0106,
+    kSetRop2 = 0x0104,
     kSetTextColor = 0x0209,
     kSetWindowOrg = 0x020B,
     kSetWindowExt = 0x020C,
@@ -147,6 +149,46 @@ Text ReadText(ByteCursor& r, size_t count)
     return Text{std::string(bytes, bytes + count), {}, false};
 }
 
+// The device-dependent bitmap of the oldest blit records: a small header, then
+// rows padded to whole words, last row first as in a DIB, and no colour table. Only depths whose
+// colours need no device palette are drawn: two-colour as black and white,
+// 24- and 32-bit. A row length that disagrees with the width makes the record
+// skipped. Rewritten as a DIB for the common reader.
+std::shared_ptr<const Image> ReadDeviceBitmap(ByteCursor& r, MetafileBudget& budget)
+{
+    r.Skip(2);  // type
+    const int32_t width = r.I16();
+    const int32_t height = r.I16();
+    const size_t rowBytes = r.U16();
+    const uint8_t planes = r.U8();
+    const uint8_t depth = r.U8();
+    if (width <= 0 || height <= 0 || planes != 1 || (depth != 1 && depth != 24 && depth != 32))
+        return nullptr;
+    const size_t bitsPerRow = size_t(width) * depth;
+    if (rowBytes != (bitsPerRow + 15) / 16 * 2 || rowBytes > r.Remaining() / size_t(height))
+        return nullptr;
+    const uint8_t* rows = r.Bytes(rowBytes * size_t(height));
+
+    const size_t dibRowBytes = (bitsPerRow + 31) / 32 * 4;
+    std::vector<uint8_t> info(40 + (depth == 1 ? 8 : 0), 0);
+    const auto put32 = [&info](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            info[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, static_cast<uint32_t>(width));
+    put32(8, static_cast<uint32_t>(height));
+    info[12] = 1;
+    info[14] = depth;
+    if (depth == 1)
+        put32(44, 0x00FFFFFF);  // entry 0 black, entry 1 white
+    std::vector<uint8_t> bits(dibRowBytes * size_t(height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(rows + size_t(y) * rowBytes, std::min(rowBytes, dibRowBytes),
+                    bits.begin() + size_t(y) * dibRowBytes);
+    return DecodeDib(info.data(), info.size(), bits.data(), bits.size(), budget);
+}
+
 class WmfParser {
 public:
     WmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
@@ -217,6 +259,7 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
     case kSetBkMode: out_.push_back(SetBkMode{r.U16()}); break;
     case kSetMapMode: out_.push_back(SetMapMode{r.U16()}); break;
     case kSetPolyFillMode: out_.push_back(SetPolyFillMode{r.U16()}); break;
+    case kSetRop2: out_.push_back(SetRop2{r.U16()}); break;
     case kSetTextAlign: out_.push_back(SetTextAlign{r.U16()}); break;
     case kSetWindowOrg: out_.push_back(SetWindowOrg{ReadYX(r)}); break;
     case kSetWindowExt: out_.push_back(SetWindowExt{ReadYX(r)}); break;
@@ -435,6 +478,8 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
         } else if (function == kDibBitBlt || function == kDibStretchBlt) {
             const size_t rest = r.Remaining();
             Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop, false);
+        } else if (std::shared_ptr<const Image> image = ReadDeviceBitmap(r, budget_)) {
+            out_.push_back(Bitmap{BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), std::move(image), rop});
         }
         break;
     }
@@ -470,6 +515,53 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
     }
 }
 
+// The box around the shapes, text positions and bitmaps the records draw, in
+// logical units.
+std::optional<Box> DrawnBounds(const std::vector<Record>& records)
+{
+    std::optional<Box> bounds;
+    const auto addPoint = [&bounds](Point p) {
+        if (!bounds) {
+            bounds = Box{p.x, p.y, p.x, p.y};
+            return;
+        }
+        bounds->left = std::min(bounds->left, p.x);
+        bounds->top = std::min(bounds->top, p.y);
+        bounds->right = std::max(bounds->right, p.x);
+        bounds->bottom = std::max(bounds->bottom, p.y);
+    };
+    const auto addBox = [&addPoint](const Box& box) {
+        addPoint(Point{box.left, box.top});
+        addPoint(Point{box.right, box.bottom});
+    };
+    for (const Record& record : records) {
+        std::visit(
+            [&](const auto& r) {
+                using T = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<T, Bitmap>) {
+                    addBox(r.dest);
+                } else if constexpr (std::is_same_v<T, TextOut> || std::is_same_v<T, SetPixel> ||
+                                     std::is_same_v<T, LineTo>) {
+                    addPoint(r.point);
+                } else if constexpr (std::is_same_v<T, PolyPolygon>) {
+                    for (const std::vector<Point>& polygon : r.polygons)
+                        std::for_each(polygon.begin(), polygon.end(), addPoint);
+                } else if constexpr (std::is_same_v<T, Polygon> || std::is_same_v<T, Polyline>) {
+                    std::for_each(r.points.begin(), r.points.end(), addPoint);
+                } else if constexpr (std::is_same_v<T, Rectangle> || std::is_same_v<T, Ellipse> ||
+                                     std::is_same_v<T, RoundRect> || std::is_same_v<T, ArcShape> ||
+                                     std::is_same_v<T, PatBlt>) {
+                    addBox(r.box);
+                } else if constexpr (std::is_same_v<T, FillRegion> || std::is_same_v<T, FrameRegion> ||
+                                     std::is_same_v<T, PaintRegion> || std::is_same_v<T, InvertRegion>) {
+                    std::for_each(r.region.boxes.begin(), r.region.boxes.end(), addBox);
+                }
+            },
+            record);
+    }
+    return bounds;
+}
+
 struct Placeable {
     Box box;
     int inch = 0;
@@ -497,7 +589,9 @@ std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file)
     placeable.box.bottom = r.I16();
     placeable.inch = r.U16();
     r.U32();  // reserved
-    if (r.U16() != sum || placeable.inch == 0)
+    // Some writers leave the checksum zero.
+    const uint16_t checksum = r.U16();
+    if ((checksum != sum && checksum != 0) || placeable.inch == 0)
         InvalidMetafile();
     return placeable;
 }
@@ -564,8 +658,14 @@ Metafile ParseWmf(const std::vector<uint8_t>& file)
         if (const auto* ext = std::get_if<SetWindowExt>(&record); ext && !extent)
             extent = ext->extent;
     }
-    if (!extent)
-        InvalidMetafile();
+    if (!extent) {
+        // No window at all: the picture is what the records draw.
+        const std::optional<Box> drawn = DrawnBounds(metafile.records);
+        if (!drawn)
+            InvalidMetafile();
+        origin = Point{drawn->left, drawn->top};
+        extent = Point{drawn->right - drawn->left, drawn->bottom - drawn->top};
+    }
     const Point at = origin.value_or(Point{});
     metafile.frame = {double(at.x), double(at.y), double(at.x + extent->x), double(at.y + extent->y)};
     if (!WithinPictureLimits(Magnitude(extent->x), Magnitude(extent->y)))

@@ -29,6 +29,15 @@ constexpr int kOpaque = 2;             // background mode
 constexpr int kMmText = 1;
 constexpr int kMmIsotropic = 7;
 constexpr int kMmAnisotropic = 8;
+// Mixes of the pen and brush with the picture below.
+constexpr int kR2Not = 6;
+constexpr int kR2NotCopyPen = 4;
+constexpr int kR2XorPen = 7;
+constexpr int kR2MaskPen = 9;
+constexpr int kR2NotXorPen = 10;
+constexpr int kR2Nop = 11;
+constexpr int kR2CopyPen = 13;
+constexpr int kR2MergePen = 15;
 // A font of height 0 asks for the device's default size.
 constexpr int kDefaultFontPixels = 12;
 // Far beyond any screenshot; keeps a damaged font height from costing much.
@@ -105,6 +114,7 @@ struct DcState {
     int bkMode = kOpaque;
     uint32_t textAlign = 0;
     Qt::FillRule fillRule = Qt::OddEvenFill;
+    int rop2 = kR2CopyPen;
     int mapMode = kMmText;
     QPointF windowOrg{0, 0};
     QPointF windowExt{1, 1};
@@ -263,6 +273,7 @@ public:
     void operator()(const SetBkMode& r) { state_.bkMode = r.mode; }
     void operator()(const SetTextAlign& r) { state_.textAlign = r.align; }
     void operator()(const SetPolyFillMode& r) { state_.fillRule = r.mode == 2 ? Qt::WindingFill : Qt::OddEvenFill; }
+    void operator()(const SetRop2& r) { state_.rop2 = r.mode; }
 
     // Lines and curves from the current position.
     void operator()(const MoveTo& r)
@@ -699,9 +710,34 @@ private:
         if (fill && state_.brush.style == kBrushHatched && state_.bkMode == kOpaque) {
             painter_.fillPath(path, ToQColor(state_.bkColour));
         }
+        if (state_.rop2 == kR2Nop)
+            return;
         painter_.setPen(stroke ? MakePen(full) : QPen(Qt::NoPen));
         painter_.setBrush(fill ? MakeBrush(state_.brush) : QBrush(Qt::NoBrush));
+        // Bitwise mixes work on whole pixels: no smoothing of the edges.
+        const QPainter::CompositionMode mix = Mix(state_.rop2);
+        const bool smooth = painter_.testRenderHint(QPainter::Antialiasing);
+        if (mix != QPainter::CompositionMode_SourceOver) {
+            painter_.setCompositionMode(mix);
+            painter_.setRenderHint(QPainter::Antialiasing, false);
+        }
         painter_.drawPath(path);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.setRenderHint(QPainter::Antialiasing, smooth);
+    }
+
+    // The painter's way to mix a pen or brush; the mixes without one are drawn as copies.
+    static QPainter::CompositionMode Mix(int rop2)
+    {
+        switch (rop2) {
+        case kR2Not: return QPainter::RasterOp_NotDestination;
+        case kR2NotCopyPen: return QPainter::RasterOp_NotSource;
+        case kR2XorPen: return QPainter::RasterOp_SourceXorDestination;
+        case kR2MaskPen: return QPainter::RasterOp_SourceAndDestination;
+        case kR2NotXorPen: return QPainter::RasterOp_NotSourceXorDestination;
+        case kR2MergePen: return QPainter::RasterOp_SourceOrDestination;
+        default: return QPainter::CompositionMode_SourceOver;
+        }
     }
 
     void DrawPath(bool fill, bool stroke)

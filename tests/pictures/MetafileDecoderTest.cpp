@@ -239,11 +239,57 @@ TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture)
     EXPECT_EQ(metafile.frame.bottom, 120);
 }
 
-TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowIsRefused)
+struct DrawnBoundsCase {
+    const char* name;
+    std::vector<std::pair<uint16_t, std::vector<int32_t>>> records;
+    mf::Box expected;
+};
+
+TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowTheDrawingIsThePicture)
+{
+    const DrawnBoundsCase cases[] = {
+        {"rectangle", {{0x041B, {40, 30, 10, 20}}}, {20, 10, 30, 40}},
+        {"two shapes", {{0x041B, {128, 128, 16, 16}}, {0x0418, {200, 200, 100, 100}}}, {16, 16, 200, 200}},
+        {"polygon", {{0x0324, {3, -5, 7, 50, 9, 20, 60}}}, {-5, 7, 50, 60}},
+        {"lines", {{0x0213, {10, 5}}, {0x0213, {30, 70}}}, {5, 10, 70, 30}},
+        {"blit without bitmap", {{0x0922, {0x0042, 0, 0, 0, 0, 5, 6, 2, 3}}}, {3, 2, 9, 7}},
+        {"state records count for nothing", {{0x0209, {0, 0}}, {0x041B, {12, 11, 2, 1}}}, {1, 2, 11, 12}},
+    };
+    for (const DrawnBoundsCase& c : cases) {
+        WmfBuilder wmf;
+        for (const auto& [function, words] : c.records)
+            wmf.Add(function, words);
+        const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+        EXPECT_EQ(metafile.frame.left, c.expected.left) << c.name;
+        EXPECT_EQ(metafile.frame.top, c.expected.top) << c.name;
+        EXPECT_EQ(metafile.frame.right, c.expected.right) << c.name;
+        EXPECT_EQ(metafile.frame.bottom, c.expected.bottom) << c.name;
+        EXPECT_EQ(metafile.width, c.expected.right - c.expected.left) << c.name;
+        EXPECT_EQ(metafile.height, c.expected.bottom - c.expected.top) << c.name;
+    }
+}
+
+TEST(WmfNaturalSize, WithoutPlaceableHeaderWindowOrDrawingIsRefused)
+{
+    WmfBuilder nothing;
+    nothing.Add(0x0209, {0, 0});  // a text colour only
+    EXPECT_EQ(ErrorOf(nothing.File(), DecodeMetafile), kInvalid);
+    WmfBuilder tooLarge;
+    tooLarge.Add(0x041B, {30000, 30000, -30000, -30000});
+    EXPECT_EQ(ErrorOf(tooLarge.File(), DecodeMetafile), kInvalid);
+}
+
+TEST(WmfNaturalSize, PlaceableChecksumLeftZeroIsTaken)
 {
     WmfBuilder wmf;
     wmf.Add(0x041B, {10, 10, 0, 0});
-    EXPECT_EQ(ErrorOf(wmf.File(), DecodeMetafile), kInvalid);
+    std::vector<uint8_t> file = wmf.PlaceableFile(0, 0, 1440, 720, 1440);
+    file[20] = file[21] = 0;
+    const Metafile metafile = Load(file, DecodeMetafile);
+    EXPECT_EQ(metafile.width, 96);
+    EXPECT_EQ(metafile.height, 48);
+    file[20] = 1;  // neither zero nor the sum
+    EXPECT_EQ(ErrorOf(file, DecodeMetafile), kInvalid);
 }
 
 TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch)
@@ -521,6 +567,23 @@ TEST(EmfRecords, RegionRectanglesCountAgainstThePointBudget)
     EXPECT_EQ(All<mf::PaintRegion>(Load(emf.File(), DecodeMetafile)).size(), 19u);
 }
 
+// The mix of pen and brush with the picture below, in both kinds of file.
+TEST(MetafileRecords, PenMixModes)
+{
+    for (int mode : {7, 13, 11}) {
+        WmfBuilder wmf;
+        wmf.Add(0x020C, {100, 100});
+        wmf.Add(0x0104, {mode});
+        EmfBuilder emf;
+        emf.Add(20, {static_cast<uint32_t>(mode)});
+        for (const Metafile& metafile : {Load(wmf.File(), DecodeMetafile), Load(emf.File(), DecodeMetafile)}) {
+            const auto mixes = All<mf::SetRop2>(metafile);
+            ASSERT_EQ(mixes.size(), 1u) << mode;
+            EXPECT_EQ(mixes[0].mode, mode);
+        }
+    }
+}
+
 TEST(EmfRecords, HandlesStockObjectsAndDeletion)
 {
     EmfBuilder emf;
@@ -649,6 +712,79 @@ TEST(WmfRecords, StretchedBitmap)
     EXPECT_EQ(bitmaps[0].source.bottom, 2);
     EXPECT_EQ(bitmaps[0].rop, 0x00CC0020u);
     ExpectTwoByTwo(bitmaps[0]);
+}
+
+struct DeviceBitmapCase {
+    const char* name;
+    uint16_t function;
+    std::vector<int> header;  // width, height, row bytes, planes, bits a pixel
+    std::vector<uint8_t> rows;
+    std::vector<uint32_t> expected;  // the pixels, top row first; none: the record is skipped
+};
+
+// The blit records that carry a device-dependent bitmap instead of a DIB.
+TEST(WmfRecords, DeviceDependentBitmaps)
+{
+    const std::vector<uint8_t> rows32 = {0xFF, 0, 0,    0, 0xFF, 0xFF, 0xFF, 0,   // blue, white (bottom)
+                                         0,    0, 0xFF, 0, 0,    0xFF, 0,    0};  // red, green (top)
+    const std::vector<uint8_t> rows24 = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0xFF, 0};
+    const std::vector<uint32_t> colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    const DeviceBitmapCase cases[] = {
+        {"32 bits, plain", 0x0922, {2, 2, 8, 1, 32}, rows32, colours},
+        {"32 bits, stretched", 0x0B23, {2, 2, 8, 1, 32}, rows32, colours},
+        {"24 bits, rows of whole words", 0x0922, {2, 2, 6, 1, 24}, rows24, colours},
+        {"two colours",
+         0x0B23,
+         {2, 2, 2, 1, 1},
+         {0x40, 0, 0x80, 0},
+         {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu}},
+        {"row bytes not the width's", 0x0922, {2, 2, 40, 1, 1}, std::vector<uint8_t>(80), {}},
+        {"four planes", 0x0922, {2, 2, 2, 4, 1}, {0, 0, 0, 0}, {}},
+        {"palette depth", 0x0922, {2, 2, 2, 1, 8}, {0, 0, 0, 0}, {}},
+        {"rows cut short", 0x0922, {2, 2, 8, 1, 32}, std::vector<uint8_t>(rows32.begin(), rows32.begin() + 12), {}},
+    };
+    for (const DeviceBitmapCase& c : cases) {
+        WmfBuilder wmf;
+        wmf.Add(0x020C, {100, 100});
+        std::vector<uint8_t> params;
+        picture_tests::Put32(params, 0x00CC0020);
+        const bool stretch = c.function == 0x0B23;
+        if (stretch) {
+            picture_tests::Put16(params, 2);  // source height, width
+            picture_tests::Put16(params, 2);
+        }
+        for (int w : {0, 0, 20, 10, 4, 3})  // source y, x, height, width, y, x
+            picture_tests::Put16(params, static_cast<uint32_t>(w));
+        picture_tests::Put16(params, 0);  // type
+        picture_tests::Put16(params, static_cast<uint32_t>(c.header[0]));
+        picture_tests::Put16(params, static_cast<uint32_t>(c.header[1]));
+        picture_tests::Put16(params, static_cast<uint32_t>(c.header[2]));
+        params.push_back(static_cast<uint8_t>(c.header[3]));
+        params.push_back(static_cast<uint8_t>(c.header[4]));
+        params.insert(params.end(), c.rows.begin(), c.rows.end());
+        wmf.AddBytes(c.function, params);
+        const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+        const auto bitmaps = All<mf::Bitmap>(metafile);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(bitmaps.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(bitmaps.size(), 1u) << c.name;
+        const mf::Bitmap& bitmap = bitmaps[0];
+        EXPECT_EQ(bitmap.dest.left, 3) << c.name;
+        EXPECT_EQ(bitmap.dest.top, 4) << c.name;
+        EXPECT_EQ(bitmap.dest.right, 13) << c.name;
+        EXPECT_EQ(bitmap.dest.bottom, 24) << c.name;
+        EXPECT_EQ(bitmap.source.right, stretch ? 2 : 10) << c.name;
+        EXPECT_EQ(bitmap.rop, 0x00CC0020u) << c.name;
+        ASSERT_NE(bitmap.image, nullptr) << c.name;
+        ASSERT_EQ(bitmap.image->width, 2) << c.name;
+        ASSERT_EQ(bitmap.image->height, 2) << c.name;
+        EXPECT_EQ(bitmap.image->At(0, 0), c.expected[0]) << c.name;
+        EXPECT_EQ(bitmap.image->At(1, 0), c.expected[1]) << c.name;
+        EXPECT_EQ(bitmap.image->At(0, 1), c.expected[2]) << c.name;
+        EXPECT_EQ(bitmap.image->At(1, 1), c.expected[3]) << c.name;
+    }
 }
 
 TEST(EmfRecords, StretchedBitmap)

@@ -100,6 +100,14 @@ mf::SelectPen NullPen()
     return {pen};
 }
 
+mf::SelectPen SolidPen(uint8_t r, uint8_t g, uint8_t b, int width)
+{
+    mf::Pen pen;
+    pen.colour = {r, g, b};
+    pen.width = width;
+    return {pen};
+}
+
 // --- the sample files ---------------------------------------------------------
 
 // drawing.wmf: a red disc, centre (925, 925) and radius 662 of 1369 units,
@@ -697,3 +705,45 @@ TEST(MetafilePainterPath, FillModeDecidesOverlaps)
 }
 
 }  // namespace
+
+// --- mixes of pen and brush with the picture below --------------------------
+
+struct MixCase {
+    const char* name;
+    int mode;
+    QRgb onWhite;   // a red pen drawn across white
+    QRgb onYellow;  // ... and across yellow
+};
+
+// A wide red line across a white top half and a yellow bottom half; a mix
+// stays in force for the shapes after it.
+TEST(MetafilePainterMix, PenMixesWithThePictureBelow)
+{
+    const MixCase cases[] = {
+        {"copy", 13, qRgb(255, 0, 0), qRgb(255, 0, 0)},          {"xor", 7, qRgb(0, 255, 255), qRgb(0, 255, 0)},
+        {"not xor", 10, qRgb(255, 0, 0), qRgb(255, 0, 255)},     {"and", 9, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+        {"or", 15, qRgb(255, 255, 255), qRgb(255, 255, 0)},      {"invert", 6, qRgb(0, 0, 0), qRgb(0, 0, 255)},
+        {"nothing", 11, qRgb(255, 255, 255), qRgb(255, 255, 0)},
+    };
+    for (const MixCase& c : cases) {
+        const QImage image =
+            Paint(Wmf({Solid(255, 255, 0), NullPen(), mf::Rectangle{{0, 50, 101, 101}}, mf::SetRop2{c.mode},
+                       SolidPen(255, 0, 0, 10), mf::MoveTo{{50, 0}}, mf::LineTo{{50, 100}}}),
+                  QSize(100, 100), QRect(0, 0, 100, 100));
+        EXPECT_EQ(image.pixel(50, 25), c.onWhite) << c.name;
+        EXPECT_EQ(image.pixel(50, 75), c.onYellow) << c.name;
+        EXPECT_EQ(image.pixel(10, 25), qRgb(255, 255, 255)) << c.name;
+        EXPECT_EQ(image.pixel(10, 75), qRgb(255, 255, 0)) << c.name;
+    }
+}
+
+// The mix belongs to the saved state; text and bitmaps are not mixed.
+TEST(MetafilePainterMix, RestoredWithTheStateAndLeavesBlitsAlone)
+{
+    const QImage image =
+        Paint(Wmf({mf::SaveDC{}, mf::SetRop2{7}, mf::RestoreDC{-1}, Solid(0, 0, 255), NullPen(),
+                   mf::Rectangle{{0, 0, 50, 101}}, mf::SetRop2{7}, mf::PatBlt{{50, 0, 100, 100}, 0x00F00021}}),
+              QSize(100, 100), QRect(0, 0, 100, 100));
+    EXPECT_EQ(image.pixel(25, 50), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(75, 50), qRgb(0, 0, 255));
+}
