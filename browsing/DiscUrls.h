@@ -4,7 +4,7 @@
 #include <string>
 
 // The articles of a disc image are served to the web engine from the image
-// itself, under a URL scheme of the program's own: "disc:///articles/a.html"
+// itself, under a URL scheme of the program's own: "disc:/articles/a.html"
 // is the file articles/a.html below the disc's root, so that relative links
 // and pictures resolve as they do on a folder.
 inline constexpr const char* kDiscScheme = "disc";

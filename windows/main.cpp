@@ -12,9 +12,11 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
+#include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/QtTranslations.h"
+#include "platform/WebBrowserControl.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
@@ -39,6 +41,15 @@ int main(int argc, char** argv)
     // The web engine reports its graphics set-up on every start; the user
     // has no use for it. QT_LOGGING_RULES can still turn it back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // A disc image's pages are served by the web engine from the image, under
+    // a scheme it must know before the application exists. Any argument
+    // that looks like an image will do: on a folder the engine's libraries
+    // stay unloaded until the articles show.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-' && LooksLikeDiscImage(argv[i])) {
+            platform::RegisterDiscScheme();
+            break;
+        }
     QApplication app(argc, argv);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
