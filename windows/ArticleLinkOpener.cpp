@@ -15,8 +15,8 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
 {
     return [&disc, &shell](const QUrl& url) {
         std::string path;
-        // The file or folder the link names on the disc, for programs outside.
-        std::filesystem::path outside;
+        // On an image, the file or folder the link names there.
+        std::optional<std::filesystem::path> inImage;
         const bool onImage = url.scheme() == QLatin1String(kDiscScheme);
         if (onImage) {
             path = url.path(QUrl::FullyDecoded).toStdString();
@@ -27,7 +27,7 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
                 const std::filesystem::path host = name.empty() ? disc.Root() : disc.Root() / name;
                 if (!below->empty() && below->back() != '/' && disc.Files().KindOf(host) == DiscFiles::Kind::Directory)
                     path += '/';
-                outside = disc.Files().HostCopy(host).value_or(host);
+                inImage = host;
             }
         } else if (url.isLocalFile()) {
             const QString file = url.toLocalFile();
@@ -35,16 +35,19 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
             // A folder's URL need not end with a slash; its name says nothing.
             if (!path.empty() && path.back() != '/' && QFileInfo(file).isDir())
                 path += '/';
-            outside = path;
         }
+        // What programs outside open: only copied out of an image when they must.
+        const auto outside = [&] {
+            return inImage ? disc.Files().HostCopy(*inImage).value_or(*inImage).string() : path;
+        };
         const std::string root = std::filesystem::absolute(disc.Root()).string();
         switch (ArticleLinkAction(root, url.scheme().toStdString(), path)) {
         case LinkAction::ShowInside: return true;
         case LinkAction::OpenInBrowser:
             shell.Open(url.toString(QUrl::FullyEncoded).toStdString(), OpenTarget::WebAddress);
             return false;
-        case LinkAction::OpenAsInstaller: shell.Open(outside.string(), OpenTarget::Installer); return false;
-        case LinkAction::OpenAsFolder: shell.Open(outside.string(), OpenTarget::Folder); return false;
+        case LinkAction::OpenAsInstaller: shell.Open(outside(), OpenTarget::Installer); return false;
+        case LinkAction::OpenAsFolder: shell.Open(outside(), OpenTarget::Folder); return false;
         case LinkAction::Ignore: return false;
         }
         return false;

@@ -259,6 +259,9 @@ TEST(ArticleLinksOnAnImage, PagesPicturesAndLinksComeFromTheImage)
         << "still " << testing::PrintToString(view->title());
     EXPECT_EQ(view->url().path(), QStringLiteral("/articles/art-01.html"));
     EXPECT_TRUE(shell.opened.empty());
+    // Only what opened outside was copied out, no page.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
+        EXPECT_NE(entry.path().filename(), "articles") << entry.path();
 
     form.reset();
     unsetenv("XDG_CACHE_HOME");
