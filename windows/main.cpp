@@ -23,6 +23,10 @@
 #include "windows/Unit2.h"
 #include "windows/XdgOpenShell.h"
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (const std::optional<int> status = RunCheckerIfAsked(argc, argv))
@@ -48,9 +52,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-' && LooksLikeDiscImage(argv[i])) {
             platform::RegisterDiscScheme();
+            // Loaded before the application, the engine's library makes a
+            // shared GL context as the application starts; without a GL
+            // driver that only warns, and the user has no use for it (drawn
+            // in software the engine needs none, as when loaded later).
+            previousHandler =
+                qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                    // The previous handler is Qt's default one when none was installed.
+                    if (previousHandler &&
+                        !message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")))
+                        previousHandler(type, context, message);
+                });
             break;
         }
     QApplication app(argc, argv);
+    if (previousHandler)
+        qInstallMessageHandler(previousHandler);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
     platform::SetApplicationTitle(title);
