@@ -4,7 +4,10 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "browsing/DiscUrls.h"
 
 namespace {
 
@@ -38,11 +41,20 @@ LinkAction ArticleLinkAction(const std::string& discRoot, const std::string& sch
     const std::string kind = Lower(scheme);
     if (kind == "about" || kind == "data" || kind == "blob" || kind == "javascript" || kind.empty())
         return LinkAction::Ignore;
-    if (kind != "file")
+    std::filesystem::path target;
+    if (kind == kDiscScheme) {
+        // Already below the root, or nowhere.
+        const std::optional<std::string> relative = DiscUrlRelativePath(path);
+        if (discRoot.empty() || !relative)
+            return LinkAction::Ignore;
+        target = (std::filesystem::path(discRoot) / *relative).lexically_normal();
+    } else if (kind == "file") {
+        if (discRoot.empty() || path.empty() || path.front() != '/')
+            return LinkAction::Ignore;
+        target = std::filesystem::path(path).lexically_normal();
+    } else {
         return LinkAction::OpenInBrowser;
-    if (discRoot.empty() || path.empty() || path.front() != '/')
-        return LinkAction::Ignore;
-    const std::filesystem::path target = std::filesystem::path(path).lexically_normal();
+    }
     if (!IsWithin(std::filesystem::path(discRoot).lexically_normal(), target))
         return LinkAction::Ignore;
     if (path.back() == '/' || target.filename().empty())

@@ -13,8 +13,10 @@ enum class LinkAction {
 };
 
 // Decides for a link's URL, given as parts: `scheme` as the URL has it (any
-// case), `path` the decoded host path of a file URL (unused otherwise), and
-// `discRoot` the host path of the disc's root. Pages are the files the
+// case), `path` the decoded host path of a file URL or the decoded path of a
+// disc URL (browsing/DiscUrls.h; unused for other schemes), and `discRoot`
+// the host path of the disc's root. A disc URL is decided as the file URL of
+// the same file below the root. Pages are the files the
 // panel shows by itself: HTML, plain text and pictures, by extension in any
 // letter case. Files outside the disc are ignored: a page on the disc has no
 // business opening the rest of the computer. So are schemes that only have

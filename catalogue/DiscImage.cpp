@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -452,7 +453,7 @@ private:
         std::error_code ec;
         fs::create_directories(parent, ec);
         fs::permissions(parent, fs::perms::owner_all, ec);
-        std::string pattern = (parent / "image-XXXXXX").string();
+        std::string pattern = (parent / ("image-" + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             return false;
         copies_folder_ = pattern;
@@ -637,8 +638,39 @@ fs::path ImageCopiesFolder()
     return fs::path(home && home[0] ? home : "/tmp") / ".cache" / "discshell";
 }
 
+void RemoveStaleImageCopies(const fs::path& folder, const std::function<bool(long pid)>& running)
+{
+    const auto alive = [&running](long pid) {
+        std::error_code ec;
+        return running ? running(pid) : fs::exists("/proc/" + std::to_string(pid), ec) || ec;
+    };
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // image-<pid>-<six characters of mkdtemp>
+        const std::string name = it->path().filename().string();
+        static constexpr std::string_view kPrefix = "image-";
+        const std::size_t dash = name.find('-', kPrefix.size());
+        if (!name.starts_with(kPrefix) || dash == std::string::npos || dash == kPrefix.size() ||
+            dash - kPrefix.size() > 9 || name.size() != dash + 7)
+            continue;
+        const std::string digits = name.substr(kPrefix.size(), dash - kPrefix.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code kindError;
+        if (!it->is_directory(kindError) || it->is_symlink(kindError))
+            continue;
+        const long pid = std::stol(digits);
+        if (pid <= 0 || pid == ::getpid() || alive(pid))
+            continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
 std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::string& error)
 {
+    // Copies of earlier runs that were killed take room in the user's cache.
+    RemoveStaleImageCopies(ImageCopiesFolder());
     auto files = std::make_shared<ImageFiles>(image);
     std::string why;
     if (!files->Index(why)) {

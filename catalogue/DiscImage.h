@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,4 +37,11 @@ constexpr uint64_t kMaxImageCopyBytes = uint64_t{4} * 1024 * 1024 * 1024;
 
 // The folder that holds an image's copies, one per opened image:
 // $XDG_CACHE_HOME/discshell (or ~/.cache/discshell).
+// Each is named image-<pid>-<random>, after the process that made it.
 std::filesystem::path ImageCopiesFolder();
+
+// Removes the copies folders in `folder` left by processes that ended
+// without removing them (killed, or crashed): only folders named as above
+// whose process `running` says is gone. Anything else stays: other names,
+// files, links. The default asks the kernel (/proc/<pid>).
+void RemoveStaleImageCopies(const std::filesystem::path& folder, const std::function<bool(long pid)>& running = {});

@@ -17,6 +17,7 @@ namespace {
 const QString kDefaultTextEncoding = QStringLiteral("windows-1251");
 
 struct WebEngineModule {
+    RegisterDiscSchemeFunction registerDiscScheme = nullptr;
     StartWebEngineFunction start = nullptr;
     CreateWebViewFunction create = nullptr;
     LoadWebViewFunction load = nullptr;
@@ -36,7 +37,12 @@ const WebEngineModule& LoadWebEngineModule()
     if (!chosen.isEmpty()) {
         candidates << chosen;
     } else {
-        const QString programDir = QCoreApplication::applicationDirPath();
+        // Before the application exists (see RegisterDiscScheme) the
+        // program's folder comes from the kernel.
+        const QString programDir =
+            QCoreApplication::instance()
+                ? QCoreApplication::applicationDirPath()
+                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
         candidates << programDir + QStringLiteral("/" WEBENGINE_MODULE_NAME)
                    << programDir + QStringLiteral("/" WEBENGINE_MODULE_INSTALL_DIR "/" WEBENGINE_MODULE_NAME);
     }
@@ -52,10 +58,12 @@ const WebEngineModule& LoadWebEngineModule()
     }
     if (!library.isLoaded())
         throw ShellError("Cannot load the web browser: " + error.toStdString());
+    module.registerDiscScheme =
+        reinterpret_cast<RegisterDiscSchemeFunction>(library.resolve(kRegisterDiscSchemeSymbol));
     module.start = reinterpret_cast<StartWebEngineFunction>(library.resolve(kStartWebEngineSymbol));
     module.create = reinterpret_cast<CreateWebViewFunction>(library.resolve(kCreateWebViewSymbol));
     module.load = reinterpret_cast<LoadWebViewFunction>(library.resolve(kLoadWebViewSymbol));
-    if (!module.start || !module.create || !module.load) {
+    if (!module.registerDiscScheme || !module.start || !module.create || !module.load) {
         module = {};
         throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
     }
@@ -63,6 +71,16 @@ const WebEngineModule& LoadWebEngineModule()
 }
 
 }  // namespace
+
+bool RegisterDiscScheme()
+{
+    try {
+        LoadWebEngineModule().registerDiscScheme();
+        return true;
+    } catch (const ShellError&) {
+        return false;
+    }
+}
 
 WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 {
@@ -77,6 +95,12 @@ WebBrowserControl::~WebBrowserControl()
 void WebBrowserControl::SetLinkHandler(std::function<bool(const QUrl&)> handler)
 {
     linkHandler_ = std::move(handler);
+}
+
+void WebBrowserControl::SetDiscReader(
+    std::function<bool(const QUrl& url, QByteArray& bytes, QByteArray& mimeType)> reader)
+{
+    discReader_ = std::move(reader);
 }
 
 void WebBrowserControl::SetLeft(int left)
@@ -163,6 +187,7 @@ void WebBrowserControl::CreateView()
     WebViewHooks hooks;
     hooks.linkFollowed = [this](const QUrl& url) { return !linkHandler_ || linkHandler_(url); };
     hooks.loadFinished = [this](bool) { EndStarting(); };
+    hooks.readDiscFile = discReader_;
     const WebEngineModule& module = LoadWebEngineModule();
     view_ = module.create(this, kDefaultTextEncoding, hooks);
     view_->setGeometry(rect());

@@ -1,11 +1,13 @@
 #include "windows/ArticleLinkOpener.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QFileInfo>
 
 #include "browsing/ArticleLinks.h"
+#include "browsing/DiscUrls.h"
 #include "browsing/ShellOpener.h"
 #include "catalogue/DiscRoot.h"
 
@@ -13,21 +15,39 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
 {
     return [&disc, &shell](const QUrl& url) {
         std::string path;
-        if (url.isLocalFile()) {
+        // On an image, the file or folder the link names there.
+        std::optional<std::filesystem::path> inImage;
+        const bool onImage = url.scheme() == QLatin1String(kDiscScheme);
+        if (onImage) {
+            path = url.path(QUrl::FullyDecoded).toStdString();
+            if (const std::optional<std::string> below = DiscUrlRelativePath(path)) {
+                std::string name = *below;
+                if (!name.empty() && name.back() == '/')
+                    name.pop_back();
+                const std::filesystem::path host = name.empty() ? disc.Root() : disc.Root() / name;
+                if (!below->empty() && below->back() != '/' && disc.Files().KindOf(host) == DiscFiles::Kind::Directory)
+                    path += '/';
+                inImage = host;
+            }
+        } else if (url.isLocalFile()) {
             const QString file = url.toLocalFile();
             path = file.toStdString();
             // A folder's URL need not end with a slash; its name says nothing.
             if (!path.empty() && path.back() != '/' && QFileInfo(file).isDir())
                 path += '/';
         }
+        // What programs outside open: only copied out of an image when they must.
+        const auto outside = [&] {
+            return inImage ? disc.Files().HostCopy(*inImage).value_or(*inImage).string() : path;
+        };
         const std::string root = std::filesystem::absolute(disc.Root()).string();
         switch (ArticleLinkAction(root, url.scheme().toStdString(), path)) {
         case LinkAction::ShowInside: return true;
         case LinkAction::OpenInBrowser:
             shell.Open(url.toString(QUrl::FullyEncoded).toStdString(), OpenTarget::WebAddress);
             return false;
-        case LinkAction::OpenAsInstaller: shell.Open(path, OpenTarget::Installer); return false;
-        case LinkAction::OpenAsFolder: shell.Open(path, OpenTarget::Folder); return false;
+        case LinkAction::OpenAsInstaller: shell.Open(outside(), OpenTarget::Installer); return false;
+        case LinkAction::OpenAsFolder: shell.Open(outside(), OpenTarget::Folder); return false;
         case LinkAction::Ignore: return false;
         }
         return false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "browsing/DiscUrls.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
@@ -56,16 +57,31 @@ QUrl PageUrl(const DiscRoot& disc, const std::string& address)
     const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
     if (!discPath && address.find("://") != std::string::npos)
         return QUrl(QString::fromStdString(address));
-    std::filesystem::path file = disc.HostPath(address);
-    if (disc.IsImage()) {
-        const std::size_t slash = address.find_last_of("\\/");
-        const std::string folder = slash == std::string::npos ? std::string() : address.substr(0, slash);
-        const bool inFolder = !folder.empty() &&
-                              disc.Files().KindOf(disc.HostPath(folder)) == DiscFiles::Kind::Directory &&
-                              disc.HostPath(folder) != disc.Root();
-        file = inFolder ? disc.HostCopy(folder) / file.filename() : disc.HostCopy(address);
-    }
-    return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    const std::filesystem::path file = disc.HostPath(address);
+    if (!disc.IsImage())
+        return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    QUrl url;
+    url.setScheme(QString::fromLatin1(kDiscScheme));
+    const std::filesystem::path below = file.lexically_relative(disc.Root());
+    // A page that is not below the root (a relative address) names nothing on the image.
+    const std::string path = below.empty() || *below.begin() == ".." ? "/.." : "/" + below.generic_string();
+    url.setPath(QString::fromStdString(path));
+    return url;
+}
+
+bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType)
+{
+    if (url.scheme() != QLatin1String(kDiscScheme))
+        return false;
+    const std::optional<std::string> below = DiscUrlRelativePath(url.path(QUrl::FullyDecoded).toStdString());
+    if (!below || below->empty() || below->back() == '/')
+        return false;
+    std::vector<uint8_t> content;
+    if (disc.Read(disc.Root() / *below, kMaxDiscPageBytes, content) != ReadOutcome::Read)
+        return false;
+    bytes = QByteArray(reinterpret_cast<const char*>(content.data()), static_cast<qsizetype>(content.size()));
+    mimeType = QByteArray::fromStdString(DiscFileMimeType(*below));
+    return true;
 }
 
 TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)
@@ -84,6 +100,10 @@ TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webA
 
     CreateElements(webAddress);
     WebBrowser1->SetLinkHandler(ArticleLinkOpener(disc_, shell));
+    if (disc_.IsImage())
+        WebBrowser1->SetDiscReader([this](const QUrl& url, QByteArray& bytes, QByteArray& mimeType) {
+            return ReadDiscPage(disc_, url, bytes, mimeType);
+        });
 
     platform::RunShowingErrors([this] { logic_.FormCreate(); });
 }

@@ -31,10 +31,13 @@ inline QRect ToQRect(const layout::Rect& rect)
 
 // The URL the browser loads for an address of the browsing logic: a rooted
 // disc path ("\articles\art-00.html", any letter case) becomes a file URL
-// under the disc's root; an absolute URL stays as it is. On a disc image the
-// page's folder (the page alone when it lies at the root) is served from a
-// private copy, so that the page's relative links within it work.
+// under the disc's root; an absolute URL stays as it is. On a disc image it
+// becomes a disc URL (browsing/DiscUrls.h), served from the image itself.
 QUrl PageUrl(const DiscRoot& disc, const std::string& address);
+
+// A disc URL's file read from `disc` (an image): its bytes and MIME type;
+// false when the URL names no readable file below the root or one too big.
+bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType);
 
 // The main window: the borderless skinned window with its hotspots, category
 // tree, program list and browser, placed by the layout. It is the main view

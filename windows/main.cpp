@@ -12,14 +12,20 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
+#include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/QtTranslations.h"
+#include "platform/WebBrowserControl.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/XdgOpenShell.h"
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,7 +45,29 @@ int main(int argc, char** argv)
     // The web engine reports its graphics set-up on every start; the user
     // has no use for it. QT_LOGGING_RULES can still turn it back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // A disc image's pages are served by the web engine from the image, under
+    // a scheme it must know before the application exists. Any argument
+    // that looks like an image will do: on a folder the engine's libraries
+    // stay unloaded until the articles show.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-' && LooksLikeDiscImage(argv[i])) {
+            platform::RegisterDiscScheme();
+            // Loaded before the application, the engine's library makes a
+            // shared GL context as the application starts; without a GL
+            // driver that only warns, and the user has no use for it (drawn
+            // in software the engine needs none, as when loaded later).
+            previousHandler =
+                qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                    // The previous handler is Qt's default one when none was installed.
+                    if (previousHandler &&
+                        !message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")))
+                        previousHandler(type, context, message);
+                });
+            break;
+        }
     QApplication app(argc, argv);
+    if (previousHandler)
+        qInstallMessageHandler(previousHandler);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
     platform::SetApplicationTitle(title);

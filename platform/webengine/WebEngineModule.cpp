@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -76,11 +80,52 @@ private:
     std::shared_ptr<const WebViewHooks> hooks_;
 };
 
+// Answers the disc scheme's requests from the program's reader.
+class DiscSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    DiscSchemeHandler(QObject* parent, std::shared_ptr<const WebViewHooks> hooks)
+        : QWebEngineUrlSchemeHandler(parent), hooks_(std::move(hooks))
+    {
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        if (job->requestMethod() != QByteArrayLiteral("GET")) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        QByteArray bytes;
+        QByteArray mimeType;
+        if (!hooks_->readDiscFile(job->requestUrl(), bytes, mimeType)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        // The job owns the buffer and reads it after this returns.
+        auto* buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(mimeType, buffer);
+    }
+
+private:
+    std::shared_ptr<const WebViewHooks> hooks_;
+};
+
 class ArticleView : public QWebEngineView {
 public:
     ArticleView(QWidget* parent, const WebViewHooks& hooks) : QWebEngineView(parent)
     {
-        setPage(new ArticlePage(this, std::make_shared<const WebViewHooks>(hooks)));
+        auto shared = std::make_shared<const WebViewHooks>(hooks);
+        setPage(new ArticlePage(this, shared));
+        // The profile is shared by every view: the newest view's disc answers.
+        const QByteArray scheme(kDiscSchemeName);
+        if (hooks.readDiscFile && !QWebEngineUrlScheme::schemeByName(scheme).name().isEmpty()) {
+            QWebEngineProfile* profile = page()->profile();
+            if (const QWebEngineUrlSchemeHandler* old = profile->urlSchemeHandler(scheme))
+                profile->removeUrlSchemeHandler(const_cast<QWebEngineUrlSchemeHandler*>(old));
+            // Removed from the profile when the view and with it the handler go.
+            profile->installUrlSchemeHandler(scheme, new DiscSchemeHandler(this, shared));
+        }
     }
 
 protected:
@@ -99,6 +144,19 @@ protected:
 }  // namespace
 
 extern "C" {
+
+Q_DECL_EXPORT void discshell_register_disc_scheme()
+{
+    if (!QWebEngineUrlScheme::schemeByName(kDiscSchemeName).name().isEmpty())
+        return;
+    QWebEngineUrlScheme scheme(kDiscSchemeName);
+    // A path and no host: relative links resolve as in a folder. Local, so
+    // that no site on the network can reach into the disc; secure, so that
+    // its pages may load pictures and frames of the same scheme.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
 
 Q_DECL_EXPORT void discshell_start_web_engine()
 {

@@ -16,10 +16,18 @@ struct WebViewHooks {
     std::function<bool(const QUrl& url)> linkFollowed;
     // The end of every load, successful or not.
     std::function<void(bool ok)> loadFinished;
+    // The files of the disc scheme (registered beforehand, see below): true
+    // with the file's bytes and MIME type, false for a URL that names no
+    // file. Without it the scheme answers nothing.
+    std::function<bool(const QUrl& url, QByteArray& bytes, QByteArray& mimeType)> readDiscFile;
 };
 
 extern "C" {
 
+// Makes the web engine know the disc scheme (kDiscSchemeName): only
+// before the application object is created, so the module is then loaded
+// that early.
+using RegisterDiscSchemeFunction = void (*)();
 // Starts the web engine itself (its profile and helper process) without a
 // view, so that the view can come in a later step.
 using StartWebEngineFunction = void (*)();
@@ -31,6 +39,9 @@ using CreateWebViewFunction = QWidget* (*)(QWidget* parent, const QString& defau
 using LoadWebViewFunction = void (*)(QWidget* view, const QUrl& url);
 }
 
+inline constexpr const char* kDiscSchemeName = "disc";
+
+inline constexpr const char* kRegisterDiscSchemeSymbol = "discshell_register_disc_scheme";
 inline constexpr const char* kStartWebEngineSymbol = "discshell_start_web_engine";
 inline constexpr const char* kCreateWebViewSymbol = "discshell_create_web_view";
 inline constexpr const char* kLoadWebViewSymbol = "discshell_load_web_view";

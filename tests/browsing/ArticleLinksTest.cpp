@@ -55,6 +55,19 @@ TEST(ArticleLinkAction, PagesStayInsideOtherFilesOpenOutsideTheRestIsIgnored)
         {"file", "/media/ann", LinkAction::Ignore},
         {"file", "", LinkAction::Ignore},
         {"file", "relative/art-00.html", LinkAction::Ignore},
+        // A disc image's own URLs name files below the root, decided alike.
+        {"disc", "/articles/art-01.html", LinkAction::ShowInside},
+        {"DISC", "/IMAGES/shot.JPG", LinkAction::ShowInside},
+        {"disc", "/articles/../Coll/data.txt", LinkAction::ShowInside},
+        {"disc", "/Coll/cardtower.sis", LinkAction::OpenAsInstaller},
+        {"disc", "/Coll/метро.sis", LinkAction::OpenAsInstaller},
+        {"disc", "/Coll/Old/0042/", LinkAction::OpenAsFolder},
+        {"disc", "/", LinkAction::OpenAsFolder},
+        {"disc", "/../etc/passwd", LinkAction::Ignore},
+        {"disc", "/articles/../../setup.sis", LinkAction::Ignore},
+        {"disc", "/articles/../../DISC/articles/art-00.html", LinkAction::Ignore},
+        {"disc", "articles/art-00.html", LinkAction::Ignore},
+        {"disc", "", LinkAction::Ignore},
         // Any other scheme goes to the user's browser, whatever the path.
         {"http", "", LinkAction::OpenInBrowser},
         {"https", "", LinkAction::OpenInBrowser},
@@ -81,6 +94,9 @@ TEST(ArticleLinkAction, TheRootMayEndWithASlashOrBeTheFileSystemRoot)
               LinkAction::Ignore);
     EXPECT_EQ(ArticleLinkAction("/", "file", "/Coll/cardtower.sis"), LinkAction::OpenAsInstaller);
     EXPECT_EQ(ArticleLinkAction("", "file", "/Coll/cardtower.sis"), LinkAction::Ignore);
+    EXPECT_EQ(ArticleLinkAction("/media/ann/DISC/", "disc", "/articles/art-00.html"), LinkAction::ShowInside);
+    EXPECT_EQ(ArticleLinkAction("/", "disc", "/Coll/cardtower.sis"), LinkAction::OpenAsInstaller);
+    EXPECT_EQ(ArticleLinkAction("", "disc", "/Coll/cardtower.sis"), LinkAction::Ignore);
 }
 
 }  // namespace

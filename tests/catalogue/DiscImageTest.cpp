@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <cstdlib>
 #include <optional>
@@ -312,6 +315,7 @@ TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
         EXPECT_EQ(FileText(installer), "chess installer");
         copies = installer.parent_path().parent_path();
         EXPECT_EQ(copies.parent_path(), cache / "discshell");
+        EXPECT_TRUE(copies.filename().string().starts_with("image-" + std::to_string(::getpid()) + "-")) << copies;
         EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
         EXPECT_EQ(disc->HostCopy("\\Coll\\Chess.sis"), installer);
 
@@ -336,6 +340,87 @@ TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     ASSERT_TRUE(lying) << error;
     EXPECT_FALSE(fs::exists(lying->HostCopy("\\Coll\\Big.sis")));
     unsetenv("XDG_CACHE_HOME");
+}
+
+// Copies folders of processes that are gone are removed; nothing else is.
+TEST(DiscImageCopies, StaleCopiesOfEndedProcessesAreRemoved)
+{
+    TempDisc temp;
+    const fs::path folder = temp.Base() / "discshell";
+    const std::string own = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool folder;  // else a file
+        bool removed;
+    } cases[] = {
+        {"image-4242-a1B2c3", true, true},
+        {"image-1-zzzzzz", true, true},
+        {"image-100-a1B2c3", true, false},  // its process runs
+        {"image-" + own + "-a1B2c3", true, false},
+        {"image-a1B2c3", true, false},
+        {"image-4242-a1B2c", true, false},
+        {"image-4242-a1B2c3x", true, false},
+        {"image--a1B2c3", true, false},
+        {"image-42x2-a1B2c3", true, false},
+        {"image-0-a1B2c3", true, false},
+        {"image-12345678901-a1B2c3", true, false},
+        {"Image-4242-a1B2c3", true, false},
+        {"mine-4242-a1B2c3", true, false},
+        {"image-4243-a1B2c3", false, false},
+    };
+    for (const auto& c : cases) {
+        if (c.folder) {
+            fs::create_directories(folder / c.name / "Coll");
+            WriteAll(folder / c.name / "Coll" / "game.sis", "copy");
+        } else {
+            fs::create_directories(folder);
+            WriteAll(folder / c.name, "a file");
+        }
+    }
+    // A link of that pattern is left, and so is what it points to.
+    fs::create_directories(temp.Base() / "elsewhere");
+    WriteAll(temp.Base() / "elsewhere" / "keep.txt", "keep");
+    fs::create_directory_symlink(temp.Base() / "elsewhere", folder / "image-4244-a1B2c3");
+
+    std::set<long> asked;
+    RemoveStaleImageCopies(folder, [&asked](long pid) {
+        asked.insert(pid);
+        return pid == 100;
+    });
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_symlink(folder / "image-4244-a1B2c3"));
+    EXPECT_EQ(ReadAll(temp.Base() / "elsewhere" / "keep.txt"), "keep");
+    EXPECT_EQ(asked.count(::getpid()), 0u) << "its own process was asked about";
+    RemoveStaleImageCopies(temp.Base() / "missing", [](long) { return false; });
+}
+
+// Opening an image clears what a killed run left, with the kernel's word
+// on which processes are gone.
+TEST(DiscImageCopies, OpeningAnImageRemovesCopiesOfAProcessThatIsGone)
+{
+    TempDisc temp;
+    temp.Write("\\Coll\\Chess.sis", "chess installer");
+    const fs::path zip = temp.Base() / "disc.zip";
+    ZipFolder(temp.Root(), zip);
+    const fs::path cache = temp.Base() / "cache";
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const fs::path stale = cache / "discshell" / ("image-" + std::to_string(gone) + "-a1B2c3");
+    const fs::path running = cache / "discshell" / ("image-" + std::to_string(::getppid()) + "-a1B2c3");
+    fs::create_directories(stale / "Coll");
+    fs::create_directories(running / "Coll");
+
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    std::string error;
+    const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(disc) << error;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
 }
 
 }  // namespace

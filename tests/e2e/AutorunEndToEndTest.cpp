@@ -640,7 +640,8 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
 
 // The same disc as an ISO image (Joliet names): the tree, Old Soft with a
 // private copy of a program's folder, a list, a screenshot, Install with a
-// private copy of the installer, the articles; the copies are gone once the
+// private copy of the installer, the articles read from the image with an
+// installer link that opens a copy; the copies are gone once the
 // program has ended.
 TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
 {
@@ -706,10 +707,28 @@ TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
     EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
     EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
 
+    // Articles come from the image itself: the index, then a page its link
+    // names, and that page's installer link opens a copy as Install does.
     ClickInMain(kArticles);
     Rest();
-    EXPECT_TRUE(e2e::WaitUntil([&] { return DarkPixels(CaptureInMain(kBrowserArea)) > 300; }, 120s))
-        << "the article index never showed";
+    std::vector<Rect> links;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 3; }, 120s))
+        << "the article index never showed its three links; " << links.size() << " shown";
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 2; }, 30s))
+        << "the article on installing did not replace the index";
+    EXPECT_EQ(ShellCalls().size(), 2u);
+    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 3; }, 10s)) << "the installer link opened nothing";
+    ASSERT_EQ(ShellCalls()[2].size(), 1u);
+    const std::filesystem::path linked = ShellCalls()[2][0];
+    EXPECT_EQ(linked.filename(), "cardtower.sis");
+    EXPECT_EQ(linked.parent_path().parent_path().parent_path(), cache / "discshell");
+    EXPECT_EQ(disc_images::ReadAll(linked), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+    // Nothing was copied out for the pages.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache / "discshell"))
+        EXPECT_NE(entry.path().filename(), "articles") << entry.path();
 
     ClickInMain(kExit);
     const std::optional<int> exitCode = program_->WaitForExit(60s);
@@ -717,6 +736,7 @@ TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
     EXPECT_EQ(*exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(linked));
 }
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with

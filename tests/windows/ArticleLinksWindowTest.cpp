@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -17,6 +19,7 @@
 #include "catalogue/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/WebBrowserControl.h"
+#include "support/DiscImages.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
@@ -144,6 +147,124 @@ TEST_F(ArticleLinksWindowTest, LinksOpenOutsideAndTheArticleStays)
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Second"); }, 10s))
         << "still " << testing::PrintToString(view->title());
     EXPECT_TRUE(shell_.opened.empty());
+}
+
+// On a disc image the pages come from the image itself, under the disc
+// scheme: relative links climb out of a page's folder as on a folder, its
+// pictures load, and what opens outside is a private copy.
+TEST(ArticleLinksOnAnImage, PagesPicturesAndLinksComeFromTheImage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path base = dir.path().toStdString();
+    const std::filesystem::path root = base / "disc";
+    WriteFile(root / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+    WriteFile(root / "Coll" / "game.sis", "installer");
+    WriteFile(root / "Coll" / "Old" / "0042" / "prog.app", "program");
+    WriteFile(root / "articles" / "art-01.html", "<html><head><title>Second</title></head></html>");
+    WriteFile(root / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+    WriteFile(root / "articles" / "art-00.html", LinksPage({
+                                                     "href='../Coll/game.sis'",
+                                                     "href='../Coll/Old/0042/'",
+                                                     "href='https://www.example.org/away'",
+                                                     "href='file:///etc/hostname'",
+                                                     "href='sub/deeper.html'",
+                                                 }));
+    WriteFile(root / "articles" / "sub" / "deeper.html",
+              "<html><head><title>Deeper</title></head><body style='margin:0'>"
+              "<a href='../art-01.html' style='display:block;width:300px;height:30px'>back</a>"
+              "<img id='pic' src='../../images/dot.png'></body></html>");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    std::filesystem::create_directories(root / "images");
+    ASSERT_TRUE(picture.save(QString::fromStdString((root / "images" / "dot.png").string())));
+    const std::filesystem::path iso = base / "disc.iso";
+    disc_images::MakeIso(root, iso);
+    std::filesystem::remove_all(root);
+    const std::filesystem::path cache = base / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    std::string error;
+    std::optional<DiscRoot> disc = DiscRoot::Open(iso, base, error);
+    ASSERT_TRUE(disc) << error;
+    FakeShell shell;
+    auto form = std::make_unique<TForm1>(*disc, shell, "https://www.example.com/");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, form->Image4->geometry().center());
+    ASSERT_TRUE(WaitUntil([&] { return form->WebBrowser1->View() && !form->WebBrowser1->Starting(); }, 30s));
+    auto* view = qobject_cast<QWebEngineView*>(form->WebBrowser1->View());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Index"); }, 10s))
+        << "the index did not load from the image: " << testing::PrintToString(view->title());
+    EXPECT_EQ(view->url().scheme(), QStringLiteral("disc"));
+    EXPECT_EQ(view->url().path(), QStringLiteral("/articles/art-00.html"));
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 40 * row + 15));
+    };
+
+    const struct {
+        int row;
+        std::string target;   // the address, or a copy's name
+        const char* inCopy;   // nullptr: an address; else a file of the copy ("" the copy itself)
+        const char* content;  // that file's bytes
+        OpenTarget kind;
+    } cases[] = {
+        {0, "game.sis", "", "installer", OpenTarget::Installer},
+        {1, "0042", "prog.app", "program", OpenTarget::Folder},
+        {2, "https://www.example.org/away", nullptr, nullptr, OpenTarget::WebAddress},
+    };
+    for (const auto& link : cases) {
+        shell.opened.clear();
+        shell.kinds.clear();
+        clickRow(link.row);
+        ASSERT_TRUE(WaitUntil([&] { return !shell.opened.empty(); }, 10s)) << "row " << link.row << " opened nothing";
+        QTest::qWait(200);
+        ASSERT_EQ(shell.opened.size(), 1u) << "row " << link.row;
+        EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{link.kind}) << "row " << link.row;
+        if (!link.inCopy) {
+            EXPECT_EQ(shell.opened[0], link.target);
+        } else {
+            // A copy in the private folder, not a path inside the image.
+            const std::filesystem::path opened = shell.opened[0];
+            EXPECT_EQ(opened.filename(), link.target) << "row " << link.row;
+            EXPECT_EQ(*opened.lexically_relative(cache).begin(), "discshell") << opened;
+            EXPECT_EQ(disc_images::ReadAll(*link.inCopy ? opened / link.inCopy : opened), link.content) << opened;
+        }
+        EXPECT_EQ(view->title(), QStringLiteral("Index")) << "row " << link.row;
+    }
+
+    // A file outside the disc: nothing opens, the index stays.
+    shell.opened.clear();
+    clickRow(3);
+    QTest::qWait(500);
+    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_EQ(view->title(), QStringLiteral("Index"));
+
+    // A page in a folder below, its picture two folders up, and its link back up.
+    clickRow(4);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Deeper"); }, 10s))
+        << "still " << testing::PrintToString(view->title());
+    int pictureWidth = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            view->page()->runJavaScript(QStringLiteral("document.getElementById('pic').naturalWidth"),
+                                        [&](const QVariant& width) { pictureWidth = width.toInt(); });
+            return pictureWidth == 4;
+        },
+        10s))
+        << "the picture did not load: width " << pictureWidth;
+    clickRow(0);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("Second"); }, 10s))
+        << "still " << testing::PrintToString(view->title());
+    EXPECT_EQ(view->url().path(), QStringLiteral("/articles/art-01.html"));
+    EXPECT_TRUE(shell.opened.empty());
+    // Only what opened outside was copied out, no page.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cache))
+        EXPECT_NE(entry.path().filename(), "articles") << entry.path();
+
+    form.reset();
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -153,15 +153,16 @@ TEST_F(Unit1Test, DiscPathsBecomeFileUrlsUnderTheRoot)
     EXPECT_EQ(::PageUrl(*disc_, "https://www.example.com/"), QUrl("https://www.example.com/"));
 }
 
-// On a disc image the page's folder is copied out, so that its relative
-// links work; a page at the root is copied alone.
-TEST(PageUrlOnAnImage, PagesComeFromAPrivateCopyOfTheirFolder)
+// On a disc image pages are disc URLs, read from the image itself: nothing
+// is copied out for them.
+TEST(PageUrlOnAnImage, PagesAreDiscUrlsReadFromTheImage)
 {
     TempDisc temp;
     temp.Write("\\articles\\art-00.html", "<a href=\"art-01.html\">next</a>");
-    temp.Write("\\articles\\art-01.html", "second");
+    temp.Write("\\articles\\sub\\page.htm", "below");
+    temp.Write("\\images\\shot.JPG", "picture");
     temp.Write("\\index.html", "at the root");
-    temp.Write("\\Coll\\big.sis", "not copied with a page");
+    temp.Write("\\Coll\\cardtower.sis", "installer");
     const std::filesystem::path iso = temp.Base() / "disc.iso";
     disc_images::MakeIso(temp.Root(), iso);
     const std::filesystem::path cache = temp.Base() / "cache";
@@ -170,19 +171,46 @@ TEST(PageUrlOnAnImage, PagesComeFromAPrivateCopyOfTheirFolder)
     const std::optional<DiscRoot> disc = DiscRoot::Open(iso, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
 
-    const QUrl page = ::PageUrl(*disc, "\\ARTICLES\\Art-00.html");
-    ASSERT_TRUE(page.isLocalFile()) << page.toString().toStdString();
-    const std::filesystem::path file = page.toLocalFile().toStdString();
-    EXPECT_EQ(file.filename(), "art-00.html");
-    EXPECT_EQ(file.parent_path().filename(), "articles");
-    EXPECT_EQ(file.parent_path().parent_path().parent_path(), cache / "discshell");
-    EXPECT_EQ(disc_images::ReadAll(file), "<a href=\"art-01.html\">next</a>");
-    EXPECT_EQ(disc_images::ReadAll(file.parent_path() / "art-01.html"), "second");
-
-    const std::filesystem::path atRoot = ::PageUrl(*disc, "\\index.html").toLocalFile().toStdString();
-    EXPECT_EQ(disc_images::ReadAll(atRoot), "at the root");
-    EXPECT_FALSE(std::filesystem::exists(atRoot.parent_path() / "Coll"));
+    // Disc paths in any letter case name the image's files as they are spelt.
+    EXPECT_EQ(::PageUrl(*disc, "\\ARTICLES\\Art-00.html"), QUrl("disc:/articles/art-00.html"));
+    EXPECT_EQ(::PageUrl(*disc, "\\Articles\\SUB\\page.htm"), QUrl("disc:/articles/sub/page.htm"));
+    EXPECT_EQ(::PageUrl(*disc, "\\index.html"), QUrl("disc:/index.html"));
     EXPECT_EQ(::PageUrl(*disc, "https://www.example.com/"), QUrl("https://www.example.com/"));
+
+    const struct {
+        const char* url;
+        const char* bytes;  // nullptr: nothing is read
+        const char* mimeType;
+    } cases[] = {
+        {"disc:///articles/art-00.html", "<a href=\"art-01.html\">next</a>", "text/html"},
+        {"disc:///articles/sub/page.htm", "below", "text/html"},
+        {"disc:///articles/sub/../../images/shot.JPG", "picture", "image/jpeg"},
+        {"disc:/index.html", "at the root", "text/html"},
+        {"disc:///Coll/cardtower.sis", "installer", "application/octet-stream"},
+        // Exact names only, as on a folder.
+        {"disc:///ARTICLES/art-00.html", nullptr, nullptr},
+        {"disc:///articles/art-01.html", nullptr, nullptr},
+        // Folders are no pages.
+        {"disc:///articles", nullptr, nullptr},
+        {"disc:///articles/", nullptr, nullptr},
+        {"disc:///", nullptr, nullptr},
+        // Nothing outside the image, however it is asked for.
+        {"disc:///../disc.iso", nullptr, nullptr},
+        {"disc:///articles/../../disc.iso", nullptr, nullptr},
+        {"disc:///articles/%2E%2E/%2E%2E/disc.iso", nullptr, nullptr},
+        {"file:///articles/art-00.html", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes;
+        QByteArray mimeType;
+        const bool read = ReadDiscPage(*disc, QUrl(QString::fromLatin1(c.url)), bytes, mimeType);
+        EXPECT_EQ(read, c.bytes != nullptr) << c.url;
+        if (read && c.bytes) {
+            EXPECT_EQ(bytes.toStdString(), c.bytes) << c.url;
+            EXPECT_EQ(mimeType.toStdString(), c.mimeType) << c.url;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(cache / "discshell") && !std::filesystem::is_empty(cache / "discshell"));
     unsetenv("XDG_CACHE_HOME");
 }
 
