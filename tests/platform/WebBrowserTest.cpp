@@ -20,6 +20,7 @@
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "support/QtPrinters.h"
+#include "support/TempDisc.h"
 #include "support/WaitUntil.h"
 
 using platform::WebBrowserControl;
@@ -27,12 +28,6 @@ using test_support::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class WebBrowserTest : public testing::Test {
 protected:
@@ -46,8 +41,8 @@ protected:
             "<html><head><title>Статьи о компьютерах</title></head><body><p>В этом разделе собраны "
             "статьи о карманных компьютерах, программах для них и о том, как ими пользоваться "
             "каждый день. Читайте, выбирайте и устанавливайте программы с диска.</p></body></html>");
-        WriteFile(Root() / "articles" / "art-00.html", Utf8ToCp1251(text.toStdString()));
-        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+        TempDisc::WriteAt(Root() / "articles" / "art-00.html", Utf8ToCp1251(text.toStdString()));
+        TempDisc::WriteAt(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 600);
         browser_ = new WebBrowserControl(window_.get());
@@ -195,15 +190,15 @@ TEST_F(WebBrowserTest, TheContextMenuHasBackForwardReloadAndCopyInRussian)
 // window.
 TEST_F(WebBrowserTest, LinksAndNewWindowsAskTheHandlerAndARefusedOneKeepsThePage)
 {
-    WriteFile(Root() / "articles" / "links.html",
-              "<html><head><title>Links</title><style>a{position:absolute;left:0;width:300px;height:30px;"
-              "display:block}</style></head><body>"
-              "<a style='top:0' href='https://www.example.org/away'>away</a>"
-              "<a style='top:40px' href='https://www.example.org/blank' target='_blank'>blank</a>"
-              "<a style='top:80px' href='#' onclick=\"window.open('https://www.example.org/opened');return "
-              "false\">opened</a>"
-              "<a style='top:120px' href='about.html' target='_blank'>about</a>"
-              "</body></html>");
+    TempDisc::WriteAt(Root() / "articles" / "links.html",
+                      "<html><head><title>Links</title><style>a{position:absolute;left:0;width:300px;height:30px;"
+                      "display:block}</style></head><body>"
+                      "<a style='top:0' href='https://www.example.org/away'>away</a>"
+                      "<a style='top:40px' href='https://www.example.org/blank' target='_blank'>blank</a>"
+                      "<a style='top:80px' href='#' onclick=\"window.open('https://www.example.org/opened');return "
+                      "false\">opened</a>"
+                      "<a style='top:120px' href='about.html' target='_blank'>about</a>"
+                      "</body></html>");
     std::vector<QUrl> asked;
     browser_->SetLinkHandler([&](const QUrl& url) {
         asked.push_back(url);

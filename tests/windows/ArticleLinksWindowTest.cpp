@@ -22,6 +22,7 @@
 #include "support/DiscImages.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
+#include "support/TempDisc.h"
 #include "support/WaitUntil.h"
 #include "windows/Unit1.h"
 
@@ -29,12 +30,6 @@ using test_support::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // One link per 40-pixel row of the page, each a block the width of the row.
 std::string LinksPage(const std::vector<std::string>& links)
@@ -52,23 +47,23 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        WriteFile(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
-        WriteFile(Root() / "Coll" / "game.sis", "installer");
-        WriteFile(Root() / "Coll" / "Old" / "0042" / "prog.app", "program");
-        WriteFile(Root() / "articles" / "art-01.html", "<html><head><title>Second</title></head></html>");
-        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-        WriteFile(Root() / "articles" / "art-00.html",
-                  LinksPage({
-                      "href='https://www.example.org/away?a=1&amp;b=2'",
-                      "href='https://www.example.org/blank' target='_blank'",
-                      "href='#' onclick=\"window.open('https://www.example.org/opened');return false\"",
-                      "href='mailto:reader@example.org'",
-                      "href='../Coll/game.sis'",
-                      "href='../Coll/game.sis' target='_blank'",
-                      "href='../Coll/Old/0042/'",
-                      "href='file:///etc/hostname'",
-                      "href='art-01.html'",
-                  }));
+        TempDisc::WriteAt(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+        TempDisc::WriteAt(Root() / "Coll" / "game.sis", "installer");
+        TempDisc::WriteAt(Root() / "Coll" / "Old" / "0042" / "prog.app", "program");
+        TempDisc::WriteAt(Root() / "articles" / "art-01.html", "<html><head><title>Second</title></head></html>");
+        TempDisc::WriteAt(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+        TempDisc::WriteAt(Root() / "articles" / "art-00.html",
+                          LinksPage({
+                              "href='https://www.example.org/away?a=1&amp;b=2'",
+                              "href='https://www.example.org/blank' target='_blank'",
+                              "href='#' onclick=\"window.open('https://www.example.org/opened');return false\"",
+                              "href='mailto:reader@example.org'",
+                              "href='../Coll/game.sis'",
+                              "href='../Coll/game.sis' target='_blank'",
+                              "href='../Coll/Old/0042/'",
+                              "href='file:///etc/hostname'",
+                              "href='art-01.html'",
+                          }));
         disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         form_ = std::make_unique<TForm1>(*disc_, shell_, "https://www.example.com/");
         form_->show();
@@ -158,22 +153,22 @@ TEST(ArticleLinksOnAnImage, PagesPicturesAndLinksComeFromTheImage)
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path base = dir.path().toStdString();
     const std::filesystem::path root = base / "disc";
-    WriteFile(root / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
-    WriteFile(root / "Coll" / "game.sis", "installer");
-    WriteFile(root / "Coll" / "Old" / "0042" / "prog.app", "program");
-    WriteFile(root / "articles" / "art-01.html", "<html><head><title>Second</title></head></html>");
-    WriteFile(root / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-    WriteFile(root / "articles" / "art-00.html", LinksPage({
-                                                     "href='../Coll/game.sis'",
-                                                     "href='../Coll/Old/0042/'",
-                                                     "href='https://www.example.org/away'",
-                                                     "href='file:///etc/hostname'",
-                                                     "href='sub/deeper.html'",
-                                                 }));
-    WriteFile(root / "articles" / "sub" / "deeper.html",
-              "<html><head><title>Deeper</title></head><body style='margin:0'>"
-              "<a href='../art-01.html' style='display:block;width:300px;height:30px'>back</a>"
-              "<img id='pic' src='../../images/dot.png'></body></html>");
+    TempDisc::WriteAt(root / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+    TempDisc::WriteAt(root / "Coll" / "game.sis", "installer");
+    TempDisc::WriteAt(root / "Coll" / "Old" / "0042" / "prog.app", "program");
+    TempDisc::WriteAt(root / "articles" / "art-01.html", "<html><head><title>Second</title></head></html>");
+    TempDisc::WriteAt(root / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+    TempDisc::WriteAt(root / "articles" / "art-00.html", LinksPage({
+                                                             "href='../Coll/game.sis'",
+                                                             "href='../Coll/Old/0042/'",
+                                                             "href='https://www.example.org/away'",
+                                                             "href='file:///etc/hostname'",
+                                                             "href='sub/deeper.html'",
+                                                         }));
+    TempDisc::WriteAt(root / "articles" / "sub" / "deeper.html",
+                      "<html><head><title>Deeper</title></head><body style='margin:0'>"
+                      "<a href='../art-01.html' style='display:block;width:300px;height:30px'>back</a>"
+                      "<img id='pic' src='../../images/dot.png'></body></html>");
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
     std::filesystem::create_directories(root / "images");

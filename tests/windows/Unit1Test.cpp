@@ -43,12 +43,6 @@ namespace {
 
 const std::string kWebAddress = "https://www.example.com/";
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 struct ElementRow {
     const char* name;
     QRect geometry;
@@ -62,12 +56,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        WriteFile(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
-        WriteFile(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
-        WriteFile(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
+        TempDisc::WriteAt(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
+        TempDisc::WriteAt(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
+        TempDisc::WriteAt(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
         // Unsorted names, one of them Russian ("Бета").
-        WriteFile(Root() / "EpocList" / "EPOC.txt",
-                  "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
+        TempDisc::WriteAt(Root() / "EpocList" / "EPOC.txt",
+                          "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
         disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         QApplication::setApplicationName(QStringLiteral("Autorun"));
         form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
