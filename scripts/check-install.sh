@@ -83,7 +83,7 @@ check_layout "$tmp/deb/usr"
 # The library dependencies are computed, so the web engine's is among them.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6webenginewidgets6 libqt6widgets6 libjpeg62-turbo libpng16-16 xdg-utils; do
+for package in libqt6webenginewidgets6 libqt6widgets6 libjpeg62-turbo libpng16-16 libarchive13 xdg-utils; do
     grep -q "\\b$package\\b" <<<"$depends" || fail "the package does not depend on $package"
 done
 lintian --fail-on error "$deb" || fail "lintian"
