@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
@@ -74,10 +76,16 @@ QString DialogTitle()
     return QCoreApplication::applicationName();
 }
 
-fs::path AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
+// The disc the user chose, and whether it is an image picked in the chooser.
+struct Asked {
+    fs::path root;
+    bool image = false;
+};
+
+Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
 {
     if (discs.size() == 1)
-        return discs.front();
+        return {discs.front()};
     if (discs.size() > 1) {
         QStringList items;
         for (const fs::path& disc : discs)
@@ -86,11 +94,28 @@ fs::path AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentD
         const QString chosen = QInputDialog::getItem(
             nullptr, DialogTitle(), QStringLiteral("Найдено несколько дисков коллекции. Какой открыть?"), items, 0,
             false, &ok);
-        return ok && !chosen.isEmpty() ? ToPath(chosen) : currentDir;
+        return {ok && !chosen.isEmpty() ? ToPath(chosen) : currentDir};
     }
-    const QString chosen = QFileDialog::getExistingDirectory(
-        nullptr, QStringLiteral("Выберите папку диска (в ней есть папка Coll)"), ToQString(currentDir));
-    return chosen.isEmpty() ? currentDir : ToPath(chosen);
+    QMessageBox question(QMessageBox::Question, DialogTitle(), QStringLiteral("Диск коллекции не найден."));
+    QPushButton* folder = question.addButton(QStringLiteral("Папка диска…"), QMessageBox::AcceptRole);
+    QPushButton* image = question.addButton(QStringLiteral("Образ диска…"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    question.setDefaultButton(folder);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == folder) {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, QStringLiteral("Выберите папку диска (в ней есть папка Coll)"), ToQString(currentDir));
+        if (!chosen.isEmpty())
+            return {ToPath(chosen)};
+    } else if (question.clickedButton() == image) {
+        const QString chosen =
+            QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите образ диска"), ToQString(currentDir),
+                                         QStringLiteral("Образы дисков (*.iso *.zip)"));
+        if (!chosen.isEmpty())
+            return {ToPath(chosen), true};
+    }
+    return {currentDir};
 }
 
 // The options both the window and the disc checker understand, so that
@@ -188,10 +213,20 @@ DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& cur
             files = parsed.files;
     } else {
         const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
-        root = AskForDisc(FindDiscs(search), currentDir).lexically_normal();
+        const Asked asked = AskForDisc(FindDiscs(search), currentDir);
+        if (asked.image)
+            return {asked.root.lexically_normal(), std::nullopt, nullptr, true};
+        root = asked.root.lexically_normal();
     }
     qCInfo(lcStartup, "disc root: %s", root.c_str());
     return {root, std::nullopt, std::move(files)};
+}
+
+std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choice, const std::string& program)
+{
+    if (choice.exitCode || !choice.imagePicked)
+        return std::nullopt;
+    return std::vector<std::string>{program, choice.root.string()};
 }
 
 std::optional<int> RunCheckerIfAsked(int argc, char** argv)

@@ -3,10 +3,12 @@
 // With --check it checks the disc instead, without a window.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QIcon>
@@ -85,6 +87,16 @@ int main(int argc, char** argv)
     const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
     if (choice.exitCode)
         return *choice.exitCode;
+    if (const std::optional<std::vector<std::string>> again = RestartArguments(choice, argv[0])) {
+        // The same program, opening the image as if it had been given.
+        std::vector<char*> args;
+        for (const std::string& argument : *again)
+            args.push_back(const_cast<char*>(argument.c_str()));
+        args.push_back(nullptr);
+        execv("/proc/self/exe", args.data());
+        std::perror("/proc/self/exe");
+        return 1;
+    }
     // The windows speak Russian; from here on so do the toolkit's own texts
     // (message boxes, the articles' context menu). The command line's
     // answers above stay in English.

@@ -383,6 +383,8 @@ protected:
     std::optional<std::string> oldBusAddress_;
     Rect main_;
     Window mainId_ = 0;
+
+    void WalkTheDiscImage(const std::filesystem::path& image);
 };
 
 TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
@@ -638,18 +640,15 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
     EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
-// The same disc as an ISO image (Joliet names): the tree, Old Soft with a
-// private copy of a program's folder, a list, a screenshot, Install with a
-// private copy of the installer, the articles read from the image with an
-// installer link that opens a copy; the copies are gone once the
-// program has ended.
-TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
+// The disc as an image: the tree, Old Soft with a private copy of a
+// program's folder, a list, a screenshot, Install with a private copy of the
+// installer, the articles read from the image with an installer link that
+// opens a copy; the copies are gone once the program has ended.
+void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
 {
-    const std::filesystem::path iso = work_ / "sample.iso";
-    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
     const std::filesystem::path cache = work_ / "cache";
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    Start(iso.string());
+    Start(image.string());
     unsetenv("XDG_CACHE_HOME");
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
 
@@ -737,6 +736,21 @@ TEST_F(AutorunEndToEnd, TheDiscAsAnImage)
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(linked));
+}
+
+// Joliet names only.
+TEST_F(AutorunEndToEnd, TheDiscAsAnIsoImage)
+{
+    const std::filesystem::path iso = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
+    WalkTheDiscImage(iso);
+}
+
+TEST_F(AutorunEndToEnd, TheDiscAsAZipArchive)
+{
+    const std::filesystem::path zip = work_ / "sample.zip";
+    disc_images::ZipFolder(SAMPLE_DISC_DIR, zip);
+    WalkTheDiscImage(zip);
 }
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr e2e::Rect kExit{752, 16, 33, 33};
 const std::string kChooserTitle = "Выберите папку диска (в ней есть папка Coll)";
+const std::string kImageChooserTitle = "Выберите образ диска";
 const std::string kRootLog = "discshell.startup: disc root: ";
 
 std::string ReadAll(const fs::path& path)
@@ -100,8 +101,10 @@ std::string FileUrl(const fs::path& path)
     return url;
 }
 
-// What the user does at the folder chooser, when one shows.
-enum class Chooser { NotShown, Cancel, TypeFolder };
+// What the user does when no disc is found: cancels the first question,
+// or asks for a folder and cancels or types one, or asks for an image and
+// types its name.
+enum class Chooser { NotShown, CancelQuestion, Cancel, TypeFolder, TypeImage };
 
 struct Case {
     std::string what{};
@@ -168,9 +171,12 @@ protected:
     {
         for (char c : text) {
             ASSERT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
-                        c == '/' || c == '-')
+                        c == '/' || c == '-' || c == '.')
                 << "cannot type " << c;
-            x_.PressKey(c == '/' ? XK_slash : c == '-' ? XK_minus : static_cast<unsigned long>(c));
+            x_.PressKey(c == '/'   ? XK_slash
+                        : c == '-' ? XK_minus
+                        : c == '.' ? XK_period
+                                   : static_cast<unsigned long>(c));
         }
     }
 
@@ -185,14 +191,32 @@ protected:
     void GoThroughTheWindows(const Case& c)
     {
         if (c.chooser != Chooser::NotShown) {
+            // First the question: a folder (the default button), an image
+            // (the next one), or cancel.
+            std::optional<e2e::TopWindow> question;
+            ASSERT_TRUE(e2e::WaitUntil([&] { return (question = Window(IsErrorBox)).has_value(); }, 60s))
+                << "no question when no disc was found";
+            if (c.chooser == Chooser::CancelQuestion) {
+                PressOver(*question, XK_Escape);
+            } else if (c.chooser == Chooser::TypeImage) {
+                PressOver(*question, XK_Tab);
+                x_.PressKey(XK_space);
+            } else {
+                PressOver(*question, XK_Return);
+            }
+            ASSERT_TRUE(e2e::WaitUntil(
+                [&] { return !Window([&](const e2e::TopWindow& w) { return w.id == question->id; }); }, 60s))
+                << "the question stayed";
+        }
+        if (c.chooser != Chooser::NotShown && c.chooser != Chooser::CancelQuestion) {
+            const std::string title = c.chooser == Chooser::TypeImage ? kImageChooserTitle : kChooserTitle;
             std::optional<e2e::TopWindow> chooser;
             ASSERT_TRUE(e2e::WaitUntil(
                 [&] {
-                    return (chooser = Window([](const e2e::TopWindow& w) { return w.title == kChooserTitle; }))
-                        .has_value();
+                    return (chooser = Window([&](const e2e::TopWindow& w) { return w.title == title; })).has_value();
                 },
                 60s))
-                << "no folder chooser";
+                << "no chooser titled " << title;
             if (c.chooser == Chooser::Cancel) {
                 PressOver(*chooser, XK_Escape);
             } else {
@@ -415,6 +439,12 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
         const fs::path typed = fs::path("/tmp/e2e-picked-" + std::to_string(getpid()));
         fs::remove_all(typed);
         SampleDiscAt(typed);
+        cases.push_back({.what = "no disc anywhere, the question cancelled",
+                         .arguments = {},
+                         .workDir = cwd,
+                         .root = cwd,
+                         .loads = false,
+                         .chooser = Chooser::CancelQuestion});
         cases.push_back({.what = "no disc anywhere, the chooser cancelled",
                          .arguments = {},
                          .workDir = cwd,
@@ -428,6 +458,16 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
                          .loads = true,
                          .chooser = Chooser::TypeFolder,
                          .typed = typed});
+        // The program starts again on the image, and its index loads from it.
+        const fs::path pickedImage = typed.string() + ".iso";
+        disc_images::MakeIso(SAMPLE_DISC_DIR, pickedImage);
+        cases.push_back({.what = "no disc anywhere, an image chosen",
+                         .arguments = {},
+                         .workDir = cwd,
+                         .root = pickedImage,
+                         .loads = true,
+                         .chooser = Chooser::TypeImage,
+                         .typed = pickedImage});
     } else {
         std::printf("this machine has a disc of its own: the folder chooser is not tried\n");
     }
@@ -435,6 +475,7 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
         ASSERT_NO_FATAL_FAILURE(Run(c));
     std::error_code ignored;
     fs::remove_all("/tmp/e2e-picked-" + std::to_string(getpid()), ignored);
+    fs::remove("/tmp/e2e-picked-" + std::to_string(getpid()) + ".iso", ignored);
 }
 
 }  // namespace
