@@ -102,20 +102,32 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
     QPushButton* cancel = question.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     question.setDefaultButton(folder);
     question.setEscapeButton(cancel);
-    question.exec();
-    if (question.clickedButton() == folder) {
-        const QString chosen = QFileDialog::getExistingDirectory(
-            nullptr, QStringLiteral("Выберите папку диска (в ней есть папка Coll)"), ToQString(currentDir));
-        if (!chosen.isEmpty())
-            return {ToPath(chosen)};
-    } else if (question.clickedButton() == image) {
-        const QString chosen =
-            QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите образ диска"), ToQString(currentDir),
-                                         QStringLiteral("Образы дисков (*.iso *.zip)"));
-        if (!chosen.isEmpty())
+    // A picked file that is no readable image is said at once, and the
+    // question comes back: the program started again on it could only
+    // report that on standard error.
+    for (;;) {
+        question.exec();
+        if (question.clickedButton() == folder) {
+            const QString chosen = QFileDialog::getExistingDirectory(
+                nullptr, QStringLiteral("Выберите папку диска (в ней есть папка Coll)"), ToQString(currentDir));
+            if (!chosen.isEmpty())
+                return {ToPath(chosen)};
+        } else if (question.clickedButton() == image) {
+            const QString chosen =
+                QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите образ диска"), ToQString(currentDir),
+                                             QStringLiteral("Образы дисков (*.iso *.zip)"));
+            if (chosen.isEmpty())
+                return {currentDir};
+            if (const std::optional<std::string> problem = PickedImageProblem(ToPath(chosen))) {
+                QMessageBox::warning(nullptr, DialogTitle(),
+                                     QStringLiteral("Не удаётся открыть образ диска %1:\n%2")
+                                         .arg(chosen, QString::fromStdString(*problem)));
+                continue;
+            }
             return {ToPath(chosen), true};
+        }
+        return {currentDir};
     }
-    return {currentDir};
 }
 
 // The options both the window and the disc checker understand, so that
@@ -220,6 +232,16 @@ DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& cur
     }
     qCInfo(lcStartup, "disc root: %s", root.c_str());
     return {root, std::nullopt, std::move(files)};
+}
+
+std::optional<std::string> PickedImageProblem(const fs::path& file)
+{
+    if (!LooksLikeDiscImage(file))
+        return "neither an ISO 9660 image nor a ZIP archive";
+    std::string error;
+    if (!OpenDiscImage(file, error))
+        return error;
+    return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choice, const std::string& program)

@@ -31,6 +31,10 @@ struct DiscChoice {
 // off unless QT_LOGGING_RULES turns it on).
 DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
 
+// Why a file picked in the chooser cannot be opened as a disc image, or
+// nothing when its directory reads.
+std::optional<std::string> PickedImageProblem(const std::filesystem::path& file);
+
 // The arguments to start the program again with (`program` first), when the
 // user picked a disc image: its pages are served under a URL scheme that can
 // only be registered before the application exists. Otherwise nothing.

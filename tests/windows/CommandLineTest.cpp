@@ -1,11 +1,13 @@
 // When the program starts itself again: only on an image the user picked
-// after no disc was found, never on a root given on the command line.
+// after no disc was found, never on a root given on the command line; and
+// a picked file that is no readable image is refused before that.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,35 @@ TEST(RestartArguments, NoneForAnImageOnTheCommandLine)
         EXPECT_EQ(choice.root, image) << name;
         EXPECT_NE(choice.files, nullptr) << name;
         EXPECT_FALSE(RestartArguments(choice, "Autorun").has_value()) << name;
+    }
+    fs::remove_all(work);
+}
+
+// A picked file is checked before the program starts again on it, so that
+// the user hears of a bad pick in a box rather than not at all.
+TEST(PickedImageProblem, OnlyAReadableImagePasses)
+{
+    char pattern[] = "/tmp/cltestXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    disc_images::MakeIso(SAMPLE_DISC_DIR, work / "disc.iso");
+    disc_images::ZipFolder(SAMPLE_DISC_DIR, work / "disc.zip");
+    std::ofstream(work / "notes.iso") << "not an image at all";
+    std::ofstream(work / "cut.zip") << "PK\x03\x04" << std::string(64, 'z');
+    fs::create_directories(work / "folder.iso");
+    struct Case {
+        const char* file;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"disc.iso", true}, {"disc.zip", true},     {"notes.iso", false},
+        {"cut.zip", false}, {"missing.iso", false}, {"folder.iso", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> problem = PickedImageProblem(work / c.file);
+        EXPECT_EQ(!problem.has_value(), c.readable) << c.file << ": " << problem.value_or("readable");
+        if (problem)
+            EXPECT_FALSE(problem->empty()) << c.file;
     }
     fs::remove_all(work);
 }
