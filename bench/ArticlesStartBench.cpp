@@ -2,14 +2,18 @@
 // article index painted in the panel, and the longest time the event loop
 // went without turning (a 16 ms timer's longest gap) meanwhile. Run it
 // under a display (Xvfb) with nothing else busy; it prints both in ms.
+// --cold first drops the engine's files from the system's file cache, as
+// after a reboot (what the program has mapped already stays).
 //
-//   discshell_articles_bench [DISC]   (default: the sample disc)
+//   discshell_articles_bench [--cold] [DISC]   (default: the sample disc)
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <QApplication>
@@ -23,6 +27,7 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/FileWarming.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/Unit1.h"
@@ -46,6 +51,15 @@ int DarkPixels(const QImage& image)
     return dark;
 }
 
+void DropFromFileCache(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +75,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::InstallQtTranslations(app);
-    const std::string root = argc > 1 ? argv[1] : SAMPLE_DISC_DIR;
+    const bool cold = argc > 1 && std::strcmp(argv[1], "--cold") == 0;
+    const std::string root = argc > 1 + cold ? argv[1 + cold] : SAMPLE_DISC_DIR;
     const DiscRoot disc(root, root);
     NoShell shell;
     TForm1 form(disc, shell, "https://www.example.com/");
@@ -94,6 +109,9 @@ int main(int argc, char** argv)
     });
     // The first frame, then a moment of rest before the click.
     QTimer::singleShot(1000, [&] {
+        if (cold)
+            for (const std::string& file : platform::WebEngineFiles())
+                DropFromFileCache(file);
         clock.start();
         clickedAt = 0;
         ticks.start();

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include "catalogue/ShellError.h"
 #include "platform/Application.h"
+#include "platform/FileWarming.h"
 #include "platform/webengine/WebEngineModule.h"
 
 namespace platform {
@@ -89,6 +91,10 @@ WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 
 WebBrowserControl::~WebBrowserControl()
 {
+    if (warming_) {
+        stopWarming_ = true;
+        warming_->wait();
+    }
     EndStarting();
 }
 
@@ -149,7 +155,17 @@ void WebBrowserControl::CreateViewWhenSized()
         return;
     starting_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    StartStep(&WebBrowserControl::LoadModule);
+    WarmEngineFiles();
+}
+
+// On a cold start much of the engine's start-up is waiting for the disk, in
+// page faults of the GUI thread. Reading its files first on a thread of their
+// own moves that wait out of the frozen steps: the window keeps painting.
+void WebBrowserControl::WarmEngineFiles()
+{
+    warming_.reset(QThread::create([this, files = WebEngineFiles()] { WarmFiles(files, stopWarming_); }));
+    connect(warming_.get(), &QThread::finished, this, [this] { StartStep(&WebBrowserControl::LoadModule); });
+    warming_->start();
 }
 
 // Each step runs in a turn of its own, after what the event loop has queued

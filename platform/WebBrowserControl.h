@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,7 +21,8 @@ bool RegisterDiscScheme();
 // engine's module and creates its view only once it first gets a non-zero
 // size; a navigation made before then is remembered and loaded at that
 // moment. Starting takes seconds, so it goes in steps, each its own turn of
-// the event loop, and the window keeps painting in between; the busy cursor
+// the event loop, and the window keeps painting in between (the engine's
+// files are first read on a thread of their own); the busy cursor
 // shows from the first step until the first page has loaded or failed.
 // Navigation never fails at once: load errors show in the page. A module
 // that cannot be loaded is reported in an error box.
@@ -59,6 +63,7 @@ protected:
 
 private:
     void CreateViewWhenSized();
+    void WarmEngineFiles();
     void StartStep(void (WebBrowserControl::*step)());
     void LoadModule();
     void StartEngine();
@@ -68,6 +73,8 @@ private:
     QUrl address_;
     QWidget* view_ = nullptr;
     bool starting_ = false;
+    std::unique_ptr<QThread> warming_;
+    std::atomic<bool> stopWarming_ = false;
     std::function<bool(const QUrl&)> linkHandler_;
     std::function<bool(const QUrl&, QByteArray&, QByteArray&)> discReader_;
 };
