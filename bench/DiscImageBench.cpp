@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
+#include "support/DiscImages.h"
 
 namespace fs = std::filesystem;
 
@@ -33,13 +35,9 @@ constexpr int kScreenshots = 250;
 constexpr std::size_t kInstallerBytes = 64 * 1024;
 constexpr int kRuns = 5;
 
-using Clock = std::chrono::steady_clock;
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using bench::Clock;
+using bench::MillisecondsSince;
+using bench::WriteFile;
 
 // Bytes that do not compress, as installers' do not.
 std::string Noise(std::size_t size, uint64_t seed)
@@ -141,7 +139,7 @@ Time Runs(F&& step)
     for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
         step();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        times.push_back(MillisecondsSince(start));
     }
     const double first = times.front();
     std::sort(times.begin(), times.end());
@@ -180,25 +178,12 @@ Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
 
 int main(int argc, char** argv)
 {
-    fs::path base;
-    if (argc > 1) {
-        base = argv[1];
-    } else {
-        char pattern[] = "/tmp/image-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            return 1;
-        base = pattern;
-    }
-    const fs::path folder = base / "disc";
-    const fs::path iso = base / "disc.iso";
+    bench::WorkFolder work(argc, argv, "image-bench");
+    const fs::path folder = work.Entry("disc");
+    const fs::path iso = work.Entry("disc.iso");
     const std::vector<std::string> lists = EpocCategoryLists();
     MakeDisc(folder, lists);
-    const std::string command =
-        "xorriso -as mkisofs -quiet -J -R -o '" + iso.string() + "' '" + folder.string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "xorriso failed\n");
-        return 1;
-    }
+    disc_images::MakeIso(folder, iso);
     std::printf("disc: %d files, image %.0f MB, %zu category lists\n",
                 kInstallers + kScreenshots + 1 + static_cast<int>(lists.size()), fs::file_size(iso) / 1e6,
                 lists.size());
@@ -215,10 +200,5 @@ int main(int argc, char** argv)
     row("open + index + first category's list", onFolder.open, onImage.open);
     row("a category's list with its installers", onFolder.list, onImage.list);
     row("one screenshot (decoded)", onFolder.screenshot, onImage.screenshot);
-
-    if (argc <= 1) {
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
     return 0;
 }

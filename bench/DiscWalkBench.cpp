@@ -21,6 +21,7 @@
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"
+#include "bench/BenchSupport.h"
 #include "checking/DiscCheck.h"
 
 namespace fs = std::filesystem;
@@ -30,18 +31,9 @@ namespace {
 constexpr int kPrograms = 20000;
 constexpr std::size_t kLists = 127;
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using bench::Clock;
+using bench::MillisecondsSince;
+using bench::WriteFile;
 
 // The host file of a disc path below the root.
 fs::path Host(const fs::path& root, const std::string& discPath)
@@ -136,16 +128,8 @@ void MakeDisc(const fs::path& root)
 
 int main(int argc, char** argv)
 {
-    fs::path base;
-    if (argc > 1) {
-        base = argv[1];
-    } else {
-        char pattern[] = "/tmp/walkbenchXXXXXX";
-        if (!mkdtemp(pattern))
-            return 2;
-        base = pattern;
-    }
-    const fs::path root = base / "disc";
+    bench::WorkFolder folder(argc, argv, "walk-bench");
+    const fs::path root = folder.Entry("disc");
     Clock::time_point start = Clock::now();
     MakeDisc(root);
     std::printf("generated the disc in %.0f ms\n", MillisecondsSince(start));
@@ -189,8 +173,5 @@ int main(int argc, char** argv)
     start = Clock::now();
     const int decodedStatus = RunDiscCheck(root, false, true, report, errors);
     std::printf("check decoding every picture: %.0f ms (exit status %d)\n", MillisecondsSince(start), decodedStatus);
-
-    std::error_code ignored;
-    fs::remove_all(base, ignored);
     return 0;
 }

@@ -3,29 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ErrorOf.h"
+#include "support/IconDecoding.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 
 using namespace pictures;
+using picture_tests::DecodeIconPixels;
+using picture_tests::IconErrorOf;
 using picture_tests::IconFile;
 using picture_tests::IconImage;
+using picture_tests::kIconNotValid;
 using picture_tests::ReadTestFile;
 
 namespace {
-
-const char kInvalid[] = "Icon image is not valid";
-
-Image Decode(const std::vector<uint8_t>& file)
-{
-    std::unique_ptr<Picture> picture = DecodeIco(file);
-    return *picture->Pixels();
-}
-
-std::string ErrorOf(const std::vector<uint8_t>& file)
-{
-    return test_support::ErrorOf<PictureError>([&] { DecodeIco(file); });
-}
 
 // 3 x 1, RGBA: half-transparent red, blue, fully transparent green.
 const std::vector<uint8_t> kAlphaPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
@@ -55,7 +45,7 @@ std::vector<uint8_t> Black24(int w, int h)
 TEST(IcoPng, SampleMatchesAnotherReadersPixels)
 {
     // hopper_draw.rgba: ImageMagick's reading of the icon's PNG image, RGBA bytes.
-    const Image image = Decode(ReadTestFile("ico/hopper_draw.ico"));
+    const Image image = DecodeIconPixels(ReadTestFile("ico/hopper_draw.ico"));
     const std::vector<uint8_t> rgba = ReadTestFile("ico/hopper_draw.rgba");
     ASSERT_EQ(image.width, 16);
     ASSERT_EQ(image.height, 16);
@@ -69,8 +59,10 @@ TEST(IcoPng, SampleMatchesAnotherReadersPixels)
 
 TEST(IcoPng, StraightAlphaAndColourTables)
 {
-    EXPECT_EQ(Decode(IconFile({kAlphaPng})).pixels, (std::vector<uint32_t>{0x7FFF0000u, 0xFF0000FFu, 0x0000FF00u}));
-    EXPECT_EQ(Decode(IconFile({kPalettePng})).pixels, (std::vector<uint32_t>{0xFFFF0000u, 0xFF0000FFu, 0xFF0A141Eu}));
+    EXPECT_EQ(DecodeIconPixels(IconFile({kAlphaPng})).pixels,
+              (std::vector<uint32_t>{0x7FFF0000u, 0xFF0000FFu, 0x0000FF00u}));
+    EXPECT_EQ(DecodeIconPixels(IconFile({kPalettePng})).pixels,
+              (std::vector<uint32_t>{0xFFFF0000u, 0xFF0000FFu, 0xFF0A141Eu}));
 }
 
 TEST(IcoPng, TakesPartInTheChoiceOfImage)
@@ -89,7 +81,7 @@ TEST(IcoPng, TakesPartInTheChoiceOfImage)
         {{kAlphaPng, Black24(3, 1)}, 3, kPng}, {{kPalettePng, Black24(3, 1)}, 3, kDib},  // 8 bits lose to 24
     };
     for (const Case& c : cases) {
-        const Image image = Decode(IconFile(c.images));
+        const Image image = DecodeIconPixels(IconFile(c.images));
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.At(0, 0), c.first);
     }
@@ -106,8 +98,8 @@ TEST(IcoPng, DamagedPngImagesAreRefusedOrSkipped)
     const std::vector<uint8_t> noEnd(kAlphaPng.begin(), kAlphaPng.end() - 12);
     // Damage found only in decoding refuses the icon, as for a bitmap image.
     for (const auto& png : {badData, cutShort}) {
-        EXPECT_EQ(ErrorOf(IconFile({png})), kInvalid);
-        EXPECT_EQ(ErrorOf(IconFile({png, Black24(1, 1)})), kInvalid);
+        EXPECT_EQ(IconErrorOf(IconFile({png})), kIconNotValid);
+        EXPECT_EQ(IconErrorOf(IconFile({png, Black24(1, 1)})), kIconNotValid);
     }
     // A header that cannot be right leaves the image out of the choice.
     const std::vector<uint8_t> badHeaders[] = {
@@ -119,11 +111,11 @@ TEST(IcoPng, DamagedPngImagesAreRefusedOrSkipped)
         std::vector<uint8_t>(kAlphaPng.begin(), kAlphaPng.begin() + 20),  // cut inside the header
     };
     for (const auto& png : badHeaders) {
-        EXPECT_EQ(ErrorOf(IconFile({png})), kInvalid);
-        EXPECT_EQ(Decode(IconFile({png, Black24(1, 1)})).width, 1);
+        EXPECT_EQ(IconErrorOf(IconFile({png})), kIconNotValid);
+        EXPECT_EQ(DecodeIconPixels(IconFile({png, Black24(1, 1)})).width, 1);
     }
     // libpng ignores what follows the image data; the image is whole.
-    EXPECT_EQ(Decode(IconFile({noEnd})).width, 3);
+    EXPECT_EQ(DecodeIconPixels(IconFile({noEnd})).width, 3);
 }
 
 }  // namespace

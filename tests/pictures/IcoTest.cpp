@@ -3,32 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ErrorOf.h"
+#include "support/IconDecoding.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
 
 using namespace pictures;
+using picture_tests::DecodeIconPixels;
 using picture_tests::Dib;
+using picture_tests::IconErrorOf;
 using picture_tests::IconFile;
 using picture_tests::IconImage;
+using picture_tests::kIconNotValid;
 using picture_tests::Put16;
 using picture_tests::Put32;
 using picture_tests::ReadTestFile;
 
 namespace {
-
-const char kInvalid[] = "Icon image is not valid";
-
-Image Decode(const std::vector<uint8_t>& file)
-{
-    std::unique_ptr<Picture> picture = DecodeIco(file);
-    return *picture->Pixels();
-}
-
-std::string ErrorOf(const std::vector<uint8_t>& file)
-{
-    return test_support::ErrorOf<PictureError>([&] { DecodeIco(file); });
-}
 
 // 2 x 2, 24 bits, every pixel `bgr`, no pixel masked.
 std::vector<uint8_t> Solid24(uint8_t b, uint8_t g, uint8_t r)
@@ -65,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(AllFiles, IcoSamples,
 
 TEST(IcoSamplesPixels, OneBitIcon)
 {
-    const Image image = Decode(ReadTestFile("ico/black_and_white.ico"));
+    const Image image = DecodeIconPixels(ReadTestFile("ico/black_and_white.ico"));
     EXPECT_EQ(image.At(0, 0), 0xFF000000u);
     EXPECT_EQ(image.At(8, 8), 0xFFFFFFFFu);
     EXPECT_EQ(image.At(3, 12), 0xFFFFFFFFu);
@@ -74,7 +64,7 @@ TEST(IcoSamplesPixels, OneBitIcon)
 
 TEST(IcoSamplesPixels, EightBitIcon)
 {
-    const Image image = Decode(ReadTestFile("ico/hopper.ico"));
+    const Image image = DecodeIconPixels(ReadTestFile("ico/hopper.ico"));
     EXPECT_EQ(image.At(0, 0), 0xFF010109u);
     EXPECT_EQ(image.At(8, 8), 0xFFC44323u);
     EXPECT_EQ(image.At(15, 15), 0xFF05070Eu);
@@ -83,7 +73,7 @@ TEST(IcoSamplesPixels, EightBitIcon)
 
 TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha)
 {
-    const Image image = Decode(ReadTestFile("ico/python.ico"));
+    const Image image = DecodeIconPixels(ReadTestFile("ico/python.ico"));
     EXPECT_EQ(image.At(0, 0), 0x00000000u);
     EXPECT_EQ(image.At(40, 10), 0x00000000u);
     EXPECT_EQ(image.At(16, 0), 0x594D8CC2u);  // partly transparent, not premultiplied
@@ -98,7 +88,7 @@ TEST(IcoFixture, MaskedPixelsAreTransparent)
     const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
     const std::vector<uint8_t> xorBits = {0x31, 0, 0, 0, 0x23, 0, 0, 0};
     const std::vector<uint8_t> andBits = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
-    const Image image = Decode(IconFile({IconImage(2, 2, 4, palette, xorBits, andBits)}));
+    const Image image = DecodeIconPixels(IconFile({IconImage(2, 2, 4, palette, xorBits, andBits)}));
     ASSERT_EQ(image.width, 2);
     ASSERT_EQ(image.height, 2);
     EXPECT_EQ(image.At(0, 0), 0xFF00FF00u);
@@ -111,7 +101,7 @@ TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask)
 {
     const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0};
     const std::vector<uint8_t> andBits = {0x40, 0, 0, 0};
-    const Image image = Decode(IconFile({IconImage(2, 1, 32, {}, xorBits, andBits)}));
+    const Image image = DecodeIconPixels(IconFile({IconImage(2, 1, 32, {}, xorBits, andBits)}));
     EXPECT_EQ(image.At(0, 0), 0xFF302010u);
     EXPECT_EQ(image.At(1, 0), 0x00000000u);
 }
@@ -119,7 +109,7 @@ TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask)
 TEST(IcoFixture, ThirtyTwoBitsWithAlphaNeedNoMask)
 {
     const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0xFF};
-    const Image image = Decode(IconFile({IconImage(2, 1, 32, {}, xorBits, {})}));
+    const Image image = DecodeIconPixels(IconFile({IconImage(2, 1, 32, {}, xorBits, {})}));
     EXPECT_EQ(image.At(0, 0), 0x80302010u);
     EXPECT_EQ(image.At(1, 0), 0xFF605040u);
 }
@@ -128,50 +118,50 @@ TEST(IcoFixture, PicksTheLargestThenTheDeepestImage)
 {
     const std::vector<uint8_t> small = IconImage(1, 1, 24, {}, {0, 0, 0xFF, 0}, {0, 0, 0, 0});
     const std::vector<uint8_t> large = Solid24(0xFF, 0, 0);  // blue
-    EXPECT_EQ(Decode(IconFile({small, large})).width, 2);
-    EXPECT_EQ(Decode(IconFile({large, small})).width, 2);
+    EXPECT_EQ(DecodeIconPixels(IconFile({small, large})).width, 2);
+    EXPECT_EQ(DecodeIconPixels(IconFile({large, small})).width, 2);
 
     const std::vector<uint8_t> fourBit =
         IconImage(2, 2, 4, {0x000000, 0xFF0000}, {0x11, 0, 0, 0, 0x11, 0, 0, 0}, std::vector<uint8_t>(8, 0));
-    EXPECT_EQ(Decode(IconFile({fourBit, large})).At(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(Decode(IconFile({large, fourBit})).At(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(DecodeIconPixels(IconFile({fourBit, large})).At(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(DecodeIconPixels(IconFile({large, fourBit})).At(0, 0), 0xFF0000FFu);
 }
 
 TEST(IcoFixture, PngImagesWithoutAnImageHeaderAreSkipped)
 {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     png.resize(64, 0);
-    EXPECT_EQ(ErrorOf(IconFile({png})), kInvalid);
-    EXPECT_EQ(Decode(IconFile({png, Solid24(0, 0xFF, 0)})).At(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(IconErrorOf(IconFile({png})), kIconNotValid);
+    EXPECT_EQ(DecodeIconPixels(IconFile({png, Solid24(0, 0xFF, 0)})).At(1, 1), 0xFF00FF00u);
 }
 
 TEST(IcoFixture, ShortFilesGiveAReadError)
 {
-    EXPECT_EQ(ErrorOf({}), "Stream read error");
-    EXPECT_EQ(ErrorOf({0, 0, 1, 0, 1}), "Stream read error");
+    EXPECT_EQ(IconErrorOf({}), "Stream read error");
+    EXPECT_EQ(IconErrorOf({0, 0, 1, 0, 1}), "Stream read error");
 }
 
 TEST(IcoFixture, DamagedIconsAreRefused)
 {
     const std::vector<uint8_t> good = IconFile({Solid24(1, 2, 3)});
-    ASSERT_EQ(Decode(good).width, 2);
+    ASSERT_EQ(DecodeIconPixels(good).width, 2);
 
     auto changed = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> file = good;
         file[at] = value;
-        return ErrorOf(file);
+        return IconErrorOf(file);
     };
-    EXPECT_EQ(changed(0, 1), kInvalid);                // reserved field
-    EXPECT_EQ(changed(2, 2), kInvalid);                // a cursor, not an icon
-    EXPECT_EQ(changed(4, 0), kInvalid);                // no images
-    EXPECT_EQ(changed(5, 0x7F), kInvalid);             // entries past the end
-    EXPECT_EQ(changed(19, 0x7F), kInvalid);            // image offset past the end
-    EXPECT_EQ(changed(22 + 14, 3), kInvalid);          // bit count 3
-    EXPECT_EQ(ErrorOf({0, 0, 1, 0, 1, 0}), kInvalid);  // directory without its entry
+    EXPECT_EQ(changed(0, 1), kIconNotValid);                    // reserved field
+    EXPECT_EQ(changed(2, 2), kIconNotValid);                    // a cursor, not an icon
+    EXPECT_EQ(changed(4, 0), kIconNotValid);                    // no images
+    EXPECT_EQ(changed(5, 0x7F), kIconNotValid);                 // entries past the end
+    EXPECT_EQ(changed(19, 0x7F), kIconNotValid);                // image offset past the end
+    EXPECT_EQ(changed(22 + 14, 3), kIconNotValid);              // bit count 3
+    EXPECT_EQ(IconErrorOf({0, 0, 1, 0, 1, 0}), kIconNotValid);  // directory without its entry
 
     std::vector<uint8_t> noMask = good;
     noMask.resize(noMask.size() - 8);
-    EXPECT_EQ(ErrorOf(noMask), kInvalid);
+    EXPECT_EQ(IconErrorOf(noMask), kIconNotValid);
 
     const std::vector<uint8_t> rle = [] {
         Dib dib;
@@ -182,7 +172,7 @@ TEST(IcoFixture, DamagedIconsAreRefused)
         dib.bits = {0, 1};
         return IconFile({dib.Bytes()});
     }();
-    EXPECT_EQ(ErrorOf(rle), kInvalid);
+    EXPECT_EQ(IconErrorOf(rle), kIconNotValid);
 }
 
 }  // namespace

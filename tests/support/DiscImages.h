@@ -2,6 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,12 +20,27 @@
 namespace disc_images {
 
 // An ISO image of a folder, with Joliet names and, when asked, Rock Ridge.
+// xorriso runs with its arguments as they are (no shell), its talk discarded.
 inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true)
 {
-    const std::string command = std::string("xorriso -as mkisofs -quiet -J ") + (rockRidge ? "-R " : "") + "-o '" +
-                                iso.string() + "' '" + folder.string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("xorriso failed: " + command);
+    std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-J"};
+    if (rockRidge)
+        args.push_back("-R");
+    args.insert(args.end(), {"-o", iso.string(), folder.string()});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("xorriso failed on " + folder.string());
 }
 
 struct ZipEntry {

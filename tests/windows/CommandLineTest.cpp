@@ -86,8 +86,9 @@ TEST(PickedImageProblem, OnlyAReadableImagePasses)
     for (const Case& c : cases) {
         const std::optional<std::string> problem = PickedImageProblem(work / c.file);
         EXPECT_EQ(!problem.has_value(), c.readable) << c.file << ": " << problem.value_or("readable");
-        if (problem)
+        if (problem) {
             EXPECT_FALSE(problem->empty()) << c.file;
+        }
     }
     fs::remove_all(work);
 }
