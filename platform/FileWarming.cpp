@@ -1,15 +1,37 @@
 #include "platform/FileWarming.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 #include <QLibraryInfo>
 #include <QString>
 
 namespace platform {
+
+namespace {
+
+// Whether every page of the file is in the cache already, as after an earlier
+// start: then reading it would only copy memory.
+bool WhollyCached(int fd, off_t size)
+{
+    void* mapping = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (mapping == MAP_FAILED)
+        return false;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((static_cast<std::size_t>(size) + page - 1) / page);
+    bool cached = mincore(mapping, static_cast<std::size_t>(size), resident.data()) == 0;
+    for (std::size_t i = 0; cached && i < resident.size(); ++i)
+        cached = resident[i] & 1;
+    munmap(mapping, static_cast<std::size_t>(size));
+    return cached;
+}
+
+}  // namespace
 
 std::uint64_t WarmFiles(const std::vector<std::string>& paths, const std::atomic<bool>& stop)
 {
@@ -24,7 +46,7 @@ std::uint64_t WarmFiles(const std::vector<std::string>& paths, const std::atomic
         if (fd < 0)
             continue;
         struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && !WhollyCached(fd, info.st_size)) {
             posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
             ssize_t got = 0;
             while (!stop && (got = read(fd, buffer.get(), kChunk)) > 0)

@@ -1,5 +1,7 @@
-// Reading the web engine's files ahead: whole regular files are read, and
-// nothing else can hold the reading thread or make it fail.
+// Reading the web engine's files ahead: whole regular files are read unless
+// the cache holds them already, and nothing else can hold the reading thread
+// or make it fail. A sparse file stands for a file not in the cache: its
+// holes have no pages there until read; a file just written is all there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,16 +15,27 @@
 
 namespace {
 
-TEST(FileWarmingTest, ReadsEveryRegularFileToItsEnd)
+TEST(FileWarmingTest, ReadsEveryFileNotInTheCacheToItsEnd)
 {
     const TempDisc disc;
     // Bigger than one read, and not a multiple of it.
-    const std::string big(3 * (1 << 20) + 7, 'x');
-    const std::vector<std::string> files = {TempDisc::WriteAt(disc.Root() / "a.so", "abc"),
-                                            TempDisc::WriteAt(disc.Root() / "big.pak", big),
+    const std::uintmax_t big = 3 * (1 << 20) + 7;
+    const std::vector<std::string> files = {TempDisc::MakeSparseAt(disc.Root() / "a.so", 3),
+                                            TempDisc::MakeSparseAt(disc.Root() / "big.pak", big),
                                             TempDisc::WriteAt(disc.Root() / "empty", "")};
     const std::atomic<bool> stop = false;
-    EXPECT_EQ(platform::WarmFiles(files, stop), 3 + big.size());
+    EXPECT_EQ(platform::WarmFiles(files, stop), 3 + big);
+}
+
+TEST(FileWarmingTest, LeavesFilesTheCacheHoldsAlready)
+{
+    const TempDisc disc;
+    const std::vector<std::string> files = {TempDisc::WriteAt(disc.Root() / "cached.so", std::string(70000, 'x')),
+                                            TempDisc::MakeSparseAt(disc.Root() / "cold.so", 5)};
+    const std::atomic<bool> stop = false;
+    EXPECT_EQ(platform::WarmFiles(files, stop), 5u);
+    // What was read is in the cache now.
+    EXPECT_EQ(platform::WarmFiles(files, stop), 0u);
 }
 
 TEST(FileWarmingTest, PassesOverWhatIsNoReadableFileWithoutWaiting)
@@ -34,7 +47,7 @@ TEST(FileWarmingTest, PassesOverWhatIsNoReadableFileWithoutWaiting)
         // Opening a pipe with no writer for reading would wait for one.
         TempDisc::MakeFifoAt(disc.Root() / "pipe"),
         "",
-        TempDisc::WriteAt(disc.Root() / "last.so", "12345"),
+        TempDisc::MakeSparseAt(disc.Root() / "last.so", 5),
     };
     const std::atomic<bool> stop = false;
     EXPECT_EQ(platform::WarmFiles(files, stop), 5u);
@@ -43,7 +56,7 @@ TEST(FileWarmingTest, PassesOverWhatIsNoReadableFileWithoutWaiting)
 TEST(FileWarmingTest, ReadsNothingOnceAskedToStop)
 {
     const TempDisc disc;
-    const std::vector<std::string> files = {TempDisc::WriteAt(disc.Root() / "a.so", "abc")};
+    const std::vector<std::string> files = {TempDisc::MakeSparseAt(disc.Root() / "a.so", 3)};
     const std::atomic<bool> stop = true;
     EXPECT_EQ(platform::WarmFiles(files, stop), 0u);
 }
