@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/EngineEnvironment.h"
 #include "platform/FileWarming.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
@@ -64,14 +64,10 @@ void DropFromFileCache(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // The program's own set-up for the engine (windows/main.cpp).
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    qputenv("QT_QUICK_BACKEND", "software");
+    // The program's own set-up for the engine.
+    platform::PrepareWebEngine();
     if (!qEnvironmentVariableIsSet("DISCSHELL_WEBENGINE_MODULE"))
         qputenv("DISCSHELL_WEBENGINE_MODULE", WEBENGINE_MODULE_PATH);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::InstallQtTranslations(app);

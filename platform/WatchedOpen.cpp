@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "platform/Application.h"
+#include "platform/EngineEnvironment.h"
 
 namespace platform {
 
@@ -56,6 +57,7 @@ public:
         // of its own.
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.setStandardInputFile(QProcess::nullDevice());
+        process_.setProcessEnvironment(EnvironmentForOtherPrograms());
         process_.setChildProcessModifier([] { ::setsid(); });
         connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             // A crash is reported by finished() as well.

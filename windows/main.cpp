@@ -12,11 +12,11 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLoggingCategory>
 
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/EngineEnvironment.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/Artwork.h"
@@ -34,19 +34,10 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = RunCheckerIfAsked(argc, argv))
         return *status;
 
-    // The web engine's sandbox refuses to run as root; only then is it off.
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     // Everything is drawn in software, the articles too: no GL driver is
     // loaded at start-up. (The web engine, loaded later as a module, warns
     // that it wants shared GL contexts; in software it needs none.)
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    // The web engine reports its graphics set-up on every start; the user
-    // has no use for it. QT_LOGGING_RULES can still turn it back on.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    platform::PrepareWebEngine();
     // A disc image's pages are served by the web engine from the image, under
     // a scheme it must know before the application exists. Any argument
     // that looks like an image will do: on a folder the engine's libraries
@@ -88,12 +79,20 @@ int main(int argc, char** argv)
     if (choice.exitCode)
         return *choice.exitCode;
     if (const std::optional<std::vector<std::string>> again = RestartArguments(choice, argv[0])) {
-        // The same program, opening the image as if it had been given.
+        // The same program, opening the image as if it had been given, in
+        // the user's environment (it prepares its own again).
         std::vector<char*> args;
         for (const std::string& argument : *again)
             args.push_back(const_cast<char*>(argument.c_str()));
         args.push_back(nullptr);
-        execv("/proc/self/exe", args.data());
+        std::vector<QByteArray> variables;
+        for (const QString& variable : platform::EnvironmentForOtherPrograms().toStringList())
+            variables.push_back(variable.toLocal8Bit());
+        std::vector<char*> environment;
+        for (QByteArray& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        execve("/proc/self/exe", args.data(), environment.data());
         std::perror("/proc/self/exe");
         return 1;
     }

@@ -374,6 +374,27 @@ protected:
         return false;
     }
 
+    // How many zygotes the web engine has started: helpers the program
+    // starts itself, from which the engine forks its page processes (those
+    // keep the zygote's command line).
+    int EngineZygotes() const
+    {
+        int zygotes = 0;
+        for (const pid_t pid : program_->Descendants()) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string fields;
+            std::getline(stat, fields);
+            // The parent is the fourth field, after the name in parentheses.
+            const std::string afterName = fields.substr(fields.rfind(')') + 1);
+            if (std::stol(afterName.substr(afterName.find_first_not_of(" ", 2))) != program_->Pid())
+                continue;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            zygotes += line.find(std::string("--type=zygote\0", 14)) != std::string::npos;
+        }
+        return zygotes;
+    }
+
     std::filesystem::path record_;
     e2e::X11Driver x_;
     std::unique_ptr<e2e::ProgramProcess> program_;
@@ -487,6 +508,8 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
                 program_->OwnRssKb(), program_->Descendants().size());
     RecordProperty("rss_articles_kb", static_cast<int>(articlesRss));
     EXPECT_TRUE(MapsWebEngine());
+    // The unsandboxed zygote, which would never fork here, is not started.
+    EXPECT_EQ(EngineZygotes(), 1);
     articles = CaptureInMain(kBrowserArea);
 
     // About: another page in the same place.
