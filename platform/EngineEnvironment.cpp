@@ -44,10 +44,10 @@ void PrepareWebEngine()
     // QT_LOGGING_RULES can still turn the report back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The engine starts two zygote processes, waiting on the GUI thread until
-    // both have started; the second, unsandboxed one serves only helper
-    // kinds that this engine runs inside itself (its network and audio), so
-    // it would never fork. Without it the first Articles click freezes the
-    // window for less, and a process less stays in memory.
+    // both have started. The unsandboxed one serves only kinds of helper
+    // process that this engine does not start (its pages fork from the
+    // sandboxed one), so it never forks here. Without it the first Articles
+    // click freezes the window for less, and a process less stays in memory.
     const QByteArray oneZygote = QByteArrayLiteral("--no-unsandboxed-zygote");
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.split(' ').contains(oneZygote))
