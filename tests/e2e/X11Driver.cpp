@@ -4,6 +4,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -39,6 +43,22 @@ std::optional<std::vector<unsigned char>> Property(Display* display, Window wind
 void Pause()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
+// `xdotool key NAME` on the driver's display; the test stops if it fails.
+void XdotoolKey(const std::string& name)
+{
+    std::vector<std::string> args = {"xdotool", "key", name};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("xdotool key " + name + " failed");
+    Pause();
 }
 
 }  // namespace
@@ -118,27 +138,16 @@ void X11Driver::Click(int x, int y)
     Pause();
 }
 
+// Keys go in as a user's scripted keys would: through `xdotool key`, which
+// types into whatever has the keyboard.
 void X11Driver::PressKey(unsigned long keysym)
 {
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XSync(display_, False);
-    Pause();
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
-    Pause();
+    XdotoolKey(XKeysymToString(keysym));
 }
 
 void X11Driver::PressKey(unsigned long modifier, unsigned long keysym)
 {
-    const KeyCode held = XKeysymToKeycode(display_, modifier);
-    XTestFakeKeyEvent(display_, held, True, CurrentTime);
-    XSync(display_, False);
-    Pause();
-    PressKey(keysym);
-    XTestFakeKeyEvent(display_, held, False, CurrentTime);
-    XSync(display_, False);
-    Pause();
+    XdotoolKey(std::string(XKeysymToString(modifier)) + "+" + XKeysymToString(keysym));
 }
 
 void X11Driver::RequestClose(Window window)

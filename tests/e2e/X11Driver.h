@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Drives the X server the way a user does: real pointer moves, button
-// presses and key strokes through the XTEST extension, and reads back what
-// the screen shows.
+// Drives the X server the way a user does: real pointer moves and button
+// presses through the XTEST extension, key strokes typed by `xdotool key`,
+// and reads back what the screen shows.
 namespace e2e {
 
 struct Rect {
