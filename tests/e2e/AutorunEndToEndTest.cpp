@@ -317,6 +317,16 @@ protected:
     void ClickInMain(const Rect& r) { x_.Click(main_.x + r.x + r.width / 2, main_.y + r.y + r.height / 2); }
     void ClickInMain(const Rect& r, int dx, int dy) { x_.Click(main_.x + r.x + dx, main_.y + r.y + dy); }
     void Rest() { x_.MoveTo(main_.x + kRestX, main_.y + kRestY); }
+    // Clicks the middle of a link found in the page area.
+    void ClickLink(const Rect& link) { ClickInMain(kBrowserArea, link.x + link.width / 2, link.y + link.height / 2); }
+
+    // Waits for the program to end, which it must do with status 0.
+    void ExpectEndsWithSuccess(const char* notEnded)
+    {
+        const std::optional<int> exitCode = program_->WaitForExit(60s);
+        ASSERT_TRUE(exitCode.has_value()) << notEnded;
+        EXPECT_EQ(*exitCode, 0);
+    }
 
     // Clicks the text band `index` of a tree or list area, once it has that many.
     void ClickBand(const Rect& area, size_t index, const char* what)
@@ -356,9 +366,7 @@ protected:
         EXPECT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
             << "the category tree did not show";
         ClickInMain(kExit);
-        const std::optional<int> exitCode = program_->WaitForExit(60s);
-        ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-        EXPECT_EQ(*exitCode, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
         EXPECT_TRUE(ShellCalls().empty());
     }
 
@@ -406,6 +414,15 @@ protected:
     Window mainId_ = 0;
 
     void WalkTheDiscImage(const std::filesystem::path& image);
+
+    // `copy` is the sample disc's Card Tower installer, copied into the
+    // shell's private folder under `cache`.
+    static void ExpectInstallerCopy(const std::filesystem::path& copy, const std::filesystem::path& cache)
+    {
+        EXPECT_EQ(copy.filename(), "cardtower.sis");
+        EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
+        EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+    }
 };
 
 TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
@@ -532,9 +549,7 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
 
     // Exit ends the program with code 0.
     ClickInMain(kExit);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-    EXPECT_EQ(*exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
     EXPECT_EQ(ShellCalls().size(), 1u);
 }
 
@@ -588,14 +603,17 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
     press(XK_Tab);
     press(XK_Down);
     press(XK_Return);
-    std::optional<e2e::TopWindow> shot;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
-        << "Enter in the list opened no screenshot window titled Card Tower";
-    x_.GiveFocus(shot->id);
-    press(XK_Escape);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
-        << "Escape did not close the screenshot window";
-    x_.GiveFocus(mainId_);
+    // The screenshot window has come, takes the keyboard and Escape closes it.
+    const auto escapeClosesScreenshot = [&](const char* notOpened) {
+        std::optional<e2e::TopWindow> shot;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s)) << notOpened;
+        x_.GiveFocus(shot->id);
+        press(XK_Escape);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+            << "Escape did not close the screenshot window";
+        x_.GiveFocus(mainId_);
+    };
+    ASSERT_NO_FATAL_FAILURE(escapeClosesScreenshot("Enter in the list opened no screenshot window titled Card Tower"));
 
     // Install: the installer's host path goes to xdg-open.
     press(XK_Tab);
@@ -607,13 +625,7 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
     // Screenshot, with Space this time, and Escape again.
     press(XK_Tab);
     press(XK_space);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
-        << "Space on Screenshot opened no screenshot window";
-    x_.GiveFocus(shot->id);
-    press(XK_Escape);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
-        << "Escape did not close the screenshot window";
-    x_.GiveFocus(mainId_);
+    ASSERT_NO_FATAL_FAILURE(escapeClosesScreenshot("Space on Screenshot opened no screenshot window"));
 
     // The site link: the publisher's address goes to xdg-open.
     press(XK_Tab);
@@ -657,9 +669,7 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
     // Shift+Tab from the first button wraps round to Exit, which ends the program.
     pressBack(1);
     press(XK_Return);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "Enter on Exit did not end the program";
-    EXPECT_EQ(*exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("Enter on Exit did not end the program"));
     EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
@@ -725,9 +735,7 @@ void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
     const std::vector<std::vector<std::string>> calls = ShellCalls();
     ASSERT_EQ(calls[1].size(), 1u);
     const std::filesystem::path copy = calls[1][0];
-    EXPECT_EQ(copy.filename(), "cardtower.sis");
-    EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
-    EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+    ExpectInstallerCopy(copy, cache);
 
     // Articles come from the image itself: the index, then a page its link
     // names, and that page's installer link opens a copy as Install does.
@@ -736,26 +744,22 @@ void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
     std::vector<Rect> links;
     ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 3; }, 120s))
         << "the article index never showed its three links; " << links.size() << " shown";
-    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ClickLink(links[0]);
     Rest();
     ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 2; }, 30s))
         << "the article on installing did not replace the index";
     EXPECT_EQ(ShellCalls().size(), 2u);
-    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ClickLink(links[0]);
     ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 3; }, 10s)) << "the installer link opened nothing";
     ASSERT_EQ(ShellCalls()[2].size(), 1u);
     const std::filesystem::path linked = ShellCalls()[2][0];
-    EXPECT_EQ(linked.filename(), "cardtower.sis");
-    EXPECT_EQ(linked.parent_path().parent_path().parent_path(), cache / "discshell");
-    EXPECT_EQ(disc_images::ReadAll(linked), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+    ExpectInstallerCopy(linked, cache);
     // Nothing was copied out for the pages.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(cache / "discshell"))
         EXPECT_NE(entry.path().filename(), "articles") << entry.path();
 
     ClickInMain(kExit);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-    EXPECT_EQ(*exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(linked));
@@ -821,9 +825,7 @@ TEST_F(AutorunEndToEnd, SearchingFindsAProgramAndInstallsIt)
     EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
 
     ClickInMain(kExit);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-    EXPECT_EQ(*exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
 }
 
 TEST_F(AutorunEndToEnd, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)
@@ -872,7 +874,7 @@ TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
 
     // The first article, on installing, in the panel: a link to an installer
     // and one back to the index.
-    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ClickLink(links[0]);
     Rest();
     Shot article;
     ASSERT_TRUE(e2e::WaitUntil(
@@ -885,7 +887,7 @@ TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
     EXPECT_TRUE(ShellCalls().empty());
 
     // Its installer link opens the installer exactly as Install does.
-    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ClickLink(links[0]);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "the installer link opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
     EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
@@ -905,7 +907,7 @@ TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
         },
         30s))
         << "the About page did not show its one link";
-    ClickInMain(kBrowserArea, links[0].x + links[0].width / 2, links[0].y + links[0].height / 2);
+    ClickLink(links[0]);
     ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "the site link opened nothing";
     EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
     Rest();
@@ -914,9 +916,7 @@ TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
     EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(about)) << "the About page did not stay";
 
     ClickInMain(kExit);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-    EXPECT_EQ(*exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
     EXPECT_EQ(ShellCalls().size(), 2u);
 }
 
@@ -949,9 +949,7 @@ TEST_F(AutorunEndToEnd, InstallWithNoHandlerShowsTheInstallerInTheFileManager)
 
     // The program carries on, with no message in the way: Exit ends it.
     ClickInMain(kExit);
-    const std::optional<int> exitCode = program_->WaitForExit(60s);
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end after Exit";
-    EXPECT_EQ(*exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
     EXPECT_EQ(FileManagerCalls().size(), 1u);
 }
 

@@ -61,6 +61,17 @@ protected:
         return QUrl::fromLocalFile(QString::fromStdString(path.string()));
     }
     QUrl ArticleUrl(const char* file) const { return FileUrl(Root() / "articles" / file); }
+
+    // Sizes the control with an article to show and waits for the engine to
+    // start; the engine's view, or nullptr (a failure) if it has none.
+    QWebEngineView* ShowStartedArticle(const char* file)
+    {
+        browser_->Navigate(ArticleUrl(file));
+        browser_->setGeometry(0, 0, 571, 464);
+        browser_->SetHeight(464);
+        EXPECT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s)) << "the engine did not start";
+        return qobject_cast<QWebEngineView*>(browser_->View());
+    }
 };
 
 TEST_F(WebBrowserTest, NavigationBeforeFirstSizeIsOnlyRemembered)
@@ -153,11 +164,7 @@ TEST_F(WebBrowserTest, AFailedFirstLoadRestoresTheCursorToo)
 TEST_F(WebBrowserTest, TheContextMenuHasBackForwardReloadAndCopyInRussian)
 {
     platform::InstallQtTranslations(*QCoreApplication::instance());
-    browser_->Navigate(ArticleUrl("art-00.html"));
-    browser_->setGeometry(0, 0, 571, 464);
-    browser_->SetHeight(464);
-    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s));
-    auto* view = qobject_cast<QWebEngineView*>(browser_->View());
+    QWebEngineView* view = ShowStartedArticle("art-00.html");
     ASSERT_TRUE(view);
 
     // The engine asks for the menu after a right click in the page.
@@ -204,11 +211,7 @@ TEST_F(WebBrowserTest, LinksAndNewWindowsAskTheHandlerAndARefusedOneKeepsThePage
         asked.push_back(url);
         return url.isLocalFile();
     });
-    browser_->Navigate(ArticleUrl("links.html"));
-    browser_->setGeometry(0, 0, 571, 464);
-    browser_->SetHeight(464);
-    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s));
-    auto* view = qobject_cast<QWebEngineView*>(browser_->View());
+    QWebEngineView* view = ShowStartedArticle("links.html");
     ASSERT_TRUE(view);
     ASSERT_EQ(view->title(), QStringLiteral("Links"));
 
