@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -95,13 +96,13 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
-// The image's name for an entry as UTF-8 components; nothing for a name
-// that is empty, or would climb out with "..".
-std::optional<std::vector<std::string>> Components(archive_entry* entry)
+// A name the image gives (an entry's, or a hard link's target) as UTF-8
+// components; nothing for a name that is missing, or would climb out with "..".
+// `utf8` is libarchive's UTF-8 form of the name where it could make one.
+std::optional<std::vector<std::string>> Components(const char* utf8, const char* raw)
 {
-    const char* raw = archive_entry_pathname_utf8(entry);
-    if (!raw)
-        raw = archive_entry_pathname(entry);
+    if (utf8)
+        raw = utf8;
     if (!raw)
         return std::nullopt;
     std::string name = raw;
@@ -165,7 +166,8 @@ public:
                 error = "it holds more than " + std::to_string(kMaxImageEntries) + " entries";
                 return false;
             }
-            const std::optional<std::vector<std::string>> parts = Components(entry);
+            const std::optional<std::vector<std::string>> parts =
+                Components(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
             if (!parts || parts->empty())
                 continue;
             Node node{Kind::Other, 0, false, order, {}, -1};
@@ -187,11 +189,8 @@ public:
             const std::string path = Join(*parts, parts->size());
             if (hardlink && node.kind == Kind::RegularFile) {
                 // The same bytes under a second name: read through the first.
-                const char* target = hardlink;
-                archive_entry* probe = archive_entry_new();
-                archive_entry_copy_pathname(probe, target);
-                const std::optional<std::vector<std::string>> targetParts = Components(probe);
-                archive_entry_free(probe);
+                const std::optional<std::vector<std::string>> targetParts =
+                    Components(archive_entry_hardlink_utf8(entry), hardlink);
                 if (targetParts)
                     links.emplace(path, Join(*targetParts, targetParts->size()));
             }
@@ -268,27 +267,15 @@ public:
             return ReadOutcome::Read;
         }
 
-        std::lock_guard<std::mutex> lock(readerMutex_);
-        Utf8Locale utf8;
-        if (!SeekTo(node->order))
-            return ReadOutcome::CannotOpen;
         bytes.clear();
-        std::array<uint8_t, kReadBlock> block{};
-        for (;;) {
-            const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
-            if (got == 0)
-                break;
-            if (got < 0) {
-                Forget();
-                return ReadOutcome::CannotOpen;
-            }
-            // The claimed size may lie: what is inflated counts.
-            if (bytes.size() + static_cast<uint64_t>(got) > maxBytes) {
-                Forget();
-                bytes.clear();
-                return ReadOutcome::TooBig;
-            }
-            bytes.insert(bytes.end(), block.begin(), block.begin() + got);
+        uint64_t streamed = 0;
+        const Streamed outcome = Stream(node->order, maxBytes, streamed, [&](const uint8_t* data, std::size_t size) {
+            bytes.insert(bytes.end(), data, data + size);
+            return true;
+        });
+        if (outcome != Streamed::Whole) {
+            bytes.clear();
+            return outcome == Streamed::OverLimit ? ReadOutcome::TooBig : ReadOutcome::CannotOpen;
         }
         Keep(node->order, bytes);
         return ReadOutcome::Read;
@@ -317,9 +304,7 @@ public:
             return std::nullopt;
         // The names come from the index: never empty, ".", ".." nor holding
         // a '/', so the copy stays below the private folder.
-        fs::path target = copies_folder_;
-        for (const std::string& part : Split(*inside))
-            target /= part;
+        fs::path target = copies_folder_ / *inside;
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         uint64_t budget = kMaxImageCopyBytes;
@@ -410,6 +395,46 @@ private:
 
     // Leaves the reader just past the header of entry `order`, reopening
     // the image only when that entry lies behind it.
+    enum class Streamed { Whole, Failed, OverLimit };
+
+    // Inflates entry `order` through the archive reader block by block into
+    // `sink`, counting the bytes in `streamed`. The claimed size may lie: what
+    // is inflated counts against `limit`. Anything but the whole entry leaves
+    // the reader to be opened again.
+    Streamed Stream(std::size_t order, uint64_t limit, uint64_t& streamed,
+                    const std::function<bool(const uint8_t*, std::size_t)>& sink) const
+    {
+        std::lock_guard<std::mutex> lock(readerMutex_);
+        Utf8Locale utf8;
+        Streamed outcome = Streamed::Whole;
+        if (SeekTo(order)) {
+            std::array<uint8_t, kReadBlock> block{};
+            for (;;) {
+                const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
+                if (got == 0)
+                    break;
+                if (got < 0) {
+                    outcome = Streamed::Failed;
+                    break;
+                }
+                streamed += static_cast<uint64_t>(got);
+                if (streamed > limit) {
+                    outcome = Streamed::OverLimit;
+                    break;
+                }
+                if (!sink(block.data(), static_cast<std::size_t>(got))) {
+                    outcome = Streamed::Failed;
+                    break;
+                }
+            }
+        } else {
+            outcome = Streamed::Failed;
+        }
+        if (outcome != Streamed::Whole)
+            Forget();
+        return outcome;
+    }
+
     bool SeekTo(std::size_t order) const
     {
         if (!reader_ || order < next_) {
@@ -428,20 +453,6 @@ private:
             ++next_;
         }
         return next_ == order + 1;
-    }
-
-    static std::vector<std::string> Split(const std::string& inside)
-    {
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        while (start < inside.size()) {
-            std::size_t end = inside.find('/', start);
-            if (end == std::string::npos)
-                end = inside.size();
-            parts.push_back(inside.substr(start, end - start));
-            start = end + 1;
-        }
-        return parts;
     }
 
     // A private folder of this run, made on the first copy.
@@ -493,27 +504,12 @@ private:
             }
             budget -= std::min(budget, node.size);
         } else {
-            std::lock_guard<std::mutex> lock(readerMutex_);
-            Utf8Locale utf8;
-            ok = SeekTo(node.order);
-            std::vector<uint8_t> block(kReadBlock);
+            // No more than the entry claims, nor than the copy may take.
+            const uint64_t limit = node.sizeKnown ? std::min(budget, node.size) : budget;
             uint64_t written = 0;
-            while (ok) {
-                const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
-                if (got <= 0) {
-                    ok = got == 0;
-                    break;
-                }
-                written += static_cast<uint64_t>(got);
-                // No more than the entry claims, nor than the copy may take.
-                if (written > budget || (node.sizeKnown && written > node.size)) {
-                    ok = false;
-                    break;
-                }
-                ok = WriteAll(fd, block.data(), static_cast<std::size_t>(got));
-            }
-            if (!ok)
-                Forget();
+            ok = Stream(node.order, limit, written, [fd](const uint8_t* data, std::size_t size) {
+                     return WriteAll(fd, data, size);
+                 }) == Streamed::Whole;
             budget -= std::min(budget, written);
         }
         if (::close(fd) != 0)

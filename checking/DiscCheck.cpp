@@ -234,10 +234,9 @@ private:
     void Scan(const fs::path& dir, const std::set<std::string>& skip, bool folders, bool recurse,
               std::vector<fs::path>& found)
     {
-        if (!IsDirectory(dir))
-            return;
         std::vector<DiscFiles::Entry> entries;
-        disc_.Files().List(dir, entries);
+        if (!disc_.Files().List(dir, entries))
+            return;
         for (const DiscFiles::Entry& listed : entries) {
             const fs::path entry = dir / listed.name;
             if (skip.count(Key(entry)))

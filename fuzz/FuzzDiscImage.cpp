@@ -37,6 +37,9 @@ void MakeImageFile()
     if (::mkdtemp(pattern) == nullptr)
         std::abort();
     image = new fs::path(fs::path(pattern) / "disc.iso");
+    // Opening an image tidies the private copies folder of the user's cache;
+    // the fuzzer's own folder stands in for it.
+    ::setenv("XDG_CACHE_HOME", pattern, 1);
     std::atexit(RemoveImage);
 }
 
