@@ -200,6 +200,12 @@ void WebBrowserControl::StartEngine()
 
 void WebBrowserControl::CreateView()
 {
+    // The engine's first view can make Qt create the window anew for OpenGL,
+    // and the new window is not active: without asking for the activation
+    // back, the keyboard would be lost with the first page.
+    QWidget* top = window();
+    const bool active = top->isActiveWindow();
+    QWidget* focused = top->focusWidget();
     WebViewHooks hooks;
     hooks.linkFollowed = [this](const QUrl& url) { return !linkHandler_ || linkHandler_(url); };
     hooks.loadFinished = [this](bool) { EndStarting(); };
@@ -213,6 +219,11 @@ void WebBrowserControl::CreateView()
     else
         EndStarting();
     view_->show();
+    if (active && !top->isActiveWindow()) {
+        top->activateWindow();
+        if (focused && focused->isVisible())
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void WebBrowserControl::EndStarting()

@@ -315,27 +315,12 @@ void TForm1::SetBrowserTop(int top)
 
 void TForm1::SetBrowserWidth(int width)
 {
-    KeepingTheKeyboard([&] { WebBrowser1->SetWidth(width); });
+    WebBrowser1->SetWidth(width);
 }
 
 void TForm1::SetBrowserHeight(int height)
 {
-    KeepingTheKeyboard([&] { WebBrowser1->SetHeight(height); });
-}
-
-void TForm1::KeepingTheKeyboard(const std::function<void()>& placing)
-{
-    // The web engine's first view makes Qt create the window anew for
-    // OpenGL, and the new window is not active: without asking for the
-    // activation back, the keyboard would be lost with the first page.
-    const bool active = isActiveWindow();
-    QWidget* focused = focusWidget();
-    placing();
-    if (active && !isActiveWindow()) {
-        activateWindow();
-        if (focused && focused->isVisible())
-            focused->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    WebBrowser1->SetHeight(height);
 }
 
 void TForm1::Navigate(const std::string& address)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <QRect>
@@ -106,7 +105,6 @@ private:
     // focus goes when the element holding it is hidden.
     QWidget* VisibleButtonAfter(QWidget* element) const;
     void Forward(void (MainFormLogic::*handler)());
-    void KeepingTheKeyboard(const std::function<void()>& placing);
 
     const DiscRoot& disc_;
     MainFormLogic logic_;

@@ -517,6 +517,7 @@ TEST_F(Unit1Test, ThePagesTakeThePlaceOfTheTreeAndListInTheOrder)
     ASSERT_EQ(f.WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
     // The first page's view makes Qt create the window anew; it asks for the
     // activation back and keeps the keyboard where it was.
+    ASSERT_TRUE(WaitUntil([&] { return f.WebBrowser1->View() != nullptr; }, 30s));
     ASSERT_TRUE(WaitUntil([&] { return f.isActiveWindow(); }, 10s));
     EXPECT_EQ(Focused(), f.Image4);
     EXPECT_EQ(Walk(Qt::NoModifier, 3), (QList<QWidget*>{f.Finder->Button(), f.Image6, f.WebBrowser1}));
