@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pictures/ByteReader.h"
+#include "pictures/Dib.h"
 #include "pictures/MetafileParsing.h"
 
 namespace pictures {
@@ -169,7 +170,7 @@ std::shared_ptr<const Image> ReadDeviceBitmap(ByteCursor& r, MetafileBudget& bud
         return nullptr;
     const uint8_t* rows = r.Bytes(rowBytes * size_t(height));
 
-    const size_t dibRowBytes = (bitsPerRow + 31) / 32 * 4;
+    const size_t dibRowBytes = DibStride(width, depth);
     std::vector<uint8_t> info(40 + (depth == 1 ? 8 : 0), 0);
     const auto put32 = [&info](size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -184,8 +185,7 @@ std::shared_ptr<const Image> ReadDeviceBitmap(ByteCursor& r, MetafileBudget& bud
         put32(44, 0x00FFFFFF);  // entry 0 black, entry 1 white
     std::vector<uint8_t> bits(dibRowBytes * size_t(height), 0);
     for (int32_t y = 0; y < height; ++y)
-        std::copy_n(rows + size_t(y) * rowBytes, std::min(rowBytes, dibRowBytes),
-                    bits.begin() + size_t(y) * dibRowBytes);
+        std::copy_n(rows + size_t(y) * rowBytes, rowBytes, bits.begin() + size_t(y) * dibRowBytes);
     return DecodeDib(info.data(), info.size(), bits.data(), bits.size(), budget);
 }
 

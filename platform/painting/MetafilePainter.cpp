@@ -716,11 +716,13 @@ private:
         painter_.setBrush(fill ? MakeBrush(state_.brush) : QBrush(Qt::NoBrush));
         // Bitwise mixes work on whole pixels: no smoothing of the edges.
         const QPainter::CompositionMode mix = Mix(state_.rop2);
-        const bool smooth = painter_.testRenderHint(QPainter::Antialiasing);
-        if (mix != QPainter::CompositionMode_SourceOver) {
-            painter_.setCompositionMode(mix);
-            painter_.setRenderHint(QPainter::Antialiasing, false);
+        if (mix == QPainter::CompositionMode_SourceOver) {
+            painter_.drawPath(path);
+            return;
         }
+        const bool smooth = painter_.testRenderHint(QPainter::Antialiasing);
+        painter_.setCompositionMode(mix);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
         painter_.drawPath(path);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter_.setRenderHint(QPainter::Antialiasing, smooth);
