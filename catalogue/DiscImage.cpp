@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kIsoMagicOffset = 32769;  // the primary volume descriptor's "CD001"
+constexpr std::size_t kIsoSector = 2048;
+constexpr std::size_t kIsoFirstDescriptor = 16;                                // sectors before it are the system's
+constexpr std::size_t kIsoMagicOffset = kIsoFirstDescriptor * kIsoSector + 1;  // the first "CD001"
 constexpr std::size_t kReadBlock = 64 * 1024;
 
 // libarchive converts names through the calling thread's locale; the
@@ -73,6 +75,60 @@ Archive OpenArchive(const fs::path& image, std::string& error)
         return nullptr;
     }
     return a;
+}
+
+uint64_t LittleEndian(const uint8_t* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The ISO reader takes a volume's sizes as its descriptors claim them: it
+// reads a folder ahead whole, into a buffer allocated at the folder's
+// claimed size before a byte of it is read, and holds folders only to the
+// claimed size of the volume. So the volume and its root folders may claim
+// no more than the image holds (the reader refuses a cut image later on
+// anyway), and no folder read can ask for more memory than that.
+bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
+{
+    constexpr std::size_t kMaxDescriptors = 64;
+    for (std::size_t sector = kIsoFirstDescriptor; sector < kIsoFirstDescriptor + kMaxDescriptors; ++sector) {
+        std::array<uint8_t, kIsoSector> d{};
+        if (::pread(fd, d.data(), d.size(), static_cast<off_t>(sector * kIsoSector)) !=
+                static_cast<ssize_t>(d.size()) ||
+            std::memcmp(d.data() + 1, "CD001", 5) != 0 || d[0] == 255)
+            break;
+        if (d[0] != 1 && d[0] != 2)
+            continue;  // neither a primary nor a supplementary volume (Joliet's)
+        // Both say their block size at 128, their number of blocks at 80
+        // and hold the root folder's record at 156, its size at 10 in it.
+        const uint64_t volume = LittleEndian(&d[80], 4) * LittleEndian(&d[128], 2);
+        const uint64_t root = LittleEndian(&d[156 + 10], 4);
+        if (std::max(volume, root) > imageBytes) {
+            error = "its volume claims " + std::to_string(std::max(volume, root)) + " bytes, the image holds " +
+                    std::to_string(imageBytes);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The ZIP methods read here: stored, deflated and bzip2, each inflated in
+// a few megabytes. For LZMA and XZ the archive reader takes whatever
+// dictionary an entry declares (up to 4 GB) and allocates it, so an image
+// could make one small read claim gigabytes: those entries, like methods
+// it cannot inflate at all, are not read. The reader names an entry's
+// method at the end of its format name, "ZIP 2.0 (deflation)".
+bool ZipMethodIsRead(const char* formatName)
+{
+    const std::string_view name = formatName ? formatName : "";
+    for (const std::string_view method : {"(uncompressed)", "(deflation)", "(bzip)"}) {
+        if (name.ends_with(method))
+            return true;
+    }
+    return false;
 }
 
 bool IsUtf8(const std::string& text)
@@ -144,6 +200,15 @@ public:
 
     bool Index(std::string& error)
     {
+        fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+            error = "cannot be opened";
+            return false;
+        }
+        imageBytes_ = static_cast<uint64_t>(info.st_size);
+        if (!IsoClaimsFit(fd_, imageBytes_, error))
+            return false;
         Utf8Locale utf8;
         Archive a = OpenArchive(image_, error);
         if (!a)
@@ -155,8 +220,8 @@ public:
             const int got = archive_read_next_header(a.get(), &entry);
             if (got == ARCHIVE_EOF)
                 break;
-            iso = (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ISO9660 &&
-                  archive_filter_count(a.get()) == 1;
+            const int format = archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK;
+            iso = format == ARCHIVE_FORMAT_ISO9660 && archive_filter_count(a.get()) == 1;
             if (got < ARCHIVE_WARN) {
                 const char* why = archive_error_string(a.get());
                 error = why ? why : "its directory cannot be read";
@@ -164,6 +229,10 @@ public:
             }
             if (order >= kMaxImageEntries) {
                 error = "it holds more than " + std::to_string(kMaxImageEntries) + " entries";
+                return false;
+            }
+            if (order >= imageBytes_ / kMinImageEntryBytes) {
+                error = "it lists more entries than its " + std::to_string(imageBytes_) + " bytes can hold";
                 return false;
             }
             const std::optional<std::vector<std::string>> parts =
@@ -178,6 +247,7 @@ public:
             } else if (type == AE_IFREG || (hardlink && type == 0)) {
                 node.kind = Kind::RegularFile;
                 node.sizeKnown = archive_entry_size_is_set(entry) != 0;
+                node.methodRead = format != ARCHIVE_FORMAT_ZIP || ZipMethodIsRead(archive_format_name(a.get()));
                 node.size =
                     node.sizeKnown ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
                 // An ISO file's bytes follow its header where the reader
@@ -204,15 +274,9 @@ public:
                 from->second.size = to->second.size;
                 from->second.sizeKnown = to->second.sizeKnown;
                 from->second.offset = to->second.offset;
+                from->second.methodRead = to->second.methodRead;
             }
         }
-        fd_ = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error = "cannot be opened";
-            return false;
-        }
-        struct stat info {};
-        imageBytes_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
         return true;
     }
 
@@ -269,7 +333,7 @@ public:
 
         bytes.clear();
         uint64_t streamed = 0;
-        const Streamed outcome = Stream(node->order, maxBytes, streamed, [&](const uint8_t* data, std::size_t size) {
+        const Streamed outcome = Stream(*node, maxBytes, streamed, [&](const uint8_t* data, std::size_t size) {
             bytes.insert(bytes.end(), data, data + size);
             return true;
         });
@@ -336,6 +400,7 @@ private:
         // Where an ISO image keeps the file's bytes, in one run; -1 when
         // they must come through libarchive (a ZIP entry, a compressed file).
         int64_t offset = -1;
+        bool methodRead = true;  // false: packed in a way this reader leaves alone
     };
 
     // Adds an entry and the directories above it that the image does not
@@ -393,21 +458,21 @@ private:
         return it == nodes_.end() ? nullptr : &it->second;
     }
 
-    // Leaves the reader just past the header of entry `order`, reopening
-    // the image only when that entry lies behind it.
     enum class Streamed { Whole, Failed, OverLimit };
 
-    // Inflates entry `order` through the archive reader block by block into
-    // `sink`, counting the bytes in `streamed`. The claimed size may lie: what
-    // is inflated counts against `limit`. Anything but the whole entry leaves
-    // the reader to be opened again.
-    Streamed Stream(std::size_t order, uint64_t limit, uint64_t& streamed,
+    // Inflates the node's entry through the archive reader block by block
+    // into `sink`, counting the bytes in `streamed`. The claimed size may
+    // lie: what is inflated counts against `limit`. Anything but the whole
+    // entry leaves the reader to be opened again.
+    Streamed Stream(const Node& node, uint64_t limit, uint64_t& streamed,
                     const std::function<bool(const uint8_t*, std::size_t)>& sink) const
     {
+        if (!node.methodRead)
+            return Streamed::Failed;
         std::lock_guard<std::mutex> lock(readerMutex_);
         Utf8Locale utf8;
         Streamed outcome = Streamed::Whole;
-        if (SeekTo(order)) {
+        if (SeekTo(node.order)) {
             std::array<uint8_t, kReadBlock> block{};
             for (;;) {
                 const la_ssize_t got = archive_read_data(reader_.get(), block.data(), block.size());
@@ -435,6 +500,8 @@ private:
         return outcome;
     }
 
+    // Leaves the reader just past the header of entry `order`, reopening
+    // the image only when that entry lies behind it.
     bool SeekTo(std::size_t order) const
     {
         if (!reader_ || order < next_) {
@@ -507,7 +574,7 @@ private:
             // No more than the entry claims, nor than the copy may take.
             const uint64_t limit = node.sizeKnown ? std::min(budget, node.size) : budget;
             uint64_t written = 0;
-            ok = Stream(node.order, limit, written, [fd](const uint8_t* data, std::size_t size) {
+            ok = Stream(node, limit, written, [fd](const uint8_t* data, std::size_t size) {
                      return WriteAll(fd, data, size);
                  }) == Streamed::Whole;
             budget -= std::min(budget, written);

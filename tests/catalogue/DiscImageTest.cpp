@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
@@ -196,6 +197,60 @@ TEST(DiscImageLimits, TextBeyondTheLimitIsRefused)
     }
 }
 
+// An entry is read only when its method unpacks in little memory: an
+// LZMA entry may declare any dictionary up to 4 GB, which the archive
+// reader would allocate as it is, so LZMA and XZ entries are not read.
+TEST(DiscImageLimits, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
+{
+    const std::string text = "Chess\r\nchess.sis\r\n";
+    // `text` as a raw LZMA stream with its end marker (made with a 4 KB
+    // dictionary, which any larger one decodes as well).
+    const std::string lzmaStream(
+        "\x00\x21\x9A\x08\xA7\x6F\xE8\xD1\x2B\xB8\x49\x23\xF9"
+        "\xE8\x8E\xF5\x4C\x77\x9B\x64\xDF\xFF\xFD\x4B\xA0\x00",
+        26);
+    // ZIP's LZMA header: the coder's version, the size of its properties,
+    // then lc/lp/pb and the dictionary's size.
+    const auto lzma = [&](std::uint32_t dictionary) {
+        std::string header("\x09\x14\x05\x00\x5D", 5);
+        for (int i = 0; i < 4; ++i)
+            header += static_cast<char>(dictionary >> (8 * i));
+        return header + lzmaStream;
+    };
+    // `text` as an XZ stream: one LZMA2 block, CRC32 check, 4 KB dictionary.
+    const std::string xz(
+        "\xFD\x37\x7A\x58\x5A\x00\x00\x01\x69\x22\xDE\x36\x02\x00\x21\x01\x00\x00\x00\x00\x37\x27"
+        "\x97\xD6\x01\x00\x11\x43\x68\x65\x73\x73\x0D\x0A\x63\x68\x65\x73\x73\x2E\x73\x69\x73\x0D"
+        "\x0A\x00\x00\x00\x03\xAF\x52\xE9\x00\x01\x26\x12\x47\x47\xE1\x10\x90\x42\x99\x0D\x01\x00"
+        "\x00\x00\x00\x01\x59\x5A",
+        72);
+    TempDisc temp;
+    const fs::path image = temp.Base() / "methods.zip";
+    WriteAll(image, RawZip({{"Stored.txt", 0, 0, text, text},
+                            {"Small.txt", 14, 2, lzma(4096), text},
+                            {"Huge.txt", 14, 2, lzma(0xFFFFFFF0u), text},
+                            {"Xz.txt", 95, 0, xz, text},
+                            {"Stored.sis", 0, 0, "installer", "installer"},
+                            {"Huge.sis", 14, 2, lzma(0xFFFFFFF0u), text}}));
+    const fs::path cache = temp.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    {
+        std::string error;
+        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        ASSERT_TRUE(disc) << error;
+        EXPECT_EQ(LoadLines(*disc, "\\Stored.txt"), (Lines{"Chess", "chess.sis"}));
+        for (const char* path : {"\\Small.txt", "\\Huge.txt", "\\Xz.txt"}) {
+            EXPECT_TRUE(disc->FileExists(path)) << path;
+            EXPECT_THROW(LoadLines(*disc, path), ShellError) << path;
+        }
+        EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis")), "installer");
+        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Huge.sis")));
+        // The reader is left fit for the next file.
+        EXPECT_EQ(LoadLines(*disc, "\\Stored.txt").size(), 2u);
+    }
+    unsetenv("XDG_CACHE_HOME");
+}
+
 // Damaged images are refused with a reason, or open with what can be read;
 // either way nothing throws past the disc view.
 TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
@@ -208,6 +263,14 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
     ZipFolder(temp.Root(), zip);
     const std::string isoBytes = ReadAll(iso);
     const std::string zipBytes = ReadAll(zip);
+    // The ISO with a little-endian field of the primary volume descriptor
+    // rewritten: the reader would allocate what these claim.
+    const auto claiming = [&isoBytes](std::size_t field, std::uint32_t value) {
+        std::string bytes = isoBytes;
+        for (int i = 0; i < 4; ++i)
+            bytes[16 * 2048 + field + i] = static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
 
     const struct {
         const char* what;
@@ -219,6 +282,9 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
         {"a volume descriptor and nothing else", std::string(32769, '\0') + "CD001" + std::string(2042, '\xFF'),
          "b.iso"},
         {"zip signature and noise", "PK\x03\x04" + std::string(100, '\x7F'), "b.zip"},
+        {"a volume of 2 GB in blocks", claiming(80, 1u << 20), "c.iso"},
+        {"a root folder of 1.8 GB", claiming(156 + 10, 1800u << 20), "d.iso"},
+        {"an ISO cut in its files", isoBytes.substr(0, isoBytes.size() - 2048 * 160), "cut.iso"},
     };
     for (const auto& c : refused) {
         const fs::path file = temp.Base() / c.name;
@@ -229,16 +295,14 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
         EXPECT_EQ(error.rfind("the disc image cannot be read: ", 0), 0u) << c.what << ": " << error;
     }
 
-    // Cut in the middle of the files' bytes: the directory reads, the files
-    // that are gone cannot be opened.
-    const fs::path cut = temp.Base() / "cut.iso";
-    WriteAll(cut, isoBytes.substr(0, isoBytes.size() - 2048 * 160));
+    // What the volume and its root claim is held to what the file holds.
     std::string error;
-    if (const std::optional<DiscRoot> disc = DiscRoot::Open(cut, temp.CurrentDir(), error)) {
-        EXPECT_TRUE(disc->FileExists("\\EpocList\\Games.txt"));
-        EXPECT_THROW(LoadLines(*disc, "\\EpocList\\Games.txt"), ShellError);
-    } else {
-        EXPECT_FALSE(error.empty());
+    for (const auto& [name, claim, holds] : {std::tuple{"c.iso", std::size_t{1} << 31, isoBytes.size()},
+                                             std::tuple{"d.iso", std::size_t{1800} << 20, isoBytes.size()},
+                                             std::tuple{"cut.iso", isoBytes.size(), isoBytes.size() - 2048 * 160}}) {
+        EXPECT_FALSE(DiscRoot::Open(temp.Base() / name, temp.CurrentDir(), error));
+        EXPECT_EQ(error, "the disc image cannot be read: its volume claims " + std::to_string(claim) +
+                             " bytes, the image holds " + std::to_string(holds));
     }
 
     // A folder whose directory record points back at the root, in every
@@ -249,30 +313,24 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
     MakeIso(loopDisc.Root(), loop, false);
     std::string loopBytes = ReadAll(loop);
     int pointedBack = 0;
-    const std::string joliet("\0L\0O\0O\0P", 8);
-    for (std::size_t descriptor = 16 * 2048;
-         descriptor + 2048 <= loopBytes.size() && static_cast<unsigned char>(loopBytes[descriptor]) != 255;
-         descriptor += 2048) {
-        if (loopBytes[descriptor] != 1 && loopBytes[descriptor] != 2)
-            continue;
-        const std::string rootExtent = loopBytes.substr(descriptor + 156 + 2, 8);
-        std::size_t record =
-            (static_cast<unsigned char>(rootExtent[0]) | static_cast<unsigned char>(rootExtent[1]) << 8 |
-             static_cast<unsigned char>(rootExtent[2]) << 16) *
-            std::size_t{2048};
-        while (record < loopBytes.size() && loopBytes[record] != 0) {
-            const std::string name = loopBytes.substr(record + 33, static_cast<unsigned char>(loopBytes[record + 32]));
-            if (name == "LOOP" || name == joliet) {
-                loopBytes.replace(record + 2, 8, rootExtent);
-                ++pointedBack;
-            }
-            record += static_cast<unsigned char>(loopBytes[record]);
+    for (const IsoFolder& folder : IsoFolders(loopBytes)) {
+        if (folder.name == "LOOP") {
+            PointFolderAt(loopBytes, folder.record, folder.root);
+            ++pointedBack;
         }
     }
     ASSERT_EQ(pointedBack, 2);
     WriteAll(loop, loopBytes);
     EXPECT_FALSE(DiscRoot::Open(loop, temp.CurrentDir(), error));
     EXPECT_EQ(error, "the disc image cannot be read: Directory structure contains loop");
+
+    // An image whose folders the ISO reader goes round endlessly (found
+    // by fuzzing): it is refused once it has listed more entries than its
+    // bytes could hold, not after a million of them.
+    const fs::path repeating = fs::path(DISC_IMAGE_TESTDATA_DIR) / "repeating-folders.iso";
+    EXPECT_FALSE(DiscRoot::Open(repeating, temp.CurrentDir(), error));
+    EXPECT_EQ(error, "the disc image cannot be read: it lists more entries than its " +
+                         std::to_string(fs::file_size(repeating)) + " bytes can hold");
 
     const fs::path text = temp.Base() / "notes.iso";
     WriteAll(text, "not an image");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +113,105 @@ inline int RewriteClaimedSize(std::string& zip, const std::string& name, std::ui
         }
     }
     return rewritten;
+}
+
+// A folder's record in an ISO image: its name (Joliet's UTF-16 read by its
+// low bytes), where the record stands and where its tree's root record
+// stands, both as offsets into the image.
+struct IsoFolder {
+    std::string name;
+    std::size_t record;
+    std::size_t root;
+};
+
+// Every folder record of the primary and the Joliet tree, outermost first.
+inline std::vector<IsoFolder> IsoFolders(const std::string& iso)
+{
+    constexpr std::size_t kSector = 2048;
+    const auto byte = [&iso](std::size_t at) { return at < iso.size() ? static_cast<unsigned char>(iso[at]) : 0u; };
+    const auto le32 = [&byte](std::size_t at) {
+        return std::size_t{byte(at)} | std::size_t{byte(at + 1)} << 8 | std::size_t{byte(at + 2)} << 16 |
+               std::size_t{byte(at + 3)} << 24;
+    };
+    std::vector<IsoFolder> folders;
+    for (std::size_t descriptor = 16 * kSector; byte(descriptor) != 255 && descriptor < iso.size();
+         descriptor += kSector) {
+        if (byte(descriptor) != 1 && byte(descriptor) != 2)
+            continue;
+        const bool joliet = byte(descriptor) == 2;
+        const std::size_t root = descriptor + 156;
+        std::vector<std::size_t> folderRecords{root};
+        for (std::size_t next = 0; next < folderRecords.size() && next < 10'000; ++next) {
+            const std::size_t start = le32(folderRecords[next] + 2) * kSector;
+            const std::size_t end = std::min(iso.size(), start + le32(folderRecords[next] + 10));
+            for (std::size_t record = start; record < end;) {
+                const std::size_t length = byte(record);
+                if (length == 0) {  // records do not cross sectors: on to the next one
+                    record = (record / kSector + 1) * kSector;
+                    continue;
+                }
+                const std::size_t nameLength = byte(record + 32);
+                const bool self = nameLength == 1 && byte(record + 33) <= 1;  // "." and ".."
+                if ((byte(record + 25) & 2) != 0 && !self) {
+                    std::string name;
+                    for (std::size_t i = joliet ? 1 : 0; i < nameLength; i += joliet ? 2 : 1)
+                        name += static_cast<char>(byte(record + 33 + i));
+                    folders.push_back({name, record, root});
+                    folderRecords.push_back(record);
+                }
+                record += length;
+            }
+        }
+    }
+    return folders;
+}
+
+// Points a folder's record at the bytes of another folder's (their extent
+// and size), as a damaged image may.
+inline void PointFolderAt(std::string& iso, std::size_t record, std::size_t target)
+{
+    iso.replace(record + 2, 16, iso.substr(target + 2, 16));
+}
+
+// One entry of a ZIP archive written byte by byte, for the methods the
+// archive writer does not offer: `packed` goes in as it is.
+struct RawZipEntry {
+    std::string name;
+    std::uint16_t method;  // 0 stored, 12 bzip2, 14 LZMA, 95 XZ
+    std::uint16_t flags;   // bit 1 with LZMA: the stream ends with a marker
+    std::string packed;
+    std::string plain;  // what the entry unpacks to: its size and CRC
+};
+
+inline std::string RawZip(const std::vector<RawZipEntry>& entries)
+{
+    const auto le = [](std::uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    const auto crc32 = [](const std::string& bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const char c : bytes) {
+            crc ^= static_cast<unsigned char>(c);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::string zip, directory;
+    for (const RawZipEntry& e : entries) {
+        // version needed, flags, method, time, date, CRC, packed and plain sizes, name length
+        const std::string common = le(63, 2) + le(e.flags, 2) + le(e.method, 2) + le(0, 4) + le(crc32(e.plain), 4) +
+                                   le(e.packed.size(), 4) + le(e.plain.size(), 4) + le(e.name.size(), 2);
+        directory += "PK\x01\x02" + le(63, 2) + common + le(0, 2 + 2 + 2 + 2 + 4) + le(zip.size(), 4) + e.name;
+        zip += "PK\x03\x04" + common + le(0, 2) + e.name + e.packed;
+    }
+    const std::size_t at = zip.size();
+    zip += directory + "PK\x05\x06" + le(0, 4) + le(entries.size(), 2) + le(entries.size(), 2) +
+           le(directory.size(), 4) + le(at, 4) + le(0, 2);
+    return zip;
 }
 
 inline std::string ReadAll(const std::filesystem::path& file)
