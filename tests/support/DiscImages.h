@@ -205,7 +205,9 @@ inline std::string RawZip(const std::vector<RawZipEntry>& entries)
         // version needed, flags, method, time, date, CRC, packed and plain sizes, name length
         const std::string common = le(63, 2) + le(e.flags, 2) + le(e.method, 2) + le(0, 4) + le(crc32(e.plain), 4) +
                                    le(e.packed.size(), 4) + le(e.plain.size(), 4) + le(e.name.size(), 2);
-        directory += "PK\x01\x02" + le(63, 2) + common + le(0, 2 + 2 + 2 + 2 + 4) + le(zip.size(), 4) + e.name;
+        // then no extra field, comment, disk number nor attributes
+        const std::string none(2 + 2 + 2 + 2 + 4, '\0');
+        directory += "PK\x01\x02" + le(63, 2) + common + none + le(zip.size(), 4) + e.name;
         zip += "PK\x03\x04" + common + le(0, 2) + e.name + e.packed;
     }
     const std::size_t at = zip.size();
