@@ -89,8 +89,12 @@ uint64_t LittleEndian(const uint8_t* bytes, int count)
 // reads a folder ahead whole, into a buffer allocated at the folder's
 // claimed size before a byte of it is read, and holds folders only to the
 // claimed size of the volume. So the volume and its root folders may claim
-// no more than the image holds (the reader refuses a cut image later on
-// anyway), and no folder read can ask for more memory than that.
+// little more than the image holds, and no folder read can ask for much
+// more memory than that. "Little more": a copy of a disc may lack the
+// padding that ends the volume (300 KB of zeros) or a disc's last sectors,
+// and reads well without them.
+constexpr uint64_t kIsoMissingTailBytes = 1024 * 1024;
+
 bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
 {
     constexpr std::size_t kMaxDescriptors = 64;
@@ -106,7 +110,7 @@ bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
         // and hold the root folder's record at 156, its size at 10 in it.
         const uint64_t volume = LittleEndian(&d[80], 4) * LittleEndian(&d[128], 2);
         const uint64_t root = LittleEndian(&d[156 + 10], 4);
-        if (std::max(volume, root) > imageBytes) {
+        if (std::max(volume, root) > imageBytes + kIsoMissingTailBytes) {
             error = "its volume claims " + std::to_string(std::max(volume, root)) + " bytes, the image holds " +
                     std::to_string(imageBytes);
             return false;

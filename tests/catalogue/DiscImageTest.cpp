@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
@@ -297,13 +296,21 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
 
     // What the volume and its root claim is held to what the file holds.
     std::string error;
-    for (const auto& [name, claim, holds] : {std::tuple{"c.iso", std::size_t{1} << 31, isoBytes.size()},
-                                             std::tuple{"d.iso", std::size_t{1800} << 20, isoBytes.size()},
-                                             std::tuple{"cut.iso", isoBytes.size(), isoBytes.size() - 2048 * 160}}) {
+    for (const auto& [name, claim] :
+         {std::pair{"c.iso", std::size_t{1} << 31}, std::pair{"d.iso", std::size_t{1800} << 20}}) {
         EXPECT_FALSE(DiscRoot::Open(temp.Base() / name, temp.CurrentDir(), error));
         EXPECT_EQ(error, "the disc image cannot be read: its volume claims " + std::to_string(claim) +
-                             " bytes, the image holds " + std::to_string(holds));
+                             " bytes, the image holds " + std::to_string(isoBytes.size()));
     }
+    // A copy without the zeros that pad the volume's end reads as a whole
+    // one does.
+    const std::size_t padding = isoBytes.size() - isoBytes.find_last_not_of('\0') / 2048 * 2048 - 2048;
+    ASSERT_GE(padding, 100 * 2048u);
+    const fs::path unpadded = temp.Base() / "unpadded.iso";
+    WriteAll(unpadded, isoBytes.substr(0, isoBytes.size() - padding));
+    const std::optional<DiscRoot> unpaddedDisc = DiscRoot::Open(unpadded, temp.CurrentDir(), error);
+    ASSERT_TRUE(unpaddedDisc) << error;
+    EXPECT_EQ(LoadLines(*unpaddedDisc, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
 
     // A folder whose directory record points back at the root, in every
     // tree of names (primary and Joliet): the folders would never end.
