@@ -211,10 +211,7 @@ TEST(DiscImageLimits, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
     // ZIP's LZMA header: the coder's version, the size of its properties,
     // then lc/lp/pb and the dictionary's size.
     const auto lzma = [&](std::uint32_t dictionary) {
-        std::string header("\x09\x14\x05\x00\x5D", 5);
-        for (int i = 0; i < 4; ++i)
-            header += static_cast<char>(dictionary >> (8 * i));
-        return header + lzmaStream;
+        return std::string("\x09\x14\x05\x00\x5D", 5) + LittleEndianBytes(dictionary, 4) + lzmaStream;
     };
     // `text` as an XZ stream: one LZMA2 block, CRC32 check, 4 KB dictionary.
     const std::string xz(
@@ -265,10 +262,7 @@ TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
     // The ISO with a little-endian field of the primary volume descriptor
     // rewritten: the reader would allocate what these claim.
     const auto claiming = [&isoBytes](std::size_t field, std::uint32_t value) {
-        std::string bytes = isoBytes;
-        for (int i = 0; i < 4; ++i)
-            bytes[16 * 2048 + field + i] = static_cast<char>(value >> (8 * i));
-        return bytes;
+        return std::string(isoBytes).replace(16 * 2048 + field, 4, LittleEndianBytes(value, 4));
     };
 
     const struct {

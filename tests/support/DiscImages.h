@@ -95,13 +95,22 @@ inline void ZipFolder(const std::filesystem::path& folder, const std::filesystem
     MakeZip(zip, entries);
 }
 
+// `value` as `count` bytes, lowest first, as ZIP and ISO 9660 write numbers
+// (`count` at most 8).
+inline std::string LittleEndianBytes(std::uint64_t value, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += static_cast<char>(value >> (8 * i));
+    return out;
+}
+
 // Rewrites the size a ZIP archive claims for an entry's inflated bytes, in
 // its local header and in the central directory; the number of fields
 // rewritten (2 when the entry was found).
 inline int RewriteClaimedSize(std::string& zip, const std::string& name, std::uint32_t size)
 {
-    const std::string field{static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
-                            static_cast<char>(size >> 24)};
+    const std::string field = LittleEndianBytes(size, 4);
     int rewritten = 0;
     for (std::size_t at = zip.find(name); at != std::string::npos; at = zip.find(name, at + 1)) {
         if (at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0) {
@@ -185,12 +194,7 @@ struct RawZipEntry {
 
 inline std::string RawZip(const std::vector<RawZipEntry>& entries)
 {
-    const auto le = [](std::uint64_t value, int bytes) {
-        std::string out;
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>(value >> (8 * i));
-        return out;
-    };
+    const auto le = LittleEndianBytes;
     const auto crc32 = [](const std::string& bytes) {
         std::uint32_t crc = 0xFFFFFFFFu;
         for (const char c : bytes) {
