@@ -82,10 +82,23 @@ std::string Cp1251ToUtf8(const std::string& bytes)
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        AppendUtf8(out, b < 0x80 ? char32_t{b} : kHighHalf[b - 0x80]);
+        AppendUtf8(out, Cp1251CodePoint(static_cast<unsigned char>(c)));
     }
     return out;
+}
+
+char32_t Cp1251CodePoint(unsigned char byte)
+{
+    return byte < 0x80 ? char32_t{byte} : kHighHalf[byte - 0x80];
+}
+
+char Cp1251ByteOf(char32_t codePoint)
+{
+    if (codePoint < 0x80)
+        return static_cast<char>(codePoint);
+    const auto& table = ReverseTable();
+    const auto it = table.find(codePoint);
+    return it == table.end() ? '?' : it->second;
 }
 
 std::string Utf8ToCp1251(const std::string& utf8)
@@ -97,12 +110,8 @@ std::string Utf8ToCp1251(const std::string& utf8)
         char32_t cp = 0;
         if (!DecodeUtf8(utf8, pos, cp)) {
             out += '?';
-        } else if (cp < 0x80) {
-            out += static_cast<char>(cp);
         } else {
-            const auto& table = ReverseTable();
-            const auto it = table.find(cp);
-            out += it == table.end() ? '?' : it->second;
+            out += Cp1251ByteOf(cp);
         }
     }
     return out;

@@ -5,6 +5,12 @@
 // Windows-1251 bytes to UTF-8, for showing disc text and naming host files.
 std::string Cp1251ToUtf8(const std::string& bytes);
 
+// The code point one Windows-1251 byte stands for.
+char32_t Cp1251CodePoint(unsigned char byte);
+
+// The byte of a code point that Cp1251CodePoint gives; '?' for any other.
+char Cp1251ByteOf(char32_t codePoint);
+
 // UTF-8 to Windows-1251; characters outside the code page become '?'.
 std::string Utf8ToCp1251(const std::string& utf8);
 

@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "catalogue/Cp1251.h"
-#include "platform/ListOrder.h"
+#include "catalogue/ListOrder.h"
 
 namespace platform {
 
@@ -26,9 +26,24 @@ public:
     }
 };
 
+// Every Windows-1251 byte shows as a character of its own, so the text gives
+// the name's bytes back exactly.
 std::string BytesOf(const QListWidgetItem* item)
 {
-    return item->data(ListControl::kBytesRole).toByteArray().toStdString();
+    const QString text = item->text();
+    std::string bytes(static_cast<std::size_t>(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[static_cast<std::size_t>(i)] = Cp1251ByteOf(text[i].unicode());
+    return bytes;
+}
+
+QString ShownText(const std::string& name)
+{
+    QString text(static_cast<qsizetype>(name.size()), Qt::Uninitialized);
+    for (std::size_t i = 0; i < name.size(); ++i)
+        text[static_cast<qsizetype>(i)] =
+            QChar(static_cast<char16_t>(Cp1251CodePoint(static_cast<unsigned char>(name[i]))));
+    return text;
 }
 
 }  // namespace
@@ -46,14 +61,13 @@ ListControl::ListControl(QWidget* parent) : QListWidget(parent)
 
 void ListControl::SetItems(const std::vector<std::string>& names)
 {
-    std::vector<std::string> sorted = names;
-    std::stable_sort(sorted.begin(), sorted.end(), ListNameLess);
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(names.size()));
+    for (std::size_t index : ListOrderOf(names))
+        texts << ShownText(names[index]);
     clear();
-    for (const std::string& name : sorted) {
-        auto* item = new QListWidgetItem(QString::fromStdString(Cp1251ToUtf8(name)));
-        item->setData(kBytesRole, QByteArray::fromStdString(name));
-        addItem(item);
-    }
+    // One insertion for the whole list, as the widget's own addItems makes.
+    addItems(texts);
 }
 
 void ListControl::AddItem(const std::string& name)
@@ -61,9 +75,7 @@ void ListControl::AddItem(const std::string& name)
     int row = 0;
     while (row < count() && !ListNameLess(name, BytesOf(item(row))))
         ++row;
-    auto* entry = new QListWidgetItem(QString::fromStdString(Cp1251ToUtf8(name)));
-    entry->setData(kBytesRole, QByteArray::fromStdString(name));
-    insertItem(row, entry);
+    insertItem(row, ShownText(name));
 }
 
 std::vector<std::string> ListControl::ItemBytes() const

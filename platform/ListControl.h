@@ -18,8 +18,6 @@ namespace platform {
 class ListControl : public QListWidget {
     Q_OBJECT
 public:
-    static constexpr int kBytesRole = Qt::UserRole;
-
     explicit ListControl(QWidget* parent = nullptr);
 
     // Replaces all items at once; nothing is selected afterwards.

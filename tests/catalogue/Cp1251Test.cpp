@@ -57,3 +57,12 @@ TEST(Cp1251Test, LowerCaseOfLatinAndCyrillicLetters)
 }
 
 }  // namespace
+
+TEST(Cp1251Test, EveryByteComesBackFromItsCodePoint)
+{
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        EXPECT_EQ(static_cast<unsigned char>(Cp1251ByteOf(Cp1251CodePoint(byte))), byte) << b;
+    }
+    EXPECT_EQ(Cp1251ByteOf(U'\u4E2D'), '?');
+}

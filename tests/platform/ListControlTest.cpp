@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "platform/ListControl.h"
-#include "platform/ListOrder.h"
 #include "platform/ShellFont.h"
 #include "support/QtPrinters.h"
 
