@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "catalogue/CodePages.h"
 #include "catalogue/Cp1251.h"
 
 namespace fs = std::filesystem;
@@ -135,27 +136,6 @@ bool ZipMethodIsRead(const char* formatName)
     return false;
 }
 
-bool IsUtf8(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // A name the image gives (an entry's, or a hard link's target) as UTF-8
 // components; nothing for a name that is missing, or would climb out with "..".
 // `utf8` is libarchive's UTF-8 form of the name where it could make one.
@@ -167,7 +147,7 @@ std::optional<std::vector<std::string>> Components(const char* utf8, const char*
         return std::nullopt;
     std::string name = raw;
     // A name in no Unicode form is taken as the disc's code page.
-    if (!IsUtf8(name))
+    if (!IsValidUtf8(name))
         name = Cp1251ToUtf8(name);
     if (name.size() > kMaxImagePathBytes)
         return std::nullopt;

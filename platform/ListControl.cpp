@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include "catalogue/CodePages.h"
 #include "catalogue/Cp1251.h"
 #include "catalogue/ListOrder.h"
 
@@ -39,11 +40,8 @@ std::string BytesOf(const QListWidgetItem* item)
 
 QString ShownText(const std::string& name)
 {
-    QString text(static_cast<qsizetype>(name.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < name.size(); ++i)
-        text[static_cast<qsizetype>(i)] =
-            QChar(static_cast<char16_t>(Cp1251CodePoint(static_cast<unsigned char>(name[i]))));
-    return text;
+    const std::u16string text = DecodeCodePage(name, CodePage::Cp1251);
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
