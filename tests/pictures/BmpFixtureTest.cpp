@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Colours.h"
 #include "support/ErrorOf.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
@@ -12,11 +13,7 @@ using picture_tests::Dib;
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+using namespace colours;
 const std::vector<uint32_t> kFourColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 // Left out by run-length data: the first colour of the table.
 constexpr uint32_t kSkipped = kRed;

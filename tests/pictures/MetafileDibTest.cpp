@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Colours.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/MetafileParsing.h"
 
@@ -10,11 +11,7 @@ using picture_tests::Dib;
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+using namespace colours;
 
 struct DibCase {
     const char* name;
