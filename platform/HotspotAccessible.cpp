@@ -1,6 +1,6 @@
 #include "platform/HotspotAccessible.h"
 
-#include "platform/PictureHotspot.h"
+#include <QWidget>
 
 namespace platform {
 
@@ -8,45 +8,44 @@ namespace {
 
 QAccessibleInterface* HotspotFactory(const QString&, QObject* object)
 {
-    if (auto* hotspot = qobject_cast<PictureHotspot*>(object))
-        return new HotspotAccessible(hotspot);
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (auto* hotspot = dynamic_cast<AccessibleHotspot*>(object); widget && hotspot)
+        return new HotspotAccessible(widget, hotspot);
     return nullptr;
 }
 
 }  // namespace
 
-HotspotAccessible::HotspotAccessible(PictureHotspot* hotspot) : QAccessibleWidget(hotspot, QAccessible::Button) {}
-
-PictureHotspot* HotspotAccessible::Hotspot() const
+HotspotAccessible::HotspotAccessible(QWidget* widget, AccessibleHotspot* hotspot)
+    : QAccessibleWidget(widget, QAccessible::Button), hotspot_(hotspot)
 {
-    return static_cast<PictureHotspot*>(widget());
 }
 
 QAccessible::Role HotspotAccessible::role() const
 {
-    return Hotspot()->IsClickable() ? QAccessible::Button : QAccessible::Graphic;
+    return hotspot_->IsClickable() ? QAccessible::Button : QAccessible::Graphic;
 }
 
 QString HotspotAccessible::text(QAccessible::Text kind) const
 {
     if (kind == QAccessible::Name) {
-        const QString name = Hotspot()->accessibleName();
-        return name.isEmpty() ? Hotspot()->Hint() : name;
+        const QString name = widget()->accessibleName();
+        return name.isEmpty() ? hotspot_->Hint() : name;
     }
     return QAccessibleWidget::text(kind);
 }
 
 QStringList HotspotAccessible::actionNames() const
 {
-    if (Hotspot()->IsClickable())
+    if (hotspot_->IsClickable())
         return {pressAction()};
     return {};
 }
 
 void HotspotAccessible::doAction(const QString& actionName)
 {
-    if (actionName == pressAction() && Hotspot()->IsClickable())
-        Hotspot()->Click();
+    if (actionName == pressAction() && hotspot_->IsClickable())
+        hotspot_->Click();
 }
 
 void InstallHotspotAccessibility()

@@ -4,14 +4,23 @@
 
 namespace platform {
 
-class PictureHotspot;
+// What assistive technology asks of a picture element (PictureHotspot).
+class AccessibleHotspot {
+public:
+    virtual bool IsClickable() const = 0;
+    virtual const QString& Hint() const = 0;
+    virtual void Click() = 0;
+
+protected:
+    ~AccessibleHotspot() = default;
+};
 
 // How assistive technology sees a picture element: a push button named by its
 // hint (or its accessible name) with a press action when it reacts to clicks,
 // else a graphic.
 class HotspotAccessible : public QAccessibleWidget {
 public:
-    explicit HotspotAccessible(PictureHotspot* hotspot);
+    HotspotAccessible(QWidget* widget, AccessibleHotspot* hotspot);
 
     QAccessible::Role role() const override;
     QString text(QAccessible::Text kind) const override;
@@ -19,10 +28,11 @@ public:
     void doAction(const QString& actionName) override;
 
 private:
-    PictureHotspot* Hotspot() const;
+    AccessibleHotspot* hotspot_;
 };
 
-// Registers the factory for PictureHotspot; safe to call more than once.
+// Registers the factory for every widget that is an AccessibleHotspot; safe
+// to call more than once.
 void InstallHotspotAccessibility();
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include "platform/HintPopup.h"
-#include "platform/HotspotAccessible.h"
 
 namespace platform {
 

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/HotspotAccessible.h"
+
 namespace platform {
 
 class HintPopup;
@@ -17,7 +19,7 @@ class HintPopup;
 // plain picture. With one it takes the focus from the keyboard (Tab, never a
 // click): Enter and Space click it, a focus ring shows once the keyboard
 // brought or used the focus, and the hint shows under it after the same pause.
-class PictureHotspot : public QWidget {
+class PictureHotspot : public QWidget, public AccessibleHotspot {
     Q_OBJECT
 public:
     static constexpr int kHintPauseMs = 500;
@@ -33,13 +35,13 @@ public:
 
     // An empty hint shows no hint window.
     void SetHint(const QString& hint);
-    const QString& Hint() const { return hint_; }
+    const QString& Hint() const override { return hint_; }
 
     // Called on a click (press and release of the left button inside).
     void SetOnClick(std::function<void()> handler);
-    bool IsClickable() const { return static_cast<bool>(onClick_); }
+    bool IsClickable() const override { return static_cast<bool>(onClick_); }
     // What a click does; also the press action offered to assistive tools.
-    void Click();
+    void Click() override;
 
     // Whether the focus ring is drawn now.
     bool ShowsFocusRing() const { return hasFocus() && focusRing_; }
