@@ -546,8 +546,9 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
         << "no screenshot window titled Card Tower";
     EXPECT_EQ(shot->geometry.width, 320);
     EXPECT_EQ(shot->geometry.height, 240);
-    EXPECT_EQ(shot->geometry.x, main_.x);
-    EXPECT_EQ(shot->geometry.y, main_.y);
+    // Placed as a window: a window manager's frame, if any, at the corner.
+    EXPECT_EQ(shot->frame.x, main_.x);
+    EXPECT_EQ(shot->frame.y, main_.y);
     const Shot picture = e2e::LoadBmp24(SAMPLE_DISC_DIR "/images/cardtower.bmp");
     EXPECT_TRUE(e2e::WaitUntil([&] { return x_.Capture(shot->geometry).pixels == picture.pixels; }, 10s))
         << "the screenshot window does not show cardtower.bmp";
