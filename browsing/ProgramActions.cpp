@@ -9,6 +9,7 @@
 #include "browsing/ShellOpener.h"
 #include "browsing/State.h"
 #include "catalogue/CategoryTree.h"
+#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"

@@ -6,6 +6,7 @@
 #include "browsing/MainView.h"
 #include "browsing/ShellOpener.h"
 #include "browsing/State.h"
+#include "catalogue/DiscPaths.h"
 #include "catalogue/Lookups.h"
 
 MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)

@@ -9,6 +9,7 @@
 
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscImage.h"
+#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
@@ -18,9 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kCollPath = "\\Coll";
-const std::string kImagesPath = "\\images";
 
 std::string Shown(const std::string& cp1251)
 {
@@ -142,8 +140,8 @@ private:
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
                 Shown(program.installError));
         } else if (!program.installer) {
-            const std::string coll = Shown("\\Coll\\" + program.target);
-            const std::string series3 = Shown("\\Coll\\Series3\\" + program.target);
+            const std::string coll = Shown(kCollDir + program.target);
+            const std::string series3 = Shown(kSeries3CollDir + program.target);
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
                 list.platform == 2 ? "no installer: neither " + series3 + " nor " + coll + " exists"
                                    : "no installer: " + coll + " does not exist");
@@ -260,10 +258,10 @@ private:
         const fs::path screenDir = disc_.HostPath(kOldSoftScreenDir);
         std::vector<fs::path> files;
         // Installers: everything under \Coll but the index and the old software.
-        Scan(disc_.HostPath(kCollPath), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
+        Scan(disc_.HostPath(kCollDir), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
         // Without its index, what a folder's files are for cannot be told.
         if (walk_.indexError.empty())
-            Scan(disc_.HostPath(kImagesPath), {}, false, true, files);
+            Scan(disc_.HostPath(kImagesDir), {}, false, true, files);
         // Old software: its folders and their screenshots.
         if (walk_.oldIndexError.empty()) {
             Scan(oldDir, {Key(screenDir), Key(disc_.HostPath(kOldSoftIndexPath))}, true, false, files);
