@@ -515,6 +515,18 @@ TEST_F(CommandLineEndToEnd, AStartupFailureIsShownInABoxWhenNoTerminalReadsIt)
     const ssize_t got = read(terminal, said.data(), said.size());
     said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     EXPECT_NE(said.find(damaged.string()), std::string::npos) << said;
+    program_.reset();
+
+    // On a terminal, but launched by the desktop from the shell's entry
+    // (a session started from a console hands its terminal down): a box.
+    setenv("GIO_LAUNCHED_DESKTOP_FILE", "/usr/share/applications/" DISCSHELL_APP_ID ".desktop", 1);
+    program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{damaged.string()}, cwd,
+                                                     work_ / "bin", out, terminalPath);
+    unsetenv("GIO_LAUNCHED_DESKTOP_FILE");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = Window(IsErrorBox)).has_value(); }, 60s))
+        << "no box for a launch from the desktop entry";
+    PressOver(*box, XK_Return);
+    EXPECT_EQ(program_->WaitForExit(60s), 2);
     close(terminal);
 }
 
