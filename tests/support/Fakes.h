@@ -209,8 +209,8 @@ public:
 class FakeShell : public ShellOpener {
 public:
     std::vector<std::string> opened;
-    std::vector<OpenTarget> kinds;    // of each target in `opened`
-    std::vector<TargetPlace> places;  // of each target in `opened`
+    std::vector<OpenTarget> kinds;       // of each target in `opened`
+    std::vector<TargetPlace> places;     // of each target in `opened`
     std::function<void()> whileOpening;  // run inside each Open, if set
     void Open(const std::string& target, OpenTarget kind, TargetPlace place) override
     {
