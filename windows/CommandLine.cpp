@@ -30,6 +30,7 @@
 #include "platform/EngineEnvironment.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuietMessages.h"
+#include "windows/Artwork.h"
 
 namespace fs = std::filesystem;
 
@@ -351,9 +352,8 @@ DiscChoice ChooseDisc(const fs::path& currentDir)
     DiscChoice choice;
     choice.root = asked.root->lexically_normal();
     choice.imagePicked = asked.image;
-    choice.files = FolderFiles();
-    if (asked.image)
-        choice.files = nullptr;
+    // A picked image is opened by the program started again on it.
+    choice.files = asked.image ? nullptr : FolderFiles();
     return choice;
 }
 
@@ -392,6 +392,7 @@ int ReportStartupFailure(int argc, char** argv, const std::string& program, cons
         platform::PrepareWebEngine();
         platform::RouteSetUpMessages();
         made = std::make_unique<QApplication>(argc, argv);
+        QApplication::setWindowIcon(ArtworkIcon());
         platform::InstallQtTranslations(*made);
     }
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
