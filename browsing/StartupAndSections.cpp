@@ -114,5 +114,5 @@ void MainFormLogic::Image6Click()
 
 void MainFormLogic::Image7Click()
 {
-    shell_.Open(webAddress_, OpenTarget::WebAddress);
+    shell_.Open(webAddress_, OpenTarget::WebAddress, TargetPlace::Disc);
 }
