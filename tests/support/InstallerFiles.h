@@ -219,20 +219,29 @@ constexpr uint32_t kDirectFileStore = 0x10000037;
 constexpr uint32_t kMultiBitmap = 0x10000042;
 constexpr uint32_t kAppInfo = 0x1000006A;
 
-inline Bytes MultiBitmapFile(const std::vector<BitmapSpec>& bitmaps)
+// A multi-bitmap file of bitmaps already stored (BitmapBytes).
+inline Bytes MultiBitmapFileOf(const std::vector<Bytes>& stored)
 {
     Bytes out = Uids(kDirectFileStore, kMultiBitmap, 0);
     Put32(out, 0);  // the list's place, set below
     std::vector<uint32_t> offsets;
-    for (const BitmapSpec& bitmap : bitmaps) {
+    for (const Bytes& bitmap : stored) {
         offsets.push_back(static_cast<uint32_t>(out.size()));
-        Append(out, BitmapBytes(bitmap));
+        Append(out, bitmap);
     }
     Set32(out, 16, static_cast<uint32_t>(out.size()));
     Put32(out, static_cast<uint32_t>(offsets.size()));
     for (uint32_t offset : offsets)
         Put32(out, offset);
     return out;
+}
+
+inline Bytes MultiBitmapFile(const std::vector<BitmapSpec>& bitmaps)
+{
+    std::vector<Bytes> stored;
+    for (const BitmapSpec& bitmap : bitmaps)
+        stored.push_back(BitmapBytes(bitmap));
+    return MultiBitmapFileOf(stored);
 }
 
 // A picture and its mask: 0 (black) in the mask shows the pixel.
