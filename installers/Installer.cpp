@@ -235,7 +235,7 @@ private:
                                           Hex(crc, 4) + ")");
     }
 
-    const Reader& file_;
+    const Reader file_;
     const int depth_;
     int& embeddedLeft_;
     Installer installer_;
