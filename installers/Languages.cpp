@@ -1,0 +1,159 @@
+#include "installers/Languages.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+#include "catalogue/Cp1251.h"
+
+namespace installers {
+
+namespace {
+
+struct Language {
+    uint16_t code;
+    const char* shortCode;
+    const char* locale;
+    int codePage;
+};
+
+// Codes 1..0x62 of the handhelds' language enumeration.
+constexpr Language kLanguages[] = {
+    {0x01, "EN", "en_GB", 1252}, {0x02, "FR", "fr_FR", 1252}, {0x03, "GE", "de_DE", 1252},  {0x04, "SP", "es_ES", 1252},
+    {0x05, "IT", "it_IT", 1252}, {0x06, "SW", "sv_SE", 1252}, {0x07, "DA", "da_DK", 1252},  {0x08, "NO", "nb_NO", 1252},
+    {0x09, "FI", "fi_FI", 1252}, {0x0A, "AM", "en_US", 1252}, {0x0B, "SF", "fr_CH", 1252},  {0x0C, "SG", "de_CH", 1252},
+    {0x0D, "PO", "pt_PT", 1252}, {0x0E, "TU", "tr_TR", 1254}, {0x0F, "IC", "is_IS", 1252},  {0x10, "RU", "ru_RU", 1251},
+    {0x11, "HU", "hu_HU", 1250}, {0x12, "DU", "nl_NL", 1252}, {0x13, "BL", "nl_BE", 1252},  {0x14, "AU", "en_AU", 1252},
+    {0x15, "BF", "fr_BE", 1252}, {0x16, "AS", "de_AT", 1252}, {0x17, "NZ", "en_NZ", 1252},  {0x18, "IF", "fr", 1252},
+    {0x19, "CS", "cs_CZ", 1250}, {0x1A, "SK", "sk_SK", 1250}, {0x1B, "PL", "pl_PL", 1250},  {0x1C, "SL", "sl_SI", 1250},
+    {0x1D, "TC", "zh_TW", 1252}, {0x1E, "HK", "zh_HK", 1252}, {0x1F, "ZH", "zh_CN", 1252},  {0x20, "JA", "ja_JP", 1252},
+    {0x21, "TH", "th_TH", 1252}, {0x22, "AF", "af_ZA", 1252}, {0x23, "SQ", "sq_AL", 1250},  {0x24, "AH", "am_ET", 1252},
+    {0x25, "AR", "ar", 1252},    {0x26, "HY", "hy_AM", 1252}, {0x27, "TL", "fil_PH", 1252}, {0x28, "BE", "be_BY", 1251},
+    {0x29, "BN", "bn", 1252},    {0x2A, "BG", "bg_BG", 1251}, {0x2B, "MY", "my_MM", 1252},  {0x2C, "CA", "ca_ES", 1252},
+    {0x2D, "HR", "hr_HR", 1250}, {0x2E, "CE", "en_CA", 1252}, {0x2F, "IE", "en", 1252},     {0x30, "SA", "en_ZA", 1252},
+    {0x31, "ET", "et_EE", 1257}, {0x32, "FA", "fa_IR", 1252}, {0x33, "CF", "fr_CA", 1252},  {0x34, "GD", "gd_GB", 1252},
+    {0x35, "KA", "ka_GE", 1252}, {0x36, "EL", "el_GR", 1253}, {0x37, "CG", "el_CY", 1253},  {0x38, "GU", "gu_IN", 1252},
+    {0x39, "HE", "he_IL", 1252}, {0x3A, "HI", "hi_IN", 1252}, {0x3B, "IN", "id_ID", 1252},  {0x3C, "GA", "ga_IE", 1252},
+    {0x3D, "SZ", "it_CH", 1252}, {0x3E, "KN", "kn_IN", 1252}, {0x3F, "KK", "kk_KZ", 1251},  {0x40, "KM", "km_KH", 1252},
+    {0x41, "KO", "ko_KR", 1252}, {0x42, "LO", "lo_LA", 1252}, {0x43, "LV", "lv_LV", 1257},  {0x44, "LT", "lt_LT", 1257},
+    {0x45, "MK", "mk_MK", 1251}, {0x46, "MS", "ms_MY", 1252}, {0x47, "ML", "ml_IN", 1252},  {0x48, "MR", "mr_IN", 1252},
+    {0x49, "MO", "ro_MD", 1250}, {0x4A, "MN", "mn_MN", 1251}, {0x4B, "NN", "nn_NO", 1252},  {0x4C, "BP", "pt_BR", 1252},
+    {0x4D, "PA", "pa", 1252},    {0x4E, "RO", "ro_RO", 1250}, {0x4F, "SR", "sr", 1251},     {0x50, "SI", "si_LK", 1252},
+    {0x51, "SO", "so_SO", 1252}, {0x52, "OS", "es", 1252},    {0x53, "LS", "es_419", 1252}, {0x54, "SH", "sw", 1252},
+    {0x55, "FS", "sv_FI", 1252}, {0x57, "TA", "ta_IN", 1252}, {0x58, "TE", "te_IN", 1252},  {0x59, "BO", "bo", 1252},
+    {0x5A, "TI", "ti", 1252},    {0x5B, "CT", "tr_CY", 1254}, {0x5C, "TK", "tk_TM", 1252},  {0x5D, "UK", "uk_UA", 1251},
+    {0x5E, "UR", "ur", 1252},    {0x60, "VI", "vi_VN", 1252}, {0x61, "CY", "cy_GB", 1252},  {0x62, "ZU", "zu_ZA", 1252},
+};
+
+const Language* Find(uint16_t code)
+{
+    for (const Language& language : kLanguages)
+        if (language.code == code)
+            return &language;
+    return nullptr;
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+std::string Utf16ToUtf8(const std::string& bytes)
+{
+    std::string out;
+    const size_t units = bytes.size() / 2;
+    auto unit = [&](size_t i) {
+        return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    };
+    for (size_t i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+            AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            AppendUtf8(out, kReplacement);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    if (bytes.size() % 2 != 0)
+        AppendUtf8(out, kReplacement);
+    return out;
+}
+
+// An 8-bit code page to UTF-8 through iconv, one byte at a time where a byte
+// has no character, so one bad byte costs one character.
+std::string CodePageToUtf8(const std::string& bytes, int codePage)
+{
+    const std::string name = "WINDOWS-" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return Cp1251ToUtf8(bytes);  // glibc always has these; never leave a name unshown
+    std::string out;
+    char buffer[8];
+    for (char c : bytes) {
+        char* in = &c;
+        size_t inLeft = 1;
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+            AppendUtf8(out, kReplacement);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            out.append(buffer, outPtr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string LanguageShortCode(uint16_t language)
+{
+    const Language* found = Find(language);
+    return found ? found->shortCode : "";
+}
+
+std::string LanguageLocale(uint16_t language)
+{
+    const Language* found = Find(language);
+    return found ? found->locale : "";
+}
+
+int LanguageCodePage(uint16_t language)
+{
+    const Language* found = Find(language);
+    return found ? found->codePage : 1252;
+}
+
+std::string ToUtf8(const Text& text, uint16_t language)
+{
+    if (text.utf16)
+        return Utf16ToUtf8(text.bytes);
+    const int codePage = LanguageCodePage(language);
+    // The project's one Windows-1251 table stays the home of Cyrillic text.
+    if (codePage == 1251)
+        return Cp1251ToUtf8(text.bytes);
+    return CodePageToUtf8(text.bytes, codePage);
+}
+
+}  // namespace installers
