@@ -1,12 +1,9 @@
 #include "installers/Languages.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
 #include <string_view>
 
-#include "catalogue/Cp1251.h"
+#include "catalogue/CodePages.h"
 
 namespace installers {
 
@@ -55,25 +52,6 @@ const Language* Find(uint16_t code)
     return nullptr;
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 constexpr char32_t kReplacement = 0xFFFD;
 
 std::string Utf16ToUtf8(const std::string& bytes)
@@ -99,29 +77,27 @@ std::string Utf16ToUtf8(const std::string& bytes)
     return out;
 }
 
-// An 8-bit code page to UTF-8 through iconv, one byte at a time where a byte
-// has no character, so one bad byte costs one character.
-std::string CodePageToUtf8(const std::string& bytes, int codePage)
+CodePage WindowsCodePage(int number)
 {
-    const std::string name = "WINDOWS-" + std::to_string(codePage);
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return Cp1251ToUtf8(bytes);  // glibc always has these; never leave a name unshown
-    std::string out;
-    char buffer[8];
-    for (char c : bytes) {
-        char* in = &c;
-        size_t inLeft = 1;
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-            AppendUtf8(out, kReplacement);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        } else {
-            out.append(buffer, outPtr);
-        }
+    switch (number) {
+    case 1250: return CodePage::Cp1250;
+    case 1251: return CodePage::Cp1251;
+    case 1253: return CodePage::Cp1253;
+    case 1254: return CodePage::Cp1254;
+    case 1257: return CodePage::Cp1257;
+    default: return CodePage::Cp1252;
     }
-    iconv_close(cd);
+}
+
+// A byte its code page leaves unassigned shows as the replacement character
+// rather than as a control character.
+std::string NameToUtf8(const std::string& bytes, CodePage page)
+{
+    const std::u16string text = DecodeCodePage(bytes, page);
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text)
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kReplacement : c);
     return out;
 }
 
@@ -149,11 +125,7 @@ std::string ToUtf8(const Text& text, uint16_t language)
 {
     if (text.utf16)
         return Utf16ToUtf8(text.bytes);
-    const int codePage = LanguageCodePage(language);
-    // The project's one Windows-1251 table stays the home of Cyrillic text.
-    if (codePage == 1251)
-        return Cp1251ToUtf8(text.bytes);
-    return CodePageToUtf8(text.bytes, codePage);
+    return NameToUtf8(text.bytes, WindowsCodePage(LanguageCodePage(language)));
 }
 
 }  // namespace installers
