@@ -36,7 +36,7 @@ namespace {
 
 class NoShell : public ShellOpener {
 public:
-    void Open(const std::string&, OpenTarget) override {}
+    void Open(const std::string&, OpenTarget, TargetPlace) override {}
 };
 
 // Dark pixels of the panel, as the end-to-end tests count page text.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ bool HoldsDisc(const fs::path& folder)
     if (folder.empty())
         return false;
     std::error_code ec;
-    return fs::is_directory(DiscRoot(folder, folder).HostPath("\\Coll"), ec);
+    return fs::is_directory(DiscRoot(folder, folder).HostPath(kCollDir), ec);
 }
 
 std::vector<fs::path> FindDiscs(const DiscSearch& search)

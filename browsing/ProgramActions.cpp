@@ -9,6 +9,7 @@
 #include "browsing/ShellOpener.h"
 #include "browsing/State.h"
 #include "catalogue/CategoryTree.h"
+#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
@@ -61,11 +62,17 @@ void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView
         LoadScreenshot(form2, name, kOldSoftScreenDir + folder + ".jpg");
 }
 
+// What the desktop opens from an image is the shell's copy, not the disc's file.
+TargetPlace PlaceOf(const DiscRoot& disc)
+{
+    return disc.IsImage() ? TargetPlace::PrivateCopy : TargetPlace::Disc;
+}
+
 void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string& name)
 {
     // Old programs have no installer: their folder is opened instead.
     for (const std::string& folder : OldSoftFolders(disc, name))
-        shell.Open(disc.HostCopy(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder);
+        shell.Open(disc.HostCopy(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder, PlaceOf(disc));
 }
 
 }  // namespace
@@ -138,5 +145,5 @@ void MainFormLogic::Image8Click()
     const std::string listPath = CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
     const std::string name = SelectedProgramName(view_);
     if (std::optional<std::string> installer = InstallTarget(disc_, CurrentPlatform, listPath, name))
-        shell_.Open(disc_.HostCopy(*installer).string(), OpenTarget::Installer);
+        shell_.Open(disc_.HostCopy(*installer).string(), OpenTarget::Installer, PlaceOf(disc_));
 }

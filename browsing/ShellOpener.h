@@ -9,10 +9,19 @@ enum class OpenTarget {
     WebAddress,  // an address for a web browser
 };
 
+// Where a target lives: on the disc itself (or the web), or in the shell's
+// private copy out of a disc image, which goes when the shell ends: the user
+// who cannot open it is offered to keep a copy of their own.
+enum class TargetPlace {
+    Disc,
+    PrivateCopy,
+};
+
 // Asks the desktop to open a host file, folder or web address with its
 // associated program. The caller never waits for the outcome.
 class ShellOpener {
 public:
     virtual ~ShellOpener() = default;
-    virtual void Open(const std::string& target, OpenTarget kind) = 0;  // UTF-8 host path or URL
+    // `target` is a UTF-8 host path or URL.
+    virtual void Open(const std::string& target, OpenTarget kind, TargetPlace place) = 0;
 };

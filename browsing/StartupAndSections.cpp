@@ -6,6 +6,7 @@
 #include "browsing/MainView.h"
 #include "browsing/ShellOpener.h"
 #include "browsing/State.h"
+#include "catalogue/DiscPaths.h"
 #include "catalogue/Lookups.h"
 
 MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)
@@ -113,5 +114,5 @@ void MainFormLogic::Image6Click()
 
 void MainFormLogic::Image7Click()
 {
-    shell_.Open(webAddress_, OpenTarget::WebAddress);
+    shell_.Open(webAddress_, OpenTarget::WebAddress, TargetPlace::Disc);
 }

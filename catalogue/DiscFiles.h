@@ -40,6 +40,10 @@ public:
     // cache, made once and removed with the image's view. Nothing when no
     // copy can be made.
     virtual std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const = 0;
+    // The folder of an image whose one top folder holds the disc (an archive
+    // of the disc's folder), which then stands for the image's top; empty
+    // when the disc is the top itself, and for a folder.
+    virtual std::string DiscFolder() const { return {}; }
 };
 
 // The host's file system.

@@ -261,8 +261,11 @@ public:
                 from->second.methodRead = to->second.methodRead;
             }
         }
+        discFolder_ = FolderHoldingTheDisc();
         return true;
     }
+
+    std::string DiscFolder() const override { return discFolder_; }
 
     Kind KindOf(const fs::path& host) const override
     {
@@ -387,6 +390,44 @@ private:
         bool methodRead = true;  // false: packed in a way this reader leaves alone
     };
 
+    static bool IsColl(const std::string& name)
+    {
+        return name.size() == 4 && std::equal(name.begin(), name.end(), "coll", [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+               });
+    }
+
+    bool HoldsColl(const std::string& folder) const
+    {
+        const auto it = nodes_.find(folder);
+        if (it == nodes_.end() || it->second.kind != Kind::Directory)
+            return false;
+        for (const std::string& child : it->second.children) {
+            const auto of = nodes_.find(folder.empty() ? child : folder + "/" + child);
+            if (IsColl(child) && of != nodes_.end() && of->second.kind == Kind::Directory)
+                return true;
+        }
+        return false;
+    }
+
+    // An archive made of the disc's folder ("zip -r disc.zip DISC") holds
+    // the disc one folder down: when the top holds no Coll folder and
+    // exactly one of its folders does, that folder is the disc.
+    std::string FolderHoldingTheDisc() const
+    {
+        if (HoldsColl(""))
+            return {};
+        std::string found;
+        for (const std::string& child : nodes_.at("").children) {
+            if (!HoldsColl(child))
+                continue;
+            if (!found.empty())
+                return {};
+            found = child;
+        }
+        return found;
+    }
+
     // Adds an entry and the directories above it that the image does not
     // list itself. An entry below a file, or a second entry of one name, is
     // left out: the first one stands.
@@ -436,9 +477,12 @@ private:
         return Join(parts, parts.size());
     }
 
+    // A path below the disc's top: the image's, or its one folder that holds the disc.
     const Node* Find(const std::string& inside) const
     {
-        const auto it = nodes_.find(inside);
+        const auto it = nodes_.find(discFolder_.empty() ? inside
+                                    : inside.empty()    ? discFolder_
+                                                        : discFolder_ + "/" + inside);
         return it == nodes_.end() ? nullptr : &it->second;
     }
 
@@ -639,6 +683,7 @@ private:
     const fs::path image_;
     const std::string prefix_;
     std::unordered_map<std::string, Node> nodes_;
+    std::string discFolder_;  // empty: the disc is the image's top
 
     mutable std::mutex readerMutex_;
     mutable Archive reader_;

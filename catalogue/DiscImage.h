@@ -23,7 +23,9 @@
 bool LooksLikeDiscImage(const std::filesystem::path& file);
 
 // The image's files, named below `image` (DiscFiles); paths outside it are
-// the host's. Nothing, with `error` set to what went wrong (for the user,
+// the host's. An image whose top holds no Coll folder but exactly one folder
+// that does (an archive of the disc's folder) has that folder read as its
+// top (DiscFiles::DiscFolder). Nothing, with `error` set to what went wrong (for the user,
 // after the image's name), when the image cannot be read.
 std::shared_ptr<const DiscFiles> OpenDiscImage(const std::filesystem::path& image, std::string& error);
 

@@ -1,3 +1,4 @@
+#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscWalk.h"
 
 #include <unordered_map>

@@ -5,10 +5,6 @@
 
 namespace {
 
-const std::string kImagesDir = "\\images\\";
-const std::string kCollDir = "\\Coll\\";
-const std::string kSeries3CollDir = "\\Coll\\Series3\\";
-
 bool IsBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
@@ -26,16 +22,6 @@ std::string TrimBlanksAndControls(const std::string& text)
 }
 
 }  // namespace
-
-std::string PlatformListDir(int32_t platform)
-{
-    switch (platform) {
-    case 1: return "\\EpocList\\";
-    case 2: return "\\Series3List\\";
-    case 3: return "\\SienaList\\";
-    default: return "";
-    }
-}
 
 std::string CategoryListPath(int32_t platform, const std::string& nodeText)
 {

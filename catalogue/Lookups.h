@@ -5,12 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "TextFile.h"
+#include "catalogue/DiscPaths.h"
+#include "catalogue/TextFile.h"
 
 class DiscRoot;
-
-// "\EpocList\", "\Series3List\", "\SienaList\" for platforms 1, 2, 3; else "".
-std::string PlatformListDir(int32_t platform);
 
 // PlatformListDir(platform) + nodeText + ".txt".
 std::string CategoryListPath(int32_t platform, const std::string& nodeText);
@@ -60,11 +58,3 @@ Lines OldSoftFolders(const DiscRoot& disc, const std::string& name);
 
 // The same, over the old-software index already read.
 Lines OldSoftFoldersIn(const Lines& oldIndex, const std::string& name);
-
-// Fixed paths of the disc.
-inline const std::string kScreenshotIndexPath = "\\coll\\data.txt";
-inline const std::string kOldSoftIndexPath = "\\Coll\\Old\\old.txt";
-inline const std::string kOldSoftDir = "\\Coll\\Old\\";
-inline const std::string kOldSoftScreenDir = "\\Coll\\Old\\screen\\";
-inline const std::string kArticleIndexAddress = "\\articles\\art-00.html";
-inline const std::string kAboutAddress = "\\articles\\about.html";

@@ -9,6 +9,7 @@
 
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscImage.h"
+#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
@@ -18,9 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kCollPath = "\\Coll";
-const std::string kImagesPath = "\\images";
 
 std::string Shown(const std::string& cp1251)
 {
@@ -142,8 +140,8 @@ private:
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
                 Shown(program.installError));
         } else if (!program.installer) {
-            const std::string coll = Shown("\\Coll\\" + program.target);
-            const std::string series3 = Shown("\\Coll\\Series3\\" + program.target);
+            const std::string coll = Shown(kCollDir + program.target);
+            const std::string series3 = Shown(kSeries3CollDir + program.target);
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
                 list.platform == 2 ? "no installer: neither " + series3 + " nor " + coll + " exists"
                                    : "no installer: " + coll + " does not exist");
@@ -260,10 +258,10 @@ private:
         const fs::path screenDir = disc_.HostPath(kOldSoftScreenDir);
         std::vector<fs::path> files;
         // Installers: everything under \Coll but the index and the old software.
-        Scan(disc_.HostPath(kCollPath), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
+        Scan(disc_.HostPath(kCollDir), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
         // Without its index, what a folder's files are for cannot be told.
         if (walk_.indexError.empty())
-            Scan(disc_.HostPath(kImagesPath), {}, false, true, files);
+            Scan(disc_.HostPath(kImagesDir), {}, false, true, files);
         // Old software: its folders and their screenshots.
         if (walk_.oldIndexError.empty()) {
             Scan(oldDir, {Key(screenDir), Key(disc_.HostPath(kOldSoftIndexPath))}, true, false, files);
@@ -379,6 +377,8 @@ void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostre
     if (report.picturesDecoded > 0)
         out << ", " << report.picturesDecoded << " pictures decoded";
     out << ".\n";
+    if (!report.discFolder.empty())
+        out << "The disc is one folder down in the image: " << report.discFolder << "/ is read as its top.\n";
     for (FindingKind kind : kFindingKinds) {
         const std::vector<Finding> findings = report.OfKind(kind);
         if (findings.empty())
@@ -406,6 +406,11 @@ void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostre
     json.BeginObject();
     json.Key("root");
     json.String(root.string());
+    json.Key("discFolder");
+    if (report.discFolder.empty())
+        json.Null();
+    else
+        json.String(report.discFolder);
     json.Key("lists");
     json.Number(static_cast<long long>(report.lists));
     json.Key("programs");
@@ -445,28 +450,53 @@ void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostre
     json.EndObject();
 }
 
+namespace {
+
+// A root that cannot be checked: a line on standard error, or with JSON a
+// report that holds the error instead of findings.
+int CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
+{
+    if (!json) {
+        err << "Cannot check " << root.string() << ": " << why << "\n";
+        return 2;
+    }
+    JsonWriter writer(out);
+    writer.BeginObject();
+    writer.Key("root");
+    writer.String(root.string());
+    writer.Key("error");
+    writer.String(why);
+    writer.EndObject();
+    out << "\n";
+    return 2;
+}
+
+}  // namespace
+
 int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
 {
     std::error_code ec;
     if (fs::is_directory(root, ec)) {
         fs::directory_iterator probe(root, ec);
-        if (ec) {
-            err << "Cannot check " << root.string() << ": " << ec.message() << "\n";
-            return 2;
-        }
+        if (ec)
+            return CannotCheck(root, ec.message(), json, out, err);
+    } else if (!fs::exists(root, ec)) {
+        return CannotCheck(root, "no such folder or file", json, out, err);
     } else if (!fs::is_regular_file(root, ec) || !LooksLikeDiscImage(root)) {
-        err << "Cannot check " << root.string() << ": not a folder or a disc image\n";
-        return 2;
+        return CannotCheck(root, "not a folder or a disc image", json, out, err);
     }
     std::string error;
     const std::optional<DiscRoot> opened = DiscRoot::Open(root, root, error);
-    if (!opened) {
-        err << "Cannot check " << root.string() << ": " << error << "\n";
-        return 2;
-    }
+    if (!opened)
+        return CannotCheck(root, error, json, out, err);
     const DiscRoot& disc = *opened;
+    // A folder without the disc's Coll folder is no disc: the shell would
+    // show nothing from it.
+    if (disc.Files().KindOf(disc.HostPath("\\Coll")) != DiscFiles::Kind::Directory)
+        return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
     const DiscWalk walk = WalkDisc(disc);
-    const CheckReport report = CheckDisc(disc, walk, decodePictures);
+    CheckReport report = CheckDisc(disc, walk, decodePictures);
+    report.discFolder = disc.Files().DiscFolder();
     if (json)
         WriteJsonReport(root, report, out);
     else

@@ -47,6 +47,7 @@ struct CheckReport {
     std::size_t screenshotPairs = 0;
     std::size_t picturesDecoded = 0;
     std::vector<Finding> findings;  // grouped by kind, in kFindingKinds order
+    std::string discFolder;         // the image's folder read as the disc's top (DiscFiles::DiscFolder)
 
     std::vector<Finding> OfKind(FindingKind kind) const;
 };
@@ -66,6 +67,8 @@ void WriteJsonReport(const std::filesystem::path& root, const CheckReport& repor
 
 // Walks and checks the disc at `root` and writes the report to `out`.
 // Returns 0 for a clean disc, 1 when problems were found, 2 when the root
-// cannot be used (a message then goes to `err`).
+// cannot be used: neither a folder nor a readable disc image, or no disc
+// (no Coll folder). Why then goes to `err`, or with `json` to `out` as a
+// report holding "root" and "error".
 int RunDiscCheck(const std::filesystem::path& root, bool json, bool decodePictures, std::ostream& out,
                  std::ostream& err);

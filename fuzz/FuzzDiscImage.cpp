@@ -98,6 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Check(files->KindOf(*image) == DiscFiles::Kind::Directory);
+    // A disc read one folder down is a folder of the image's top, and holds Coll.
+    const std::string discFolder = files->DiscFolder();
+    Check(discFolder.find('/') == std::string::npos);
+    if (!discFolder.empty()) {
+        const DiscRoot top(*image, *image, files);
+        Check(files->KindOf(top.HostPath("\\Coll")) == DiscFiles::Kind::Directory);
+    }
     int budget = 2000;
     Walk(*files, *image, 0, budget);
 

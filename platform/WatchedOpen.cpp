@@ -2,18 +2,28 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
+#include <system_error>
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/Application.h"
@@ -25,6 +35,8 @@ namespace {
 
 // A file manager that has not answered by then is taken to be missing.
 constexpr int kFileManagerTimeoutMs = 5000;
+// The longest the pointer shows the program busy for one open.
+constexpr int kBusyAtMostMs = 5000;
 
 // The watches under way. They stay reachable from here until they end; one
 // whose xdg-open outlives the program is never destroyed, since destroying a
@@ -35,8 +47,23 @@ std::set<QObject*>& Watches()
     return *watches;
 }
 
-QString Message(const QString& target, OpenTarget kind)
+QString Message(const QString& target, OpenTarget kind, TargetPlace place)
 {
+    if (place == TargetPlace::PrivateCopy) {
+        switch (kind) {
+        case OpenTarget::Installer:
+            return QStringLiteral(
+                       "Не удалось открыть файл %1. Это копия из образа диска, она хранится только до выхода из "
+                       "программы. Сохраните копию и перенесите её на карманный компьютер.")
+                .arg(target);
+        case OpenTarget::Folder:
+            return QStringLiteral(
+                       "Не удалось открыть папку %1. Это копия из образа диска, она хранится только до выхода из "
+                       "программы. Сохраните копию и перенесите её файлы на карманный компьютер.")
+                .arg(target);
+        case OpenTarget::WebAddress: break;
+        }
+    }
     switch (kind) {
     case OpenTarget::Installer:
         return QStringLiteral("Не удалось открыть файл %1. Скопируйте его на карманный компьютер.").arg(target);
@@ -47,11 +74,48 @@ QString Message(const QString& target, OpenTarget kind)
     return QStringLiteral("Не удалось открыть адрес %1. Скопируйте его в адресную строку браузера.").arg(target);
 }
 
+void ShowBusy()
+{
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void ShowIdle()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// Copies the private copy (a file, or a folder with all below it) to where
+// the user asks, by default their downloads folder. The copy is theirs: the
+// shell never removes it.
+void SaveCopy(const QString& target, QWidget* parent)
+{
+    const QString name = QFileInfo(target.endsWith(u'/') ? target.chopped(1) : target).fileName();
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить копию"),
+                                                        downloads.isEmpty() ? name : downloads + u'/' + name);
+    if (chosen.isEmpty())
+        return;
+    std::error_code ec;
+    const std::filesystem::path from = target.toStdString();
+    const std::filesystem::path to = chosen.toStdString();
+    if (std::filesystem::is_directory(from, ec))
+        std::filesystem::copy(
+            from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    else
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        QMessageBox::warning(parent, QString::fromStdString(CurrentApplicationTitle()),
+                             QStringLiteral("Не удалось сохранить копию в %1: %2")
+                                 .arg(chosen, QString::fromLocal8Bit(ec.message().c_str())));
+}
+
 class OpenWatch : public QObject {
 public:
-    OpenWatch(const QString& target, OpenTarget kind) : target_(target), kind_(kind)
+    OpenWatch(const QString& target, OpenTarget kind, TargetPlace place) : target_(target), kind_(kind), place_(place)
     {
         Watches().insert(this);
+        ShowBusy();
+        QTimer::singleShot(kBusyAtMostMs, this, [this] { Idle(); });
         // Like a detached start: the opened program shares no pipe with us
         // (it must not die writing to one once we are gone) and has a session
         // of its own.
@@ -66,17 +130,63 @@ public:
         });
         connect(&process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
             if (status == QProcess::NormalExit && exitCode == 0)
-                Done();
+                AskWhatOpensIt();
             else
                 OpenerFailed();
         });
     }
+
+    ~OpenWatch() override { Idle(); }
 
     // The target is xdg-open's one argument, passed without a shell, so no
     // character of a disc name can be read as a command.
     void Start() { process_.start(QStringLiteral("xdg-open"), QStringList{target_}); }
 
 private:
+    // xdg-open said 0: a file or folder is taken as opened unless the
+    // desktop's database names no application for its type (see the header).
+    void AskWhatOpensIt()
+    {
+        if (kind_ == OpenTarget::WebAddress)
+            return Done();
+        Query({QStringLiteral("query"), QStringLiteral("filetype"), target_}, [this](const QString& type) {
+            if (type.isEmpty())
+                return Done();
+            Query({QStringLiteral("query"), QStringLiteral("default"), type}, [this](const QString& application) {
+                if (application.isEmpty())
+                    OpenerFailed();
+                else
+                    Done();
+            });
+        });
+    }
+
+    // Runs xdg-mime with `arguments`; `answer` gets its first line. When it
+    // cannot run or fails oddly, nothing can be told and the open stands.
+    void Query(const QStringList& arguments, std::function<void(const QString&)> answer)
+    {
+        auto* query = new QProcess(this);
+        query->setProcessEnvironment(EnvironmentForOtherPrograms());
+        query->setStandardInputFile(QProcess::nullDevice());
+        query->setStandardErrorFile(QProcess::nullDevice());
+        connect(query, &QProcess::errorOccurred, this, [this, query](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                query->deleteLater();
+                Done();
+            }
+        });
+        connect(query, &QProcess::finished, this,
+                [this, query, answer = std::move(answer)](int exitCode, QProcess::ExitStatus status) {
+                    query->deleteLater();
+                    // 4 is xdg-mime's "nothing found" on some desktops.
+                    if (status != QProcess::NormalExit || (exitCode != 0 && exitCode != 4))
+                        return Done();
+                    const QString output = QString::fromLocal8Bit(query->readAllStandardOutput());
+                    answer(output.section(u'\n', 0, 0).section(u';', 0, 0).trimmed());
+                });
+        query->start(QStringLiteral("xdg-mime"), arguments);
+    }
+
     void OpenerFailed()
     {
         if (kind_ == OpenTarget::WebAddress)
@@ -103,36 +213,72 @@ private:
     void Tell()
     {
         auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(CurrentApplicationTitle()),
-                                    Message(target_, kind_), QMessageBox::Ok, QApplication::activeWindow());
+                                    Message(target_, kind_, place_), QMessageBox::Ok, QApplication::activeWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::ApplicationModal);
         // The path or address is there to be copied.
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        if (place_ == TargetPlace::PrivateCopy && kind_ != OpenTarget::WebAddress) {
+            // The copy goes when the shell ends: the user may keep one of
+            // their own, or see it in its folder meanwhile.
+            QPushButton* save = box->addButton(QStringLiteral("Сохранить копию…"), QMessageBox::ActionRole);
+            QPushButton* show = box->addButton(QStringLiteral("Показать в папке"), QMessageBox::ActionRole);
+            const QString target = target_;
+            const QString folder = QFileInfo(target.endsWith(u'/') ? target.chopped(1) : target).absolutePath();
+            const QPointer<QWidget> over = QApplication::activeWindow();
+            QObject::connect(save, &QPushButton::clicked, box, [over, target] { SaveCopy(target, over); });
+            QObject::connect(show, &QPushButton::clicked, box,
+                             [folder] { OpenWatched(folder.toStdString(), OpenTarget::Folder, TargetPlace::Disc); });
+            box->setDefaultButton(save);
+        }
         box->show();
         Done();
     }
 
+    void Idle()
+    {
+        if (busy_) {
+            busy_ = false;
+            ShowIdle();
+        }
+    }
+
     void Done()
     {
-        Watches().erase(this);
-        deleteLater();
+        Idle();
+        if (Watches().erase(this))
+            deleteLater();
     }
 
     QString target_;
     OpenTarget kind_;
+    TargetPlace place_;
     QProcess process_;
+    bool busy_ = true;
 };
 
 }  // namespace
 
-void OpenWatched(const std::string& target, OpenTarget kind)
+void OpenWatched(const std::string& target, OpenTarget kind, TargetPlace place)
 {
-    (new OpenWatch(QString::fromStdString(target), kind))->Start();
+    (new OpenWatch(QString::fromStdString(target), kind, place))->Start();
 }
 
 int OpensBeingWatched()
 {
     return static_cast<int>(Watches().size());
+}
+
+BusyCursor::BusyCursor()
+{
+    ShowBusy();
+    // The pointer changes when the display is next spoken to.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+BusyCursor::~BusyCursor()
+{
+    ShowIdle();
 }
 
 }  // namespace platform

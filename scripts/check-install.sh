@@ -49,6 +49,10 @@ check_layout() {
     desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
     appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
     grep -q "^Exec=$command\\b" "$prefix/share/applications/$app_id.desktop" || fail "the desktop entry does not start $command"
+    # Offered for disc images in "Open with", never made their default.
+    grep -qx "MimeType=application/x-cd-image;application/x-iso9660-image;application/zip;" \
+        "$prefix/share/applications/$app_id.desktop" || fail "the desktop entry does not declare the disc images' types"
+    [ -z "$(find "$prefix" -name '*mimeapps.list')" ] || fail "the installation makes itself a default"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
         "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not name the desktop entry"
     zcat "$prefix/share/man/man1/$command.1.gz" | grep -q "^\\.TH DISCSHELL 1" || fail "no manual page in section 1"

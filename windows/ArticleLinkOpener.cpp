@@ -40,14 +40,15 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
         const auto outside = [&] {
             return inImage ? disc.Files().HostCopy(*inImage).value_or(*inImage).string() : path;
         };
+        const auto place = [&] { return inImage ? TargetPlace::PrivateCopy : TargetPlace::Disc; };
         const std::string root = std::filesystem::absolute(disc.Root()).string();
         switch (ArticleLinkAction(root, url.scheme().toStdString(), path)) {
         case LinkAction::ShowInside: return true;
         case LinkAction::OpenInBrowser:
-            shell.Open(url.toString(QUrl::FullyEncoded).toStdString(), OpenTarget::WebAddress);
+            shell.Open(url.toString(QUrl::FullyEncoded).toStdString(), OpenTarget::WebAddress, TargetPlace::Disc);
             return false;
-        case LinkAction::OpenAsInstaller: shell.Open(outside(), OpenTarget::Installer); return false;
-        case LinkAction::OpenAsFolder: shell.Open(outside(), OpenTarget::Folder); return false;
+        case LinkAction::OpenAsInstaller: shell.Open(outside(), OpenTarget::Installer, place()); return false;
+        case LinkAction::OpenAsFolder: shell.Open(outside(), OpenTarget::Folder, place()); return false;
         case LinkAction::Ignore: return false;
         }
         return false;

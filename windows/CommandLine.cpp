@@ -4,20 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include <QCommandLineParser>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -27,14 +26,17 @@
 #include "browsing/DiscLocation.h"
 #include "catalogue/DiscImage.h"
 #include "checking/DiscCheck.h"
+#include "platform/Application.h"
+#include "platform/EngineEnvironment.h"
+#include "platform/QtTranslations.h"
+#include "platform/QuietMessages.h"
+#include "windows/Artwork.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "discshell.startup", QtWarningMsg)
-
-constexpr int kUsageError = 2;
 
 fs::path ToPath(const QString& s)
 {
@@ -46,6 +48,11 @@ QString ToQString(const fs::path& p)
     return QString::fromStdString(p.string());
 }
 
+QString FromUtf8(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
 std::string UserName()
 {
     if (const passwd* entry = getpwuid(geteuid()))
@@ -54,20 +61,13 @@ std::string UserName()
     return user ? user : "";
 }
 
-// One line on standard error, led by the program's name.
-int UsageError(const QString& message)
-{
-    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(program), qUtf8Printable(message));
-    return kUsageError;
-}
-
 // A file:// URL names a local path; anything else is a path as typed.
-fs::path RootArgument(const QString& argument)
+fs::path RootArgument(const std::string& argument)
 {
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        return ToPath(QUrl(argument).toLocalFile());
-    return ToPath(argument);
+    const QString text = FromUtf8(argument);
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return ToPath(QUrl(text).toLocalFile());
+    return fs::path(argument);
 }
 
 // The window's own title, for the dialogs shown before the window.
@@ -76,9 +76,55 @@ QString DialogTitle()
     return QCoreApplication::applicationName();
 }
 
+// Qt's own options, which the application object takes out of the
+// arguments itself: those followed by a value, then those that stand alone.
+constexpr std::string_view kQtOptionsWithValue[] = {"platform",
+                                                    "platformpluginpath",
+                                                    "platformtheme",
+                                                    "plugin",
+                                                    "qwindowgeometry",
+                                                    "geometry",
+                                                    "qwindowtitle",
+                                                    "title",
+                                                    "qwindowicon",
+                                                    "icon",
+                                                    "session",
+                                                    "style",
+                                                    "stylesheet",
+                                                    "display",
+                                                    "name",
+                                                    "visual",
+                                                    "ncols",
+                                                    "cmap",
+                                                    "im",
+                                                    "inputstyle",
+                                                    "qmljsdebugger"};
+constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
+
+bool OneOf(std::string_view name, const auto& names)
+{
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+CommandLine UsageError(CommandLine line, std::string error, QString shown)
+{
+    line.error = std::move(error);
+    line.shownError = std::move(shown);
+    return line;
+}
+
+DiscChoice Failure(std::string error, QString shown)
+{
+    DiscChoice choice;
+    choice.exitCode = kUsageError;
+    choice.error = std::move(error);
+    choice.shownError = std::move(shown);
+    return choice;
+}
+
 // The disc the user chose, and whether it is an image picked in the chooser.
 struct Asked {
-    fs::path root;
+    std::optional<fs::path> root;  // nothing: the user chose none
     bool image = false;
 };
 
@@ -94,7 +140,9 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
         const QString chosen = QInputDialog::getItem(
             nullptr, DialogTitle(), QStringLiteral("Найдено несколько дисков коллекции. Какой открыть?"), items, 0,
             false, &ok);
-        return {ok && !chosen.isEmpty() ? ToPath(chosen) : currentDir};
+        if (!ok || chosen.isEmpty())
+            return {};
+        return {ToPath(chosen)};
     }
     QMessageBox question(QMessageBox::Question, DialogTitle(), QStringLiteral("Диск коллекции не найден."));
     QPushButton* folder = question.addButton(QStringLiteral("Папка диска…"), QMessageBox::AcceptRole);
@@ -102,9 +150,9 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
     QPushButton* cancel = question.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     question.setDefaultButton(folder);
     question.setEscapeButton(cancel);
-    // A picked file that is no readable image is said at once, and the
-    // question comes back: the program started again on it could only
-    // report that on standard error.
+    // A chooser closed without a choice, or a picked file that is no
+    // readable image (said at once: the program started again on it could
+    // only report that on standard error), brings the question back.
     for (;;) {
         question.exec();
         if (question.clickedButton() == folder) {
@@ -117,7 +165,7 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
                 QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите образ диска"), ToQString(currentDir),
                                              QStringLiteral("Образы дисков (*.iso *.zip)"));
             if (chosen.isEmpty())
-                return {currentDir};
+                continue;
             if (const std::optional<std::string> problem = PickedImageProblem(ToPath(chosen))) {
                 QMessageBox::warning(nullptr, DialogTitle(),
                                      QStringLiteral("Не удаётся открыть образ диска %1:\n%2")
@@ -125,113 +173,234 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
                 continue;
             }
             return {ToPath(chosen), true};
+        } else {
+            return {};
         }
-        return {currentDir};
     }
 }
 
-// The options both the window and the disc checker understand, so that
-// --help lists them all.
-struct Options {
-    QCommandLineOption help;
-    QCommandLineOption version;
-    QCommandLineOption check{QStringLiteral("check"),
-                             QStringLiteral("Check the disc at root (or the current folder) without opening a window: "
-                                            "print what a user would meet as errors; exit 0 if clean, 1 if not.")};
-    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("With --check, print the report as JSON.")};
-};
-
-Options AddOptions(QCommandLineParser& parser)
+// Whether a display server can be asked for a window: without one, making
+// the application would abort the program.
+bool DisplayReachable()
 {
-    parser.setApplicationDescription(
-        QStringLiteral("The start-up shell of a software collection disc.\n"
-                       "Without a root it opens the current folder if it holds a disc (a Coll folder),\n"
-                       "else the disc the program itself is on, else a disc among the mounted media\n"
-                       "(/media/$USER, /run/media/$USER, /media, /mnt); it asks when there are\n"
-                       "several or none."));
-    Options options{parser.addHelpOption(), parser.addVersionOption()};
-    parser.addOption(options.check);
-    parser.addOption(options.json);
-    parser.addPositionalArgument(QStringLiteral("root"),
-                                 QStringLiteral("The disc's root folder, as a path or a file:// URL."),
-                                 QStringLiteral("[root]"));
-    return options;
-}
-
-// What the parsed arguments settle by themselves: help, version and usage
-// errors give an exit code; otherwise the root given, if any (checked to be
-// an existing folder, or a disc image whose directory reads).
-struct Parsed {
-    std::optional<fs::path> root;
-    std::optional<int> exitCode;
-    std::shared_ptr<const DiscFiles> files;  // a disc image's, read once here
-};
-
-Parsed Parse(QCommandLineParser& parser, const Options& options, const QStringList& arguments)
-{
-    if (!parser.parse(arguments))
-        return {{}, UsageError(parser.errorText()), nullptr};
-    if (parser.isSet(options.help)) {
-        std::fputs(qUtf8Printable(parser.helpText()), stdout);
-        return {{}, 0, nullptr};
-    }
-    if (parser.isSet(options.version)) {
-        std::printf("%s %s\n", qUtf8Printable(QFileInfo(arguments.value(0)).fileName()),
-                    qUtf8Printable(QCoreApplication::applicationVersion()));
-        return {{}, 0, nullptr};
-    }
-    if (parser.isSet(options.json) && !parser.isSet(options.check))
-        return {{}, UsageError(QStringLiteral("--json goes with --check")), nullptr};
-
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        return {{},
-                UsageError(QStringLiteral("only one disc root may be given, not also '%1'").arg(positional[1])),
-                nullptr};
-    if (positional.isEmpty())
-        return {};
-    const fs::path given = RootArgument(positional[0]);
-    std::error_code ec;
-    const fs::file_status status = given.empty() ? fs::file_status() : fs::status(given, ec);
-    if (!fs::exists(status))
-        return {{}, UsageError(QStringLiteral("no such folder: '%1'").arg(positional[0])), nullptr};
-    if (fs::is_directory(status))
-        return {fs::absolute(given).lexically_normal(), std::nullopt, nullptr};
-    if (!fs::is_regular_file(status) || !LooksLikeDiscImage(given))
-        return {{}, UsageError(QStringLiteral("not a folder or a disc image: '%1'").arg(positional[0])), nullptr};
-    const fs::path image = fs::absolute(given).lexically_normal();
-    std::string error;
-    std::shared_ptr<const DiscFiles> files = OpenDiscImage(image, error);
-    if (!files)
-        return {{}, UsageError(QStringLiteral("'%1': %2").arg(positional[0], QString::fromStdString(error))), nullptr};
-    return {image, std::nullopt, std::move(files)};
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 }  // namespace
 
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    line.program = arguments.empty() ? std::string() : fs::path(arguments[0]).filename().string();
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const bool doubleDash = argument[1] == '-';
+        std::string_view name(argument);
+        name.remove_prefix(doubleDash ? 2 : 1);
+        const bool hasValue = name.find('=') != std::string_view::npos;
+        const std::string_view bare = name.substr(0, name.find('='));
+        if (OneOf(bare, kQtOptionsWithValue)) {
+            if (!hasValue && bare != "qmljsdebugger")
+                ++i;
+            continue;
+        }
+        if (OneOf(bare, kQtFlags))
+            continue;
+        if (doubleDash && !hasValue && name == "help")
+            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Help : line.action;
+        else if (doubleDash && !hasValue && name == "version")
+            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
+        else if (doubleDash && !hasValue && name == "check")
+            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Check : line.action;
+        else if (doubleDash && !hasValue && name == "json")
+            line.json = true;
+        else if (!doubleDash && (name == "h" || name == "?"))
+            line.action = CommandLine::Action::Help;
+        else if (!doubleDash && name == "v")
+            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
+        else {
+            // A run of short options is named by its first letter, as Qt names it.
+            const std::string unknown = doubleDash ? std::string(bare) : std::string(1, name[0]);
+            return UsageError(std::move(line), "Unknown option '" + unknown + "'.",
+                              QStringLiteral("Неизвестный параметр «%1».").arg(FromUtf8(argument)));
+        }
+    }
+    // Help and version answer whatever else is given.
+    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
+        return line;
+    if (line.json && line.action != CommandLine::Action::Check)
+        return UsageError(std::move(line), "--json goes with --check",
+                          QStringLiteral("Параметр --json действует только вместе с --check."));
+    if (positional.size() > 1)
+        return UsageError(
+            std::move(line), "only one disc root may be given, not also '" + positional[1] + "'",
+            QStringLiteral("Можно указать только один диск, а указан ещё и «%1».").arg(FromUtf8(positional[1])));
+    if (!positional.empty())
+        line.root = positional.front();
+    return line;
+}
+
+CommandLine ReadCommandLine(int argc, char** argv)
+{
+    return ReadCommandLine(std::vector<std::string>(argv, argv + argc));
+}
+
+std::string HelpText(const std::string& program)
+{
+    return "Usage: " + program +
+           " [options] [root]\n"
+           "The start-up shell of a software collection disc.\n"
+           "\n"
+           "Arguments:\n"
+           "  [root]          The disc: its folder (where it is mounted or copied), or an\n"
+           "                  image of it, an ISO 9660 image or a ZIP archive of its files\n"
+           "                  (.iso, .zip; told by their content). A path or a file:// URL.\n"
+           "                  An image whose one top folder holds the disc opens that folder.\n"
+           "\n"
+           "Without a root it opens the current folder if it holds a disc (a Coll folder),\n"
+           "else the disc the program itself is on, else a disc among the mounted media\n"
+           "(/media/$USER, /run/media/$USER, /media, /mnt); it asks when there are\n"
+           "several or none.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help      Print this help and exit.\n"
+           "  -v, --version   Print the version and exit.\n"
+           "  --check         Check the disc at root (or the current folder) without\n"
+           "                  opening a window (no display needed): print every problem a\n"
+           "                  user would meet.\n"
+           "  --json          With --check, print the report as JSON (a root that cannot\n"
+           "                  be used gives a report holding the error).\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the window was closed; --check: the disc is clean\n"
+           "  1   --check: problems were found\n"
+           "  2   wrong arguments, a root that is no folder or readable disc image\n"
+           "      (--check: also a folder that holds no disc), or no disc chosen\n";
+}
+
+std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& currentDir, std::ostream& out,
+                                       std::ostream& err)
+{
+    switch (line.action) {
+    case CommandLine::Action::Help: out << HelpText(line.program) << std::flush; return 0;
+    case CommandLine::Action::Version: out << line.program << " " << DISCSHELL_VERSION << "\n" << std::flush; return 0;
+    case CommandLine::Action::Check:
+        // A script's mistake: said on standard error only, never in a box.
+        if (!line.error.empty()) {
+            err << line.program << ": " << line.error << "\n" << std::flush;
+            return kUsageError;
+        }
+        return RunDiscCheck(
+            line.root ? fs::absolute(currentDir / RootArgument(*line.root)).lexically_normal() : currentDir, line.json,
+            true, out, err);
+    case CommandLine::Action::Open: break;
+    }
+    return std::nullopt;
+}
+
+DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
+{
+    if (!line.error.empty())
+        return Failure(line.error, line.shownError);
+    if (!line.root)
+        return Failure("no root given", QStringLiteral("Диск не указан."));
+    const std::string& typed = *line.root;
+    const QString shownName = FromUtf8(typed);
+    const fs::path given = RootArgument(typed);
+    std::error_code ec;
+    const fs::file_status status = given.empty() ? fs::file_status() : fs::status(currentDir / given, ec);
+    if (!fs::exists(status))
+        return Failure("no such folder: '" + typed + "'",
+                       QStringLiteral("Папка или образ диска %1 не найдены.").arg(shownName));
+    const fs::path absolute = (currentDir / given).lexically_normal();
+    if (fs::is_directory(status)) {
+        DiscChoice choice;
+        choice.root = absolute;
+        choice.files = FolderFiles();
+        return choice;
+    }
+    if (!fs::is_regular_file(status) || !LooksLikeDiscImage(absolute))
+        return Failure("not a folder or a disc image: '" + typed + "'",
+                       QStringLiteral("%1 — не папка диска и не образ диска (ISO или ZIP).").arg(shownName));
+    std::string error;
+    std::shared_ptr<const DiscFiles> files = OpenDiscImage(absolute, error);
+    if (!files)
+        return Failure("'" + typed + "': " + error,
+                       QStringLiteral("Не удаётся открыть образ диска %1:\n%2").arg(shownName, FromUtf8(error)));
+    DiscChoice choice;
+    choice.root = absolute;
+    choice.files = std::move(files);
+    return choice;
+}
+
+DiscChoice ChooseDisc(const fs::path& currentDir)
+{
+    const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
+    const Asked asked = AskForDisc(FindDiscs(search), currentDir);
+    if (!asked.root)
+        return Failure("no disc was chosen", QStringLiteral("Диск коллекции не выбран."));
+    DiscChoice choice;
+    choice.root = asked.root->lexically_normal();
+    choice.imagePicked = asked.image;
+    // A picked image is opened by the program started again on it.
+    choice.files = asked.image ? nullptr : FolderFiles();
+    return choice;
+}
+
 DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& currentDir)
 {
-    QCommandLineParser parser;
-    const Options options = AddOptions(parser);
-    const Parsed parsed = Parse(parser, options, arguments);
-    if (parsed.exitCode)
-        return {{}, parsed.exitCode, nullptr};
+    std::vector<std::string> list;
+    for (const QString& argument : arguments)
+        list.push_back(argument.toStdString());
+    const CommandLine line = ReadCommandLine(list);
+    const DiscChoice choice = line.root || !line.error.empty() ? GivenRoot(line, currentDir) : ChooseDisc(currentDir);
+    if (!choice.exitCode && !choice.imagePicked)
+        qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
+    return choice;
+}
 
-    fs::path root;
-    std::shared_ptr<const DiscFiles> files = FolderFiles();
-    if (parsed.root) {
-        root = *parsed.root;
-        if (parsed.files)
-            files = parsed.files;
-    } else {
-        const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
-        const Asked asked = AskForDisc(FindDiscs(search), currentDir);
-        if (asked.image)
-            return {asked.root.lexically_normal(), std::nullopt, nullptr, true};
-        root = asked.root.lexically_normal();
+bool StartedFromDesktop(const std::string& desktopFile)
+{
+    const QByteArray launched = qgetenv("GIO_LAUNCHED_DESKTOP_FILE");
+    if (!launched.isEmpty() && fs::path(launched.toStdString()).filename() == desktopFile)
+        return true;
+    return ::isatty(STDERR_FILENO) == 0;
+}
+
+int ReportStartupFailure(int argc, char** argv, const std::string& program, const DiscChoice& failure,
+                         const std::string& desktopFile)
+{
+    const int exitCode = failure.exitCode.value_or(kUsageError);
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), failure.error.c_str());
+    std::fflush(stderr);
+    if (!StartedFromDesktop(desktopFile))
+        return exitCode;
+    std::unique_ptr<QApplication> made;
+    if (!QCoreApplication::instance()) {
+        if (!DisplayReachable())
+            return exitCode;
+        platform::PrepareWebEngine();
+        platform::RouteSetUpMessages();
+        made = std::make_unique<QApplication>(argc, argv);
+        QApplication::setWindowIcon(ArtworkIcon());
+        platform::InstallQtTranslations(*made);
     }
-    qCInfo(lcStartup, "disc root: %s", root.c_str());
-    return {root, std::nullopt, std::move(files)};
+    const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
+    QMessageBox box(QMessageBox::Critical, FromUtf8(title), failure.shownError, QMessageBox::Ok);
+    // The path and the reason are there to be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+    return exitCode;
 }
 
 std::optional<std::string> PickedImageProblem(const fs::path& file)
@@ -249,24 +418,4 @@ std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choic
     if (choice.exitCode || !choice.imagePicked)
         return std::nullopt;
     return std::vector<std::string>{program, choice.root.string()};
-}
-
-std::optional<int> RunCheckerIfAsked(int argc, char** argv)
-{
-    // --json alone is a usage error, and is reported without a display too.
-    const bool asked = std::any_of(argv + 1, argv + argc, [](const char* a) {
-        return std::strcmp(a, "--check") == 0 || std::strcmp(a, "--json") == 0;
-    });
-    if (!asked)
-        return std::nullopt;
-    // A core application only: the checker runs where there is no display.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(DISCSHELL_VERSION));
-    QCommandLineParser parser;
-    const Options options = AddOptions(parser);
-    const Parsed parsed = Parse(parser, options, QCoreApplication::arguments());
-    if (parsed.exitCode)
-        return parsed.exitCode;
-    const fs::path root = parsed.root ? *parsed.root : fs::current_path();
-    return RunDiscCheck(root, parser.isSet(options.json), true, std::cout, std::cerr);
 }

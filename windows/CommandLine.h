@@ -3,33 +3,86 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <QString>
 #include <QStringList>
 
 #include "catalogue/DiscFiles.h"
 
+// The exit code of wrong arguments, a root that cannot be used, and no disc chosen.
+constexpr int kUsageError = 2;
+
+// What the command line asks for. It is read before the application object
+// exists, so that help, version, the checker and every usage error need no
+// display. Qt's own options (-platform, -style, ...) are left to Qt.
+struct CommandLine {
+    enum class Action { Open, Help, Version, Check };
+    Action action = Action::Open;
+    bool json = false;
+    std::optional<std::string> root;  // as given: a path or a file:// URL
+    std::string program;              // argv[0]'s file name, for the messages
+    // A usage error, in English for standard error and in Russian for a box.
+    std::string error;
+    QString shownError;
+};
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
+CommandLine ReadCommandLine(int argc, char** argv);
+
+// What --help prints: usage, the roots it takes (folders, images, file://
+// URLs), the options and the exit codes.
+std::string HelpText(const std::string& program);
+
+// Answers what needs no window: help and version (0), the checker (its exit
+// code). Nothing when the window is wanted or the arguments are wrong.
+std::optional<int> AnswerWithoutWindow(const CommandLine& line, const std::filesystem::path& currentDir,
+                                       std::ostream& out, std::ostream& err);
+
 // What the command line leaves the program to do: open the disc at `root`,
-// or end at once with `exitCode` (help, version and errors are printed).
+// or end at once with `exitCode`, for the reason in `error` (English, for
+// standard error) and `shownError` (Russian, for a box).
 struct DiscChoice {
     std::filesystem::path root;
     std::optional<int> exitCode;
     std::shared_ptr<const DiscFiles> files;  // the root's: a folder's, or a disc image's
     bool imagePicked = false;                // the root is an image the user picked when no disc was found
+    std::string error;
+    QString shownError;
 };
 
-// Reads the application's arguments (Qt's own already taken out): --help and
-// --version print and give 0; an unknown option, a second root, or a root
-// that is neither an existing folder nor a disc image (an ISO 9660 image or a
-// ZIP archive, told by its content) whose directory reads print one line on
-// standard error and give 2. The root may be a path or a file:// URL. Without one, the disc is looked
-// for (FindDiscs); the user picks among several, or picks a folder when there
-// is none (a folder or a disc image); if the user picks nothing, the current
-// folder is the root. An image picked there is not opened: see RestartArguments.
-// The root in use is logged under the category "discshell.startup" (info,
-// off unless QT_LOGGING_RULES turns it on).
+// The root the command line gives, checked: an existing folder, or a disc
+// image (an ISO 9660 image or a ZIP archive, told by its content) whose
+// directory reads, else exit code 2 and why. The usage error of the line
+// itself comes out the same way. Needs no application object.
+DiscChoice GivenRoot(const CommandLine& line, const std::filesystem::path& currentDir);
+
+// Looks for the disc when no root is given (FindDiscs); the user picks among
+// several, or picks a folder or a disc image when there is none. Cancelling
+// gives exit code 2 ("no disc was chosen"). An image picked there is not
+// opened: see RestartArguments. Needs the application.
+DiscChoice ChooseDisc(const std::filesystem::path& currentDir);
+
+// GivenRoot for the arguments, else ChooseDisc; logs the root in use under
+// the category "discshell.startup" (info, off unless QT_LOGGING_RULES turns
+// it on).
 DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
+
+// Says a start-up failure where the user will see it: always on standard
+// error, led by the program's name; and in a box as well when the program
+// was started from a desktop (StartedFromDesktop) and a display can be
+// reached. Gives the exit code. Makes the application object for the box
+// only when there is none yet. `desktopFile` is the desktop entry's file name.
+int ReportStartupFailure(int argc, char** argv, const std::string& program, const DiscChoice& failure,
+                         const std::string& desktopFile);
+
+// True when standard error reaches no one who reads it: it is not a
+// terminal, or the desktop launched the program from its entry (GLib's
+// launchers name the entry in GIO_LAUNCHED_DESKTOP_FILE). `desktopFile` is
+// the entry's file name.
+bool StartedFromDesktop(const std::string& desktopFile);
 
 // Why a file picked in the chooser cannot be opened as a disc image, or
 // nothing when its directory reads.
@@ -39,10 +92,3 @@ std::optional<std::string> PickedImageProblem(const std::filesystem::path& file)
 // user picked a disc image: its pages are served under a URL scheme that can
 // only be registered before the application exists. Otherwise nothing.
 std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choice, const std::string& program);
-
-// When the arguments ask for the disc checker (--check [--json] [root]), runs
-// it on the root (else the current folder) and gives its exit status: 0 for a
-// clean disc, 1 when problems were found, 2 when the root cannot be used or
-// the arguments are wrong. Otherwise nothing. Needs no display, so it is
-// asked before the application is made.
-std::optional<int> RunCheckerIfAsked(int argc, char** argv);

@@ -98,15 +98,20 @@ ProgramFinder::~ProgramFinder()
 std::string ProgramFinder::ResultText(const SearchHit& hit)
 {
     const std::vector<CategoryNode>& tree = CategoryTree();
+    // A node's text may end in blanks, since it names its list file; they
+    // are not shown between the parts of a place.
+    const auto shown = [](const std::string& nodeText) {
+        return nodeText.substr(0, nodeText.find_last_not_of(' ') + 1);
+    };
     std::string text = hit.name + " \x97 ";
     if (const std::optional<std::size_t> root = PlatformRoot(hit.platform))
-        text += tree[*root].text;
+        text += shown(tree[*root].text);
     // Below the platform: the node's own branch, whichever root holds it.
     const std::vector<CategoryNode>* level = &tree;
     for (std::size_t depth = 0; depth < hit.node.size() && hit.node[depth] < level->size(); ++depth) {
         const CategoryNode& node = (*level)[hit.node[depth]];
         if (depth > 0)
-            text += " / " + node.text;
+            text += " / " + shown(node.text);
         level = &node.children;
     }
     return text;

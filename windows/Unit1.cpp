@@ -18,6 +18,7 @@
 #include "platform/ShellFont.h"
 #include "platform/SkinForm.h"
 #include "platform/TreeControl.h"
+#include "platform/WatchedOpen.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
@@ -238,6 +239,11 @@ bool TForm1::focusNextPrevChild(bool next)
 
 void TForm1::Forward(void (MainFormLogic::*handler)())
 {
+    // Install may first copy a program out of a disc image: the pointer
+    // shows the wait from the click (the open's watch takes it on from there).
+    std::optional<platform::BusyCursor> busy;
+    if (handler == &MainFormLogic::Image8Click)
+        busy.emplace();
     platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/WatchedOpen.h"
 
-void XdgOpenShell::Open(const std::string& target, OpenTarget kind)
+void XdgOpenShell::Open(const std::string& target, OpenTarget kind, TargetPlace place)
 {
-    platform::OpenWatched(target, kind);
+    platform::OpenWatched(target, kind, place);
 }

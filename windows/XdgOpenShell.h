@@ -8,5 +8,5 @@
 // watching the outcome (see platform/WatchedOpen.h).
 class XdgOpenShell : public ShellOpener {
 public:
-    void Open(const std::string& target, OpenTarget kind) override;
+    void Open(const std::string& target, OpenTarget kind, TargetPlace place) override;
 };

@@ -1,23 +1,28 @@
 // The disc's start-up shell. The optional argument is the disc's root (its
 // mount point, or a disc image); without it the disc is looked for (windows/CommandLine.h).
 // With --check it checks the disc instead, without a window.
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/EngineEnvironment.h"
 #include "platform/QtTranslations.h"
+#include "platform/QuietMessages.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
@@ -26,41 +31,83 @@
 #include "windows/XdgOpenShell.h"
 
 namespace {
-QtMessageHandler previousHandler = nullptr;
+
+Q_LOGGING_CATEGORY(lcStartup, "discshell.startup", QtWarningMsg)
+
+const std::string kDesktopFile = DISCSHELL_APP_ID ".desktop";
+
+// The program started again on `arguments`, as the same file under the
+// name it was started by, in the user's environment (it prepares its own
+// again). The executable is named by its real path, so that the process
+// keeps its name (pgrep finds it); /proc/self/exe only if that is gone.
+int StartAgain(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> args;
+    for (const std::string& argument : arguments)
+        args.push_back(const_cast<char*>(argument.c_str()));
+    args.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (const QString& variable : platform::EnvironmentForOtherPrograms().toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> environment;
+    for (QByteArray& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char self[PATH_MAX + 1] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, PATH_MAX);
+    if (length > 0 && std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).is_absolute())
+        ::execve(self, args.data(), environment.data());
+    ::execve("/proc/self/exe", args.data(), environment.data());
+    std::perror("/proc/self/exe");
+    return 1;
+}
+
+// The process name (what ps and pgrep show) is the executable's file name,
+// even when it was started through a link such as /proc/self/exe.
+void KeepProcessName()
+{
+    char self[PATH_MAX + 1] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, PATH_MAX);
+    if (length <= 0)
+        return;
+    std::string name = std::filesystem::path(std::string(self, static_cast<std::size_t>(length))).filename();
+    // A replaced or deleted executable reads "name (deleted)".
+    if (const std::size_t space = name.find(" (deleted)"); space != std::string::npos)
+        name.resize(space);
+    if (!name.empty())
+        ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<int> status = RunCheckerIfAsked(argc, argv))
+    KeepProcessName();
+    const std::filesystem::path currentDir = std::filesystem::current_path();
+
+    // Help, version, the checker and every usage error need no display, so
+    // the arguments are read before the application exists.
+    const CommandLine line = ReadCommandLine(argc, argv);
+    if (const std::optional<int> status = AnswerWithoutWindow(line, currentDir, std::cout, std::cerr))
         return *status;
+    DiscChoice choice;
+    if (line.root || !line.error.empty()) {
+        choice = GivenRoot(line, currentDir);
+        if (choice.exitCode)
+            return ReportStartupFailure(argc, argv, line.program, choice, kDesktopFile);
+    }
 
     // Everything is drawn in software, the articles too: no GL driver is
-    // loaded at start-up. (The web engine, loaded later as a module, warns
-    // that it wants shared GL contexts; in software it needs none.)
+    // loaded at start-up.
     platform::PrepareWebEngine();
     // A disc image's pages are served by the web engine from the image, under
-    // a scheme it must know before the application exists. Any argument
-    // that looks like an image will do: on a folder the engine's libraries
-    // stay unloaded until the articles show.
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-' && LooksLikeDiscImage(argv[i])) {
-            platform::RegisterDiscScheme();
-            // Loaded before the application, the engine's library makes a
-            // shared GL context as the application starts; without a GL
-            // driver that only warns, and the user has no use for it (drawn
-            // in software the engine needs none, as when loaded later).
-            previousHandler =
-                qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                    // The previous handler is Qt's default one when none was installed.
-                    if (previousHandler &&
-                        !message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")))
-                        previousHandler(type, context, message);
-                });
-            break;
-        }
+    // a scheme it must know before the application exists. On a folder the
+    // engine's libraries stay unloaded until the articles show.
+    if (choice.files && choice.files != FolderFiles())
+        platform::RegisterDiscScheme();
+    // What Qt and the engine say about that set-up is no news to the user.
+    platform::RouteSetUpMessages();
     QApplication app(argc, argv);
-    if (previousHandler)
-        qInstallMessageHandler(previousHandler);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
     platform::SetApplicationTitle(title);
@@ -72,34 +119,22 @@ int main(int argc, char** argv)
     // Lets the desktop match the window with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(DISCSHELL_APP_ID));
     QApplication::setWindowIcon(ArtworkIcon());
-
-    // QApplication has taken its own options out of the arguments by now.
-    const std::filesystem::path currentDir = std::filesystem::current_path();
-    const DiscChoice choice = DiscFromCommandLine(QCoreApplication::arguments(), currentDir);
-    if (choice.exitCode)
-        return *choice.exitCode;
-    if (const std::optional<std::vector<std::string>> again = RestartArguments(choice, argv[0])) {
-        // The same program, opening the image as if it had been given, in
-        // the user's environment (it prepares its own again).
-        std::vector<char*> args;
-        for (const std::string& argument : *again)
-            args.push_back(const_cast<char*>(argument.c_str()));
-        args.push_back(nullptr);
-        std::vector<QByteArray> variables;
-        for (const QString& variable : platform::EnvironmentForOtherPrograms().toStringList())
-            variables.push_back(variable.toLocal8Bit());
-        std::vector<char*> environment;
-        for (QByteArray& variable : variables)
-            environment.push_back(variable.data());
-        environment.push_back(nullptr);
-        execve("/proc/self/exe", args.data(), environment.data());
-        std::perror("/proc/self/exe");
-        return 1;
-    }
-    // The windows speak Russian; from here on so do the toolkit's own texts
-    // (message boxes, the articles' context menu). The command line's
-    // answers above stay in English.
+    // The windows speak Russian, and so do the toolkit's own texts from the
+    // first dialog on (the disc chooser's, message boxes, the articles'
+    // context menu). The command line's answers stay in English.
     platform::InstallQtTranslations(app);
+
+    if (!line.root) {
+        choice = ChooseDisc(currentDir);
+        if (choice.exitCode) {
+            std::fprintf(stderr, "%s: %s\n", line.program.c_str(), choice.error.c_str());
+            return *choice.exitCode;
+        }
+        // The same program, opening the image as if it had been given.
+        if (const std::optional<std::vector<std::string>> again = RestartArguments(choice, argv[0]))
+            return StartAgain(*again);
+    }
+    qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
     const DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
 

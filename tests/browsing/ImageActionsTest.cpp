@@ -76,6 +76,8 @@ TEST_F(ImageActionsTest, InstallOpensACopyOfTheInstaller)
     ASSERT_EQ(shell_.opened.size(), 2u);
     const fs::path opened = shell_.opened[0];
     EXPECT_EQ(shell_.opened[1], shell_.opened[0]) << "copied once";
+    // The copy goes with the shell: the user is offered to keep one.
+    EXPECT_EQ(shell_.places, std::vector<TargetPlace>(2, TargetPlace::PrivateCopy));
     EXPECT_EQ(opened.filename(), "Шахматы.sis");
     EXPECT_EQ(opened.parent_path().filename(), "Coll");
     EXPECT_EQ(opened.parent_path().parent_path().parent_path(), Copies());
@@ -97,6 +99,7 @@ TEST_F(ImageActionsTest, OldSoftOpensACopyOfTheWholeFolder)
     logic_->Image8Click();
     ASSERT_EQ(shell_.opened.size(), 1u);
     const fs::path folder = shell_.opened[0];
+    EXPECT_EQ(shell_.places, std::vector<TargetPlace>{TargetPlace::PrivateCopy});
     EXPECT_EQ(folder.filename(), "0042");
     EXPECT_EQ(disc_images::ReadAll(folder / "CHESS.APP"), "old program");
     EXPECT_EQ(disc_images::ReadAll(folder / "Sub" / "board.dat"), "board");

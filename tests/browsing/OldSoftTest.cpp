@@ -79,6 +79,7 @@ TEST_F(OldSoftTest, InstallOpensEveryMatchingFolder)
     EXPECT_TRUE(OpensFolder(shell.opened[0], "\\Coll\\Old\\0042"));
     EXPECT_TRUE(OpensFolder(shell.opened[1], "\\Coll\\Old\\0043"));
     EXPECT_EQ(shell.kinds, (std::vector<OpenTarget>{OpenTarget::Folder, OpenTarget::Folder}));
+    EXPECT_EQ(shell.places, std::vector<TargetPlace>(2, TargetPlace::Disc));
 }
 
 TEST_F(OldSoftTest, InstallUsesTheOldIndexNotTheCategoryList)

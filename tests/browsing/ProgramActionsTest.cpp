@@ -43,6 +43,7 @@ TEST_F(ProgramTest, TypicalRoad)
     logic.Image8Click();
     EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\Chess\\chess.sis")});
     EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{OpenTarget::Installer});
+    EXPECT_EQ(shell.places, std::vector<TargetPlace>{TargetPlace::Disc});
 }
 
 TEST_F(ProgramTest, ChoosingACategoryHidesButtonsAndFillsTheList)

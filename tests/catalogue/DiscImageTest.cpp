@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
@@ -353,6 +356,63 @@ std::string FileText(const fs::path& file)
 
 // Installers and old programs' folders leave the image as copies in a
 // private folder of the user's cache, once, and go with the disc's view.
+// An archive of the disc's folder ("zip -r disc.zip DISC") holds the disc
+// one folder down: that folder is read as the disc's top, in both forms.
+// Only one folder with a Coll folder in it, under a top that has none, is
+// taken so.
+TEST(DiscImageTop, ADiscOneFolderDownOpensAsTheDisc)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> discs;  // folders below the top that hold a disc; "" is the top
+        const char* expected;            // the folder read as the disc's top
+    };
+    const Case cases[] = {
+        {"one folder down", {"DISC"}, "DISC"},
+        {"one folder down, its Coll in other letters", {"Disc 1"}, "Disc 1"},
+        {"at the top", {""}, ""},
+        {"at the top and one folder down", {"", "DISC"}, ""},
+        {"two folders down", {"DISC/INNER"}, ""},
+        {"in two folders", {"A", "B"}, ""},
+    };
+    for (const Case& c : cases) {
+        for (const bool zip : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (zip ? ", ZIP" : ", ISO"));
+            TempDisc temp;
+            const fs::path wrap = temp.Base() / "wrap";
+            fs::create_directories(wrap / "notes");
+            TempDisc::WriteAt(wrap / "readme.txt", "read me");
+            for (const std::string& folder : c.discs) {
+                const fs::path top = wrap / folder;
+                const std::string coll = folder == "Disc 1" ? "cOLL" : "Coll";
+                TempDisc::WriteAt(top / coll / "data.txt", "Chess\r\nchess.bmp\r\n");
+                TempDisc::WriteAt(top / coll / "chess.sis", "installer of " + folder);
+            }
+            const fs::path image = temp.Base() / (zip ? "disc.zip" : "disc.iso");
+            if (zip)
+                ZipFolder(wrap, image);
+            else
+                MakeIso(wrap, image);
+            std::string error;
+            const std::shared_ptr<const DiscFiles> files = OpenDiscImage(image, error);
+            ASSERT_TRUE(files) << error;
+            EXPECT_EQ(files->DiscFolder(), c.expected);
+            const DiscRoot disc(image, temp.CurrentDir(), files);
+            const bool readable = std::find(c.discs.begin(), c.discs.end(), c.expected) != c.discs.end();
+            EXPECT_EQ(disc.FileExists("\\Coll\\data.txt"), readable);
+            if (!readable)
+                continue;
+            EXPECT_EQ(LoadLines(disc, "\\coll\\DATA.TXT"), (Lines{"Chess", "chess.bmp"}));
+            // What is copied out is named from the disc's top.
+            setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
+            const fs::path copy = disc.HostCopy("\\Coll\\chess.sis");
+            unsetenv("XDG_CACHE_HOME");
+            EXPECT_EQ(FileText(copy), "installer of " + std::string(c.expected));
+            EXPECT_TRUE(copy.parent_path().parent_path().filename().string().starts_with("image-")) << copy;
+        }
+    }
+}
+
 TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
 {
     TempDisc temp;

@@ -260,15 +260,33 @@ TEST(DiscCheck, ListNamedWithOtherLetterCaseIsReached)
     EXPECT_EQ(Found(Check(temp)), std::vector<Expected>{});
 }
 
+// A root that is missing, a file that is no image, or a folder that holds
+// no disc (no Coll folder, only lists) cannot be checked: the error goes to
+// standard error, or with JSON into a report of its own.
 TEST(DiscCheck, RootThatCannotBeUsedExitsTwo)
 {
     TempDisc temp;
     const std::filesystem::path file = TempDisc::WriteAt(temp.Base() / "file", "x");
-    for (const std::filesystem::path& root : {temp.Base() / "missing", file}) {
+    const std::filesystem::path noDisc = temp.Base() / "no disc";
+    TempDisc::WriteAt(noDisc / "EpocList" / "Games.txt", "Chess\r\nchess.sis\r\n");
+    for (const std::filesystem::path& root : {temp.Base() / "missing", file, noDisc}) {
         std::ostringstream out, err;
         EXPECT_EQ(RunDiscCheck(root, false, true, out, err), 2) << root;
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str().find(root.string()), std::string::npos) << err.str();
+
+        std::ostringstream jsonOut, jsonErr;
+        EXPECT_EQ(RunDiscCheck(root, true, true, jsonOut, jsonErr), 2) << root;
+        EXPECT_EQ(jsonErr.str(), "");
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(jsonOut.str()), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << jsonOut.str();
+        EXPECT_EQ(doc.object()["root"].toString().toStdString(), root.string());
+        // The same reason as the line on standard error gives.
+        const std::string why = doc.object()["error"].toString().toStdString();
+        EXPECT_FALSE(why.empty()) << jsonOut.str();
+        EXPECT_NE(err.str().find(": " + why + "\n"), std::string::npos) << err.str();
+        EXPECT_FALSE(doc.object().contains("findings")) << jsonOut.str();
     }
 }
 

@@ -47,6 +47,32 @@ TEST(DiscImageCheck, SampleDiscImagesGiveTheFoldersReport)
     }
 }
 
+// An archive of the disc's folder is checked as the disc, and the report
+// says which folder of it was read as the disc's top.
+TEST(DiscImageCheck, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
+{
+    TempDisc temp;
+    const fs::path wrap = temp.Base() / "wrap";
+    fs::create_directories(wrap);
+    fs::copy(SAMPLE_DISC_DIR, wrap / "SAMPLE", fs::copy_options::recursive);
+    const fs::path zip = temp.Base() / "folder.zip";
+    disc_images::ZipFolder(wrap, zip);
+
+    std::ostringstream folderOut, folderErr, out, err;
+    ASSERT_EQ(RunDiscCheck(SAMPLE_DISC_DIR, false, true, folderOut, folderErr), 1);
+    EXPECT_EQ(RunDiscCheck(zip, false, true, out, err), 1) << err.str();
+    const std::string said = "The disc is one folder down in the image: SAMPLE/ is read as its top.\n";
+    ASSERT_NE(out.str().find(said), std::string::npos) << out.str();
+    std::string findings = Findings(out.str());
+    findings.erase(findings.find(said), said.size());
+    EXPECT_EQ(findings, Findings(folderOut.str()));
+    EXPECT_EQ(folderOut.str().find("folder down"), std::string::npos);
+
+    std::ostringstream jsonOut, jsonErr;
+    EXPECT_EQ(RunDiscCheck(zip, true, true, jsonOut, jsonErr), 1);
+    EXPECT_NE(jsonOut.str().find("\"discFolder\": \"SAMPLE\""), std::string::npos) << jsonOut.str();
+}
+
 TEST(DiscImageCheck, AnUnreadableImageIsAUsageError)
 {
     TempDisc temp;

@@ -492,7 +492,19 @@ protected:
 
 TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
 {
+    // A runtime folder of its own, as a desktop session has, so that the
+    // program's output holds only what it says itself.
+    const std::filesystem::path runtime = work_ / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime = oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     Start();
+    if (savedRuntime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 
     // The main window: 800 x 600, centred on the 1280 x 1024 screen.
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
@@ -617,6 +629,8 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
     EXPECT_EQ(ShellCalls().size(), 1u);
+    // Articles, About and the web engine behind them said nothing on the way.
+    EXPECT_EQ(program_->LogTail(), "");
 }
 
 // Every action of the window with the keyboard alone: Tab and Shift+Tab move

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramProcess.h"
@@ -106,6 +111,40 @@ std::string FileUrl(const fs::path& path)
 // types its name.
 enum class Chooser { NotShown, CancelQuestion, Cancel, TypeFolder, TypeImage };
 
+// The process name the kernel gives the program (what pgrep matches).
+std::string ProcessName(pid_t pid)
+{
+    std::string name = ReadAll("/proc/" + std::to_string(pid) + "/comm");
+    if (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+// The variables that name a display, unset while a program starts without one.
+class NoDisplay {
+public:
+    NoDisplay()
+    {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~NoDisplay()
+    {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name, value->c_str(), 1);
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 struct Case {
     std::string what{};
     std::vector<std::string> arguments{};
@@ -121,6 +160,8 @@ struct Case {
     bool loads = false;
     Chooser chooser = Chooser::NotShown;
     fs::path typed{};
+    // The user chose no disc: the program ends with 2 and says so.
+    bool noneChosen = false;
 };
 
 class CommandLineEndToEnd : public testing::Test {
@@ -219,6 +260,11 @@ protected:
                 << "no chooser titled " << title;
             if (c.chooser == Chooser::Cancel) {
                 PressOver(*chooser, XK_Escape);
+                // The question comes back, and is cancelled in turn.
+                std::optional<e2e::TopWindow> again;
+                ASSERT_TRUE(e2e::WaitUntil([&] { return (again = Window(IsErrorBox)).has_value(); }, 60s))
+                    << "the question did not come back after the chooser was cancelled";
+                PressOver(*again, XK_Escape);
             } else {
                 x_.MoveTo(chooser->geometry.x + chooser->geometry.width / 2,
                           chooser->geometry.y + chooser->geometry.height / 2);
@@ -226,6 +272,9 @@ protected:
                 x_.PressKey(XK_Return);
             }
         }
+
+        if (c.noneChosen)
+            return;
 
         // The index is read while the main window is made, before it shows:
         // an error box comes first, or the main window shows with none.
@@ -236,6 +285,8 @@ protected:
             },
             60s))
             << "neither the main window nor an error box appeared";
+        // The program keeps its name, also once it has started itself again.
+        EXPECT_EQ(ProcessName(program_->Pid()), c.program.filename().string().substr(0, 15));
         EXPECT_EQ(IsErrorBox(*first), !c.loads)
             << (c.loads ? "an error box on a disc that loads" : "no error box on a folder without a disc");
         if (IsErrorBox(*first)) {
@@ -251,8 +302,15 @@ protected:
         SCOPED_TRACE(c.what);
         const fs::path out = work_ / "stdout";
         const fs::path err = work_ / "stderr";
-        program_ = std::make_unique<e2e::ProgramProcess>(c.program, c.arguments, c.workDir, work_ / "bin", out, err);
-        if (c.root) {
+        {
+            // What ends at once needs no display: it is started without one.
+            std::optional<NoDisplay> noDisplay;
+            if (!c.root && !c.noneChosen)
+                noDisplay.emplace();
+            program_ =
+                std::make_unique<e2e::ProgramProcess>(c.program, c.arguments, c.workDir, work_ / "bin", out, err);
+        }
+        if (c.root || c.noneChosen) {
             ASSERT_NO_FATAL_FAILURE(GoThroughTheWindows(c));
         }
         const std::optional<int> exitCode = program_->WaitForExit(60s);
@@ -263,7 +321,9 @@ protected:
         for (const std::string& part : c.outputHas)
             EXPECT_NE(output.find(part), std::string::npos) << part << " not in:\n" << output;
 
-        if (c.root) {
+        if (c.noneChosen) {
+            EXPECT_EQ(errors, fs::path(AUTORUN_EXE).filename().string() + ": no disc was chosen\n");
+        } else if (c.root) {
             const std::vector<std::string> lines = Lines(errors);
             EXPECT_NE(std::find(lines.begin(), lines.end(), kRootLog + c.root->string()), lines.end())
                 << "root " << *c.root << " not in:\n"
@@ -298,12 +358,22 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
     disc_images::MakeIso(SAMPLE_DISC_DIR, image);
     const fs::path damaged = work_ / "damaged.zip";
     std::ofstream(damaged) << "PK\x03\x04" << std::string(64, 'z');
+    // "zip -r disc.zip DISC": the disc one folder down.
+    fs::create_directories(work_ / "wrap");
+    fs::copy(SAMPLE_DISC_DIR, work_ / "wrap" / "DISC", fs::copy_options::recursive);
+    const fs::path folderZip = work_ / "folder.zip";
+    disc_images::ZipFolder(work_ / "wrap", folderZip);
 
     const Case cases[] = {
         {.what = "help",
          .arguments = {"--help"},
          .workDir = cwd,
-         .outputHas = {"Usage:", "[root]", "file://", "--version"}},
+         .outputHas = {"Usage:", "[root]", "file://", "--version", "ISO 9660", "ZIP", "--check",
+                       "Exit status:", "  2   wrong arguments"}},
+        {.what = "Qt's own options are left to Qt",
+         .arguments = {"-platform", "offscreen", "--version"},
+         .workDir = cwd,
+         .outputHas = {exe + " " DISCSHELL_VERSION "\n"}},
         {.what = "short help", .arguments = {"-h"}, .workDir = cwd, .outputHas = {"Usage:"}},
         {.what = "help wins over a root",
          .arguments = {SAMPLE_DISC_DIR, "--help"},
@@ -377,6 +447,21 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
          .workDir = cwd,
          .exitCode = 2,
          .errorNames = damaged.string()},
+        {.what = "checking a damaged disc image as JSON",
+         .arguments = {"--check", "--json", damaged.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .outputHas = {"\"root\": \"" + damaged.string() + "\"", "\"error\": \"the disc image cannot be read: "}},
+        {.what = "checking a folder that holds no disc",
+         .arguments = {"--check", cwd.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = cwd.string()},
+        {.what = "checking a ZIP of the disc's folder",
+         .arguments = {"--check", folderZip.string()},
+         .workDir = cwd,
+         .exitCode = 1,
+         .outputHas = {"The disc is one folder down in the image: DISC/", "3 problems found."}},
         {.what = "checking a root that does not exist",
          .arguments = {"--check", missing.string()},
          .workDir = cwd,
@@ -390,6 +475,59 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
     };
     for (const Case& c : cases)
         ASSERT_NO_FATAL_FAILURE(Run(c));
+}
+
+// Started from a desktop, standard error reaches no one: a root that cannot
+// be used is said in a box too, and the program ends with 2 once it is
+// closed. From a terminal the line alone says it.
+TEST_F(CommandLineEndToEnd, AStartupFailureIsShownInABoxWhenNoTerminalReadsIt)
+{
+    const fs::path damaged = work_ / "damaged.zip";
+    std::ofstream(damaged) << "PK\x03\x04" << std::string(64, 'z');
+    const fs::path cwd = work_ / "cwd";
+    const fs::path out = work_ / "stdout";
+    const fs::path err = work_ / "stderr";
+
+    program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{damaged.string()}, cwd,
+                                                     work_ / "bin", out, err);
+    std::optional<e2e::TopWindow> box;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = Window(IsErrorBox)).has_value(); }, 60s))
+        << "no box for a damaged image\n"
+        << ReadAll(err);
+    EXPECT_FALSE(program_->WaitForExit(500ms).has_value()) << "the program ended with its box up";
+    PressOver(*box, XK_Return);
+    EXPECT_EQ(program_->WaitForExit(60s), 2);
+    const std::vector<std::string> lines = Lines(ReadAll(err));
+    ASSERT_EQ(lines.size(), 1u) << ReadAll(err);
+    EXPECT_NE(lines[0].find(damaged.string()), std::string::npos) << lines[0];
+    program_.reset();
+
+    // Standard error on a terminal: no box, the program ends at once.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const fs::path terminalPath = ptsname(terminal);
+    program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{damaged.string()}, cwd,
+                                                     work_ / "bin", out, terminalPath);
+    EXPECT_EQ(program_->WaitForExit(60s), 2);
+    std::string said(4096, '\0');
+    const ssize_t got = read(terminal, said.data(), said.size());
+    said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_NE(said.find(damaged.string()), std::string::npos) << said;
+    program_.reset();
+
+    // On a terminal, but launched by the desktop from the shell's entry
+    // (a session started from a console hands its terminal down): a box.
+    setenv("GIO_LAUNCHED_DESKTOP_FILE", "/usr/share/applications/" DISCSHELL_APP_ID ".desktop", 1);
+    program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{damaged.string()}, cwd,
+                                                     work_ / "bin", out, terminalPath);
+    unsetenv("GIO_LAUNCHED_DESKTOP_FILE");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (box = Window(IsErrorBox)).has_value(); }, 60s))
+        << "no box for a launch from the desktop entry";
+    PressOver(*box, XK_Return);
+    EXPECT_EQ(program_->WaitForExit(60s), 2);
+    close(terminal);
 }
 
 TEST_F(CommandLineEndToEnd, TheRootInUse)
@@ -442,15 +580,15 @@ TEST_F(CommandLineEndToEnd, TheRootInUse)
         cases.push_back({.what = "no disc anywhere, the question cancelled",
                          .arguments = {},
                          .workDir = cwd,
-                         .root = cwd,
-                         .loads = false,
-                         .chooser = Chooser::CancelQuestion});
-        cases.push_back({.what = "no disc anywhere, the chooser cancelled",
+                         .exitCode = 2,
+                         .chooser = Chooser::CancelQuestion,
+                         .noneChosen = true});
+        cases.push_back({.what = "no disc anywhere, the chooser cancelled, then the question",
                          .arguments = {},
                          .workDir = cwd,
-                         .root = cwd,
-                         .loads = false,
-                         .chooser = Chooser::Cancel});
+                         .exitCode = 2,
+                         .chooser = Chooser::Cancel,
+                         .noneChosen = true});
         cases.push_back({.what = "no disc anywhere, a folder chosen",
                          .arguments = {},
                          .workDir = cwd,

@@ -21,7 +21,8 @@
 namespace disc_images {
 
 // An ISO image of a folder, with Joliet names and, when asked, Rock Ridge.
-// xorriso runs with its arguments as they are (no shell), its talk discarded.
+// xorriso runs with its arguments as they are (no shell); what it says is
+// kept beside the image and reported only when it fails.
 inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true)
 {
     std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-J"};
@@ -32,16 +33,23 @@ inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    const std::string talk = iso.string() + ".xorriso";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, talk.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("xorriso failed on " + folder.string());
+    const bool done = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream said(talk);
+    const std::string words((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    std::filesystem::remove(talk, ignored);
+    if (!done)
+        throw std::runtime_error("xorriso failed on " + folder.string() + " (status " + std::to_string(status) +
+                                 "): " + words);
 }
 
 struct ZipEntry {

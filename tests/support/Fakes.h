@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -208,10 +209,15 @@ public:
 class FakeShell : public ShellOpener {
 public:
     std::vector<std::string> opened;
-    std::vector<OpenTarget> kinds;  // of each target in `opened`
-    void Open(const std::string& target, OpenTarget kind) override
+    std::vector<OpenTarget> kinds;       // of each target in `opened`
+    std::vector<TargetPlace> places;     // of each target in `opened`
+    std::function<void()> whileOpening;  // run inside each Open, if set
+    void Open(const std::string& target, OpenTarget kind, TargetPlace place) override
     {
         opened.push_back(target);
         kinds.push_back(kind);
+        places.push_back(place);
+        if (whileOpening)
+            whileOpening();
     }
 };

@@ -143,13 +143,13 @@ TEST_F(ProgramFinderTest, APartOfANameFindsEveryProgramWithItsPlatformAndCategor
     };
     const std::vector<Case> cases = {
         {"tower",
-         {"Card Tower — EPOC / Games ", "Card Tower — EPOC / Games  / Card Games",
-          "Tower Defence — SIBO/Series3 / Games  / Arcade Games"}},
-        {"TOWER D", {"Tower Defence — SIBO/Series3 / Games  / Arcade Games"}},
-        {"ЕЛОЧ", {"Ёлочка — EPOC / Games  / Card Games"}},
-        {"ёлочка", {"Ёлочка — EPOC / Games  / Card Games"}},
-        {"звезды И", {"ЗВЁЗДЫ и планеты — SIBO/Siena / Games  / Board Games"}},
-        {"метеор", {"Метеор — SIBO/Series3 / Games  / Arcade Games"}},
+         {"Card Tower — EPOC / Games", "Card Tower — EPOC / Games / Card Games",
+          "Tower Defence — SIBO/Series3 / Games / Arcade Games"}},
+        {"TOWER D", {"Tower Defence — SIBO/Series3 / Games / Arcade Games"}},
+        {"ЕЛОЧ", {"Ёлочка — EPOC / Games / Card Games"}},
+        {"ёлочка", {"Ёлочка — EPOC / Games / Card Games"}},
+        {"звезды И", {"ЗВЁЗДЫ и планеты — SIBO/Siena / Games / Board Games"}},
+        {"метеор", {"Метеор — SIBO/Series3 / Games / Arcade Games"}},
         {"nowhere", {}},
         {"ü", {}},
     };
@@ -168,7 +168,7 @@ TEST_F(ProgramFinderTest, WhatIsTypedBeforeTheDiscIsReadShowsOnceItIs)
     Finder().Open();
     Type(&Field(), QStringLiteral("atience"));
     ASSERT_TRUE(WaitUntil([&] { return List().count() == 1; }));
-    EXPECT_EQ(ListTexts(), std::vector<std::string>{"Patience — EPOC / Games  / Card Games"});
+    EXPECT_EQ(ListTexts(), std::vector<std::string>{"Patience — EPOC / Games / Card Games"});
 }
 
 TEST_F(ProgramFinderTest, ChoosingAResultSelectsItsCategoryAndProgramAndOffersInstall)

@@ -388,6 +388,30 @@ TEST_F(Unit1Test, ChoosingACategoryFillsTheSortedList)
     EXPECT_TRUE(form_->Image3->isHidden());
 }
 
+// Install may first copy the installer out of a disc image: the pointer
+// shows the program busy from the click on, and is itself again after.
+TEST_F(Unit1Test, InstallShowsTheWaitFromTheClick)
+{
+    TempDisc::WriteAt(Root() / "coll" / "zeta.sis", "installer");
+    std::optional<Qt::CursorShape> whileOpening;
+    shell_.whileOpening = [&] {
+        whileOpening = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    };
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ClickAt(form_->Image5->geometry().center());
+    platform::TreeControl* tree = form_->TreeView1;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    platform::ListControl* list = form_->ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_FALSE(form_->Image8->isHidden());
+    ClickAt(form_->Image8->geometry().center());
+    ASSERT_EQ(shell_.opened.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(shell_.opened[0]).filename(), "zeta.sis");
+    EXPECT_EQ(whileOpening, Qt::BusyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Unit1Test, HidingTheFocusedListGivesTheFocusToAShownButton)
 {
     ShowActive();

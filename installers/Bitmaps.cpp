@@ -1,0 +1,243 @@
+#include "installers/Bitmaps.h"
+
+#include <array>
+
+namespace installers {
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000;
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return kOpaque | r << 16 | g << 8 | b;
+}
+
+constexpr uint32_t Grey(uint32_t level)
+{
+    return Rgb(level, level, level);
+}
+
+// The handhelds' sixteen colours, in their numbering.
+constexpr std::array<uint32_t, 16> kPalette16 = {
+    Rgb(0x00, 0x00, 0x00), Rgb(0x55, 0x55, 0x55), Rgb(0x80, 0x00, 0x00), Rgb(0x80, 0x80, 0x00),
+    Rgb(0x00, 0x80, 0x00), Rgb(0xFF, 0x00, 0x00), Rgb(0xFF, 0xFF, 0x00), Rgb(0x00, 0xFF, 0x00),
+    Rgb(0xFF, 0x00, 0xFF), Rgb(0x00, 0x00, 0xFF), Rgb(0x00, 0xFF, 0xFF), Rgb(0x80, 0x00, 0x80),
+    Rgb(0x00, 0x00, 0x80), Rgb(0x00, 0x80, 0x80), Rgb(0xAA, 0xAA, 0xAA), Rgb(0xFF, 0xFF, 0xFF),
+};
+
+// The 256-colour palette: a cube of six levels a channel (red fastest, then
+// green, then blue) split around forty extra shades of grey, red, green and
+// blue at 108..147.
+constexpr std::array<uint32_t, 256> MakePalette256()
+{
+    std::array<uint32_t, 256> palette{};
+    auto cube = [](unsigned index) { return Rgb((index % 6) * 0x33, (index / 6 % 6) * 0x33, (index / 36) * 0x33); };
+    for (unsigned i = 0; i < 108; ++i)
+        palette[i] = cube(i);
+    for (unsigned i = 148; i < 256; ++i)
+        palette[i] = cube(i - 40);
+    constexpr uint32_t dark[5] = {0x11, 0x22, 0x44, 0x55, 0x77};
+    constexpr uint32_t light[5] = {0x88, 0xAA, 0xBB, 0xDD, 0xEE};
+    for (unsigned k = 0; k < 5; ++k) {
+        palette[108 + k] = Grey(dark[k]);
+        palette[113 + k] = Rgb(dark[k], 0, 0);
+        palette[118 + k] = Rgb(0, dark[k], 0);
+        palette[123 + k] = Rgb(0, 0, dark[k]);
+        palette[128 + k] = Rgb(0, 0, light[k]);
+        palette[133 + k] = Rgb(0, light[k], 0);
+        palette[138 + k] = Rgb(light[k], 0, 0);
+        palette[143 + k] = Grey(light[k]);
+    }
+    return palette;
+}
+
+constexpr std::array<uint32_t, 256> kPalette256 = MakePalette256();
+
+// Bytes of one row as the handhelds lay bitmaps out: whole 32-bit words,
+// and 24-bit rows in whole groups of four pixels.
+uint64_t RowBytes(uint64_t width, int bitsPerPixel)
+{
+    if (bitsPerPixel == 24)
+        return (width * 3 + 11) / 12 * 12;
+    const uint64_t bits = bitsPerPixel == 12 ? 16 : static_cast<uint64_t>(bitsPerPixel);
+    return (width * bits + 31) / 32 * 4;
+}
+
+bool KnownDepth(int bits, bool colour)
+{
+    if (colour)
+        return bits == 4 || bits == 8 || bits == 12 || bits == 16 || bits == 24;
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8;
+}
+
+// Byte runs: a count byte below 0x80 repeats the next pixel count+1 times,
+// one from 0x80 up is followed by 256-count literal pixels.
+void UnpackRuns(const Reader& data, size_t pixelBytes, std::vector<uint8_t>& out)
+{
+    size_t at = 0;
+    size_t filled = 0;
+    while (filled < out.size()) {
+        const uint8_t count = data.U8(at++, "compressed pixels");
+        if (count < 0x80) {
+            data.Need(at, pixelBytes, "compressed pixels");
+            for (int n = 0; n <= count; ++n)
+                for (size_t b = 0; b < pixelBytes && filled < out.size(); ++b)
+                    out[filled++] = data.Data()[at + b];
+            at += pixelBytes;
+        } else {
+            const size_t bytes = (256 - count) * pixelBytes;
+            data.Need(at, bytes, "compressed pixels");
+            for (size_t b = 0; b < bytes && filled < out.size(); ++b)
+                out[filled++] = data.Data()[at + b];
+            at += bytes;
+        }
+    }
+}
+
+// Twelve-bit runs: each 16-bit word holds a run length less one in its top
+// four bits and the pixel in the rest.
+void UnpackRuns12(const Reader& data, std::vector<uint8_t>& out)
+{
+    size_t at = 0;
+    size_t filled = 0;
+    while (filled < out.size()) {
+        const uint16_t word = data.U16(at, "compressed pixels");
+        at += 2;
+        const uint16_t pixel = word & 0x0FFF;
+        for (int n = 0; n <= word >> 12 && filled < out.size(); ++n) {
+            out[filled++] = static_cast<uint8_t>(pixel);
+            if (filled < out.size())
+                out[filled++] = static_cast<uint8_t>(pixel >> 8);
+        }
+    }
+}
+
+uint32_t PixelAt(const uint8_t* row, uint32_t x, int bits, bool colour)
+{
+    switch (bits) {
+    case 1: return (row[x / 8] >> (x % 8)) & 1 ? Grey(0xFF) : Grey(0);
+    case 2: return Grey(((row[x / 4] >> (x % 4 * 2)) & 3) * 0x55);
+    case 4: {
+        const uint32_t v = (row[x / 2] >> (x % 2 * 4)) & 0xF;
+        return colour ? kPalette16[v] : Grey(v * 0x11);
+    }
+    case 8: return colour ? kPalette256[row[x]] : Grey(row[x]);
+    case 12: {
+        const uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
+        return Rgb((v >> 8 & 0xF) * 0x11, (v >> 4 & 0xF) * 0x11, (v & 0xF) * 0x11);
+    }
+    case 16: {
+        const uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
+        const uint32_t r = v >> 11, g = v >> 5 & 0x3F, b = v & 0x1F;
+        return Rgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+    }
+    default: return Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+}
+
+}  // namespace
+
+Bitmap ReadBitmap(const Reader& file, uint64_t offset, PixelBudget& budget)
+{
+    constexpr uint32_t kHeaderBytes = 40;
+    const uint32_t stored = file.U32(offset, "bitmap header");
+    const uint32_t headerBytes = file.U32(offset + 4, "bitmap header");
+    const uint32_t width = file.U32(offset + 8, "bitmap header");
+    const uint32_t height = file.U32(offset + 12, "bitmap header");
+    const uint32_t bits = file.U32(offset + 24, "bitmap header");
+    const uint32_t colour = file.U32(offset + 28, "bitmap header");
+    const uint32_t compression = file.U32(offset + 36, "bitmap header");
+    if (headerBytes < kHeaderBytes || stored < headerBytes)
+        throw ReadError("bitmap header gives impossible sizes");
+    if (!KnownDepth(static_cast<int>(bits), colour != 0))
+        throw ReadError("bitmap of " + std::to_string(bits) + " bits a pixel" + (colour ? " in colour" : " in grey") +
+                        " is not a kind the handhelds draw");
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide)
+        throw ReadError("bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too big");
+    const uint64_t pixels = uint64_t{width} * height;
+    if (pixels > budget.left)
+        throw ReadError("bitmaps hold more pixels than any real file");
+    budget.left -= pixels;
+
+    Bitmap bitmap;
+    bitmap.bitsPerPixel = static_cast<int>(bits);
+    bitmap.colour = colour != 0;
+    bitmap.stored = stored;
+    const Reader data = file.Slice(offset + headerBytes, stored - headerBytes, "bitmap pixels");
+
+    const uint64_t rowBytes = RowBytes(width, bitmap.bitsPerPixel);
+    std::vector<uint8_t> unpacked;
+    const uint8_t* rows = data.Data();
+    switch (compression) {
+    case 0: data.Need(0, rowBytes * height, "bitmap pixels"); break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+        const int wants = compression == 1 ? 0 : compression == 2 ? 12 : compression == 3 ? 16 : 24;
+        if (wants != 0 && wants != bitmap.bitsPerPixel)
+            throw ReadError("bitmap's compression does not suit its depth");
+        unpacked.resize(rowBytes * height);
+        if (compression == 2)
+            UnpackRuns12(data, unpacked);
+        else
+            UnpackRuns(data, compression == 1 ? 1 : compression == 3 ? 2 : 3, unpacked);
+        rows = unpacked.data();
+        break;
+    }
+    default: throw ReadError("bitmap compression " + std::to_string(compression) + " is unknown");
+    }
+    bitmap.compression = static_cast<BitmapCompression>(compression);
+
+    pictures::Image& image = bitmap.image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.resize(pixels);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = rows + y * rowBytes;
+        uint32_t* out = image.pixels.data() + uint64_t{y} * width;
+        for (uint32_t x = 0; x < width; ++x)
+            out[x] = PixelAt(row, x, bitmap.bitsPerPixel, bitmap.colour);
+    }
+    return bitmap;
+}
+
+std::vector<Bitmap> ReadMultiBitmap(const Reader& file)
+{
+    const uint32_t uid1 = file.U32(0, "file header");
+    const uint32_t uid2 = file.U32(4, "file header");
+    const uint32_t uid3 = file.U32(8, "file header");
+    const uint32_t uid4 = file.U32(12, "file header");
+    // Some tools wrote another second UID; the store layout and its
+    // checksum are what make the file.
+    if (uid1 != kDirectFileStoreUid)
+        throw ReadError("not an EPOC multi-bitmap file");
+    if (uid4 != UidChecksum(uid1, uid2, uid3))
+        throw ReadError("UID checksum does not match");
+    const uint32_t trailer = file.U32(16, "file header");
+    const uint32_t count = file.U32(trailer, "bitmap list");
+    CheckCount(count, kMaxBitmapsPerFile, "bitmaps");
+    file.Need(trailer + 4, uint64_t{count} * 4, "bitmap list");
+    std::vector<Bitmap> bitmaps;
+    bitmaps.reserve(count);
+    PixelBudget budget;
+    for (uint32_t i = 0; i < count; ++i)
+        bitmaps.push_back(ReadBitmap(file, file.U32(trailer + 4 + uint64_t{i} * 4, "bitmap list"), budget));
+    return bitmaps;
+}
+
+pictures::Image ApplyMask(const pictures::Image& picture, const pictures::Image& mask)
+{
+    pictures::Image masked = picture;
+    if (mask.width != picture.width || mask.height != picture.height)
+        return masked;
+    for (size_t i = 0; i < masked.pixels.size(); ++i) {
+        // The mask is grey: any channel gives its level.
+        const uint32_t level = mask.pixels[i] & 0xFF;
+        masked.pixels[i] = (masked.pixels[i] & 0x00FFFFFF) | (0xFF - level) << 24;
+    }
+    return masked;
+}
+
+}  // namespace installers

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installers/Aif.h"
+#include "installers/Languages.h"
+#include "installers/Reader.h"
+
+// EPOC installers (.sis) in the layout of releases 3 to 5, and of release 6
+// where the header says so.
+namespace installers {
+
+inline constexpr uint32_t kInstallerUid = 0x10000419;  // third UID of every installer
+inline constexpr uint32_t kRelease5Uid = 0x1000006D;   // second UID, releases 3 to 5
+inline constexpr uint32_t kRelease6Uid = 0x10003A12;   // second UID, release 6
+
+enum class Target { Epoc32, Epoc16 };
+
+enum class FileKind : uint32_t {
+    File = 0,
+    Text = 1,       // shown while installing
+    Installer = 2,  // an embedded installer
+    Run = 3,        // run while installing or removing
+    Null = 4,       // made by the program, removed with it
+    Mime = 5,       // opened by its type
+};
+
+// Where one variant of a file's data lies in the installer.
+struct FileData {
+    uint32_t offset = 0;
+    uint32_t length = 0;          // bytes in the installer
+    uint32_t originalLength = 0;  // bytes once installed (release 6 may compress)
+};
+
+struct Installer;
+
+struct FileRecord {
+    uint32_t kind = 0;  // a FileKind, or an unknown code kept as read
+    uint32_t details = 0;
+    Text source;       // the name on the machine that built the installer
+    Text destination;  // where it installs, "!" for the drive the user picks
+    bool perLanguage = false;
+    // One variant, or one a language in the installer's language order.
+    std::vector<FileData> data;
+    // An embedded installer's contents, one a readable variant.
+    std::vector<Installer> embedded;
+
+    bool Is(FileKind k) const { return kind == static_cast<uint32_t>(k); }
+};
+
+struct Installer {
+    uint32_t uid = 0;          // the program's
+    uint32_t uidChecksum = 0;  // as written
+    uint16_t checksum = 0;     // as written
+    uint32_t installerVersion = 0;
+    bool release6 = false;
+    bool unicode = false;     // texts are UTF-16 (release 6 only)
+    bool compressed = false;  // file data is deflated (release 6 only)
+    Target target = Target::Epoc32;
+    uint16_t type = 0;  // application, system component, option...
+    uint16_t versionMajor = 0;
+    uint16_t versionMinor = 0;
+    uint32_t variant = 0;
+    std::vector<uint16_t> languages;
+    std::vector<Text> names;  // the component name, one a language in `languages` order
+    std::vector<FileRecord> files;
+    std::optional<size_t> aif;  // index in `files` of the application information file
+    // Damage that leaves the facts above readable: a checksum that does not
+    // match, file data cut short, an embedded installer that cannot be read.
+    std::vector<std::string> problems;
+};
+
+// Far beyond any real installer; a larger claim is refused before anything
+// is sized by it.
+inline constexpr uint64_t kMaxLanguages = 256;
+inline constexpr uint64_t kMaxFileRecords = 8192;
+inline constexpr int kMaxNesting = 8;
+inline constexpr int kMaxEmbeddedInstallers = 64;
+
+// Reads an installer held whole in memory; embedded installers are read
+// too, nested at most kMaxNesting deep and kMaxEmbeddedInstallers in all.
+// Throws ReadError with the reason when the facts cannot be read.
+Installer ReadInstaller(const Reader& file);
+
+// The version as the handheld shows it: "3.07" (major, a dot, the minor in
+// two digits).
+std::string VersionText(const Installer& installer);
+
+// The installer's application information file, read from its first
+// language's data. Throws ReadError when there is none or it is unreadable.
+Aif ReadInstallerAif(const Reader& file, const Installer& installer);
+
+}  // namespace installers

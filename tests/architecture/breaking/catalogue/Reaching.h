@@ -1,0 +1,5 @@
+#pragma once
+
+#include <QString>
+
+#include "windows/Unit1.h"

@@ -1,0 +1,42 @@
+#pragma once
+
+// Reading the installer tests' sample files, and reading bytes the way the
+// program will: whole, through the readers' Reader.
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "installers/Reader.h"
+
+namespace installer_tests {
+
+inline std::vector<uint8_t> SampleFile(const std::string& name)
+{
+    std::ifstream in(std::string(INSTALLER_TESTDATA_DIR) + "/" + name, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("missing test file " + name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline installers::Reader Over(const std::vector<uint8_t>& bytes)
+{
+    return installers::Reader(bytes.data(), bytes.size());
+}
+
+// The refusal's reason, or "" when `read` accepts the bytes.
+template <typename Read>
+std::string RefusalOf(Read read)
+{
+    try {
+        read();
+        return "";
+    } catch (const installers::ReadError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace installer_tests

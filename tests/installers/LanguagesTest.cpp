@@ -1,0 +1,78 @@
+// Names in each language's 8-bit code page, and the languages' codes.
+
+#include <gtest/gtest.h>
+
+#include "installers/Languages.h"
+
+using namespace installers;
+
+namespace {
+
+struct NameCase {
+    uint16_t language;
+    const char* bytes;
+    const char* utf8;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << LanguageShortCode(c.language);
+}
+
+class NameDecoding : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NameDecoding, InTheLanguagesCodePage)
+{
+    EXPECT_EQ(ToUtf8(Text{GetParam().bytes, false}, GetParam().language), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, NameDecoding,
+    testing::Values(NameCase{0x10, "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0", "Калькулятор"},  // Russian
+                    NameCase{0x5D, "\xAA\xB2\xAF", "ЄІЇ"},                                          // Ukrainian
+                    NameCase{0x2A, "\xC1\xFA\xEB\xE3\xE0\xF0\xF1\xEA\xE8", "Български"},            // Bulgarian
+                    NameCase{0x28, "\xA1", "Ў"},                                                    // Belarusian
+                    NameCase{0x03,
+                             "Gr\xFC\xDF"
+                             "e \x80",
+                             "Grüße €"},                    // German
+                    NameCase{0x02, "\xC9t\xE9", "Été"},     // French
+                    NameCase{0x01, "Calc \x99", "Calc ™"},  // English
+                    NameCase{0x1B,
+                             "\xA3\xF3"
+                             "d\x9F",
+                             "Łódź"},                       // Polish
+                    NameCase{0x36, "\xC1\xE1", "Αα"},       // Greek
+                    NameCase{0x0E, "\xDE\xFE", "Şş"},       // Turkish
+                    NameCase{0x7FFF, "caf\xE9", "café"}));  // unknown: Western
+
+TEST(NameDecodingGaps, ABytesWithoutACharacterIsReplaced)
+{
+    // 0x81 has no character in Windows-1252.
+    EXPECT_EQ(ToUtf8(Text{"a\x81z", false}, 0x01), "a\xEF\xBF\xBDz");
+}
+
+TEST(NameDecodingUtf16, UnicodeNamesDecodedAsSuch)
+{
+    // "Жук" and a character beyond the first plane, in UTF-16LE.
+    const std::string utf16("\x16\x04\x43\x04\x3A\x04\x3D\xD8\x00\xDE", 10);
+    EXPECT_EQ(ToUtf8(Text{utf16, true}, 0x01), "Жук\xF0\x9F\x98\x80");
+    EXPECT_EQ(ToUtf8(Text{std::string("\x41\x00\x00\xD8", 4), true}, 0x01), "A\xEF\xBF\xBD");
+}
+
+TEST(LanguageCodes, ShortCodesAndLocales)
+{
+    EXPECT_EQ(LanguageShortCode(1), "EN");
+    EXPECT_EQ(LanguageShortCode(3), "GE");
+    EXPECT_EQ(LanguageShortCode(0x10), "RU");
+    EXPECT_EQ(LanguageShortCode(0x999), "");
+    EXPECT_EQ(LanguageLocale(1), "en_GB");
+    EXPECT_EQ(LanguageLocale(2), "fr_FR");
+    EXPECT_EQ(LanguageLocale(3), "de_DE");
+    EXPECT_EQ(LanguageLocale(0x10), "ru_RU");
+    EXPECT_EQ(LanguageLocale(0), "");
+    EXPECT_EQ(LanguageCodePage(0x10), 1251);
+    EXPECT_EQ(LanguageCodePage(0x03), 1252);
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+#pragma once
+
+// A writer of the handhelds' installer files, byte by byte: EPOC
+// multi-bitmaps, application information files and installers (.sis), and
+// SIBO pictures and OPL applications. The tests read what it writes; the
+// sample disc's installers are made with it too. It keeps its own checksum
+// code, so a reader's is checked against an independent one.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace installer_files {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put8(Bytes& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+inline void Put16(Bytes& out, uint32_t v)
+{
+    Put8(out, v);
+    Put8(out, v >> 8);
+}
+
+inline void Put32(Bytes& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+inline void Set16(Bytes& out, size_t at, uint32_t v)
+{
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void Set32(Bytes& out, size_t at, uint32_t v)
+{
+    Set16(out, at, v & 0xFFFF);
+    Set16(out, at + 2, v >> 16);
+}
+
+inline void Append(Bytes& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+inline void Append(Bytes& out, const Bytes& bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// CRC-16, polynomial 0x1021, from zero, one bit at a time.
+inline uint16_t Crc(const uint8_t* data, size_t size, uint16_t crc = 0)
+{
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint16_t>(data[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
+// The four UIDs an EPOC file starts with, the fourth their checksum.
+inline Bytes Uids(uint32_t uid1, uint32_t uid2, uint32_t uid3)
+{
+    Bytes out;
+    Put32(out, uid1);
+    Put32(out, uid2);
+    Put32(out, uid3);
+    uint8_t even[6], odd[6];
+    for (int i = 0; i < 6; ++i) {
+        even[i] = out[2 * i];
+        odd[i] = out[2 * i + 1];
+    }
+    Put32(out, static_cast<uint32_t>(Crc(odd, 6)) << 16 | Crc(even, 6));
+    return out;
+}
+
+// ---- Bitmaps ----
+
+enum Compression { kPlain = 0, kRle8 = 1, kRle12 = 2, kRle16 = 3, kRle24 = 4 };
+
+// A bitmap by its pixel values as the handheld stores them: a grey level or
+// palette index of `bits` bits, a 12-bit 0xRGB, a 16-bit 5-6-5 or a 24-bit
+// 0xRRGGBB; rows top first.
+struct BitmapSpec {
+    int width = 0;
+    int height = 0;
+    int bits = 8;
+    bool colour = false;
+    Compression compression = kPlain;
+    std::vector<uint32_t> values;
+};
+
+inline size_t RowBytes(int width, int bits)
+{
+    if (bits == 24)
+        return (static_cast<size_t>(width) * 3 + 11) / 12 * 12;
+    const int b = bits == 12 ? 16 : bits;
+    return (static_cast<size_t>(width) * b + 31) / 32 * 4;
+}
+
+// The rows as stored uncompressed: pixels packed low bits first, rows
+// padded to whole words.
+inline Bytes PackRows(const BitmapSpec& spec)
+{
+    const size_t rowBytes = RowBytes(spec.width, spec.bits);
+    Bytes out(rowBytes * spec.height, 0);
+    for (int y = 0; y < spec.height; ++y) {
+        uint8_t* row = out.data() + y * rowBytes;
+        for (int x = 0; x < spec.width; ++x) {
+            const uint32_t v = spec.values[static_cast<size_t>(y) * spec.width + x];
+            switch (spec.bits) {
+            case 1:
+            case 2:
+            case 4: {
+                const int perByte = 8 / spec.bits;
+                row[x / perByte] |= static_cast<uint8_t>((v & ((1u << spec.bits) - 1)) << (x % perByte * spec.bits));
+                break;
+            }
+            case 8: row[x] = static_cast<uint8_t>(v); break;
+            case 12:
+            case 16:
+                row[2 * x] = static_cast<uint8_t>(v);
+                row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+                break;
+            default:
+                row[3 * x] = static_cast<uint8_t>(v);
+                row[3 * x + 1] = static_cast<uint8_t>(v >> 8);
+                row[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+            }
+        }
+    }
+    return out;
+}
+
+// Runs of `unit`-byte pixels: a repeat where two or more match, literals
+// otherwise, at most 128 a run.
+inline Bytes RunLengthEncode(const Bytes& data, size_t unit)
+{
+    Bytes out;
+    const size_t count = data.size() / unit;
+    auto same = [&](size_t a, size_t b) {
+        for (size_t k = 0; k < unit; ++k)
+            if (data[a * unit + k] != data[b * unit + k])
+                return false;
+        return true;
+    };
+    size_t i = 0;
+    while (i < count) {
+        size_t run = 1;
+        while (i + run < count && run < 128 && same(i, i + run))
+            ++run;
+        if (run >= 2) {
+            Put8(out, static_cast<uint32_t>(run - 1));
+            out.insert(out.end(), data.begin() + i * unit, data.begin() + (i + 1) * unit);
+            i += run;
+            continue;
+        }
+        size_t literal = 1;
+        while (i + literal < count && literal < 128 && !(i + literal + 1 < count && same(i + literal, i + literal + 1)))
+            ++literal;
+        Put8(out, static_cast<uint32_t>(256 - literal));
+        out.insert(out.end(), data.begin() + i * unit, data.begin() + (i + literal) * unit);
+        i += literal;
+    }
+    return out;
+}
+
+// Twelve-bit runs: a word holds the run length less one in its top bits.
+inline Bytes RunLengthEncode12(const Bytes& data)
+{
+    Bytes out;
+    const size_t count = data.size() / 2;
+    auto pixel = [&](size_t i) { return static_cast<uint32_t>(data[2 * i] | data[2 * i + 1] << 8) & 0xFFF; };
+    size_t i = 0;
+    while (i < count) {
+        size_t run = 1;
+        while (i + run < count && run < 16 && pixel(i + run) == pixel(i))
+            ++run;
+        Put16(out, static_cast<uint32_t>(run - 1) << 12 | pixel(i));
+        i += run;
+    }
+    return out;
+}
+
+// A bitmap as stored: its 40-byte header, then its pixels.
+inline Bytes BitmapBytes(const BitmapSpec& spec)
+{
+    Bytes pixels = PackRows(spec);
+    switch (spec.compression) {
+    case kPlain: break;
+    case kRle8: pixels = RunLengthEncode(pixels, 1); break;
+    case kRle12: pixels = RunLengthEncode12(pixels); break;
+    case kRle16: pixels = RunLengthEncode(pixels, 2); break;
+    case kRle24: pixels = RunLengthEncode(pixels, 3); break;
+    }
+    Bytes out;
+    Put32(out, static_cast<uint32_t>(40 + pixels.size()));
+    Put32(out, 40);
+    Put32(out, spec.width);
+    Put32(out, spec.height);
+    Put32(out, 0);  // size in twips: unused
+    Put32(out, 0);
+    Put32(out, spec.bits);
+    Put32(out, spec.colour ? 1 : 0);
+    Put32(out, 0);  // palette entries
+    Put32(out, spec.compression);
+    Append(out, pixels);
+    return out;
+}
+
+constexpr uint32_t kDirectFileStore = 0x10000037;
+constexpr uint32_t kMultiBitmap = 0x10000042;
+constexpr uint32_t kAppInfo = 0x1000006A;
+
+// A multi-bitmap file of bitmaps already stored (BitmapBytes).
+inline Bytes MultiBitmapFileOf(const std::vector<Bytes>& stored)
+{
+    Bytes out = Uids(kDirectFileStore, kMultiBitmap, 0);
+    Put32(out, 0);  // the list's place, set below
+    std::vector<uint32_t> offsets;
+    for (const Bytes& bitmap : stored) {
+        offsets.push_back(static_cast<uint32_t>(out.size()));
+        Append(out, bitmap);
+    }
+    Set32(out, 16, static_cast<uint32_t>(out.size()));
+    Put32(out, static_cast<uint32_t>(offsets.size()));
+    for (uint32_t offset : offsets)
+        Put32(out, offset);
+    return out;
+}
+
+inline Bytes MultiBitmapFile(const std::vector<BitmapSpec>& bitmaps)
+{
+    std::vector<Bytes> stored;
+    for (const BitmapSpec& bitmap : bitmaps)
+        stored.push_back(BitmapBytes(bitmap));
+    return MultiBitmapFileOf(stored);
+}
+
+// A picture and its mask: 0 (black) in the mask shows the pixel.
+struct IconSpec {
+    BitmapSpec picture;
+    BitmapSpec mask;
+};
+
+struct AifSpec {
+    uint32_t uid = 0;
+    std::vector<std::pair<uint16_t, std::string>> captions;  // language, 8-bit text
+    std::vector<IconSpec> icons;
+};
+
+inline Bytes AifFile(const AifSpec& spec)
+{
+    Bytes out = Uids(kDirectFileStore, kAppInfo, spec.uid);
+    Put32(out, 0);  // the trailer's place, set below
+    std::vector<uint32_t> iconAt;
+    for (const IconSpec& icon : spec.icons) {
+        iconAt.push_back(static_cast<uint32_t>(out.size()));
+        Append(out, BitmapBytes(icon.picture));
+        Append(out, BitmapBytes(icon.mask));
+    }
+    std::vector<uint32_t> captionAt;
+    for (const auto& [language, text] : spec.captions) {
+        captionAt.push_back(static_cast<uint32_t>(out.size()));
+        Put8(out, static_cast<uint32_t>(text.size()) << 2 | 2);  // an 8-bit text's length, as a count
+        Append(out, text);
+    }
+    Set32(out, 16, static_cast<uint32_t>(out.size()));
+    Put8(out, static_cast<uint32_t>(spec.captions.size()) << 1);
+    for (size_t i = 0; i < spec.captions.size(); ++i) {
+        Put32(out, captionAt[i]);
+        Put16(out, spec.captions[i].first);
+    }
+    Put8(out, static_cast<uint32_t>(spec.icons.size()) << 1);
+    for (size_t i = 0; i < spec.icons.size(); ++i) {
+        Put32(out, iconAt[i]);
+        Put16(out, spec.icons[i].picture.width);
+    }
+    // Capabilities: embeddability, new file, hidden, and the rest zero.
+    for (int i = 0; i < 5; ++i)
+        Put32(out, 0);
+    Put8(out, 0);
+    return out;
+}
+
+// ---- Installers ----
+
+constexpr uint32_t kInstallerUid3 = 0x10000419;
+constexpr uint32_t kRelease5 = 0x1000006D;
+constexpr uint32_t kRelease6 = 0x10003A12;
+
+struct FileSpec {
+    uint32_t kind = 0;  // 0 file, 1 text, 2 installer, 3 run, 4 none
+    uint32_t details = 0;
+    std::string source;
+    std::string destination;
+    // One entry for every language, or one for all.
+    std::vector<Bytes> data;
+};
+
+struct InstallerSpec {
+    uint32_t uid = 0x10004A21;
+    std::vector<uint16_t> languages = {1};
+    std::vector<std::string> names = {"Program"};  // one a language
+    uint16_t major = 1;
+    uint16_t minor = 0;
+    uint32_t installerVersion = 0x64;  // release 5; 0x10 marks a SIBO installer
+    bool release6 = false;
+    std::vector<FileSpec> files;
+};
+
+// The header's fields the hostile tests change.
+constexpr size_t kChecksumAt = 16;
+constexpr size_t kLanguageCountAt = 18;
+constexpr size_t kFileCountAt = 20;
+constexpr size_t kLanguagesPlaceAt = 48;
+constexpr size_t kFilesPlaceAt = 52;
+constexpr size_t kNamesPlaceAt = 64;
+
+// Sets the checksum for the bytes as they are (after a test changed some).
+inline void SetChecksum(Bytes& sis)
+{
+    uint16_t crc = Crc(sis.data(), 16);
+    crc = Crc(sis.data() + 18, sis.size() - 18, crc);
+    Set16(sis, kChecksumAt, crc);
+}
+
+// Header, languages, file records (in the order given), component name,
+// strings, then the files' data, as the handhelds' own tool lays it out.
+inline Bytes InstallerBytes(const InstallerSpec& spec)
+{
+    const size_t languages = spec.languages.size();
+    Bytes out = Uids(spec.uid, spec.release6 ? kRelease6 : kRelease5, kInstallerUid3);
+    Put16(out, 0);  // checksum, set last
+    Put16(out, static_cast<uint32_t>(languages));
+    Put16(out, static_cast<uint32_t>(spec.files.size()));
+    Put16(out, 0);  // requisites
+    Put16(out, 0);  // language installed
+    Put16(out, 0);  // files installed
+    Put16(out, 0);  // drive installed to
+    Put16(out, 0);  // capabilities
+    Put32(out, spec.installerVersion);
+    Put16(out, spec.release6 ? 0x8 : 0);  // options: release 6 files stored uncompressed
+    Put16(out, 0);                        // type: application
+    Put16(out, spec.major);
+    Put16(out, spec.minor);
+    Put32(out, 0);  // variant
+    for (int i = 0; i < 5; ++i)
+        Put32(out, 0);  // places of languages, files, requisites, certificates, name
+    if (spec.release6)
+        out.resize(100, 0);  // signature, capabilities, space, reserved
+    Set32(out, kLanguagesPlaceAt, static_cast<uint32_t>(out.size()));
+    for (uint16_t language : spec.languages)
+        Put16(out, language);
+
+    // Records first with zero places, patched once the strings and data are.
+    struct Patch {
+        size_t at;
+        enum { Source, Destination, Data } what;
+        size_t file;
+        size_t variant;
+    };
+    std::vector<Patch> patches;
+    Set32(out, kFilesPlaceAt, static_cast<uint32_t>(out.size()));
+    for (size_t f = 0; f < spec.files.size(); ++f) {
+        const FileSpec& file = spec.files[f];
+        const size_t variants = file.data.size() > 1 ? languages : 1;
+        Put32(out, variants > 1 ? 1 : 0);
+        Put32(out, file.kind);
+        Put32(out, file.details);
+        Put32(out, static_cast<uint32_t>(file.source.size()));
+        patches.push_back({out.size(), Patch::Source, f, 0});
+        Put32(out, 0);
+        Put32(out, static_cast<uint32_t>(file.destination.size()));
+        patches.push_back({out.size(), Patch::Destination, f, 0});
+        Put32(out, 0);
+        for (size_t v = 0; v < variants; ++v)
+            Put32(out, static_cast<uint32_t>(v < file.data.size() ? file.data[v].size() : 0));
+        for (size_t v = 0; v < variants; ++v) {
+            patches.push_back({out.size(), Patch::Data, f, v});
+            Put32(out, 0);
+        }
+        if (spec.release6) {
+            for (size_t v = 0; v < variants; ++v)
+                Put32(out, static_cast<uint32_t>(v < file.data.size() ? file.data[v].size() : 0));
+            Put32(out, 0);  // MIME type
+            Put32(out, 0);
+        }
+    }
+    Set32(out, 56, static_cast<uint32_t>(out.size()));  // requisites: none, here
+    const size_t nameRecord = out.size();
+    Set32(out, kNamesPlaceAt, static_cast<uint32_t>(nameRecord));
+    for (size_t i = 0; i < languages; ++i)
+        Put32(out, static_cast<uint32_t>(i < spec.names.size() ? spec.names[i].size() : 0));
+    for (size_t i = 0; i < languages; ++i)
+        Put32(out, 0);
+
+    for (const Patch& patch : patches) {
+        const FileSpec& file = spec.files[patch.file];
+        if (patch.what == Patch::Source) {
+            Set32(out, patch.at, static_cast<uint32_t>(out.size()));
+            Append(out, file.source);
+        } else if (patch.what == Patch::Destination) {
+            Set32(out, patch.at, static_cast<uint32_t>(out.size()));
+            Append(out, file.destination);
+        }
+    }
+    for (size_t i = 0; i < languages; ++i) {
+        Set32(out, nameRecord + (languages + i) * 4, static_cast<uint32_t>(out.size()));
+        if (i < spec.names.size())
+            Append(out, spec.names[i]);
+    }
+    for (const Patch& patch : patches) {
+        if (patch.what != Patch::Data)
+            continue;
+        const FileSpec& file = spec.files[patch.file];
+        Set32(out, patch.at, static_cast<uint32_t>(out.size()));
+        if (patch.variant < file.data.size())
+            Append(out, file.data[patch.variant]);
+    }
+    SetChecksum(out);
+    return out;
+}
+
+// ---- SIBO ----
+
+// A picture file of 1-bit planes; each plane's values are 1 for black.
+struct PlaneSpec {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bits;
+};
+
+inline Bytes PicFile(const std::vector<PlaneSpec>& planes)
+{
+    Bytes out;
+    Append(out, std::string("PIC\xDC\x30\x30", 6));
+    Put16(out, static_cast<uint32_t>(planes.size()));
+    const size_t tableEnd = out.size() + planes.size() * 12;
+    size_t dataAt = tableEnd;
+    Bytes data;
+    for (size_t i = 0; i < planes.size(); ++i) {
+        const PlaneSpec& plane = planes[i];
+        const size_t rowBytes = (static_cast<size_t>(plane.width) + 15) / 16 * 2;
+        Bytes rows(rowBytes * plane.height, 0);
+        for (int y = 0; y < plane.height; ++y)
+            for (int x = 0; x < plane.width; ++x)
+                if (plane.bits[static_cast<size_t>(y) * plane.width + x])
+                    rows[y * rowBytes + x / 8] |= static_cast<uint8_t>(1 << (x % 8));
+        const size_t entryEnd = 8 + (i + 1) * 12;
+        Put16(out, Crc(rows.data(), rows.size()));
+        Put16(out, plane.width);
+        Put16(out, plane.height);
+        Put16(out, static_cast<uint32_t>(rows.size()));
+        Put32(out, static_cast<uint32_t>(dataAt - entryEnd));  // from the entry's end
+        dataAt += rows.size();
+        Append(data, rows);
+    }
+    Append(out, data);
+    return out;
+}
+
+// An OPL application: header, source name, icon, application information
+// (name with extension, folder, type), then a module header with no
+// procedures. `name` empty leaves the information out (a plain module).
+inline Bytes OplApplication(const std::string& sourceName, const std::string& name, const Bytes& icon)
+{
+    Bytes out;
+    Append(out, std::string("OPLObjectFile**\0", 16));
+    Put16(out, 1);  // format version
+    Put16(out, 0);  // the module header's place, set below
+    Put8(out, static_cast<uint32_t>(sourceName.size()));
+    Append(out, sourceName);
+    if (!icon.empty()) {
+        Put16(out, static_cast<uint32_t>(icon.size()));
+        Append(out, icon);
+    }
+    if (!name.empty()) {
+        Put16(out, 36);
+        std::string field = name;
+        field.resize(14, '\0');
+        Append(out, field);
+        std::string folder = "\\OPD\\";
+        folder.resize(20, '\0');
+        Append(out, folder);
+        Put16(out, 0);  // type
+    }
+    Set16(out, 18, static_cast<uint32_t>(out.size()));
+    Put32(out, 12);      // module length
+    Put16(out, 0x111F);  // translator version
+    Put16(out, 0x111F);  // runtime version
+    Put32(out, 0);       // procedure table
+    return out;
+}
+
+}  // namespace installer_files
