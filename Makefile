@@ -1,11 +1,18 @@
-# make run:   install what is missing, build the program, start it on the sample disc.
-# make test:  install what is missing, build everything, run the whole suite
-#             (logic, display and end-to-end tests) once.
-# make check: what CI adds: the source format, the suite again under AddressSanitizer and
-#             UndefinedBehaviorSanitizer, the fuzz corpus replay and a short
-#             run of every fuzz target. The gate for a change to a reader of
-#             disc files.
-# make package: the Debian package of the program, build/discshell_*.deb.
+# make run:   install what it needs (scripts/packages-run.txt), build the
+#             program and its web-engine module, start it on the sample disc.
+# make test:  install what the tests add (packages-test.txt), build
+#             everything, run the whole suite once (logic, display and
+#             end-to-end tests; the Wayland road is make check's).
+# make check: what CI adds (packages-package.txt, packages-check.txt): the
+#             source format; the display and end-to-end tests again with a
+#             desktop's usual fonts installed, the end-to-end tests under a
+#             window manager, the end-to-end road on Wayland; the suite
+#             under AddressSanitizer and UndefinedBehaviorSanitizer, the
+#             fuzz corpus replay and a short run of every fuzz target; the
+#             installed layout and the package. The gate for a change to a
+#             reader of disc files.
+# make package: the Debian package of the program, build/discshell_*.deb,
+#             built from the program and its module alone.
 # make install-check: the installed layout, desktop entry, metainfo and the
 #             .deb checked (desktop-file-validate, appstreamcli, lintian).
 # make fuzz:  a long run (FUZZ_SECONDS each) that keeps new inputs in the corpus.
@@ -17,19 +24,33 @@ FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 600
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure program build run test check sanitize-build sanitize-test \
-        fuzz-build fuzz-test fuzz-smoke fuzz package install-check format-check clean
+.PHONY: all deps-run deps-test deps-package deps-check configure configure-program program build run \
+        test check fonts-test wm-test wayland-test sanitize-build sanitize-test fuzz-build fuzz-test \
+        fuzz-smoke fuzz package install-check format-check clean
 
 all: build
 
-deps:
-	@scripts/install-deps.sh
+# Each command installs the package lists it needs and no more.
+deps-run:
+	@scripts/install-deps.sh run
+deps-test:
+	@scripts/install-deps.sh run test
+deps-package:
+	@scripts/install-deps.sh run package
+deps-check:
+	@scripts/install-deps.sh run test package check
 
-configure: deps
-	$(CONFIGURE) -B $(BUILD)
+# Everything, tests and benchmarks included.
+configure: deps-test
+	$(CONFIGURE) -B $(BUILD) -DDISCSHELL_TESTS=ON
+
+# A build folder made by make run or make package holds the program alone
+# (no test packages needed); one that make test made keeps its tests.
+configure-program: deps-run
+	$(CONFIGURE) -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DDISCSHELL_TESTS=OFF)
 
 # The program and the web-engine module it loads, nothing else.
-program: configure
+program: configure-program
 	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine
 
 build: configure
@@ -39,28 +60,49 @@ run: program
 	$(BUILD)/windows/Autorun sample-disc
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wayland
 
-check: format-check sanitize-test fuzz-test fuzz-smoke install-check
+check: format-check fonts-test wm-test wayland-test sanitize-test fuzz-test fuzz-smoke install-check
+
+# The display and end-to-end tests on a machine that also has the fonts of
+# a typical desktop (packages-check.txt): the tests' own fontconfig keeps
+# them out, so nothing changes.
+fonts-test: deps-check build
+	@fc-match --format '%{file}\n' Arial | grep -q Liberation || \
+	    { echo "Arial is not Liberation Sans on this machine: fonts-liberation2 missing?" >&2; exit 1; }
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L 'display|e2e' -LE wayland
+
+# The end-to-end tests with a window manager (openbox) on each private X server.
+wm-test: deps-check build
+	cd $(BUILD) && DISCSHELL_TEST_WM=openbox ctest --output-on-failure -j $(JOBS) -L e2e -LE wayland
+
+# The end-to-end road on a headless Wayland compositor (weston).
+wayland-test: deps-check build
+	cd $(BUILD) && ctest --output-on-failure -L wayland
 
 # The sources as .clang-format writes them.
-format-check: deps
+format-check: deps-check
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-package: configure
-	cmake --build $(BUILD) -j $(JOBS) --target package
+# The program, its module and its documentation, packed by CPack: neither
+# the tests nor the benchmarks are built for it.
+package: configure-program deps-package
+	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine discshell_compressed_docs
+	cd $(BUILD) && cpack -G DEB
 
-install-check: build
+install-check: deps-check build
 	JOBS=$(JOBS) scripts/check-install.sh $(BUILD)
 
-sanitize-build: deps
+sanitize-build: deps-test
 	$(CONFIGURE) -B $(SANITIZE_BUILD) -DDISCSHELL_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The suite under the sanitizers; the Wayland road runs once, in the plain
+# build (wayland-test).
 sanitize-test: sanitize-build
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE wayland
 
-fuzz-build: deps
+fuzz-build: deps-check
 	CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DDISCSHELL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 

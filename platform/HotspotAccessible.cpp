@@ -44,8 +44,19 @@ QStringList HotspotAccessible::actionNames() const
 
 void HotspotAccessible::doAction(const QString& actionName)
 {
-    if (actionName == pressAction() && hotspot_->IsClickable())
-        hotspot_->Click();
+    if (actionName != pressAction() || !hotspot_->IsClickable())
+        return;
+    // The press is answered first and the click runs after: a click that
+    // opens a modal window (Screenshot) would keep the screen reader's call
+    // waiting for as long as the window stays open. The call is dropped if
+    // the widget goes first.
+    QMetaObject::invokeMethod(
+        widget(),
+        [hotspot = hotspot_] {
+            if (hotspot->IsClickable())
+                hotspot->Click();
+        },
+        Qt::QueuedConnection);
 }
 
 void InstallHotspotAccessibility()

@@ -1,6 +1,8 @@
 #include "platform/ListControl.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +27,54 @@ public:
         size.setHeight(option.fontMetrics.height());
         return size;
     }
+};
+
+// Counts the view's handling of one mouse or key event.
+class InputHandling {
+public:
+    explicit InputHandling(int& depth) : depth_(depth) { ++depth_; }
+    ~InputHandling() { --depth_; }
+    InputHandling(const InputHandling&) = delete;
+    InputHandling& operator=(const InputHandling&) = delete;
+
+private:
+    int& depth_;
+};
+
+// A screen reader selects a row through the accessibility bus, which
+// selects it without making it current; that is the user's selection, made
+// current and reported as a click is. The view's own handling of the mouse
+// and the keys, and the program's changes, report as before.
+class ReportingSelectionModel : public QItemSelectionModel {
+public:
+    ReportingSelectionModel(QAbstractItemModel* model, std::function<bool()> fromOutside, std::function<void()> chosen)
+        : QItemSelectionModel(model), fromOutside_(std::move(fromOutside)), chosen_(std::move(chosen))
+    {
+    }
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        const bool wasMoving = moving_;
+        moving_ = true;
+        QItemSelectionModel::setCurrentIndex(index, command);
+        moving_ = wasMoving;
+    }
+
+    using QItemSelectionModel::select;
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (moving_ || !index.isValid() || !(command & Select) || !fromOutside_()) {
+            QItemSelectionModel::select(index, command);
+            return;
+        }
+        setCurrentIndex(index, ClearAndSelect);
+        chosen_();
+    }
+
+private:
+    std::function<bool()> fromOutside_;
+    std::function<void()> chosen_;
+    bool moving_ = false;
 };
 
 // Every Windows-1251 byte shows as a character of its own, so the text gives
@@ -55,6 +105,10 @@ ListControl::ListControl(QWidget* parent) : QListWidget(parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setUniformItemSizes(true);
     setItemDelegate(new FontHeightRows(this));
+    QItemSelectionModel* old = selectionModel();
+    setSelectionModel(new ReportingSelectionModel(
+        model(), [this] { return handlingInput_ == 0; }, [this] { FireClick(); }));
+    delete old;
 }
 
 void ListControl::SetItems(const std::vector<std::string>& names)
@@ -106,6 +160,7 @@ void ListControl::FireClick()
 
 void ListControl::mousePressEvent(QMouseEvent* event)
 {
+    const InputHandling handling(handlingInput_);
     if (event->button() == Qt::LeftButton) {
         leftPressed_ = true;
         pressedOnItem_ = itemAt(event->position().toPoint()) != nullptr;
@@ -116,6 +171,7 @@ void ListControl::mousePressEvent(QMouseEvent* event)
 
 void ListControl::mouseReleaseEvent(QMouseEvent* event)
 {
+    const InputHandling handling(handlingInput_);
     QListWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !leftPressed_)
         return;
@@ -128,6 +184,7 @@ void ListControl::mouseReleaseEvent(QMouseEvent* event)
 
 void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const InputHandling handling(handlingInput_);
     // The second press may land on another item and select it (Qt handles it
     // as a press then); that is a selection of its own.
     const int before = SelectedRow();
@@ -145,6 +202,7 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ListControl::keyPressEvent(QKeyEvent* event)
 {
+    const InputHandling handling(handlingInput_);
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && SelectedRow() >= 0) {
         event->accept();

@@ -14,7 +14,8 @@ namespace platform {
 // selection the user makes, by mouse or keyboard, but never a change the
 // program makes. Item texts are Windows-1251 bytes, shown as Unicode. From
 // the keyboard, with nothing selected the first arrow key selects the first
-// item, and Enter on the selected item is a double click on it.
+// item, and Enter on the selected item is a double click on it. A row
+// selected through the accessibility bus is a selection the user made.
 class ListControl : public QListWidget {
     Q_OBJECT
 public:
@@ -48,6 +49,8 @@ private:
     bool leftPressed_ = false;
     bool pressedOnItem_ = false;
     int rowAtPress_ = -1;
+    // Above zero while the view handles a mouse or key event.
+    int handlingInput_ = 0;
 };
 
 }  // namespace platform

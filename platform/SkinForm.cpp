@@ -37,6 +37,11 @@ void SkinForm::SetRegionData(const QByteArray& data)
         region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     region_ = region;
     window()->setMask(region_);
+    // Wayland takes a window's mask for its input alone, and the skin's key
+    // colour would show where the region leaves out; there the window is
+    // kept transparent, and the desktop shows through as on X11.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        window()->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 const QWidget* SkinForm::ShownOutline() const
@@ -49,6 +54,9 @@ void SkinForm::paintEvent(QPaintEvent*)
     if (picture_.isNull())
         return;
     QPainter painter(this);
+    // Only the region is drawn: on Wayland what it leaves out stays clear.
+    if (!region_.isEmpty())
+        painter.setClipRegion(region_.translated(-mapTo(window(), QPoint(0, 0))));
     painter.drawPixmap(0, 0, picture_);
 }
 

@@ -21,18 +21,34 @@ public:
     void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags) override
     {
         const QModelIndex from = currentIndex();
+        moving_ = true;
         if (!index.isValid() || (index == from && isSelected(index))) {
             QItemSelectionModel::setCurrentIndex(index, index.isValid() ? ClearAndSelect : NoUpdate);
+            moving_ = false;
             return;
         }
         tree_->SelectionAboutToMove(index);
         const QPersistentModelIndex before(from);
         QItemSelectionModel::setCurrentIndex(index, ClearAndSelect);
+        moving_ = false;
         tree_->SelectionMoved(before, index);
+    }
+
+    // A screen reader selects a node through the accessibility bus, which
+    // selects it without making it current: that is a move, as a click is.
+    using QItemSelectionModel::select;
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (moving_ || !index.isValid() || !(command & Select)) {
+            QItemSelectionModel::select(index, command);
+            return;
+        }
+        setCurrentIndex(index, ClearAndSelect);
     }
 
 private:
     TreeControl* tree_;
+    bool moving_ = false;
 };
 
 // The node under the mouse is drawn like a link.
@@ -90,6 +106,10 @@ TreeControl::TreeControl(QWidget* parent) : QTreeWidget(parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setDragEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The node alone is selected, its text highlighted, not the whole row:
+    // and a screen reader's selection of a row reaches the node itself (Qt
+    // selects a nested node's row by its number under its parent).
+    setSelectionBehavior(QAbstractItemView::SelectItems);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setItemDelegate(new HotTrackDelegate(this));

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,10 @@ int Luminance(uint32_t rgb)
 }
 
 // Row ranges [first, last] of a light area that hold anything but white:
-// the text lines of a tree or list (a selected row counts as one).
+// the text lines of a tree or list (a selected row counts as one). Rows are
+// counted on the screen because what is checked is what the program drew:
+// its tree and list paint one row per item in the skin's own font, which
+// the tests' fontconfig fixes, and a row left undrawn must fail.
 std::vector<std::pair<int, int>> TextBands(const Shot& shot)
 {
     std::vector<std::pair<int, int>> bands;
@@ -70,6 +75,8 @@ std::vector<std::pair<int, int>> TextBands(const Shot& shot)
     return bands;
 }
 
+// Text painted on a page: whether a page is on the screen, rather than
+// loaded somewhere, only pixels tell.
 int DarkPixels(const Shot& shot)
 {
     int dark = 0;
@@ -93,55 +100,36 @@ Rect DarkBox(const Shot& shot)
     return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-// Whether a pixel belongs to a link: the articles draw links orange
-// (#c05800), shaded into the white page at their edges.
-bool LinkPixel(uint32_t rgb)
+// A link of the page shown, as the accessibility tree has it: its text and
+// its box on the screen. Links are found so, by what they are: counting rows
+// of the link colour told a link that wraps onto two lines, as it does in
+// narrower fonts, from two links.
+struct PageLink {
+    std::string name;
+    Rect box;
+
+    bool operator==(const PageLink& other) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageLink& link)
 {
-    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-    return r - b > 80 && r - g > 40;
+    return out << '"' << link.name << "\" at " << link.box.x << ',' << link.box.y << ' ' << link.box.width << 'x'
+               << link.box.height;
 }
 
-// The links shown, one box per band of rows holding link pixels, top to
-// bottom; an underline (a band of a row or two) belongs to the text above it.
-std::vector<Rect> LinkBoxes(const Shot& shot)
+// The links of the sample disc's article index, of its article on
+// installing, and of About.
+const std::vector<std::string> kIndexLinks{"Как устанавливать программы с диска", "Three platforms, one collection",
+                                           "Как сберечь батарейки"};
+const std::vector<std::string> kInstallingLinks{"Card Tower", "К списку статей"};
+const std::vector<std::string> kAboutLinks{"www.example.com"};
+
+std::vector<std::string> Names(const std::vector<PageLink>& links)
 {
-    std::vector<Rect> bands;
-    bool inBand = false;
-    for (int y = 0; y < shot.area.height; ++y) {
-        int left = shot.area.width, right = -1;
-        for (int x = 0; x < shot.area.width; ++x)
-            if (LinkPixel(shot.At(x, y))) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-        if (right < 0) {
-            inBand = false;
-            continue;
-        }
-        if (!inBand) {
-            bands.push_back(Rect{left, y, right - left + 1, 1});
-        } else {
-            Rect& band = bands.back();
-            const int bandRight = std::max(band.x + band.width, right + 1);
-            band.x = std::min(band.x, left);
-            band.width = bandRight - band.x;
-            band.height = y - band.y + 1;
-        }
-        inBand = true;
-    }
-    std::vector<Rect> boxes;
-    for (const Rect& band : bands) {
-        if (band.height > 2 || boxes.empty()) {
-            boxes.push_back(band);
-            continue;
-        }
-        Rect& box = boxes.back();
-        const int boxRight = std::max(box.x + box.width, band.x + band.width);
-        box.x = std::min(box.x, band.x);
-        box.width = boxRight - box.x;
-        box.height = band.y + band.height - box.y;
-    }
-    return boxes;
+    std::vector<std::string> names;
+    for (const PageLink& link : links)
+        names.push_back(link.name);
+    return names;
 }
 
 // A host path as a file:// URI: every byte but unreserved ones and the
@@ -193,6 +181,7 @@ protected:
         }
         program_.reset();
         fileManager_.reset();
+        accessibilityBus_.reset();
         bus_.reset();
         if (oldBusAddress_)
             setenv("DBUS_SESSION_BUS_ADDRESS", oldBusAddress_->c_str(), 1);
@@ -256,7 +245,7 @@ protected:
 
     // A session bus of the test's own with the stand-in file manager on it,
     // for the program started next.
-    void StartFileManager()
+    void StartSessionBus()
     {
         const std::filesystem::path config = work_ / "bus.conf";
         const std::string address = "unix:path=" + (work_ / "bus").string();
@@ -271,13 +260,44 @@ protected:
         if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
             oldBusAddress_ = old;
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
 
+    void StartFileManager()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSessionBus());
         fileManager_ = std::make_unique<e2e::ProgramProcess>(FAKE_FILE_MANAGER_EXE,
                                                              std::vector<std::string>{fileManagerRecord_.string()},
                                                              work_, work_ / "bin", work_ / "file-manager.log");
         ASSERT_TRUE(
             e2e::WaitUntil([&] { return std::filesystem::exists(fileManagerRecord_.string() + ".ready"); }, 30s))
             << "the stand-in file manager did not start: " << fileManager_->LogTail();
+    }
+
+    // The program started with its accessibility on, on a session bus of
+    // the test's own with the accessibility bus on it, so that PageLinks()
+    // can read the page's links.
+    void StartWithAccessibility(const std::string& root = SAMPLE_DISC_DIR)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSessionBus());
+        accessibilityBus_ =
+            std::make_unique<e2e::ProgramProcess>(AT_SPI_BUS_LAUNCHER, std::vector<std::string>{"--launch-immediately"},
+                                                  work_, work_ / "bin", work_ / "atspi.log");
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                e2e::ProgramProcess ask(
+                    FindProgram("dbus-send"),
+                    {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
+                    work_, work_ / "bin", work_ / "ask.log");
+                return ask.WaitForExit(10s) == 0;
+            },
+            30s))
+            << "the accessibility bus did not start: " << accessibilityBus_->LogTail();
+        // The web engine keeps its pages off the accessibility bus unless told.
+        setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+        setenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1", 1);
+        Start(root);
+        unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        unsetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
     }
 
     static std::filesystem::path FindProgram(const std::string& name)
@@ -317,8 +337,52 @@ protected:
     void ClickInMain(const Rect& r) { x_.Click(main_.x + r.x + r.width / 2, main_.y + r.y + r.height / 2); }
     void ClickInMain(const Rect& r, int dx, int dy) { x_.Click(main_.x + r.x + dx, main_.y + r.y + dy); }
     void Rest() { x_.MoveTo(main_.x + kRestX, main_.y + kRestY); }
-    // Clicks the middle of a link found in the page area.
-    void ClickLink(const Rect& link) { ClickInMain(kBrowserArea, link.x + link.width / 2, link.y + link.height / 2); }
+    // Clicks a link near the left end of its last line: a link that wraps
+    // has a box as wide as both its lines, whose middle may be on neither,
+    // while its last line starts at the box's left.
+    void ClickLink(const PageLink& link)
+    {
+        x_.Click(link.box.x + std::min(4, link.box.width / 2),
+                 link.box.y + link.box.height - std::min(6, link.box.height / 2));
+    }
+
+    // The links of the page shown, read from the accessibility bus (the
+    // program was started by StartWithAccessibility). Only links within the
+    // page area count: the page scrolls the rest out of sight.
+    std::vector<PageLink> PageLinks()
+    {
+        const std::filesystem::path listing = work_ / "links.txt";
+        e2e::ProgramProcess reader(SYSTEM_PYTHON3, {ATSPI_LINKS_SCRIPT, std::to_string(program_->Pid())}, work_,
+                                   work_ / "bin", listing, work_ / "links.log");
+        if (reader.WaitForExit(20s) != 0)
+            return {};
+        std::ifstream in(listing);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Rect area = InMain(kBrowserArea);
+        std::vector<PageLink> links;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            PageLink link;
+            fields >> link.box.x >> link.box.y >> link.box.width >> link.box.height;
+            std::getline(fields >> std::ws, link.name);
+            if (fields.fail() && link.name.empty())
+                continue;
+            if (link.box.width > 0 && link.box.height > 0 && link.box.x >= area.x && link.box.y >= area.y &&
+                link.box.x + link.box.width <= area.x + area.width &&
+                link.box.y + link.box.height <= area.y + area.height)
+                links.push_back(link);
+        }
+        return links;
+    }
+
+    // Waits until the page shows exactly the links named.
+    std::vector<PageLink> WaitForLinks(const std::vector<std::string>& names, std::chrono::milliseconds timeout)
+    {
+        std::vector<PageLink> links;
+        e2e::WaitUntil([&] { return Names(links = PageLinks()) == names; }, timeout);
+        return links;
+    }
 
     // Waits for the program to end, which it must do with status 0.
     void ExpectEndsWithSuccess(const char* notEnded)
@@ -408,6 +472,7 @@ protected:
     std::unique_ptr<e2e::ProgramProcess> program_;
     std::unique_ptr<e2e::ProgramProcess> bus_;
     std::unique_ptr<e2e::ProgramProcess> fileManager_;
+    std::unique_ptr<e2e::ProgramProcess> accessibilityBus_;
     std::filesystem::path fileManagerRecord_;
     std::optional<std::string> oldBusAddress_;
     Rect main_;
@@ -493,8 +558,9 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
         << "no screenshot window titled Card Tower";
     EXPECT_EQ(shot->geometry.width, 320);
     EXPECT_EQ(shot->geometry.height, 240);
-    EXPECT_EQ(shot->geometry.x, main_.x);
-    EXPECT_EQ(shot->geometry.y, main_.y);
+    // Placed as a window: a window manager's frame, if any, at the corner.
+    EXPECT_EQ(shot->frame.x, main_.x);
+    EXPECT_EQ(shot->frame.y, main_.y);
     const Shot picture = e2e::LoadBmp24(SAMPLE_DISC_DIR "/images/cardtower.bmp");
     EXPECT_TRUE(e2e::WaitUntil([&] { return x_.Capture(shot->geometry).pixels == picture.pixels; }, 10s))
         << "the screenshot window does not show cardtower.bmp";
@@ -695,7 +761,7 @@ void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
 {
     const std::filesystem::path cache = work_ / "cache";
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    Start(image.string());
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility(image.string()));
     unsetenv("XDG_CACHE_HOME");
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
 
@@ -755,13 +821,12 @@ void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
     // names, and that page's installer link opens a copy as Install does.
     ClickInMain(kArticles);
     Rest();
-    std::vector<Rect> links;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 3; }, 120s))
-        << "the article index never showed its three links; " << links.size() << " shown";
+    std::vector<PageLink> links = WaitForLinks(kIndexLinks, 120s);
+    ASSERT_EQ(Names(links), kIndexLinks) << "the article index never showed its three links";
     ClickLink(links[0]);
     Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 2; }, 30s))
-        << "the article on installing did not replace the index";
+    links = WaitForLinks(kInstallingLinks, 30s);
+    ASSERT_EQ(Names(links), kInstallingLinks) << "the article on installing did not replace the index";
     EXPECT_EQ(ShellCalls().size(), 2u);
     ClickLink(links[0]);
     ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 3; }, 10s)) << "the installer link opened nothing";
@@ -876,28 +941,25 @@ TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
 // browser, and the article stays in the panel.
 TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility());
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
 
     // The index lists three articles.
     ClickInMain(kArticles);
     Rest();
-    std::vector<Rect> links;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (links = LinkBoxes(CaptureInMain(kBrowserArea))).size() == 3; }, 120s))
-        << "the article index never showed its three links; " << links.size() << " shown";
+    std::vector<PageLink> links = WaitForLinks(kIndexLinks, 120s);
+    ASSERT_EQ(Names(links), kIndexLinks) << "the article index never showed its three links";
 
     // The first article, on installing, in the panel: a link to an installer
     // and one back to the index.
     ClickLink(links[0]);
     Rest();
-    Shot article;
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            article = CaptureInMain(kBrowserArea);
-            return (links = LinkBoxes(article)).size() == 2;
-        },
-        30s))
-        << "the article on installing did not replace the index";
+    links = WaitForLinks(kInstallingLinks, 30s);
+    ASSERT_EQ(Names(links), kInstallingLinks) << "the article on installing did not replace the index";
+    // Its text, which a wrong page would move: only pixels show what is
+    // painted, the accessibility tree shows what is loaded.
+    e2e::WaitUntil([] { return false; }, 1s);  // let late fonts settle
+    const Shot article = CaptureInMain(kBrowserArea);
     EXPECT_TRUE(ShellCalls().empty());
 
     // Its installer link opens the installer exactly as Install does.
@@ -907,26 +969,30 @@ TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
     EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
     Rest();
     e2e::WaitUntil([] { return false; }, 1s);  // time for a wrong page to come
-    EXPECT_EQ(LinkBoxes(CaptureInMain(kBrowserArea)), links) << "the article did not stay";
+    EXPECT_EQ(PageLinks(), links) << "the article did not stay";
     EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(article)) << "the article did not stay";
 
     // About names the publisher's site: its link goes to the browser.
     ClickInMain(kAbout);
     Rest();
+    links = WaitForLinks(kAboutLinks, 30s);
+    ASSERT_EQ(Names(links), kAboutLinks) << "the About page did not show its one link";
     Shot about;
     ASSERT_TRUE(e2e::WaitUntil(
         [&] {
             about = CaptureInMain(kBrowserArea);
-            return (links = LinkBoxes(about)).size() == 1 && DarkPixels(about) > 300;
+            return DarkPixels(about) > 300;
         },
         30s))
-        << "the About page did not show its one link";
+        << "the About page is not painted";
+    e2e::WaitUntil([] { return false; }, 1s);  // let late fonts settle
+    about = CaptureInMain(kBrowserArea);
     ClickLink(links[0]);
     ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "the site link opened nothing";
     EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
     Rest();
     e2e::WaitUntil([] { return false; }, 1s);
-    EXPECT_EQ(LinkBoxes(CaptureInMain(kBrowserArea)), links) << "the About page did not stay";
+    EXPECT_EQ(PageLinks(), links) << "the About page did not stay";
     EXPECT_EQ(DarkBox(CaptureInMain(kBrowserArea)), DarkBox(about)) << "the About page did not stay";
 
     ClickInMain(kExit);

@@ -85,6 +85,40 @@ X11Driver::~X11Driver()
     XCloseDisplay(display_);
 }
 
+namespace {
+
+// The process a window belongs to, from its _NET_WM_PID.
+std::optional<long> WindowPid(Display* display, Window window)
+{
+    const auto pidBytes = Property(display, window, "_NET_WM_PID", XA_CARDINAL);
+    if (!pidBytes || pidBytes->size() < sizeof(long))
+        return std::nullopt;
+    long pid = 0;
+    std::memcpy(&pid, pidBytes->data(), sizeof pid);
+    return pid;
+}
+
+// The client window of a top-level: the window itself without a window
+// manager; with one, the window it was put into a frame as.
+Window ClientOf(Display* display, Window window, int depth = 0)
+{
+    if (WindowPid(display, window) || depth == 3)
+        return WindowPid(display, window) ? window : 0;
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window client = 0;
+    if (XQueryTree(display, window, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !client; ++i)
+            client = ClientOf(display, children[i], depth + 1);
+        if (children)
+            XFree(children);
+    }
+    return client;
+}
+
+}  // namespace
+
 std::vector<TopWindow> X11Driver::WindowsOf(int pid)
 {
     std::vector<TopWindow> result;
@@ -95,23 +129,24 @@ std::vector<TopWindow> X11Driver::WindowsOf(int pid)
     if (!XQueryTree(display_, root, &rootReturn, &parent, &children, &count))
         return result;
     for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes frameAttributes;
+        if (!XGetWindowAttributes(display_, children[i], &frameAttributes) || frameAttributes.map_state != IsViewable)
+            continue;
+        const Window client = ClientOf(display_, children[i]);
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        const auto pidBytes = Property(display_, children[i], "_NET_WM_PID", XA_CARDINAL);
-        if (!pidBytes || pidBytes->size() < sizeof(long))
-            continue;
-        long windowPid = 0;
-        std::memcpy(&windowPid, pidBytes->data(), sizeof windowPid);
-        if (windowPid != pid)
+        if (!client || WindowPid(display_, client) != pid || !XGetWindowAttributes(display_, client, &attributes) ||
+            attributes.map_state != IsViewable)
             continue;
         TopWindow window;
-        window.id = children[i];
+        window.id = client;
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
+        XTranslateCoordinates(display_, client, root, 0, 0, &x, &y, &child);
         window.geometry = Rect{x, y, attributes.width, attributes.height};
-        if (auto title = Property(display_, children[i], "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False)))
+        window.frame =
+            Rect{frameAttributes.x, frameAttributes.y, frameAttributes.width + 2 * frameAttributes.border_width,
+                 frameAttributes.height + 2 * frameAttributes.border_width};
+        if (auto title = Property(display_, client, "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False)))
             window.title.assign(title->begin(), title->end());
         result.push_back(window);
     }

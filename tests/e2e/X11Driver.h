@@ -35,6 +35,9 @@ struct Shot {
 struct TopWindow {
     Window id = 0;
     Rect geometry;  // in root coordinates
+    // With a window manager, the frame it put the window in; without one,
+    // the same as `geometry`.
+    Rect frame;
     std::string title;
 };
 
@@ -45,7 +48,8 @@ public:
     X11Driver(const X11Driver&) = delete;
     X11Driver& operator=(const X11Driver&) = delete;
 
-    // Mapped top-level windows of the process `pid`.
+    // Mapped top-level windows of the process `pid`, in frames of a window
+    // manager or not.
     std::vector<TopWindow> WindowsOf(int pid);
 
     void MoveTo(int x, int y);

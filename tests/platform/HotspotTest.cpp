@@ -170,7 +170,9 @@ TEST_F(HotspotTest, AssistiveToolsSeeAButtonNamedByItsHint)
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(clicks_, 1);
+    // The call returns before the click runs: a click may open a modal window.
+    EXPECT_EQ(clicks_, 0);
+    EXPECT_TRUE(WaitUntil([&] { return clicks_ == 1; }));
 }
 
 TEST_F(HotspotTest, AccessibleNameOverridesTheHint)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QKeySequence>
 #include <QTest>
 
@@ -125,6 +126,26 @@ TEST_F(ListControlTest, KeyboardSelectionReports)
     // A key that moves nothing reports nothing.
     QTest::keyClick(list_, Qt::Key_Down);
     EXPECT_EQ(events_.size(), 2);
+}
+
+// What a screen reader does: the row's action through the accessibility
+// interface (the accessibility bus calls the same), which selects it.
+TEST_F(ListControlTest, ASelectionThroughAccessibilityReports)
+{
+    list_->SetItems({"a", "b", "c"});
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list_);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->tableInterface(), nullptr);
+    QAccessibleInterface* row = view->tableInterface()->cellAt(1, 0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->actionInterface(), nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(events_, QStringList{"click b"});
+    EXPECT_EQ(list_->currentRow(), 1);
+    // The program's own choice still reports nothing.
+    list_->setCurrentRow(2);
+    EXPECT_EQ(events_, QStringList{"click b"});
+    EXPECT_EQ(Selected(), QStringLiteral("c"));
 }
 
 TEST_F(ListControlTest, ProgramChangesReportNothing)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 
@@ -106,6 +107,32 @@ TEST_F(TreeControlTest, MouseSelectionReportsBeforeMoving)
     // The selected node again: no move, no report.
     Click(Root(0)->child(1));
     EXPECT_EQ(events_.size(), 2);
+}
+
+// What a screen reader does: a row's action through the accessibility
+// interface (the accessibility bus calls the same), which selects it; the
+// tree moves there as on a click, and opens a branch it arrives on.
+TEST_F(TreeControlTest, ASelectionThroughAccessibilityIsAMove)
+{
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(tree_);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->tableInterface(), nullptr);
+    const auto choose = [&](int row) {
+        QAccessibleInterface* cell = view->tableInterface()->cellAt(row, 0);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    ASSERT_NO_FATAL_FAILURE(choose(0));
+    EXPECT_EQ(events_, QStringList{"EPOC (selected <none>)"});
+    EXPECT_EQ(Selected(), QStringLiteral("EPOC"));
+    EXPECT_TRUE(Root(0)->isExpanded());
+    ASSERT_NO_FATAL_FAILURE(choose(1));  // "Games ", shown under EPOC now
+    // Qt clears the old selection before it selects the new node.
+    EXPECT_EQ(events_.last(), QStringLiteral("Games  (selected <none>)"));
+    EXPECT_EQ(events_.size(), 2);
+    EXPECT_EQ(tree_->currentItem(), Root(0)->child(0));
+    EXPECT_TRUE(Root(0)->child(0)->isExpanded());
 }
 
 TEST_F(TreeControlTest, KeyboardSelectionReportsBeforeMoving)

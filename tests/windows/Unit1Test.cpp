@@ -485,7 +485,8 @@ TEST_F(Unit1Test, AccessibleHotspotsAndControls)
     // Pressing the Programs button shows the tree and the list.
     QAccessibleInterface* programs = QAccessible::queryAccessibleInterface(form_->Image5);
     programs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_FALSE(form_->TreeView1->isHidden());
+    // The press is answered first and its click follows.
+    EXPECT_TRUE(WaitUntil([&] { return !form_->TreeView1->isHidden(); }));
     EXPECT_FALSE(form_->ListBox1->isHidden());
 }
 
