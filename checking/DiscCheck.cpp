@@ -10,10 +10,11 @@
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscPaths.h"
+#include "catalogue/CodePages.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "checking/JsonWriter.h"
+#include "checking/CheckReports.h"
 #include "pictures/Picture.h"
 
 namespace fs = std::filesystem;
@@ -370,104 +371,16 @@ CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePic
     return Checker(disc, walk, decodePictures).Run();
 }
 
-void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostream& out)
-{
-    out << "Disc " << root.string() << ": " << report.lists << " lists, " << report.programs << " programs, "
-        << report.screenshotPairs << " screenshot index pairs";
-    if (report.picturesDecoded > 0)
-        out << ", " << report.picturesDecoded << " pictures decoded";
-    out << ".\n";
-    if (!report.discFolder.empty())
-        out << "The disc is one folder down in the image: " << report.discFolder << "/ is read as its top.\n";
-    for (FindingKind kind : kFindingKinds) {
-        const std::vector<Finding> findings = report.OfKind(kind);
-        if (findings.empty())
-            continue;
-        out << "\n" << FindingTitle(kind) << " (" << findings.size() << "):\n";
-        for (const Finding& finding : findings) {
-            out << "  " << finding.file;
-            if (finding.line)
-                out << ", line " << *finding.line;
-            if (finding.name)
-                out << ", \"" << *finding.name << "\"";
-            out << ": " << finding.message << "\n";
-        }
-    }
-    if (report.findings.empty())
-        out << "No problems found.\n";
-    else
-        out << "\n"
-            << report.findings.size() << (report.findings.size() == 1 ? " problem" : " problems") << " found.\n";
-}
-
-void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out)
-{
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Key("root");
-    json.String(root.string());
-    json.Key("discFolder");
-    if (report.discFolder.empty())
-        json.Null();
-    else
-        json.String(report.discFolder);
-    json.Key("lists");
-    json.Number(static_cast<long long>(report.lists));
-    json.Key("programs");
-    json.Number(static_cast<long long>(report.programs));
-    json.Key("screenshotPairs");
-    json.Number(static_cast<long long>(report.screenshotPairs));
-    json.Key("picturesDecoded");
-    json.Number(static_cast<long long>(report.picturesDecoded));
-    json.Key("problems");
-    json.Number(static_cast<long long>(report.findings.size()));
-    json.Key("findings");
-    json.BeginObject();
-    for (FindingKind kind : kFindingKinds) {
-        json.Key(FindingKey(kind));
-        json.BeginArray();
-        for (const Finding& finding : report.OfKind(kind)) {
-            json.BeginObject();
-            json.Key("file");
-            json.String(finding.file);
-            json.Key("line");
-            if (finding.line)
-                json.Number(static_cast<long long>(*finding.line));
-            else
-                json.Null();
-            json.Key("name");
-            if (finding.name)
-                json.String(*finding.name);
-            else
-                json.Null();
-            json.Key("message");
-            json.String(finding.message);
-            json.EndObject();
-        }
-        json.EndArray();
-    }
-    json.EndObject();
-    json.EndObject();
-}
-
 namespace {
 
 // A root that cannot be checked: a line on standard error, or with JSON a
 // report that holds the error instead of findings.
 int CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
 {
-    if (!json) {
+    if (json)
+        WriteJsonError(root, why, out);
+    else
         err << "Cannot check " << root.string() << ": " << why << "\n";
-        return 2;
-    }
-    JsonWriter writer(out);
-    writer.BeginObject();
-    writer.Key("root");
-    writer.String(root.string());
-    writer.Key("error");
-    writer.String(why);
-    writer.EndObject();
-    out << "\n";
     return 2;
 }
 

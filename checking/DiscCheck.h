@@ -62,9 +62,6 @@ bool IsWindows1251Text(const std::string& bytes);
 // checked.
 CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePictures);
 
-void WriteTextReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
-void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
-
 // Walks and checks the disc at `root` and writes the report to `out`.
 // Returns 0 for a clean disc, 1 when problems were found, 2 when the root
 // cannot be used: neither a folder nor a readable disc image, or no disc

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "checking/DiscCheck.h"
+
+// The checker's reports: the text one for a person, grouped by kind of
+// finding, and the JSON one for scripts. Text is UTF-8 as the checker gives
+// it; in JSON a byte that is not part of valid UTF-8 becomes U+FFFD, so the
+// output always parses.
+void WriteTextReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
+void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
+
+// The JSON report of a root that cannot be checked: "root" and "error".
+void WriteJsonError(const std::filesystem::path& root, const std::string& why, std::ostream& out);
