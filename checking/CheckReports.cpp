@@ -1,9 +1,15 @@
 #include "checking/CheckReports.h"
 
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "catalogue/DiscImage.h"
+#include "catalogue/DiscPaths.h"
+#include "catalogue/DiscRoot.h"
+#include "catalogue/DiscWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -80,4 +86,50 @@ void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostre
 void WriteJsonError(const fs::path& root, const std::string& why, std::ostream& out)
 {
     Write(Json{{"root", root.string()}, {"error", why}}, out);
+}
+
+namespace {
+
+// A root that cannot be checked: a line on standard error, or with JSON a
+// report that holds the error instead of findings.
+int CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
+{
+    if (json)
+        WriteJsonError(root, why, out);
+    else
+        err << "Cannot check " << root.string() << ": " << why << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
+{
+    std::error_code ec;
+    if (fs::is_directory(root, ec)) {
+        fs::directory_iterator probe(root, ec);
+        if (ec)
+            return CannotCheck(root, ec.message(), json, out, err);
+    } else if (!fs::exists(root, ec)) {
+        return CannotCheck(root, "no such folder or file", json, out, err);
+    } else if (!fs::is_regular_file(root, ec) || !LooksLikeDiscImage(root)) {
+        return CannotCheck(root, "not a folder or a disc image", json, out, err);
+    }
+    std::string error;
+    const std::optional<DiscRoot> opened = DiscRoot::Open(root, root, error);
+    if (!opened)
+        return CannotCheck(root, error, json, out, err);
+    const DiscRoot& disc = *opened;
+    // A folder without the disc's Coll folder is no disc: the shell would
+    // show nothing from it.
+    if (disc.Files().KindOf(disc.HostPath(kCollDir)) != DiscFiles::Kind::Directory)
+        return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
+    const DiscWalk walk = WalkDisc(disc);
+    CheckReport report = CheckDisc(disc, walk, decodePictures);
+    report.discFolder = disc.Files().DiscFolder();
+    if (json)
+        WriteJsonReport(root, report, out);
+    else
+        WriteTextReport(root, report, out);
+    return report.findings.empty() ? 0 : 1;
 }

@@ -14,7 +14,6 @@
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "checking/CheckReports.h"
 #include "pictures/Picture.h"
 
 namespace fs = std::filesystem;
@@ -369,50 +368,4 @@ bool IsWindows1251Text(const std::string& bytes)
 CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePictures)
 {
     return Checker(disc, walk, decodePictures).Run();
-}
-
-namespace {
-
-// A root that cannot be checked: a line on standard error, or with JSON a
-// report that holds the error instead of findings.
-int CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
-{
-    if (json)
-        WriteJsonError(root, why, out);
-    else
-        err << "Cannot check " << root.string() << ": " << why << "\n";
-    return 2;
-}
-
-}  // namespace
-
-int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
-{
-    std::error_code ec;
-    if (fs::is_directory(root, ec)) {
-        fs::directory_iterator probe(root, ec);
-        if (ec)
-            return CannotCheck(root, ec.message(), json, out, err);
-    } else if (!fs::exists(root, ec)) {
-        return CannotCheck(root, "no such folder or file", json, out, err);
-    } else if (!fs::is_regular_file(root, ec) || !LooksLikeDiscImage(root)) {
-        return CannotCheck(root, "not a folder or a disc image", json, out, err);
-    }
-    std::string error;
-    const std::optional<DiscRoot> opened = DiscRoot::Open(root, root, error);
-    if (!opened)
-        return CannotCheck(root, error, json, out, err);
-    const DiscRoot& disc = *opened;
-    // A folder without the disc's Coll folder is no disc: the shell would
-    // show nothing from it.
-    if (disc.Files().KindOf(disc.HostPath("\\Coll")) != DiscFiles::Kind::Directory)
-        return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
-    const DiscWalk walk = WalkDisc(disc);
-    CheckReport report = CheckDisc(disc, walk, decodePictures);
-    report.discFolder = disc.Files().DiscFolder();
-    if (json)
-        WriteJsonReport(root, report, out);
-    else
-        WriteTextReport(root, report, out);
-    return report.findings.empty() ? 0 : 1;
 }
