@@ -22,6 +22,7 @@
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"
 #include "bench/BenchSupport.h"
+#include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 
 namespace fs = std::filesystem;

@@ -10,10 +10,10 @@
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscPaths.h"
+#include "catalogue/CodePages.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "checking/JsonWriter.h"
 #include "pictures/Picture.h"
 
 namespace fs = std::filesystem;
@@ -368,138 +368,4 @@ bool IsWindows1251Text(const std::string& bytes)
 CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePictures)
 {
     return Checker(disc, walk, decodePictures).Run();
-}
-
-void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostream& out)
-{
-    out << "Disc " << root.string() << ": " << report.lists << " lists, " << report.programs << " programs, "
-        << report.screenshotPairs << " screenshot index pairs";
-    if (report.picturesDecoded > 0)
-        out << ", " << report.picturesDecoded << " pictures decoded";
-    out << ".\n";
-    if (!report.discFolder.empty())
-        out << "The disc is one folder down in the image: " << report.discFolder << "/ is read as its top.\n";
-    for (FindingKind kind : kFindingKinds) {
-        const std::vector<Finding> findings = report.OfKind(kind);
-        if (findings.empty())
-            continue;
-        out << "\n" << FindingTitle(kind) << " (" << findings.size() << "):\n";
-        for (const Finding& finding : findings) {
-            out << "  " << finding.file;
-            if (finding.line)
-                out << ", line " << *finding.line;
-            if (finding.name)
-                out << ", \"" << *finding.name << "\"";
-            out << ": " << finding.message << "\n";
-        }
-    }
-    if (report.findings.empty())
-        out << "No problems found.\n";
-    else
-        out << "\n"
-            << report.findings.size() << (report.findings.size() == 1 ? " problem" : " problems") << " found.\n";
-}
-
-void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out)
-{
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Key("root");
-    json.String(root.string());
-    json.Key("discFolder");
-    if (report.discFolder.empty())
-        json.Null();
-    else
-        json.String(report.discFolder);
-    json.Key("lists");
-    json.Number(static_cast<long long>(report.lists));
-    json.Key("programs");
-    json.Number(static_cast<long long>(report.programs));
-    json.Key("screenshotPairs");
-    json.Number(static_cast<long long>(report.screenshotPairs));
-    json.Key("picturesDecoded");
-    json.Number(static_cast<long long>(report.picturesDecoded));
-    json.Key("problems");
-    json.Number(static_cast<long long>(report.findings.size()));
-    json.Key("findings");
-    json.BeginObject();
-    for (FindingKind kind : kFindingKinds) {
-        json.Key(FindingKey(kind));
-        json.BeginArray();
-        for (const Finding& finding : report.OfKind(kind)) {
-            json.BeginObject();
-            json.Key("file");
-            json.String(finding.file);
-            json.Key("line");
-            if (finding.line)
-                json.Number(static_cast<long long>(*finding.line));
-            else
-                json.Null();
-            json.Key("name");
-            if (finding.name)
-                json.String(*finding.name);
-            else
-                json.Null();
-            json.Key("message");
-            json.String(finding.message);
-            json.EndObject();
-        }
-        json.EndArray();
-    }
-    json.EndObject();
-    json.EndObject();
-}
-
-namespace {
-
-// A root that cannot be checked: a line on standard error, or with JSON a
-// report that holds the error instead of findings.
-int CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
-{
-    if (!json) {
-        err << "Cannot check " << root.string() << ": " << why << "\n";
-        return 2;
-    }
-    JsonWriter writer(out);
-    writer.BeginObject();
-    writer.Key("root");
-    writer.String(root.string());
-    writer.Key("error");
-    writer.String(why);
-    writer.EndObject();
-    out << "\n";
-    return 2;
-}
-
-}  // namespace
-
-int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
-{
-    std::error_code ec;
-    if (fs::is_directory(root, ec)) {
-        fs::directory_iterator probe(root, ec);
-        if (ec)
-            return CannotCheck(root, ec.message(), json, out, err);
-    } else if (!fs::exists(root, ec)) {
-        return CannotCheck(root, "no such folder or file", json, out, err);
-    } else if (!fs::is_regular_file(root, ec) || !LooksLikeDiscImage(root)) {
-        return CannotCheck(root, "not a folder or a disc image", json, out, err);
-    }
-    std::string error;
-    const std::optional<DiscRoot> opened = DiscRoot::Open(root, root, error);
-    if (!opened)
-        return CannotCheck(root, error, json, out, err);
-    const DiscRoot& disc = *opened;
-    // A folder without the disc's Coll folder is no disc: the shell would
-    // show nothing from it.
-    if (disc.Files().KindOf(disc.HostPath("\\Coll")) != DiscFiles::Kind::Directory)
-        return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
-    const DiscWalk walk = WalkDisc(disc);
-    CheckReport report = CheckDisc(disc, walk, decodePictures);
-    report.discFolder = disc.Files().DiscFolder();
-    if (json)
-        WriteJsonReport(root, report, out);
-    else
-        WriteTextReport(root, report, out);
-    return report.findings.empty() ? 0 : 1;
 }

@@ -61,14 +61,3 @@ bool IsWindows1251Text(const std::string& bytes);
 // full as the screenshot window would show it; otherwise only its presence is
 // checked.
 CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePictures);
-
-void WriteTextReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
-void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
-
-// Walks and checks the disc at `root` and writes the report to `out`.
-// Returns 0 for a clean disc, 1 when problems were found, 2 when the root
-// cannot be used: neither a folder nor a readable disc image, or no disc
-// (no Coll folder). Why then goes to `err`, or with `json` to `out` as a
-// report holding "root" and "error".
-int RunDiscCheck(const std::filesystem::path& root, bool json, bool decodePictures, std::ostream& out,
-                 std::ostream& err);

@@ -25,6 +25,7 @@
 
 #include "browsing/DiscLocation.h"
 #include "catalogue/DiscImage.h"
+#include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "platform/Application.h"
 #include "platform/EngineEnvironment.h"

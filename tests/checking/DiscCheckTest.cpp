@@ -15,6 +15,7 @@
 #include <jerror.h>
 
 #include "catalogue/DiscWalk.h"
+#include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "support/TempDisc.h"
 

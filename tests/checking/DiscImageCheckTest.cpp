@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "support/DiscImages.h"
 #include "support/TempDisc.h"

@@ -6,6 +6,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
+#include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 
 namespace {

@@ -1,9 +1,10 @@
+// The checker's JSON: every text quoted as JSON wants it, whatever its bytes.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "checking/JsonWriter.h"
+#include "checking/CheckReports.h"
 
 namespace {
 
@@ -18,15 +19,18 @@ void PrintTo(const QuoteCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class JsonQuoting : public ::testing::TestWithParam<QuoteCase> {};
+class CheckReportsQuoting : public ::testing::TestWithParam<QuoteCase> {};
 
-TEST_P(JsonQuoting, EscapesAndKeepsValidUtf8)
+// The error report carries the text as the value of "error".
+TEST_P(CheckReportsQuoting, EscapesAndKeepsValidUtf8)
 {
-    EXPECT_EQ(JsonQuoted(GetParam().text), GetParam().quoted);
+    std::ostringstream out;
+    WriteJsonError("/disc", GetParam().text, out);
+    EXPECT_EQ(out.str(), "{\n  \"root\": \"/disc\",\n  \"error\": " + GetParam().quoted + "\n}\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, JsonQuoting,
+    Table, CheckReportsQuoting,
     ::testing::Values(QuoteCase{"plain", "abc", "\"abc\""},
                       QuoteCase{"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
                       QuoteCase{"named controls", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
@@ -43,32 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}),
     [](const ::testing::TestParamInfo<QuoteCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(JsonWriter, NestsWithCommasInTheRightPlaces)
+TEST(CheckReports, TheReportNestsEveryKindInOrder)
 {
+    CheckReport report;
+    report.lists = 2;
+    report.programs = 3;
+    report.findings.push_back({FindingKind::MissingInstaller, "\\EpocList\\a.txt", 4, "Game", "no installer"});
     std::ostringstream out;
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Key("a");
-    json.BeginArray();
-    json.Number(1);
-    json.Null();
-    json.BeginObject();
-    json.EndObject();
-    json.EndArray();
-    json.Key("b");
-    json.BeginArray();
-    json.EndArray();
-    json.Key("c");
-    json.String("x");
-    json.EndObject();
-    EXPECT_EQ(out.str(), "{\n  \"a\": [\n    1,\n    null,\n    {}\n  ],\n  \"b\": [],\n  \"c\": \"x\"\n}\n");
-}
-
-TEST(JsonWriter, ValidUtf8)
-{
-    EXPECT_TRUE(IsValidUtf8(""));
-    EXPECT_TRUE(IsValidUtf8("Карта"));
-    EXPECT_FALSE(IsValidUtf8("\xCA\xE0\xF0\xF2\xE0"));
+    WriteJsonReport("/disc", report, out);
+    const std::string json = out.str();
+    EXPECT_EQ(json.rfind("{\n  \"root\": \"/disc\",\n  \"discFolder\": null,\n  \"lists\": 2,\n  \"programs\": 3,", 0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("\"unreadable-list\": [],\n    \"missing-installer\": [\n      {\n        \"file\": "
+                        "\"\\\\EpocList\\\\a.txt\",\n        \"line\": 4,\n        \"name\": \"Game\",\n"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(json.substr(json.size() - 4), "}\n}\n");
 }
 
 }  // namespace
