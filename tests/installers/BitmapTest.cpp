@@ -8,7 +8,7 @@
 #include "support/InstallerFiles.h"
 
 using namespace installers;
-using installer_files::BitmapSpec;
+using installer_files::BitmapPlan;
 using installer_files::Bytes;
 using installer_files::MultiBitmapFile;
 using installer_tests::Over;
@@ -86,13 +86,13 @@ TEST_P(BitmapDepths, ReadBackAsWritten)
     const DepthCase& c = GetParam();
     for (const auto& [width, height] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{37, 5}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        BitmapSpec spec{width, height, c.bits, c.colour, c.compression, {}};
+        BitmapPlan plan{width, height, c.bits, c.colour, c.compression, {}};
         std::vector<uint32_t> expected;
         for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-            spec.values.push_back(Pixel(c, i).first);
+            plan.values.push_back(Pixel(c, i).first);
             expected.push_back(Pixel(c, i).second);
         }
-        const Bytes file = MultiBitmapFile({spec, spec});
+        const Bytes file = MultiBitmapFile({plan, plan});
         const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(file));
         ASSERT_EQ(bitmaps.size(), 2u);
         EXPECT_EQ(bitmaps[1].bitsPerPixel, c.bits);
@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BitmapMask, AlphaFromTheMasksGreyLevels)
 {
-    const BitmapSpec picture{2, 2, 24, true, kPlain, {0x112233, 0x445566, 0x778899, 0xAABBCC}};
+    const BitmapPlan picture{2, 2, 24, true, kPlain, {0x112233, 0x445566, 0x778899, 0xAABBCC}};
     // Black shows, white hides, the greys between are partly transparent.
-    const BitmapSpec mask{2, 2, 2, false, kPlain, {0, 3, 1, 2}};
+    const BitmapPlan mask{2, 2, 2, false, kPlain, {0, 3, 1, 2}};
     const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(MultiBitmapFile({picture, mask})));
     const pictures::Image masked = ApplyMask(bitmaps[0].image, bitmaps[1].image);
     EXPECT_EQ(masked.pixels, (std::vector<uint32_t>{0xFF112233, 0x00445566, 0xAA778899, 0x55AABBCC}));
@@ -131,8 +131,8 @@ TEST(BitmapMask, AlphaFromTheMasksGreyLevels)
 
 TEST(BitmapMask, MaskOfAnotherSizeLeavesThePictureOpaque)
 {
-    const BitmapSpec picture{2, 1, 8, false, kPlain, {0x10, 0x20}};
-    const BitmapSpec mask{1, 1, 1, false, kPlain, {1}};
+    const BitmapPlan picture{2, 1, 8, false, kPlain, {0x10, 0x20}};
+    const BitmapPlan mask{1, 1, 1, false, kPlain, {1}};
     const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(MultiBitmapFile({picture, mask})));
     EXPECT_EQ(ApplyMask(bitmaps[0].image, bitmaps[1].image).pixels, bitmaps[0].image.pixels);
 }
@@ -149,7 +149,7 @@ constexpr size_t kCompressionAt = kBitmapAt + 36;
 
 Bytes OneBitmap(installer_files::Compression compression = kPlain)
 {
-    return MultiBitmapFile({BitmapSpec{4, 2, 8, false, compression, {1, 2, 3, 4, 5, 6, 7, 8}}});
+    return MultiBitmapFile({BitmapPlan{4, 2, 8, false, compression, {1, 2, 3, 4, 5, 6, 7, 8}}});
 }
 
 uint32_t Get32(const Bytes& bytes, size_t at)
@@ -236,8 +236,8 @@ TEST(BitmapRuns, RunsEndingEarlyAreRefused)
 TEST(BitmapRuns, ManyHugeRunBitmapsShareOneBudget)
 {
     // 2048 x 2048 pixels of one byte run each: a few kilobytes a bitmap.
-    const BitmapSpec spec{2048, 2048, 1, false, installer_files::kRle8, std::vector<uint32_t>(2048 * 2048, 1)};
-    const Bytes one = installer_files::BitmapBytes(spec);
+    const BitmapPlan plan{2048, 2048, 1, false, installer_files::kRle8, std::vector<uint32_t>(2048 * 2048, 1)};
+    const Bytes one = installer_files::BitmapBytes(plan);
     EXPECT_LT(one.size(), 10000u);
     EXPECT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(installer_files::MultiBitmapFileOf({one, one, one, one}))); }), "");
     EXPECT_EQ(RefusalOf([&] {

@@ -8,11 +8,11 @@
 #include "support/InstallerFiles.h"
 
 using namespace installers;
-using installer_files::AifSpec;
-using installer_files::BitmapSpec;
+using installer_files::AifPlan;
+using installer_files::BitmapPlan;
 using installer_files::Bytes;
-using installer_files::FileSpec;
-using installer_files::InstallerSpec;
+using installer_files::FilePlan;
+using installer_files::InstallerPlan;
 using installer_files::Set16;
 using installer_files::Set32;
 using installer_tests::Over;
@@ -25,11 +25,11 @@ constexpr uint16_t kRussian = 0x10;
 const std::string kRussianName = "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0";  // "Калькулятор"
 
 // A square colour icon of `side` pixels, its mask showing all but the corners.
-installer_files::IconSpec Icon(int side, installer_files::Compression compression)
+installer_files::IconPlan Icon(int side, installer_files::Compression compression)
 {
-    installer_files::IconSpec icon;
-    icon.picture = BitmapSpec{side, side, 8, true, compression, {}};
-    icon.mask = BitmapSpec{side, side, 1, false, installer_files::kPlain, {}};
+    installer_files::IconPlan icon;
+    icon.picture = BitmapPlan{side, side, 8, true, compression, {}};
+    icon.mask = BitmapPlan{side, side, 1, false, installer_files::kPlain, {}};
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             icon.picture.values.push_back(x < side / 2 ? 0x05 : 0x23);  // red, yellow
@@ -40,9 +40,9 @@ installer_files::IconSpec Icon(int side, installer_files::Compression compressio
     return icon;
 }
 
-AifSpec Aif()
+AifPlan Aif()
 {
-    AifSpec aif;
+    AifPlan aif;
     aif.uid = 0x10005A03;
     aif.captions = {{kEnglish, "Calculator"}, {kRussian, kRussianName}};
     aif.icons = {Icon(24, installer_files::kPlain), Icon(48, installer_files::kRle8)};
@@ -51,22 +51,22 @@ AifSpec Aif()
 
 // Two languages; a program, its information file, a text per language, a
 // file it makes itself and one of no data.
-InstallerSpec Calculator()
+InstallerPlan Calculator()
 {
-    InstallerSpec spec;
-    spec.uid = 0x10005A03;
-    spec.languages = {kEnglish, kRussian};
-    spec.names = {"Calculator", kRussianName};
-    spec.major = 10;
-    spec.minor = 3;
-    spec.files = {
+    InstallerPlan plan;
+    plan.uid = 0x10005A03;
+    plan.languages = {kEnglish, kRussian};
+    plan.names = {"Calculator", kRussianName};
+    plan.major = 10;
+    plan.minor = 3;
+    plan.files = {
         {0, 0, "calc.app", "!:\\System\\Apps\\Calc\\Calc.app", {Bytes(300, 0xAA)}},
         {0, 0, "calc.aif", "!:\\System\\Apps\\Calc\\Calc.AIF", {installer_files::AifFile(Aif())}},
         {1, 0, "readme", "", {Bytes(17, 'e'), Bytes(23, 'r')}},
         {4, 0, "", "!:\\System\\Apps\\Calc\\Calc.ini", {}},
         {0, 0, "empty.dat", "!:\\Calc\\empty.dat", {Bytes()}},
     };
-    return spec;
+    return plan;
 }
 
 void ExpectCalculator(const Installer& installer)
@@ -106,10 +106,10 @@ TEST(Installer, Release5FactsReadBack)
 
 TEST(Installer, Release6FactsReadBack)
 {
-    InstallerSpec spec = Calculator();
-    spec.release6 = true;
-    spec.installerVersion = 0xC8;
-    const Bytes sis = installer_files::InstallerBytes(spec);
+    InstallerPlan plan = Calculator();
+    plan.release6 = true;
+    plan.installerVersion = 0xC8;
+    const Bytes sis = installer_files::InstallerBytes(plan);
     const Installer installer = ReadInstaller(Over(sis));
     EXPECT_TRUE(installer.release6);
     EXPECT_FALSE(installer.compressed);
@@ -120,9 +120,9 @@ TEST(Installer, Release6FactsReadBack)
 
 TEST(Installer, MarkedForSibo)
 {
-    InstallerSpec spec = Calculator();
-    spec.installerVersion = 0x10;
-    EXPECT_EQ(ReadInstaller(Over(installer_files::InstallerBytes(spec))).target, Target::Epoc16);
+    InstallerPlan plan = Calculator();
+    plan.installerVersion = 0x10;
+    EXPECT_EQ(ReadInstaller(Over(installer_files::InstallerBytes(plan))).target, Target::Epoc16);
 }
 
 TEST(Installer, ItsApplicationInformation)
@@ -147,9 +147,9 @@ TEST(Installer, ItsApplicationInformation)
 
 TEST(Installer, WithoutApplicationInformation)
 {
-    InstallerSpec spec = Calculator();
-    spec.files.erase(spec.files.begin() + 1);
-    const Bytes sis = installer_files::InstallerBytes(spec);
+    InstallerPlan plan = Calculator();
+    plan.files.erase(plan.files.begin() + 1);
+    const Bytes sis = installer_files::InstallerBytes(plan);
     const Installer installer = ReadInstaller(Over(sis));
     EXPECT_FALSE(installer.aif);
     EXPECT_EQ(RefusalOf([&] { ReadInstallerAif(Over(sis), installer); }), "installs no application information file");
@@ -157,11 +157,11 @@ TEST(Installer, WithoutApplicationInformation)
 
 TEST(Aif, ColourIconRanksAboveALargerGreyOne)
 {
-    AifSpec spec = Aif();
-    installer_files::IconSpec grey = Icon(64, installer_files::kPlain);
+    AifPlan plan = Aif();
+    installer_files::IconPlan grey = Icon(64, installer_files::kPlain);
     grey.picture.colour = false;
-    spec.icons.push_back(grey);
-    const installers::Aif aif = ReadAif(Over(installer_files::AifFile(spec)));
+    plan.icons.push_back(grey);
+    const installers::Aif aif = ReadAif(Over(installer_files::AifFile(plan)));
     ASSERT_EQ(aif.icons.size(), 3u);
     EXPECT_EQ(LargestIcon(aif)->picture.width, 48);
 }
@@ -215,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(Files, AifDamageTest, testing::ValuesIn(kAifDamage));
 
 TEST(EmbeddedInstaller, ReadWithItsOwnFacts)
 {
-    InstallerSpec inner;
+    InstallerPlan inner;
     inner.uid = 0x10001111;
     inner.names = {"Library"};
     inner.files = {{0, 0, "lib.dll", "!:\\System\\Libs\\lib.dll", {Bytes(40, 1)}}};
-    InstallerSpec outer = Calculator();
+    InstallerPlan outer = Calculator();
     outer.files.push_back({2, 0, "lib.sis", "", {installer_files::InstallerBytes(inner)}});
     const Installer installer = ReadInstaller(Over(installer_files::InstallerBytes(outer)));
     EXPECT_TRUE(installer.problems.empty()) << installer.problems.front();
@@ -241,9 +241,9 @@ size_t LastDataPlace(const Bytes& sis)
 
 TEST(EmbeddedInstaller, ThatIsItselfIsAProblemNotALoop)
 {
-    InstallerSpec spec = Calculator();
-    spec.files.push_back({2, 0, "self.sis", "", {Bytes(8, 0)}});
-    Bytes sis = installer_files::InstallerBytes(spec);
+    InstallerPlan plan = Calculator();
+    plan.files.push_back({2, 0, "self.sis", "", {Bytes(8, 0)}});
+    Bytes sis = installer_files::InstallerBytes(plan);
     const size_t place = LastDataPlace(sis);
     Set32(sis, place - 4, static_cast<uint32_t>(sis.size()));
     Set32(sis, place, 0);
@@ -256,10 +256,10 @@ TEST(EmbeddedInstaller, ThatIsItselfIsAProblemNotALoop)
 
 TEST(EmbeddedInstaller, NestingStopsAtItsDepth)
 {
-    InstallerSpec spec;
-    Bytes sis = installer_files::InstallerBytes(spec);
+    InstallerPlan plan;
+    Bytes sis = installer_files::InstallerBytes(plan);
     for (int depth = 0; depth < kMaxNesting + 2; ++depth) {
-        InstallerSpec outer;
+        InstallerPlan outer;
         outer.files = {{2, 0, "inner.sis", "", {sis}}};
         sis = installer_files::InstallerBytes(outer);
     }
@@ -280,9 +280,9 @@ TEST(EmbeddedInstaller, NestingStopsAtItsDepth)
 // file cannot make the reader's work grow without end.
 TEST(EmbeddedInstaller, ManyEmbeddedStopAtATotal)
 {
-    const Bytes inner = installer_files::InstallerBytes(InstallerSpec{});
-    InstallerSpec outer;
-    outer.files.assign(kMaxEmbeddedInstallers + 3, FileSpec{2, 0, "inner.sis", "", {inner}});
+    const Bytes inner = installer_files::InstallerBytes(InstallerPlan{});
+    InstallerPlan outer;
+    outer.files.assign(kMaxEmbeddedInstallers + 3, FilePlan{2, 0, "inner.sis", "", {inner}});
     const Installer installer = ReadInstaller(Over(installer_files::InstallerBytes(outer)));
     size_t read = 0;
     for (const FileRecord& file : installer.files)
@@ -295,7 +295,7 @@ TEST(EmbeddedInstaller, ManyEmbeddedStopAtATotal)
 
 TEST(EmbeddedInstaller, UnreadableIsAProblemOfTheOuterOne)
 {
-    InstallerSpec outer = Calculator();
+    InstallerPlan outer = Calculator();
     outer.files.push_back({2, 0, "broken.sis", "", {Bytes(20, 0x19)}});
     const Installer installer = ReadInstaller(Over(installer_files::InstallerBytes(outer)));
     EXPECT_EQ(installer.problems, std::vector<std::string>{"embedded installer 6: not an EPOC installer"});

@@ -8,7 +8,7 @@
 
 using namespace installers;
 using installer_files::Bytes;
-using installer_files::PlaneSpec;
+using installer_files::PlanePlan;
 using installer_tests::Over;
 using installer_tests::RefusalOf;
 
@@ -16,9 +16,9 @@ namespace {
 
 // A plane of `width` x `height` whose pixel (x, y) is set where `set` says.
 template <typename Set>
-PlaneSpec Plane(int width, int height, Set set)
+PlanePlan Plane(int width, int height, Set set)
 {
-    PlaneSpec plane{width, height, {}};
+    PlanePlan plane{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             plane.bits.push_back(set(x, y) ? 1 : 0);
@@ -27,8 +27,8 @@ PlaneSpec Plane(int width, int height, Set set)
 
 TEST(SiboPic, PlanesReadBackBitForBit)
 {
-    const PlaneSpec diagonal = Plane(19, 5, [](int x, int y) { return x % 5 == y; });
-    const PlaneSpec border = Plane(3, 2, [](int x, int) { return x != 1; });
+    const PlanePlan diagonal = Plane(19, 5, [](int x, int y) { return x % 5 == y; });
+    const PlanePlan border = Plane(3, 2, [](int x, int) { return x != 1; });
     const Bytes file = installer_files::PicFile({diagonal, border});
     ASSERT_TRUE(LooksLikePic(Over(file)));
     const Pic pic = ReadPic(Over(file));
@@ -46,8 +46,8 @@ TEST(SiboPic, PlanesReadBackBitForBit)
 
 TEST(SiboPic, BlackAndGreyPlanesMakeGreyLevels)
 {
-    const PlaneSpec black = Plane(2, 2, [](int x, int y) { return x == 0 && y == 0; });
-    const PlaneSpec grey = Plane(2, 2, [](int x, int) { return x == 0; });
+    const PlanePlan black = Plane(2, 2, [](int x, int y) { return x == 0 && y == 0; });
+    const PlanePlan grey = Plane(2, 2, [](int x, int) { return x == 0; });
     const pictures::Image image = PicToImage(ReadPic(Over(installer_files::PicFile({black, grey}))));
     EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFFFFFFFF}));
 }

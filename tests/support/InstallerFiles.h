@@ -88,7 +88,7 @@ enum Compression { kPlain = 0, kRle8 = 1, kRle12 = 2, kRle16 = 3, kRle24 = 4 };
 // A bitmap by its pixel values as the handheld stores them: a grey level or
 // palette index of `bits` bits, a 12-bit 0xRGB, a 16-bit 5-6-5 or a 24-bit
 // 0xRRGGBB; rows top first.
-struct BitmapSpec {
+struct BitmapPlan {
     int width = 0;
     int height = 0;
     int bits = 8;
@@ -107,20 +107,20 @@ inline size_t RowBytes(int width, int bits)
 
 // The rows as stored uncompressed: pixels packed low bits first, rows
 // padded to whole words.
-inline Bytes PackRows(const BitmapSpec& spec)
+inline Bytes PackRows(const BitmapPlan& plan)
 {
-    const size_t rowBytes = RowBytes(spec.width, spec.bits);
-    Bytes out(rowBytes * spec.height, 0);
-    for (int y = 0; y < spec.height; ++y) {
+    const size_t rowBytes = RowBytes(plan.width, plan.bits);
+    Bytes out(rowBytes * plan.height, 0);
+    for (int y = 0; y < plan.height; ++y) {
         uint8_t* row = out.data() + y * rowBytes;
-        for (int x = 0; x < spec.width; ++x) {
-            const uint32_t v = spec.values[static_cast<size_t>(y) * spec.width + x];
-            switch (spec.bits) {
+        for (int x = 0; x < plan.width; ++x) {
+            const uint32_t v = plan.values[static_cast<size_t>(y) * plan.width + x];
+            switch (plan.bits) {
             case 1:
             case 2:
             case 4: {
-                const int perByte = 8 / spec.bits;
-                row[x / perByte] |= static_cast<uint8_t>((v & ((1u << spec.bits) - 1)) << (x % perByte * spec.bits));
+                const int perByte = 8 / plan.bits;
+                row[x / perByte] |= static_cast<uint8_t>((v & ((1u << plan.bits) - 1)) << (x % perByte * plan.bits));
                 break;
             }
             case 8: row[x] = static_cast<uint8_t>(v); break;
@@ -190,10 +190,10 @@ inline Bytes RunLengthEncode12(const Bytes& data)
 }
 
 // A bitmap as stored: its 40-byte header, then its pixels.
-inline Bytes BitmapBytes(const BitmapSpec& spec)
+inline Bytes BitmapBytes(const BitmapPlan& plan)
 {
-    Bytes pixels = PackRows(spec);
-    switch (spec.compression) {
+    Bytes pixels = PackRows(plan);
+    switch (plan.compression) {
     case kPlain: break;
     case kRle8: pixels = RunLengthEncode(pixels, 1); break;
     case kRle12: pixels = RunLengthEncode12(pixels); break;
@@ -203,14 +203,14 @@ inline Bytes BitmapBytes(const BitmapSpec& spec)
     Bytes out;
     Put32(out, static_cast<uint32_t>(40 + pixels.size()));
     Put32(out, 40);
-    Put32(out, spec.width);
-    Put32(out, spec.height);
+    Put32(out, plan.width);
+    Put32(out, plan.height);
     Put32(out, 0);  // size in twips: unused
     Put32(out, 0);
-    Put32(out, spec.bits);
-    Put32(out, spec.colour ? 1 : 0);
+    Put32(out, plan.bits);
+    Put32(out, plan.colour ? 1 : 0);
     Put32(out, 0);  // palette entries
-    Put32(out, spec.compression);
+    Put32(out, plan.compression);
     Append(out, pixels);
     return out;
 }
@@ -236,52 +236,52 @@ inline Bytes MultiBitmapFileOf(const std::vector<Bytes>& stored)
     return out;
 }
 
-inline Bytes MultiBitmapFile(const std::vector<BitmapSpec>& bitmaps)
+inline Bytes MultiBitmapFile(const std::vector<BitmapPlan>& bitmaps)
 {
     std::vector<Bytes> stored;
-    for (const BitmapSpec& bitmap : bitmaps)
+    for (const BitmapPlan& bitmap : bitmaps)
         stored.push_back(BitmapBytes(bitmap));
     return MultiBitmapFileOf(stored);
 }
 
 // A picture and its mask: 0 (black) in the mask shows the pixel.
-struct IconSpec {
-    BitmapSpec picture;
-    BitmapSpec mask;
+struct IconPlan {
+    BitmapPlan picture;
+    BitmapPlan mask;
 };
 
-struct AifSpec {
+struct AifPlan {
     uint32_t uid = 0;
     std::vector<std::pair<uint16_t, std::string>> captions;  // language, 8-bit text
-    std::vector<IconSpec> icons;
+    std::vector<IconPlan> icons;
 };
 
-inline Bytes AifFile(const AifSpec& spec)
+inline Bytes AifFile(const AifPlan& plan)
 {
-    Bytes out = Uids(kDirectFileStore, kAppInfo, spec.uid);
+    Bytes out = Uids(kDirectFileStore, kAppInfo, plan.uid);
     Put32(out, 0);  // the trailer's place, set below
     std::vector<uint32_t> iconAt;
-    for (const IconSpec& icon : spec.icons) {
+    for (const IconPlan& icon : plan.icons) {
         iconAt.push_back(static_cast<uint32_t>(out.size()));
         Append(out, BitmapBytes(icon.picture));
         Append(out, BitmapBytes(icon.mask));
     }
     std::vector<uint32_t> captionAt;
-    for (const auto& [language, text] : spec.captions) {
+    for (const auto& [language, text] : plan.captions) {
         captionAt.push_back(static_cast<uint32_t>(out.size()));
         Put8(out, static_cast<uint32_t>(text.size()) << 2 | 2);  // an 8-bit text's length, as a count
         Append(out, text);
     }
     Set32(out, 16, static_cast<uint32_t>(out.size()));
-    Put8(out, static_cast<uint32_t>(spec.captions.size()) << 1);
-    for (size_t i = 0; i < spec.captions.size(); ++i) {
+    Put8(out, static_cast<uint32_t>(plan.captions.size()) << 1);
+    for (size_t i = 0; i < plan.captions.size(); ++i) {
         Put32(out, captionAt[i]);
-        Put16(out, spec.captions[i].first);
+        Put16(out, plan.captions[i].first);
     }
-    Put8(out, static_cast<uint32_t>(spec.icons.size()) << 1);
-    for (size_t i = 0; i < spec.icons.size(); ++i) {
+    Put8(out, static_cast<uint32_t>(plan.icons.size()) << 1);
+    for (size_t i = 0; i < plan.icons.size(); ++i) {
         Put32(out, iconAt[i]);
-        Put16(out, spec.icons[i].picture.width);
+        Put16(out, plan.icons[i].picture.width);
     }
     // Capabilities: embeddability, new file, hidden, and the rest zero.
     for (int i = 0; i < 5; ++i)
@@ -296,7 +296,7 @@ constexpr uint32_t kInstallerUid3 = 0x10000419;
 constexpr uint32_t kRelease5 = 0x1000006D;
 constexpr uint32_t kRelease6 = 0x10003A12;
 
-struct FileSpec {
+struct FilePlan {
     uint32_t kind = 0;  // 0 file, 1 text, 2 installer, 3 run, 4 none
     uint32_t details = 0;
     std::string source;
@@ -305,7 +305,7 @@ struct FileSpec {
     std::vector<Bytes> data;
 };
 
-struct InstallerSpec {
+struct InstallerPlan {
     uint32_t uid = 0x10004A21;
     std::vector<uint16_t> languages = {1};
     std::vector<std::string> names = {"Program"};  // one a language
@@ -313,7 +313,7 @@ struct InstallerSpec {
     uint16_t minor = 0;
     uint32_t installerVersion = 0x64;  // release 5; 0x10 marks a SIBO installer
     bool release6 = false;
-    std::vector<FileSpec> files;
+    std::vector<FilePlan> files;
 };
 
 // The header's fields the hostile tests change.
@@ -334,30 +334,30 @@ inline void SetChecksum(Bytes& sis)
 
 // Header, languages, file records (in the order given), component name,
 // strings, then the files' data, as the handhelds' own tool lays it out.
-inline Bytes InstallerBytes(const InstallerSpec& spec)
+inline Bytes InstallerBytes(const InstallerPlan& plan)
 {
-    const size_t languages = spec.languages.size();
-    Bytes out = Uids(spec.uid, spec.release6 ? kRelease6 : kRelease5, kInstallerUid3);
+    const size_t languages = plan.languages.size();
+    Bytes out = Uids(plan.uid, plan.release6 ? kRelease6 : kRelease5, kInstallerUid3);
     Put16(out, 0);  // checksum, set last
     Put16(out, static_cast<uint32_t>(languages));
-    Put16(out, static_cast<uint32_t>(spec.files.size()));
+    Put16(out, static_cast<uint32_t>(plan.files.size()));
     Put16(out, 0);  // requisites
     Put16(out, 0);  // language installed
     Put16(out, 0);  // files installed
     Put16(out, 0);  // drive installed to
     Put16(out, 0);  // capabilities
-    Put32(out, spec.installerVersion);
-    Put16(out, spec.release6 ? 0x8 : 0);  // options: release 6 files stored uncompressed
+    Put32(out, plan.installerVersion);
+    Put16(out, plan.release6 ? 0x8 : 0);  // options: release 6 files stored uncompressed
     Put16(out, 0);                        // type: application
-    Put16(out, spec.major);
-    Put16(out, spec.minor);
+    Put16(out, plan.major);
+    Put16(out, plan.minor);
     Put32(out, 0);  // variant
     for (int i = 0; i < 5; ++i)
         Put32(out, 0);  // places of languages, files, requisites, certificates, name
-    if (spec.release6)
+    if (plan.release6)
         out.resize(100, 0);  // signature, capabilities, space, reserved
     Set32(out, kLanguagesPlaceAt, static_cast<uint32_t>(out.size()));
-    for (uint16_t language : spec.languages)
+    for (uint16_t language : plan.languages)
         Put16(out, language);
 
     // Records first with zero places, patched once the strings and data are.
@@ -369,8 +369,8 @@ inline Bytes InstallerBytes(const InstallerSpec& spec)
     };
     std::vector<Patch> patches;
     Set32(out, kFilesPlaceAt, static_cast<uint32_t>(out.size()));
-    for (size_t f = 0; f < spec.files.size(); ++f) {
-        const FileSpec& file = spec.files[f];
+    for (size_t f = 0; f < plan.files.size(); ++f) {
+        const FilePlan& file = plan.files[f];
         const size_t variants = file.data.size() > 1 ? languages : 1;
         Put32(out, variants > 1 ? 1 : 0);
         Put32(out, file.kind);
@@ -387,7 +387,7 @@ inline Bytes InstallerBytes(const InstallerSpec& spec)
             patches.push_back({out.size(), Patch::Data, f, v});
             Put32(out, 0);
         }
-        if (spec.release6) {
+        if (plan.release6) {
             for (size_t v = 0; v < variants; ++v)
                 Put32(out, static_cast<uint32_t>(v < file.data.size() ? file.data[v].size() : 0));
             Put32(out, 0);  // MIME type
@@ -398,12 +398,12 @@ inline Bytes InstallerBytes(const InstallerSpec& spec)
     const size_t nameRecord = out.size();
     Set32(out, kNamesPlaceAt, static_cast<uint32_t>(nameRecord));
     for (size_t i = 0; i < languages; ++i)
-        Put32(out, static_cast<uint32_t>(i < spec.names.size() ? spec.names[i].size() : 0));
+        Put32(out, static_cast<uint32_t>(i < plan.names.size() ? plan.names[i].size() : 0));
     for (size_t i = 0; i < languages; ++i)
         Put32(out, 0);
 
     for (const Patch& patch : patches) {
-        const FileSpec& file = spec.files[patch.file];
+        const FilePlan& file = plan.files[patch.file];
         if (patch.what == Patch::Source) {
             Set32(out, patch.at, static_cast<uint32_t>(out.size()));
             Append(out, file.source);
@@ -414,13 +414,13 @@ inline Bytes InstallerBytes(const InstallerSpec& spec)
     }
     for (size_t i = 0; i < languages; ++i) {
         Set32(out, nameRecord + (languages + i) * 4, static_cast<uint32_t>(out.size()));
-        if (i < spec.names.size())
-            Append(out, spec.names[i]);
+        if (i < plan.names.size())
+            Append(out, plan.names[i]);
     }
     for (const Patch& patch : patches) {
         if (patch.what != Patch::Data)
             continue;
-        const FileSpec& file = spec.files[patch.file];
+        const FilePlan& file = plan.files[patch.file];
         Set32(out, patch.at, static_cast<uint32_t>(out.size()));
         if (patch.variant < file.data.size())
             Append(out, file.data[patch.variant]);
@@ -432,13 +432,13 @@ inline Bytes InstallerBytes(const InstallerSpec& spec)
 // ---- SIBO ----
 
 // A picture file of 1-bit planes; each plane's values are 1 for black.
-struct PlaneSpec {
+struct PlanePlan {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> bits;
 };
 
-inline Bytes PicFile(const std::vector<PlaneSpec>& planes)
+inline Bytes PicFile(const std::vector<PlanePlan>& planes)
 {
     Bytes out;
     Append(out, std::string("PIC\xDC\x30\x30", 6));
@@ -447,7 +447,7 @@ inline Bytes PicFile(const std::vector<PlaneSpec>& planes)
     size_t dataAt = tableEnd;
     Bytes data;
     for (size_t i = 0; i < planes.size(); ++i) {
-        const PlaneSpec& plane = planes[i];
+        const PlanePlan& plane = planes[i];
         const size_t rowBytes = (static_cast<size_t>(plane.width) + 15) / 16 * 2;
         Bytes rows(rowBytes * plane.height, 0);
         for (int y = 0; y < plane.height; ++y)
