@@ -1,15 +1,28 @@
 #include "platform/HotspotAccessible.h"
 
+#include <QSet>
 #include <QWidget>
 
 namespace platform {
 
 namespace {
 
-QAccessibleInterface* HotspotFactory(const QString&, QObject* object)
+// The classes whose widgets are AccessibleHotspots, by name.
+QSet<QString>& HotspotClasses()
 {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (auto* hotspot = dynamic_cast<AccessibleHotspot*>(object); widget && hotspot)
+    static QSet<QString> classes;
+    return classes;
+}
+
+// Qt asks for every object, also for one still being made or already
+// being destroyed; its class name, which Qt reads itself, is asked first, so
+// that only a whole element of a registered class is cast.
+QAccessibleInterface* HotspotFactory(const QString& className, QObject* object)
+{
+    if (!HotspotClasses().contains(className))
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(QWidget::staticMetaObject.cast(object));
+    if (auto* hotspot = dynamic_cast<AccessibleHotspot*>(widget); widget && hotspot)
         return new HotspotAccessible(widget, hotspot);
     return nullptr;
 }
@@ -59,8 +72,9 @@ void HotspotAccessible::doAction(const QString& actionName)
         Qt::QueuedConnection);
 }
 
-void InstallHotspotAccessibility()
+void InstallHotspotAccessibility(const char* className)
 {
+    HotspotClasses().insert(QString::fromLatin1(className));
     static const bool installed = [] {
         QAccessible::installFactory(HotspotFactory);
         return true;

@@ -31,8 +31,8 @@ private:
     AccessibleHotspot* hotspot_;
 };
 
-// Registers the factory for every widget that is an AccessibleHotspot; safe
-// to call more than once.
-void InstallHotspotAccessibility();
+// Registers the factory for the widgets of a class (its Qt class name) that
+// is an AccessibleHotspot; safe to call more than once.
+void InstallHotspotAccessibility(const char* className);
 
 }  // namespace platform

@@ -44,7 +44,7 @@ bool IsClickKey(const QKeyEvent* event)
 
 PictureHotspot::PictureHotspot(QWidget* parent) : QWidget(parent)
 {
-    InstallHotspotAccessibility();
+    InstallHotspotAccessibility(staticMetaObject.className());
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     hintPause_.setSingleShot(true);
