@@ -11,28 +11,13 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
+
+from e2e_support import fail, wait_for
 
 # Qt's English texts of a folder chooser, which its Russian translation replaces.
 ENGLISH = {"Cancel", "Choose", "Look in:", "Directory:", "Back", "Forward", "Parent Directory", "Create New Folder",
            "List View", "Detail View", "Files of type:"}
 CHOOSER_TITLE = "Выберите папку диска (в ней есть папка Coll)"
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.1)
 
 
 def xdotool(*arguments):

@@ -12,27 +12,13 @@ import sys
 import tempfile
 import time
 
+from e2e_support import fail, wait_for
+
 
 # Tab's order from the program list on, once a program is chosen.
 def order_from_list(site_address):
     return ["Установить", "Скриншот", "Открыть сайт издателя: " + site_address, "Выход", "Программы", "Статьи",
             "Поиск", "О диске", "Категории", "Список программ"]
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.1)
 
 
 def xdotool(*arguments):

@@ -20,8 +20,9 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
+
+from e2e_support import fail, wait_for
 
 # Where the main window's parts are, from its top-left corner.
 TITLE_PICTURE = (115, 168)
@@ -32,22 +33,6 @@ SCREEN = (1024, 768)
 
 CATEGORY_PATH = ["EPOC", "Games", "Card Games"]
 CARD_GAMES = ["Card Tower", "Lucky Sevens", "patience corner"]
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.2)
 
 
 # Pictures, as rows of RGB bytes, top row first.
