@@ -399,12 +399,7 @@ TEST_F(Unit1Test, InstallShowsTheWaitFromTheClick)
     };
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    ClickAt(form_->Image5->geometry().center());
-    platform::TreeControl* tree = form_->TreeView1;
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
-    platform::ListControl* list = form_->ListBox1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-    ASSERT_FALSE(form_->Image8->isHidden());
+    ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
     ClickAt(form_->Image8->geometry().center());
     ASSERT_EQ(shell_.opened.size(), 1u);
     EXPECT_EQ(std::filesystem::path(shell_.opened[0]).filename(), "zeta.sis");
