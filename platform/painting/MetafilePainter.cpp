@@ -42,6 +42,19 @@ constexpr int kR2MergePen = 15;
 constexpr int kDefaultFontPixels = 12;
 // Far beyond any screenshot; keeps a damaged font height from costing much.
 constexpr double kLargestFontPixels = 2000;
+
+// Small text is drawn through Qt's glyph cache at the painter's transform. A
+// mapping that stretches one way by thousands while keeping the area small
+// (a shear, a near-flat turn) still takes that road and asks for glyph
+// bitmaps that FreeType cannot render, and Qt then copies from a bitmap that
+// was never made. Such text is drawn as outlines instead.
+bool GlyphsTooLargeToCache(const QTransform& transform, int pixelSize)
+{
+    const double stretch =
+        std::max(std::hypot(transform.m11(), transform.m12()), std::hypot(transform.m21(), transform.m22()));
+    return stretch * pixelSize > kLargestFontPixels;
+}
+
 // A clip of more path elements than any real picture builds is not combined
 // further: each combination costs in proportion to the edges. Nor are clips
 // combined once all combinations together have handled this many elements,
@@ -835,8 +848,14 @@ void Player::operator()(const TextOut& r)
     if (state_.bkMode == kOpaque) {
         painter_.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(state_.bkColour));
     }
-    painter_.setPen(ToQColor(state_.textColour));
-    painter_.drawText(QPointF(dx, baseline), text);
+    if (GlyphsTooLargeToCache(painter_.combinedTransform(), font.pixelSize())) {
+        QPainterPath outlines;
+        outlines.addText(QPointF(dx, baseline), font, text);
+        painter_.fillPath(outlines, ToQColor(state_.textColour));
+    } else {
+        painter_.setPen(ToQColor(state_.textColour));
+        painter_.drawText(QPointF(dx, baseline), text);
+    }
     painter_.restore();
 
     if (fromCurrent) {

@@ -454,6 +454,24 @@ TEST(MetafilePainterWorld, TurnedTextRunsDown)
     EXPECT_NEAR(down.right(), 50 - (across.top() - 50), 2);
 }
 
+// A shear that stretches text thousands of times along a diagonal while
+// keeping its area small: Qt's glyph cache would be asked for glyphs it cannot
+// render and crash; the text is drawn as outlines, inside the target.
+TEST(MetafilePainterWorld, TextUnderAShearThatStretchesItThousandsOfTimes)
+{
+    mf::Font font;
+    font.height = -16;
+    mf::TextOut out;
+    out.point = {0, 0};
+    out.text = mf::Text{"MMMMM", {}, false};
+    for (const float across : {0.7071f, 0.7072f}) {
+        const QImage image = Paint(Emf({mf::SetWorldTransform{mf::Xform{10000, 10000, 0.7071f, across, 20, 20}},
+                                        mf::SelectFont{font}, mf::SetBkMode{1}, mf::SetTextColor{{0, 0, 0}}, out}),
+                                   QSize(100, 100), QRect(10, 10, 80, 80));
+        EXPECT_TRUE(QRect(10, 10, 80, 80).contains(InkBounds(image)) || InkBounds(image).isNull()) << across;
+    }
+}
+
 // --- .wmf window and viewport ----------------------------------------------------
 
 struct MappingCase {
