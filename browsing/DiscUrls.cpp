@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/DiscRoot.h"
+
 std::optional<std::string> DiscUrlRelativePath(const std::string& urlPath)
 {
     if (urlPath.empty() || urlPath.front() != '/' || urlPath.find('\0') != std::string::npos)
@@ -54,4 +56,30 @@ std::string DiscFileMimeType(const std::string& path)
         if (extension == known)
             return std::string(type);
     return "application/octet-stream";
+}
+
+PageLocation LocatePage(const DiscRoot& disc, const std::string& address)
+{
+    const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
+    if (!discPath && address.find("://") != std::string::npos)
+        return {PageLocation::Kind::Web, address};
+    const std::filesystem::path file = disc.HostPath(address);
+    if (!disc.IsImage())
+        return {PageLocation::Kind::HostFile, file.string()};
+    const std::filesystem::path below = file.lexically_relative(disc.Root());
+    // A page that is not below the root (a relative address) names nothing on the image.
+    return {PageLocation::Kind::DiscUrl,
+            below.empty() || *below.begin() == ".." ? "/.." : "/" + below.generic_string()};
+}
+
+std::optional<DiscPage> ServeDiscPage(const DiscRoot& disc, const std::string& decodedUrlPath)
+{
+    const std::optional<std::string> below = DiscUrlRelativePath(decodedUrlPath);
+    if (!below || below->empty() || below->back() == '/')
+        return std::nullopt;
+    DiscPage page;
+    if (disc.Read(disc.Root() / *below, kMaxDiscPageBytes, page.bytes) != ReadOutcome::Read)
+        return std::nullopt;
+    page.mimeType = DiscFileMimeType(*below);
+    return page;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+class DiscRoot;
 
 // The articles of a disc image are served to the web engine from the image
 // itself, under a URL scheme of the program's own: "disc:/articles/a.html"
@@ -21,3 +25,25 @@ std::optional<std::string> DiscUrlRelativePath(const std::string& urlPath);
 // Pages carry no character set: their own declaration decides, else the
 // view's default, as for a page read from a folder.
 std::string DiscFileMimeType(const std::string& path);
+
+// Where the view finds a page the program shows by its address: a disc path
+// ("\\articles\\a.html") or a site's address.
+struct PageLocation {
+    enum class Kind {
+        Web,       // text: the address as given
+        HostFile,  // text: the file's host path (a disc that is a folder)
+        DiscUrl,   // text: the path of a disc URL, "/articles/a.html" (a disc image)
+    };
+    Kind kind;
+    std::string text;
+};
+PageLocation LocatePage(const DiscRoot& disc, const std::string& address);
+
+// The file a disc URL names, as the web view is served it.
+struct DiscPage {
+    std::vector<uint8_t> bytes;
+    std::string mimeType;
+};
+// Nothing for a path that names no file of the disc (a folder, a climb above
+// the root, a missing or unreadable file).
+std::optional<DiscPage> ServeDiscPage(const DiscRoot& disc, const std::string& decodedUrlPath);

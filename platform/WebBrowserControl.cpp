@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "browsing/DiscUrls.h"
 #include "catalogue/ShellError.h"
 #include "platform/Application.h"
 #include "platform/FileWarming.h"
@@ -77,7 +78,7 @@ const WebEngineModule& LoadWebEngineModule()
 bool RegisterDiscScheme()
 {
     try {
-        LoadWebEngineModule().registerDiscScheme();
+        LoadWebEngineModule().registerDiscScheme(kDiscScheme);
         return true;
     } catch (const ShellError&) {
         return false;

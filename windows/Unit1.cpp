@@ -55,18 +55,15 @@ bool Reachable(const QWidget* element)
 
 QUrl PageUrl(const DiscRoot& disc, const std::string& address)
 {
-    const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
-    if (!discPath && address.find("://") != std::string::npos)
-        return QUrl(QString::fromStdString(address));
-    const std::filesystem::path file = disc.HostPath(address);
-    if (!disc.IsImage())
-        return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    const PageLocation page = LocatePage(disc, address);
+    switch (page.kind) {
+    case PageLocation::Kind::Web: return QUrl(QString::fromStdString(page.text));
+    case PageLocation::Kind::HostFile: return QUrl::fromLocalFile(QString::fromStdString(page.text));
+    case PageLocation::Kind::DiscUrl: break;
+    }
     QUrl url;
     url.setScheme(QString::fromLatin1(kDiscScheme));
-    const std::filesystem::path below = file.lexically_relative(disc.Root());
-    // A page that is not below the root (a relative address) names nothing on the image.
-    const std::string path = below.empty() || *below.begin() == ".." ? "/.." : "/" + below.generic_string();
-    url.setPath(QString::fromStdString(path));
+    url.setPath(QString::fromStdString(page.text));
     return url;
 }
 
@@ -74,14 +71,11 @@ bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByt
 {
     if (url.scheme() != QLatin1String(kDiscScheme))
         return false;
-    const std::optional<std::string> below = DiscUrlRelativePath(url.path(QUrl::FullyDecoded).toStdString());
-    if (!below || below->empty() || below->back() == '/')
+    const std::optional<DiscPage> page = ServeDiscPage(disc, url.path(QUrl::FullyDecoded).toStdString());
+    if (!page)
         return false;
-    std::vector<uint8_t> content;
-    if (disc.Read(disc.Root() / *below, kMaxDiscPageBytes, content) != ReadOutcome::Read)
-        return false;
-    bytes = QByteArray(reinterpret_cast<const char*>(content.data()), static_cast<qsizetype>(content.size()));
-    mimeType = QByteArray::fromStdString(DiscFileMimeType(*below));
+    bytes = QByteArray(reinterpret_cast<const char*>(page->bytes.data()), static_cast<qsizetype>(page->bytes.size()));
+    mimeType = QByteArray::fromStdString(page->mimeType);
     return true;
 }
 

@@ -111,6 +111,13 @@ private:
     std::shared_ptr<const WebViewHooks> hooks_;
 };
 
+// The disc scheme's name, as registered.
+QByteArray& DiscScheme()
+{
+    static QByteArray scheme;
+    return scheme;
+}
+
 class ArticleView : public QWebEngineView {
 public:
     ArticleView(QWidget* parent, const WebViewHooks& hooks) : QWebEngineView(parent)
@@ -118,8 +125,8 @@ public:
         auto shared = std::make_shared<const WebViewHooks>(hooks);
         setPage(new ArticlePage(this, shared));
         // The profile is shared by every view: the newest view's disc answers.
-        const QByteArray scheme(kDiscSchemeName);
-        if (hooks.readDiscFile && !QWebEngineUrlScheme::schemeByName(scheme).name().isEmpty()) {
+        const QByteArray& scheme = DiscScheme();
+        if (hooks.readDiscFile && !scheme.isEmpty()) {
             QWebEngineProfile* profile = page()->profile();
             if (const QWebEngineUrlSchemeHandler* old = profile->urlSchemeHandler(scheme))
                 profile->removeUrlSchemeHandler(const_cast<QWebEngineUrlSchemeHandler*>(old));
@@ -145,11 +152,12 @@ protected:
 
 extern "C" {
 
-Q_DECL_EXPORT void discshell_register_disc_scheme()
+Q_DECL_EXPORT void discshell_register_disc_scheme(const char* name)
 {
-    if (!QWebEngineUrlScheme::schemeByName(kDiscSchemeName).name().isEmpty())
+    if (!DiscScheme().isEmpty())
         return;
-    QWebEngineUrlScheme scheme(kDiscSchemeName);
+    DiscScheme() = name;
+    QWebEngineUrlScheme scheme(DiscScheme());
     // A path and no host: relative links resolve as in a folder. Local, so
     // that no site on the network can reach into the disc; secure, so that
     // its pages may load pictures and frames of the same scheme.

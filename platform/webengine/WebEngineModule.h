@@ -24,10 +24,10 @@ struct WebViewHooks {
 
 extern "C" {
 
-// Makes the web engine know the disc scheme (kDiscSchemeName): only
-// before the application object is created, so the module is then loaded
-// that early.
-using RegisterDiscSchemeFunction = void (*)();
+// Makes the web engine know the disc scheme, named `scheme`: only before
+// the application object is created, so the module is then loaded that
+// early. Views answer that scheme's requests through readDiscFile.
+using RegisterDiscSchemeFunction = void (*)(const char* scheme);
 // Starts the web engine itself (its profile and helper process) without a
 // view, so that the view can come in a later step.
 using StartWebEngineFunction = void (*)();
@@ -38,8 +38,6 @@ using CreateWebViewFunction = QWidget* (*)(QWidget* parent, const QString& defau
 // Loads `url` into a view made by the function above.
 using LoadWebViewFunction = void (*)(QWidget* view, const QUrl& url);
 }
-
-inline constexpr const char* kDiscSchemeName = "disc";
 
 inline constexpr const char* kRegisterDiscSchemeSymbol = "discshell_register_disc_scheme";
 inline constexpr const char* kStartWebEngineSymbol = "discshell_start_web_engine";

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "browsing/DiscUrls.h"
+#include "catalogue/DiscRoot.h"
+#include "support/DiscImages.h"
+#include "support/TempDisc.h"
 
 namespace {
 
-TEST(DiscUrlRelativePath, NamesAPathBelowTheRootOrNothing)
+TEST(DiscUrls, RelativePathNamesAPathBelowTheRootOrNothing)
 {
     const struct {
         const char* urlPath;
@@ -41,7 +46,7 @@ TEST(DiscUrlRelativePath, NamesAPathBelowTheRootOrNothing)
     EXPECT_EQ(DiscUrlRelativePath(std::string("/articles/a\0.html", 17)), std::nullopt);
 }
 
-TEST(DiscFileMimeType, ByExtensionInAnyCase)
+TEST(DiscUrls, MimeTypeByExtensionInAnyCase)
 {
     const struct {
         const char* path;
@@ -68,6 +73,58 @@ TEST(DiscFileMimeType, ByExtensionInAnyCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DiscFileMimeType(c.path), c.type) << c.path;
+}
+
+// A page's address becomes a host file on a folder and a disc URL on an
+// image; a site's address stays as it is on both.
+TEST(DiscUrls, PagesAreHostFilesOnAFolderAndDiscUrlsOnAnImage)
+{
+    TempDisc temp;
+    temp.Write("\\articles\\art-00.html", "first");
+    temp.Write("\\articles\\sub\\page.htm", "below");
+    temp.Write("\\Coll\\cardtower.sis", "installer");
+    const std::filesystem::path iso = temp.Base() / "disc.iso";
+    disc_images::MakeIso(temp.Root(), iso);
+    setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
+    std::string error;
+    const std::optional<DiscRoot> folder = DiscRoot::Open(temp.Root(), temp.CurrentDir(), error);
+    ASSERT_TRUE(folder) << error;
+    const std::optional<DiscRoot> image = DiscRoot::Open(iso, temp.CurrentDir(), error);
+    ASSERT_TRUE(image) << error;
+    unsetenv("XDG_CACHE_HOME");
+
+    using Kind = PageLocation::Kind;
+    const struct {
+        const char* address;
+        Kind onFolder;
+        std::string folderText;
+        std::string imageUrlPath;  // "" where the address stays a web address
+    } cases[] = {
+        {"\\ARTICLES\\Art-00.html", Kind::HostFile, (temp.Root() / "articles/art-00.html").string(),
+         "/articles/art-00.html"},
+        {"\\Articles\\SUB\\page.htm", Kind::HostFile, (temp.Root() / "articles/sub/page.htm").string(),
+         "/articles/sub/page.htm"},
+        {"https://www.example.com/", Kind::Web, "https://www.example.com/", ""},
+    };
+    for (const auto& c : cases) {
+        const PageLocation onFolder = LocatePage(*folder, c.address);
+        EXPECT_EQ(onFolder.kind, c.onFolder) << c.address;
+        EXPECT_EQ(onFolder.text, c.folderText) << c.address;
+        const PageLocation onImage = LocatePage(*image, c.address);
+        EXPECT_EQ(onImage.kind, c.imageUrlPath.empty() ? Kind::Web : Kind::DiscUrl) << c.address;
+        EXPECT_EQ(onImage.text, c.imageUrlPath.empty() ? c.folderText : c.imageUrlPath) << c.address;
+    }
+    // A relative address is below no root: on an image it names nothing.
+    EXPECT_EQ(LocatePage(*image, "articles\\art-00.html").text, "/..");
+    EXPECT_FALSE(ServeDiscPage(*image, LocatePage(*image, "articles\\art-00.html").text));
+
+    // Served from the image by exact name, with the type of its extension.
+    const std::optional<DiscPage> page = ServeDiscPage(*image, "/articles/sub/../art-00.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(std::string(page->bytes.begin(), page->bytes.end()), "first");
+    EXPECT_EQ(page->mimeType, "text/html");
+    for (const char* nothing : {"/ARTICLES/art-00.html", "/articles/", "/articles", "/", "/../disc.iso", "relative"})
+        EXPECT_FALSE(ServeDiscPage(*image, nothing)) << nothing;
 }
 
 }  // namespace
