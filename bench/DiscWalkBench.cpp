@@ -1,15 +1,22 @@
 // Times the catalogue-wide walk on a generated disc of 20,000 programs in 127
 // lists with 20,000 screenshot pairs: building the search index, one
-// keystroke's search, and the disc check without decoding pictures.
+// keystroke's search, and the disc check without decoding pictures; each
+// beside its floor, the least the same work needs, measured in the same run:
+// reading every list once (what the index needs), and that plus one stat of
+// every file the lists name (what the check needs), at paths known ahead.
 //
 //   discshell_walk_bench [FOLDER]   (the disc is made in FOLDER, default a
 //                                    fresh folder under /tmp, and removed)
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,6 +111,12 @@ std::string TinyBitmap()
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A disc path's prefix for the installers of a platform's lists.
+std::string InstallerFolder(int32_t platform)
+{
+    return platform == 2 ? "\\Coll\\Series3\\" : "\\Coll\\";
+}
+
 void MakeDisc(const fs::path& root)
 {
     const std::vector<ListSlot> slots = ListSlots();
@@ -115,7 +128,7 @@ void MakeDisc(const fs::path& root)
         const std::string name = ProgramName(i);
         const std::string target = "p" + std::to_string(i) + ".sis";
         lists[slot] += name + "\r\n" + target + "\r\n";
-        WriteFile(Host(root, (slots[slot].platform == 2 ? "\\Coll\\Series3\\" : "\\Coll\\") + target), "x");
+        WriteFile(Host(root, InstallerFolder(slots[slot].platform) + target), "x");
         const std::string image = "p" + std::to_string(i) + ".bmp";
         index += name + "\r\n" + image + "\r\n";
         WriteFile(Host(root, "\\images\\" + image), bitmap);
@@ -123,6 +136,53 @@ void MakeDisc(const fs::path& root)
     for (std::size_t slot = 0; slot < slots.size(); ++slot)
         WriteFile(Host(root, slots[slot].path), lists[slot]);
     WriteFile(Host(root, kScreenshotIndexPath), index);
+}
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The floor: every list and the screenshot index read once and split into
+// lines; with `statFiles`, every installer and screenshot they name looked
+// up once. Returns the number of lines, so that nothing is optimised away.
+std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, bool statFiles)
+{
+    std::size_t lines = 0;
+    const auto eachSecondLine = [&](const std::string& text, const fs::path& folder) {
+        std::size_t at = 0;
+        for (bool second = false; at < text.size(); second = !second) {
+            std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos)
+                end = text.size();
+            ++lines;
+            if (second && statFiles) {
+                struct stat info;
+                if (stat((folder / text.substr(at, end - at)).c_str(), &info) == 0)
+                    ++lines;
+            }
+            at = end + 2;
+        }
+    };
+    for (const ListSlot& slot : slots)
+        eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)));
+    eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)), Host(root, "\\images\\"));
+    return lines;
+}
+
+// The median of `runs` timings of `work`.
+template <typename Work>
+double MedianMs(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        work();
+        times.push_back(MillisecondsSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 }  // namespace
@@ -137,12 +197,27 @@ int main(int argc, char** argv)
 
     const DiscRoot disc(root, root);
 
-    start = Clock::now();
+    constexpr int kRuns = 5;
+    const std::vector<ListSlot> slots = ListSlots();
+    std::size_t floorLines = 0;
+    const double listsFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, false); });
+    const double checkFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, true); });
+    std::printf(
+        "floors (median of %d): reading every list %.0f ms; and finding every file they name %.0f ms "
+        "(%zu lines)\n",
+        kRuns, listsFloorMs, checkFloorMs, floorLines);
+
+    std::size_t programs = 0;
+    const double indexMs = MedianMs(kRuns, [&] {
+        const DiscWalk walk = WalkDisc(disc);
+        programs += ProgramSearch(walk).Size();
+    });
     const DiscWalk walk = WalkDisc(disc);
     const ProgramSearch search(walk);
-    const double indexMs = MillisecondsSince(start);
-    std::printf("search index: %zu programs in %zu lists, built in %.0f ms\n", search.Size(), walk.lists.size(),
-                indexMs);
+    std::printf(
+        "search index: %zu programs in %zu lists, built in %.0f ms (median of %d, %zu programs in all): "
+        "%.1fx its floor\n",
+        search.Size(), walk.lists.size(), indexMs, kRuns, programs, indexMs / listsFloorMs);
 
     // Each keystroke of typing a name searches the whole index again.
     const std::vector<std::string> typed = {"\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2",
@@ -159,11 +234,12 @@ int main(int argc, char** argv)
     std::printf("one keystroke's search: %.2f ms (mean of %zu, %zu hits in all)\n", perKeystroke,
                 kRounds * typed.size(), found);
 
-    start = Clock::now();
     std::ostringstream report;
     std::ostringstream errors;
-    const int status = RunDiscCheck(root, false, false, report, errors);
-    std::printf("check without decoding pictures: %.0f ms (exit status %d)\n", MillisecondsSince(start), status);
+    int status = 0;
+    const double checkMs = MedianMs(kRuns, [&] { status = RunDiscCheck(root, false, false, report, errors); });
+    std::printf("check without decoding pictures: %.0f ms (median of %d, exit status %d): %.1fx its floor\n", checkMs,
+                kRuns, status, checkMs / checkFloorMs);
     // The lists beyond the tree's own are other platforms' categories.
     const CheckReport findings = CheckDisc(disc, walk, false);
     for (FindingKind kind : kFindingKinds) {
