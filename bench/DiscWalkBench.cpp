@@ -216,8 +216,8 @@ int main(int argc, char** argv)
     const ProgramSearch search(walk);
     std::printf(
         "search index: %zu programs in %zu lists, built in %.0f ms (median of %d, %zu programs in all): "
-        "%.1fx its floor\n",
-        search.Size(), walk.lists.size(), indexMs, kRuns, programs, indexMs / listsFloorMs);
+        "%.1fx reading the lists, %.1fx finding their files too\n",
+        search.Size(), walk.lists.size(), indexMs, kRuns, programs, indexMs / listsFloorMs, indexMs / checkFloorMs);
 
     // Each keystroke of typing a name searches the whole index again.
     const std::vector<std::string> typed = {"\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2",
