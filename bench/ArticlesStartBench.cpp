@@ -1,7 +1,9 @@
 // Times the first Articles click on the sample disc: from the click to the
 // article index painted in the panel, and the longest time the event loop
-// went without turning (a 16 ms timer's longest gap) meanwhile. Run it
-// under a display (Xvfb) with nothing else busy; it prints both in ms.
+// went without turning (a 16 ms timer's longest gap) meanwhile, beside its
+// floor: the same loop's longest gap while the window rests before the
+// click. Run it under a display (Xvfb) with nothing else busy; it prints
+// all three in ms.
 // --cold first drops the engine's files from the system's file cache, as
 // after a reboot (what the program has mapped already stays).
 //
@@ -82,6 +84,7 @@ int main(int argc, char** argv)
     qint64 clickedAt = -1;
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 restingGap = -1;
     QTimer ticks;
     ticks.setInterval(16);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -100,17 +103,25 @@ int main(int argc, char** argv)
             return;
         const qint64 painted = clock.elapsed();
         std::printf("first Articles click to the page painted: %lld ms\n", painted - clickedAt);
-        std::printf("longest event loop stall meanwhile: %lld ms\n", longestGap);
+        std::printf("longest event loop stall meanwhile: %lld ms (floor: %lld ms at rest, one frame 16 ms)\n",
+                    longestGap, restingGap);
         app.quit();
     });
-    // The first frame, then a moment of rest before the click.
+    // The first frame, then a moment of rest before the click, whose own
+    // longest gap is the floor.
+    QTimer::singleShot(200, [&] {
+        clock.start();
+        ticks.start();
+    });
     QTimer::singleShot(1000, [&] {
+        restingGap = longestGap;
+        longestGap = 0;
         if (cold)
             for (const std::string& file : platform::WebEngineFiles())
                 DropFromFileCache(file);
-        clock.start();
+        clock.restart();
+        lastTick = 0;
         clickedAt = 0;
-        ticks.start();
         poll.start();
         platform::RunShowingErrors([&] { form.Logic().Image4Click(); });
     });
