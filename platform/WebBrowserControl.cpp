@@ -40,12 +40,7 @@ const WebEngineModule& LoadWebEngineModule()
     if (!chosen.isEmpty()) {
         candidates << chosen;
     } else {
-        // Before the application exists (see RegisterDiscScheme) the
-        // program's folder comes from the kernel.
-        const QString programDir =
-            QCoreApplication::instance()
-                ? QCoreApplication::applicationDirPath()
-                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+        const QString programDir = QCoreApplication::applicationDirPath();
         candidates << programDir + QStringLiteral("/" WEBENGINE_MODULE_NAME)
                    << programDir + QStringLiteral("/" WEBENGINE_MODULE_INSTALL_DIR "/" WEBENGINE_MODULE_NAME);
     }
@@ -70,20 +65,14 @@ const WebEngineModule& LoadWebEngineModule()
         module = {};
         throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
     }
+    // The engine must know the disc scheme (browsing/DiscUrls.h) before it
+    // starts, which every use of the module comes after; the application
+    // may exist by then. A disc image's pages are served under it.
+    module.registerDiscScheme(kDiscScheme);
     return module;
 }
 
 }  // namespace
-
-bool RegisterDiscScheme()
-{
-    try {
-        LoadWebEngineModule().registerDiscScheme(kDiscScheme);
-        return true;
-    } catch (const ShellError&) {
-        return false;
-    }
-}
 
 WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 {

@@ -10,12 +10,6 @@
 
 namespace platform {
 
-// Makes the web engine know the disc scheme (browsing/DiscUrls.h) by loading
-// its module: only before the application object exists, and only when the
-// disc is an image, since the module's libraries are heavy. False when the
-// module cannot be loaded (it is reported when the articles first show).
-bool RegisterDiscScheme();
-
 // The embedded browser. The web engine is heavy (hundreds of megabytes with
 // its helper processes), so this starts as an empty placeholder and loads the
 // engine's module and creates its view only once it first gets a non-zero
@@ -36,7 +30,7 @@ public:
     // it every link loads in the view.
     void SetLinkHandler(std::function<bool(const QUrl&)> handler);
 
-    // Answers the disc scheme's requests (RegisterDiscScheme) of views made
+    // Answers the disc scheme's requests (browsing/DiscUrls.h) of views made
     // after it is set: true with a file's bytes and MIME type, false when the
     // URL names no file.
     void SetDiscReader(std::function<bool(const QUrl& url, QByteArray& bytes, QByteArray& mimeType)> reader);

@@ -17,13 +17,11 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
-#include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/EngineEnvironment.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuietMessages.h"
-#include "platform/WebBrowserControl.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/Unit1.h"
@@ -100,11 +98,6 @@ int main(int argc, char** argv)
     // Everything is drawn in software, the articles too: no GL driver is
     // loaded at start-up.
     platform::PrepareWebEngine();
-    // A disc image's pages are served by the web engine from the image, under
-    // a scheme it must know before the application exists. On a folder the
-    // engine's libraries stay unloaded until the articles show.
-    if (choice.files && choice.files != FolderFiles())
-        platform::RegisterDiscScheme();
     // What Qt and the engine say about that set-up is no news to the user.
     platform::RouteSetUpMessages();
     QApplication app(argc, argv);

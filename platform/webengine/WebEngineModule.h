@@ -24,9 +24,9 @@ struct WebViewHooks {
 
 extern "C" {
 
-// Makes the web engine know the disc scheme, named `scheme`: only before
-// the application object is created, so the module is then loaded that
-// early. Views answer that scheme's requests through readDiscFile.
+// Makes the web engine know the disc scheme, named `scheme`: before the
+// engine starts (the application may already exist). Views answer that
+// scheme's requests through readDiscFile.
 using RegisterDiscSchemeFunction = void (*)(const char* scheme);
 // Starts the web engine itself (its profile and helper process) without a
 // view, so that the view can come in a later step.

@@ -764,6 +764,16 @@ void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
     ASSERT_NO_FATAL_FAILURE(StartWithAccessibility(image.string()));
     unsetenv("XDG_CACHE_HOME");
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    // On an image too the engine waits for the first page: its pages' scheme
+    // is made known when the engine is loaded, not before the window.
+    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
+        },
+        20s))
+        << "the title picture is not shown at its place";
+    EXPECT_FALSE(MapsWebEngine()) << "the web engine was loaded before a page had to show";
 
     ClickInMain(kPrograms);
     Rest();
