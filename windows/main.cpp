@@ -20,6 +20,7 @@
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/EngineEnvironment.h"
+#include "platform/FirstFrame.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuietMessages.h"
 #include "windows/Artwork.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
     form1.Logic().Form2 = form2;
 
     form1.CentreOnDesktop();
+    platform::WhenFirstFrameShown(&form1, [] { qCInfo(lcStartup, "first frame shown"); });
     form1.show();
     return app.exec();
 }
