@@ -10,7 +10,7 @@
 #include "catalogue/Lookups.h"
 
 MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)
-    : DecodePicture([&disc](const std::string& discPath) { return DecodeScreenshot(disc, discPath); }),
+    : DecodePicture([&root = disc](const std::string& discPath) { return DecodeScreenshot(root, discPath); }),
       view_(view),
       disc_(disc),
       shell_(shell),
