@@ -13,7 +13,8 @@ class MainFormLogic;
 class MainView;
 
 // Every program of the disc, ready to be searched. Reads the whole disc, so
-// the window builds it away from the user's thread; never throws.
+// the window builds it away from the user's thread; nothing on the disc makes
+// it throw.
 std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc);
 
 // The program search of the main window, free of any toolkit: what is typed
