@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "catalogue/TextFile.h"
+#include "pictures/Picture.h"
 
 class DiscRoot;
 class MainView;
@@ -22,6 +25,20 @@ public:
     ScreenshotView* Form2 = nullptr;
     // The screenshot index, owned from FormCreate to FormClose.
     std::unique_ptr<Lines> DataList;
+
+    // Decodes a screenshot from its disc path, throwing the error the user
+    // sees: DecodeScreenshot over the disc, unless a test puts in another.
+    using PictureDecoder = std::function<std::unique_ptr<pictures::Picture>(const std::string& discPath)>;
+    PictureDecoder DecodePicture;
+
+    // The window's state: zero when it is made, reset by FormCreate.
+    int32_t CurrentPlatform = 0;  // 0 none chosen yet, 1 EPOC, 2 SIBO/Series3, 3 SIBO/Siena
+    uint8_t OldSoftMode = 0;      // 1 while "Old Soft" is the chosen category
+    uint8_t AboutShown = 0;       // 1 after the About page replaced the article index
+
+    // The names the program list was last filled with, in list file order
+    // (the list shows them sorted).
+    const Lines& ListNames() const { return listNames_; }
 
     void FormCreate();
     void FormClose();
@@ -47,6 +64,7 @@ private:
     const DiscRoot& disc_;
     ShellOpener& shell_;
     std::string webAddress_;
+    Lines listNames_;
 };
 
 // Where the browser goes: over the content area for reading, or shrunk to

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,12 +32,26 @@ public:
     // the browser reports at once.
     virtual void Navigate(const std::string& address) = 0;
 
-    // Replaces all items of ListBox1 at once (the list sorts them itself).
+    // Replaces all items of ListBox1 at once. The list sorts them itself, in
+    // ListOrderOf's order (equal names as given): that order's places are
+    // the rows below.
     virtual void SetListItems(const std::vector<std::string>& names) = 0;
     // The 8-bit text of ListBox1's selected item; nullopt with none selected.
     virtual std::optional<std::string> SelectedListItem() const = 0;
+    // The row of ListBox1's selected item; nullopt with none selected.
+    virtual std::optional<std::size_t> SelectedListRow() const = 0;
+    // Selects a row of ListBox1 and brings it into sight; its click does not
+    // run (the logic runs ListBox1Click itself when it wants it).
+    virtual void SelectListRow(std::size_t row) = 0;
+    // Gives ListBox1 the keyboard.
+    virtual void FocusList() = 0;
     // The 8-bit text of TreeView1's selected node; nullopt with none selected.
     virtual std::optional<std::string> SelectedNodeText() const = 0;
+    // Selects TreeView1's node at `path` (the root's index, then a child's
+    // at each level) as the keyboard would: unless it is already selected,
+    // TreeView1Changing runs first, and the node's branch opens. False when
+    // there is no such node.
+    virtual bool SelectNode(const std::vector<std::size_t>& path) = 0;
 
     virtual int FormLeft() const = 0;
     virtual int FormTop() const = 0;

@@ -2,12 +2,12 @@
 // a program offers its installer and its screenshot. Old software has no
 // installers and keeps its screenshots apart.
 #include <stdexcept>
+#include <utility>
 
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotView.h"
 #include "browsing/ShellOpener.h"
-#include "browsing/State.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
@@ -41,25 +41,27 @@ ScreenshotView& RequireForm2(ScreenshotView* form2)
     return *form2;
 }
 
-// Captions the window with the program's name, loads one of its screenshots
-// and fits the window to the picture. A picture that fails to load leaves the
-// caption changed but the previous picture and size.
-void LoadScreenshot(ScreenshotView& form2, const std::string& name, const std::string& discPath)
+// Captions the window with the program's name, decodes one of its
+// screenshots, shows it and fits the window to the picture. A picture that
+// fails to decode leaves the caption changed but the previous picture and size.
+void LoadScreenshot(ScreenshotView& form2, const MainFormLogic::PictureDecoder& decode, const std::string& name,
+                    const std::string& discPath)
 {
     form2.SetCaption(name);
-    form2.LoadPicture(discPath);
+    form2.ShowPicture(decode(discPath));
     form2.SetClientHeight(form2.ImageHeight());
     form2.SetClientWidth(form2.ImageWidth());
 }
 
 // Old software keeps its screenshot beside the program's folder, named after
 // that folder, instead of in the screenshot index.
-void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, MainView& view, const std::string& name)
+void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, const MainFormLogic::PictureDecoder& decode,
+                           MainView& view, const std::string& name)
 {
     // Shown before the lookup: old programs always offer the button.
     view.Show(ViewElement::Image3);
     for (const std::string& folder : OldSoftFolders(disc, name))
-        LoadScreenshot(form2, name, kOldSoftScreenDir + folder + ".jpg");
+        LoadScreenshot(form2, decode, name, kOldSoftScreenDir + folder + ".jpg");
 }
 
 // What the desktop opens from an image is the shell's copy, not the disc's file.
@@ -91,6 +93,7 @@ void MainFormLogic::TreeView1Changing(const std::string& nodeText)
 
     Lines names = ProgramNames(disc_, CategoryListPath(CurrentPlatform, nodeText));
     view_.SetListItems(names);
+    listNames_ = std::move(names);
 }
 
 void MainFormLogic::ListBox1Click()
@@ -99,7 +102,7 @@ void MainFormLogic::ListBox1Click()
     view_.Show(ViewElement::Image8);
 
     if (OldSoftMode == 1) {
-        ShowOldSoftScreenshot(disc_, RequireForm2(Form2), view_, name);
+        ShowOldSoftScreenshot(disc_, RequireForm2(Form2), DecodePicture, view_, name);
         return;
     }
 
@@ -110,7 +113,7 @@ void MainFormLogic::ListBox1Click()
     const Lines& index = DataList ? *DataList : noIndex;
     // Every match is loaded in turn; the last one stays shown.
     for (const std::string& path : Screenshots(disc_, index, name)) {
-        LoadScreenshot(RequireForm2(Form2), name, path);
+        LoadScreenshot(RequireForm2(Form2), DecodePicture, name, path);
         view_.Show(ViewElement::Image3);
     }
 }

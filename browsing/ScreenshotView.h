@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace pictures {
+class Picture;
+}
 
 // The screenshot window (Form2) as the browsing logic drives it.
 class ScreenshotView {
@@ -8,9 +13,9 @@ public:
     virtual ~ScreenshotView() = default;
 
     virtual void SetCaption(const std::string& name) = 0;  // 8-bit bytes
-    // Loads the picture from a disc path; throws (leaving the previous picture
-    // and size) when it cannot be opened or decoded.
-    virtual void LoadPicture(const std::string& discPath) = 0;
+    // Shows a decoded picture (DecodeScreenshot) in place of the previous one;
+    // the image takes its size unless the picture is empty.
+    virtual void ShowPicture(std::unique_ptr<pictures::Picture> picture) = 0;
     virtual int ImageWidth() const = 0;
     virtual int ImageHeight() const = 0;
     virtual void SetClientHeight(int height) = 0;

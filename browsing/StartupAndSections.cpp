@@ -4,13 +4,17 @@
 #include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
+#include "browsing/ScreenshotPicture.h"
 #include "browsing/ShellOpener.h"
-#include "browsing/State.h"
 #include "catalogue/DiscPaths.h"
 #include "catalogue/Lookups.h"
 
 MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)
-    : view_(view), disc_(disc), shell_(shell), webAddress_(std::move(webAddress))
+    : DecodePicture([&root = disc](const std::string& discPath) { return DecodeScreenshot(root, discPath); }),
+      view_(view),
+      disc_(disc),
+      shell_(shell),
+      webAddress_(std::move(webAddress))
 {
 }
 

@@ -66,7 +66,10 @@ std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names)
             return order < 0;
         if (sizeA != sizeB)
             return sizeA < sizeB;
-        return names[a] < names[b];
+        // Equal names keep their given order.
+        if (names[a] != names[b])
+            return names[a] < names[b];
+        return a < b;
     });
     return order;
 }

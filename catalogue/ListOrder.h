@@ -17,5 +17,6 @@ bool ListNameLess(const std::string& a, const std::string& b);
 std::string ListSortKey(const std::string& name);
 
 // The places of names in list order: element i is the index in names of the
-// i-th name shown. Every key is made once, into one buffer.
+// i-th name shown; equal names keep their order in names. Every key is made
+// once, into one buffer.
 std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names);

@@ -28,6 +28,8 @@ public:
 
     std::vector<std::string> ItemBytes() const;
     std::optional<std::string> SelectedItemBytes() const;
+    // The selected item's row; -1 with none selected.
+    int SelectedRow() const;
 
     void SetOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
     void SetOnDblClick(std::function<void()> handler) { onDblClick_ = std::move(handler); }
@@ -41,7 +43,6 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
-    int SelectedRow() const;
     void FireClick();
 
     std::function<void()> onClick_;

@@ -1,34 +1,39 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <QObject>
 
-#include "catalogue/DiscWalk.h"
-#include "catalogue/ProgramSearch.h"
+#include "browsing/ProgramFinderLogic.h"
 
 class DiscRoot;
+class MainFormLogic;
+class MainView;
+class QAbstractItemView;
 class QLineEdit;
 class QShortcut;
-class TForm1;
+class QWidget;
 
 namespace platform {
+class ListControl;
 class PictureHotspot;
-}
+}  // namespace platform
 
-// The program search of the main window: Ctrl+F or the search button opens a
-// field above the tree and the list; what is typed lists, in the program list,
-// every program of the disc whose name holds it. Choosing one selects its
-// category in the tree and the program in the list as the user would.
-// The disc is read once, in the background, at the first search.
+// The program search's field and button on the main window: Ctrl+F or the
+// button opens a field above the tree and the list; what is typed goes to the
+// finder's logic, which lists the results in the program list and applies
+// the one the user chooses. The disc is read once, in the background, at the
+// first search.
 class ProgramFinder : public QObject {
     Q_OBJECT
 public:
-    ProgramFinder(TForm1& form, const DiscRoot& disc);
+    // `window` holds the field and the button; `view` and `form` are its view
+    // and logic; `list` and `tree` are its program list and category tree,
+    // whose keys and moves the search follows.
+    ProgramFinder(QWidget& window, MainView& view, MainFormLogic& form, const DiscRoot& disc,
+                  platform::ListControl& list, QAbstractItemView& tree);
     ~ProgramFinder() override;
 
     // Opens the field (or takes the keyboard back to it) and starts reading
@@ -38,15 +43,12 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
     // True while the program list holds search results.
-    bool ShowsResults() const { return showingResults_; }
-    bool IndexReady() const { return index_ != nullptr; }
+    bool ShowsResults() const { return logic_.ShowsResults(); }
+    bool IndexReady() const { return logic_.IndexReady(); }
 
     // The list's click while it shows results: chooses the selected one.
     // False when the list holds a category's programs, for its own handler.
     bool ListClicked();
-
-    // The text a result is listed by: "Name — EPOC / Games / Arcade Games".
-    static std::string ResultText(const SearchHit& hit);
 
     QLineEdit* Field() const { return field_; }
     platform::PictureHotspot* Button() const { return button_; }
@@ -58,43 +60,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Index {
-        DiscWalk walk;
-        std::unique_ptr<ProgramSearch> search;
-    };
-    struct SavedList {
-        std::vector<std::string> items;
-        int selectedRow = -1;
-        bool listVisible = false;
-        bool installVisible = false;
-        bool screenshotVisible = false;
-    };
-
     void StartIndex();
-    void IndexArrived(std::shared_ptr<Index> index);
+    void IndexArrived(std::shared_ptr<const ProgramSearch> index);
     void Refresh();
-    void ShowResults(const std::vector<const SearchHit*>& hits);
-    void RestoreList();
-    void Choose(const SearchHit& hit);
-    const SearchHit* SelectedHit() const;
+    void ChooseSelected();
     bool FieldKey(int key);
     bool ListKey(QEvent* event);
     void TreeMoved();
 
-    TForm1& form_;
+    MainView& view_;
     const DiscRoot& disc_;
+    platform::ListControl& list_;
+    ProgramFinderLogic logic_;
     QLineEdit* field_ = nullptr;
     platform::PictureHotspot* button_ = nullptr;
     QShortcut* shortcut_ = nullptr;
 
     std::thread builder_;
     bool building_ = false;
-    std::shared_ptr<Index> index_;
 
     bool open_ = false;
-    bool showingResults_ = false;
-    bool choosing_ = false;
     bool listKey_ = false;
-    SavedList saved_;
-    std::map<std::string, const SearchHit*> shown_;  // by result text
 };

@@ -174,7 +174,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     });
     TreeView1->hide();
 
-    Finder = new ProgramFinder(*this, disc_);
+    Finder = new ProgramFinder(*this, *this, logic_, disc_, *ListBox1, *TreeView1);
 
     const QList<QWidget*> order = FocusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -338,9 +338,34 @@ std::optional<std::string> TForm1::SelectedListItem() const
     return ListBox1->SelectedItemBytes();
 }
 
+std::optional<std::size_t> TForm1::SelectedListRow() const
+{
+    const int row = ListBox1->SelectedRow();
+    if (row < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(row);
+}
+
+void TForm1::SelectListRow(std::size_t row)
+{
+    ListBox1->setCurrentRow(static_cast<int>(row));
+    if (QListWidgetItem* item = ListBox1->currentItem())
+        ListBox1->scrollToItem(item);
+}
+
+void TForm1::FocusList()
+{
+    ListBox1->setFocus(Qt::OtherFocusReason);
+}
+
 std::optional<std::string> TForm1::SelectedNodeText() const
 {
     return TreeView1->SelectedNodeBytes();
+}
+
+bool TForm1::SelectNode(const std::vector<std::size_t>& path)
+{
+    return TreeView1->SelectNode(path);
 }
 
 int TForm1::FormLeft() const

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include <QRect>
 #include <QUrl>
 #include <QWidget>
 
 #include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
+#include "windows/LayoutRect.h"
 
 class DiscRoot;
 class ProgramFinder;
@@ -21,12 +21,6 @@ class SkinForm;
 class TreeControl;
 class WebBrowserControl;
 }  // namespace platform
-
-// A place of the layout as Qt takes it.
-inline QRect ToQRect(const layout::Rect& rect)
-{
-    return QRect(rect.left, rect.top, rect.width, rect.height);
-}
 
 // The URL the browser loads for an address of the browsing logic: a rooted
 // disc path ("\articles\art-00.html", any letter case) becomes a file URL
@@ -71,7 +65,11 @@ public:
     void Navigate(const std::string& address) override;
     void SetListItems(const std::vector<std::string>& names) override;
     std::optional<std::string> SelectedListItem() const override;
+    std::optional<std::size_t> SelectedListRow() const override;
+    void SelectListRow(std::size_t row) override;
+    void FocusList() override;
     std::optional<std::string> SelectedNodeText() const override;
+    bool SelectNode(const std::vector<std::size_t>& path) override;
     int FormLeft() const override;
     int FormTop() const override;
     void CloseForm() override;

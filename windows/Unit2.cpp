@@ -1,20 +1,19 @@
 #include "windows/Unit2.h"
 
 #include <memory>
+#include <utility>
 
 #include <QPalette>
 #include <QString>
 
 #include "browsing/Layout.h"
 #include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "windows/ScreenshotImage.h"
 
-TForm2::TForm2(const DiscRoot& disc, QWidget* parent)
+TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      Image1(new ScreenshotImage(this)),
-      disc_(disc)
+      Image1(new ScreenshotImage(this))
 {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
@@ -37,11 +36,8 @@ void TForm2::SetCaption(const std::string& name)
     setWindowTitle(QString::fromStdString(Cp1251ToUtf8(name)));
 }
 
-void TForm2::LoadPicture(const std::string& discPath)
+void TForm2::ShowPicture(std::unique_ptr<pictures::Picture> picture)
 {
-    // A failed load throws here and leaves the previous picture and size.
-    std::unique_ptr<pictures::Picture> picture =
-        pictures::LoadPicture(discPath, disc_.Files(), disc_.HostPath(discPath));
     const bool resize = !picture->Empty();
     const QSize size(picture->Width(), picture->Height());
     Image1->SetPicture(std::move(picture));

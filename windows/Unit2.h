@@ -1,27 +1,27 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <QDialog>
 
 #include "browsing/ScreenshotView.h"
 
-class DiscRoot;
 class ScreenshotImage;
 
 // Form2: one program's screenshot at its natural size, titled with the
 // program's name; shown modally over the main window. Escape closes it, as
-// the close box does.
+// the close box does. The browsing logic decodes the picture; this shows it.
 class TForm2 : public QDialog, public ScreenshotView {
     Q_OBJECT
 
 public:
-    explicit TForm2(const DiscRoot& disc, QWidget* parent = nullptr);
+    explicit TForm2(QWidget* parent = nullptr);
 
     ScreenshotImage* Image1;  // the screenshot at its natural size
 
     void SetCaption(const std::string& name) override;
-    void LoadPicture(const std::string& discPath) override;
+    void ShowPicture(std::unique_ptr<pictures::Picture> picture) override;
     int ImageWidth() const override;
     int ImageHeight() const override;
     void SetClientHeight(int height) override;
@@ -29,7 +29,4 @@ public:
     void SetLeft(int left) override;
     void SetTop(int top) override;
     void ShowModal() override;
-
-private:
-    const DiscRoot& disc_;
 };

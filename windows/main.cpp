@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     // The main window's creation already loads the start page; the screenshot
     // window, its child, stays above it and is modal to it.
     TForm1 form1(disc, shell, PUBLISHER_URL);
-    auto* form2 = new TForm2(disc, &form1);
+    auto* form2 = new TForm2(&form1);
     form1.Logic().Form2 = form2;
 
     form1.CentreOnDesktop();

@@ -11,7 +11,7 @@ ALLOWED = {
     "catalogue": set(),
     "pictures": {"catalogue"},
     "installers": {"catalogue", "pictures"},
-    "browsing": {"catalogue"},
+    "browsing": {"catalogue", "pictures"},
     "checking": {"catalogue", "pictures"},
     "platform/painting": {"catalogue", "pictures"},
     "platform/webengine": set(),
@@ -20,9 +20,6 @@ ALLOWED = {
                 "platform/painting", "platform/webengine"},
 }
 QT_FREE = {"catalogue", "pictures", "installers", "browsing", "checking"}
-# Known and open: the search panel still reaches into the main window's
-# widgets, and the window creates it. Any other pair fails.
-KNOWN_PAIRS = {("windows/ProgramFinder", "windows/Unit1")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
@@ -58,7 +55,7 @@ def main(root):
                         includes.setdefault(unit, set()).add(other)
     for unit, others in sorted(includes.items()):
         for other in sorted(others):
-            if unit < other and unit in includes.get(other, set()) and (unit, other) not in KNOWN_PAIRS:
+            if unit < other and unit in includes.get(other, set()):
                 problems.append(f"{unit} and {other} include each other")
     for problem in problems:
         print(problem)

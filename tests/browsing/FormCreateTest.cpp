@@ -11,9 +11,9 @@ protected:
     {
         LogicTest::SetUp();
         // Leftovers of an earlier run of the window: FormCreate must reset them.
-        CurrentPlatform = 2;
-        OldSoftMode = 1;
-        AboutShown = 1;
+        logic.CurrentPlatform = 2;
+        logic.OldSoftMode = 1;
+        logic.AboutShown = 1;
     }
 };
 
@@ -24,9 +24,9 @@ TEST_F(FormCreateTest, LoadsIndexNavigatesAndResetsState)
     ASSERT_NE(logic.DataList, nullptr);
     EXPECT_EQ(*logic.DataList, (Lines{"Chess", "chess.bmp", "Go", "go.jpg"}));
     EXPECT_EQ(view.calls, std::vector<std::string>{"navigate \\articles\\art-00.html"});
-    EXPECT_EQ(CurrentPlatform, 0);
-    EXPECT_EQ(OldSoftMode, 0);
-    EXPECT_EQ(AboutShown, 0);
+    EXPECT_EQ(logic.CurrentPlatform, 0);
+    EXPECT_EQ(logic.OldSoftMode, 0);
+    EXPECT_EQ(logic.AboutShown, 0);
 }
 
 TEST_F(FormCreateTest, MissingIndexIsReportedAfterStartUpFinishes)
@@ -35,9 +35,9 @@ TEST_F(FormCreateTest, MissingIndexIsReportedAfterStartUpFinishes)
     ASSERT_NE(logic.DataList, nullptr);
     EXPECT_TRUE(logic.DataList->empty());
     EXPECT_EQ(view.calls, std::vector<std::string>{"navigate \\articles\\art-00.html"});
-    EXPECT_EQ(CurrentPlatform, 0);
-    EXPECT_EQ(OldSoftMode, 0);
-    EXPECT_EQ(AboutShown, 0);
+    EXPECT_EQ(logic.CurrentPlatform, 0);
+    EXPECT_EQ(logic.OldSoftMode, 0);
+    EXPECT_EQ(logic.AboutShown, 0);
 }
 
 TEST_F(FormCreateTest, IndexFailureWinsOverNavigationFailure)
@@ -53,7 +53,7 @@ TEST_F(FormCreateTest, NavigationFailureSkipsTheReset)
     view.navigateFailure = "Unspecified error";
     EXPECT_EQ(ErrorOf([&] { logic.FormCreate(); }), "Unspecified error");
     EXPECT_EQ(logic.DataList->size(), 3u);
-    EXPECT_EQ(CurrentPlatform, 2);
+    EXPECT_EQ(logic.CurrentPlatform, 2);
 }
 
 TEST_F(FormCreateTest, WithoutIndexProgramsWorkButHaveNoScreenshots)

@@ -13,7 +13,6 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
-#include "browsing/State.h"
 #include "catalogue/DiscRoot.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +23,6 @@ class ImageActionsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        CurrentPlatform = 0;
-        OldSoftMode = 0;
-        AboutShown = 0;
         const std::string chess = "\xd8\xe0\xf5\xec\xe0\xf2\xfb";  // "Chess" in Russian, Windows-1251
         tmp_.Write("\\coll\\data.txt", "");
         tmp_.Write("\\EpocList\\Games.txt", chess + "\r\n" + chess + ".sis\r\n");
@@ -44,6 +40,7 @@ protected:
         disc_ = std::make_unique<DiscRoot>(*opened);
         logic_ = std::make_unique<MainFormLogic>(view_, *disc_, shell_, "https://publisher.example/disc");
         logic_->Form2 = &form2_;
+        logic_->DecodePicture = form2_.Decoder();
         logic_->FormCreate();
     }
 

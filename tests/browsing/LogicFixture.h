@@ -9,7 +9,6 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
-#include "browsing/State.h"
 #include "catalogue/DiscRoot.h"
 
 inline const std::string kTestWebAddress = "https://publisher.example/disc";
@@ -24,13 +23,11 @@ protected:
     FakeShell shell;
     MainFormLogic logic{view, disc, shell, kTestWebAddress};
 
+    // Every test has a logic of its own, made afresh as the window makes it.
     void SetUp() override
     {
-        // The globals outlive each test: start every test from load-time zero.
-        CurrentPlatform = 0;
-        OldSoftMode = 0;
-        AboutShown = 0;
         logic.Form2 = &form2;
+        logic.DecodePicture = form2.Decoder();
     }
 
     // Start-up with whatever the disc holds so far (an empty screenshot index

@@ -50,15 +50,15 @@ TEST_F(ProgramTest, ChoosingACategoryHidesButtonsAndFillsTheList)
 {
     tmp.Write("\\EpocList\\Games.txt", "Go\ngo.sis\nChess\nchess.sis\nOrphan");
     Start();
-    OldSoftMode = 1;
+    logic.OldSoftMode = 1;
     logic.TreeView1Changing("EPOC");
     view.ShowAll();
     logic.TreeView1Changing("Games");
     EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
     EXPECT_EQ(view.items, (Strings{"Go", "Chess", "Orphan"}));
-    EXPECT_EQ(OldSoftMode, 0);
-    EXPECT_EQ(CurrentPlatform, 1);
+    EXPECT_EQ(logic.OldSoftMode, 0);
+    EXPECT_EQ(logic.CurrentPlatform, 1);
 }
 
 // Which list file a sequence of tree choices reads, and the state it leaves.
@@ -96,8 +96,8 @@ TEST_P(CategoryChoiceTest, ReadsTheListOfTheRootChosenLast)
     for (const std::string& node : GetParam().chosen)
         Choose(node);
     EXPECT_EQ(view.items, GetParam().names);
-    EXPECT_EQ(CurrentPlatform, GetParam().platform);
-    EXPECT_EQ(OldSoftMode, GetParam().oldSoft);
+    EXPECT_EQ(logic.CurrentPlatform, GetParam().platform);
+    EXPECT_EQ(logic.OldSoftMode, GetParam().oldSoft);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -376,14 +376,14 @@ TEST_F(UnopenableListTest, ChoosingReportsAfterButtonsAndModeButKeepsNames)
     EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
     EXPECT_EQ(view.items, Strings{"Word"});
-    EXPECT_EQ(CurrentPlatform, 3);
-    EXPECT_EQ(OldSoftMode, 1);
+    EXPECT_EQ(logic.CurrentPlatform, 3);
+    EXPECT_EQ(logic.OldSoftMode, 1);
 }
 
 TEST_F(UnopenableListTest, ChoosingARootUpdatesThePlatformBeforeTheError)
 {
     EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("EPOC"); }), "Cannot open file \\EpocList\\EPOC.txt");
-    EXPECT_EQ(CurrentPlatform, 1);
+    EXPECT_EQ(logic.CurrentPlatform, 1);
     EXPECT_EQ(view.items, Strings{"Word"});
 }
 

@@ -78,12 +78,12 @@ TEST_F(SectionTest, ArticlesShowTheIndexFullSizeAlone)
     EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
     EXPECT_EQ(Navigations(view), 0);
-    EXPECT_EQ(AboutShown, 0);
+    EXPECT_EQ(logic.AboutShown, 0);
 }
 
 TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
 {
-    AboutShown = 1;
+    logic.AboutShown = 1;
     view.page = kAboutAddress;
     view.ShowAll();
     logic.Image4Click();
@@ -91,7 +91,7 @@ TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
         {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kArticleIndexAddress);
-    EXPECT_EQ(AboutShown, 0);
+    EXPECT_EQ(logic.AboutShown, 0);
 }
 
 TEST_F(SectionTest, ProgramsShowTreeAndListOverACollapsedBrowser)
@@ -116,7 +116,7 @@ TEST_F(SectionTest, AboutShowsItsPageFullSizeAlone)
         {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
     EXPECT_EQ(view.page, kAboutAddress);
-    EXPECT_EQ(AboutShown, 1);
+    EXPECT_EQ(logic.AboutShown, 1);
 }
 
 TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)
@@ -136,7 +136,7 @@ TEST_F(SectionTest, AboutThenArticlesNavigatesOnceAndResets)
     logic.Image4Click();
     EXPECT_EQ(Navigations(view), 1);
     EXPECT_EQ(view.page, kArticleIndexAddress);
-    EXPECT_EQ(AboutShown, 0);
+    EXPECT_EQ(logic.AboutShown, 0);
 
     view.calls.clear();
     logic.Image4Click();
@@ -178,7 +178,7 @@ TEST_F(SectionTest, AboutNavigationFailureKeepsAboutShown)
 {
     view.navigateFailure = "Unspecified error";
     EXPECT_EQ(ErrorOf([&] { logic.Image6Click(); }), "Unspecified error");
-    EXPECT_EQ(AboutShown, 0);
+    EXPECT_EQ(logic.AboutShown, 0);
     EXPECT_FALSE(view.IsVisible(ViewElement::TreeView1));  // the steps before it stay done
 }
 
@@ -187,7 +187,7 @@ TEST_F(SectionTest, ArticlesNavigationFailureKeepsAboutShown)
     logic.Image6Click();
     view.navigateFailure = "Unspecified error";
     EXPECT_EQ(ErrorOf([&] { logic.Image4Click(); }), "Unspecified error");
-    EXPECT_EQ(AboutShown, 1);
+    EXPECT_EQ(logic.AboutShown, 1);
     EXPECT_EQ(view.page, kAboutAddress);
 }
 

@@ -112,4 +112,20 @@ TEST(ListOrderTest, KeysCompareAsTheNamesDo)
     EXPECT_LT(ListSortKey("\xB8"), ListSortKey("\xE6"));
 }
 
+// Equal names keep the order they were given in, so that the program at a
+// place in its list file has one row however often its name recurs.
+TEST(ListOrderTest, EqualNamesKeepTheirGivenOrder)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back(i % 3 == 0 ? "Chess" : i % 3 == 1 ? "chess" : "Alpha");
+    const std::vector<std::size_t> order = ListOrderOf(names);
+    ASSERT_EQ(order.size(), names.size());
+    for (std::size_t row = 0; row + 1 < order.size(); ++row) {
+        if (names[order[row]] == names[order[row + 1]]) {
+            EXPECT_LT(order[row], order[row + 1]) << "row " << row;
+        }
+    }
+}
+
 }  // namespace

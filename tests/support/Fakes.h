@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +13,11 @@
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotView.h"
 #include "browsing/ShellOpener.h"
+#include "catalogue/CategoryTree.h"
+#include "catalogue/DiscWalk.h"
+#include "catalogue/ListOrder.h"
 #include "catalogue/ShellError.h"
+#include "pictures/Picture.h"
 
 inline const char* ElementName(ViewElement element)
 {
@@ -26,7 +32,9 @@ inline const char* ElementName(ViewElement element)
 }
 
 // Records every change the logic makes, in order, and keeps the state a real
-// window would: visibility, browser place and page, list items and selection.
+// window would: visibility, browser place and page, list items and selection,
+// the tree's selected node. `items` are as given; the rows are those of the
+// list as it shows them (Shown()), sorted as the real list sorts.
 class FakeMainView : public MainView {
 public:
     std::vector<std::string> calls;
@@ -35,7 +43,12 @@ public:
     std::string page;
     std::vector<std::string> items;
     std::optional<std::string> selectedItem;
+    std::optional<std::size_t> selectedRow;  // of selectedItem
     std::optional<std::string> selectedNode;
+    std::vector<std::size_t> selectedPath;  // of selectedNode, when SelectNode chose it
+    // Runs with the new node's text before SelectNode moves, as the tree's
+    // changing event does; the window's runs TreeView1Changing.
+    std::function<void(const std::string&)> onChanging;
     int formLeft = 120, formTop = 70;
     // When set, Navigate fails at once with this message.
     std::optional<std::string> navigateFailure;
@@ -92,9 +105,38 @@ public:
         calls.push_back("items " + joined);
         items = names;
         selectedItem.reset();
+        selectedRow.reset();
     }
     std::optional<std::string> SelectedListItem() const override { return selectedItem; }
     std::optional<std::string> SelectedNodeText() const override { return selectedNode; }
+    std::optional<std::size_t> SelectedListRow() const override { return selectedItem ? selectedRow : std::nullopt; }
+    void SelectListRow(std::size_t row) override
+    {
+        calls.push_back("select row " + std::to_string(row));
+        const std::vector<std::string> shown = Shown();
+        if (row >= shown.size())
+            return;
+        selectedItem = shown[row];
+        selectedRow = row;
+    }
+    void FocusList() override { calls.push_back("focus list"); }
+    bool SelectNode(const std::vector<std::size_t>& path) override
+    {
+        std::string named;
+        for (std::size_t index : path)
+            named += (named.empty() ? "" : "/") + std::to_string(index);
+        calls.push_back("node " + named);
+        const CategoryNode* node = TreeNodeAt(path);
+        if (!node)
+            return false;
+        if (selectedNode && path == selectedPath)
+            return true;
+        if (onChanging)
+            onChanging(node->text);
+        selectedNode = node->text;
+        selectedPath = path;
+        return true;
+    }
 
     int FormLeft() const override { return formLeft; }
     int FormTop() const override { return formTop; }
@@ -122,20 +164,46 @@ public:
         return found;
     }
 
-    // What the user does: select an item that the list shows.
+    // The items as the list shows them.
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> shown;
+        for (std::size_t index : ListOrderOf(items))
+            shown.push_back(items[index]);
+        return shown;
+    }
+
+    // What the user does: select an item that the list shows (the first row
+    // of that name).
     bool Select(const std::string& name)
     {
-        for (const std::string& item : items)
-            if (item == name) {
+        const std::vector<std::string> shown = Shown();
+        for (std::size_t row = 0; row < shown.size(); ++row)
+            if (shown[row] == name) {
                 selectedItem = name;
+                selectedRow = row;
                 return true;
             }
         return false;
     }
 };
 
+// A decoded picture that only knows its path and size.
+class FakePicture : public pictures::Picture {
+public:
+    FakePicture(std::string path, int width, int height) : path(std::move(path)), width_(width), height_(height) {}
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    std::string path;
+
+private:
+    int width_;
+    int height_;
+};
+
 // The screenshot window: records calls and keeps caption, picture and sizes.
-// A picture loads with its size from `sizes`, fails with the message from
+// Its Decode stands in for the logic's decoder (the fixtures put it in): a
+// picture loads with its size from `sizes`, fails with the message from
 // `failures`, and any other path cannot be opened.
 class FakeScreenshotView : public ScreenshotView {
 public:
@@ -155,7 +223,7 @@ public:
         calls.push_back("caption " + name);
         caption = name;
     }
-    void LoadPicture(const std::string& path) override
+    std::unique_ptr<pictures::Picture> Decode(const std::string& path)
     {
         calls.push_back("load " + path);
         if (auto f = failures.find(path); f != failures.end())
@@ -163,9 +231,22 @@ public:
         auto s = sizes.find(path);
         if (s == sizes.end())
             throw CannotOpenFile(path);
-        picture = path;
-        imageWidth = s->second.first;
-        imageHeight = s->second.second;
+        return std::make_unique<FakePicture>(path, s->second.first, s->second.second);
+    }
+    // The decoder that Decode stands for, for the logic.
+    std::function<std::unique_ptr<pictures::Picture>(const std::string&)> Decoder()
+    {
+        return [this](const std::string& path) { return Decode(path); };
+    }
+    void ShowPicture(std::unique_ptr<pictures::Picture> shown) override
+    {
+        const auto* fake = dynamic_cast<const FakePicture*>(shown.get());
+        picture = fake ? fake->path : "(decoded)";
+        // As the window's image: an empty picture keeps the size.
+        if (!shown->Empty()) {
+            imageWidth = shown->Width();
+            imageHeight = shown->Height();
+        }
     }
     int ImageWidth() const override { return imageWidth; }
     int ImageHeight() const override { return imageHeight; }

@@ -15,7 +15,6 @@
 
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
-#include "browsing/State.h"
 #include "catalogue/DiscRoot.h"
 #include "support/Fakes.h"
 #include "support/ModalWindows.h"
@@ -47,7 +46,11 @@ public:
     void Navigate(const std::string&) override {}
     void SetListItems(const std::vector<std::string>& names) override { items = names; }
     std::optional<std::string> SelectedListItem() const override { return selectedItem; }
+    std::optional<std::size_t> SelectedListRow() const override { return std::nullopt; }
+    void SelectListRow(std::size_t) override {}
+    void FocusList() override {}
     std::optional<std::string> SelectedNodeText() const override { return selectedNode; }
+    bool SelectNode(const std::vector<std::size_t>&) override { return false; }
     int FormLeft() const override { return window_.pos().x(); }
     int FormTop() const override { return window_.pos().y(); }
     void CloseForm() override { window_.close(); }
@@ -67,7 +70,7 @@ protected:
         : root_(disc_.Root(), disc_.CurrentDir()),
           view_(mainWindow_),
           logic_(view_, root_, shell_, "https://www.example.com/"),
-          form2_(root_, &mainWindow_)
+          form2_(&mainWindow_)
     {
     }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "browsing/Layout.h"
+#include "browsing/ScreenshotPicture.h"
 #include "catalogue/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
@@ -30,7 +31,7 @@ const QPoint kStartPlace(layout::kScreenshotWindowStart.left, layout::kScreensho
 
 class Unit2Test : public testing::Test {
 protected:
-    Unit2Test() : root_(disc_.Root(), disc_.CurrentDir()), form_(root_) {}
+    Unit2Test() : root_(disc_.Root(), disc_.CurrentDir()) {}
 
     void SetUp() override
     {
@@ -39,10 +40,13 @@ protected:
         disc_.CopyTestPicture("bmp/good/rgb24.bmp", "\\images\\rgb24.bmp");
     }
 
+    // Decodes a screenshot of the disc and shows it, as choosing a program does.
+    void Load(const std::string& discPath) { form_.ShowPicture(DecodeScreenshot(root_, discPath)); }
+
     // Loads the 40 x 30 bitmap and lets the window hug it, as choosing a program does.
     void LoadShot()
     {
-        form_.LoadPicture("\\images\\shot.bmp");
+        Load("\\images\\shot.bmp");
         form_.SetClientHeight(form_.ImageHeight());
         form_.SetClientWidth(form_.ImageWidth());
     }
@@ -129,7 +133,7 @@ class Unit2LoadTest : public Unit2Test, public testing::WithParamInterface<LoadC
 TEST_P(Unit2LoadTest, ImageTakesThePicturesSize)
 {
     disc_.CopyTestPicture(GetParam().testFile, GetParam().discPath);
-    form_.LoadPicture(GetParam().discPath);
+    Load(GetParam().discPath);
     ASSERT_NE(form_.Image1->Picture(), nullptr);
     EXPECT_EQ(ImageSize(), GetParam().size);
     EXPECT_EQ(form_.Image1->pos(), QPoint(0, 0));
@@ -151,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Unit2LoadTest,
 
 TEST_F(Unit2Test, FindsTheFileWithoutRegardToCase)
 {
-    form_.LoadPicture("\\IMAGES\\Shot.BMP");
+    Load("\\IMAGES\\Shot.BMP");
     EXPECT_EQ(ImageSize(), QSize(40, 30));
 }
 
@@ -163,7 +167,7 @@ TEST_P(Unit2EmptyPictureTest, ReplacesThePictureButKeepsTheSize)
     LoadShot();
     const pictures::Picture* before = form_.Image1->Picture();
 
-    form_.LoadPicture(GetParam());
+    Load(GetParam());
 
     ASSERT_NE(form_.Image1->Picture(), nullptr);
     EXPECT_NE(form_.Image1->Picture(), before);
@@ -193,7 +197,7 @@ TEST_P(Unit2FailedLoadTest, KeepsThePreviousPictureAndSizeAndThrows)
     const pictures::Picture* before = form_.Image1->Picture();
 
     try {
-        form_.LoadPicture(GetParam().discPath);
+        Load(GetParam().discPath);
         ADD_FAILURE() << "no error for " << GetParam().discPath;
     } catch (const std::exception& error) {
         EXPECT_EQ(std::string(error.what()), GetParam().message);
@@ -226,7 +230,7 @@ TEST_F(Unit2Test, DrawsThePictureUnscaledFromTheCorner)
 TEST_F(Unit2Test, DrawsAJpegsPixels)
 {
     disc_.CopyTestPicture("jpeg/hopper.jpg", "\\images\\h.jpg");
-    form_.LoadPicture("\\images\\h.jpg");
+    Load("\\images\\h.jpg");
     form_.SetClientHeight(form_.ImageHeight());
     form_.SetClientWidth(form_.ImageWidth());
     const QImage shown = form_.grab().toImage();
@@ -288,7 +292,7 @@ TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
 TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
 {
     disc_.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\t.jpg");
-    form_.LoadPicture("\\images\\t.jpg");  // the header is whole: loading succeeds
+    Load("\\images\\t.jpg");  // the header is whole: loading succeeds
     form_.SetClientHeight(form_.ImageHeight());
     form_.SetClientWidth(form_.ImageWidth());
     EXPECT_EQ(form_.size(), QSize(100, 100));
@@ -352,7 +356,7 @@ TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
     };
     for (const auto& [path, message] : cases) {
         try {
-            form_.LoadPicture(path);
+            Load(path);
             ADD_FAILURE() << "no error for " << path;
         } catch (const std::exception& error) {
             EXPECT_EQ(std::string(error.what()), message);
@@ -361,7 +365,7 @@ TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
         EXPECT_EQ(form_.size(), QSize(40, 30)) << path;
     }
 
-    form_.LoadPicture("\\images\\rgb24.bmp");
+    Load("\\images\\rgb24.bmp");
     form_.SetClientHeight(form_.ImageHeight());
     form_.SetClientWidth(form_.ImageWidth());
     EXPECT_EQ(form_.size(), QSize(127, 64));

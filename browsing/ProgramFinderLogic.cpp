@@ -1,0 +1,177 @@
+#include "browsing/ProgramFinderLogic.h"
+
+#include <exception>
+#include <utility>
+
+#include "browsing/MainFormLogic.h"
+#include "browsing/MainView.h"
+#include "catalogue/CategoryTree.h"
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscWalk.h"
+#include "catalogue/ListOrder.h"
+
+namespace {
+
+// The root the platform's categories are chosen under.
+std::optional<std::size_t> PlatformRoot(int32_t platform)
+{
+    const std::vector<CategoryNode>& tree = CategoryTree();
+    for (std::size_t root = 0; root < tree.size(); ++root) {
+        if (PlatformOfNodeText(tree[root].text) == platform)
+            return root;
+    }
+    return std::nullopt;
+}
+
+// The row that shows names[index] once the list has sorted them.
+std::size_t ListRowOf(const std::vector<std::string>& names, std::size_t index)
+{
+    const std::vector<std::size_t> order = ListOrderOf(names);
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        if (order[row] == index)
+            return row;
+    }
+    return index;
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
+{
+    DiscWalk walk;
+    try {
+        walk = WalkDisc(disc);
+    } catch (const std::exception&) {
+        // Nothing on the disc makes the walk throw; without memory the
+        // search simply finds nothing.
+        walk = DiscWalk{};
+    }
+    // The search keeps its own copy of every name: the walk can go.
+    return std::make_unique<ProgramSearch>(walk);
+}
+
+ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : view_(view), form_(form) {}
+
+void ProgramFinderLogic::SetIndex(std::shared_ptr<const ProgramSearch> index)
+{
+    index_ = std::move(index);
+}
+
+std::string ProgramFinderLogic::ResultText(const SearchHit& hit)
+{
+    const std::vector<CategoryNode>& tree = CategoryTree();
+    // A node's text may end in blanks, since it names its list file; they
+    // are not shown between the parts of a place.
+    const auto shown = [](const std::string& nodeText) {
+        return nodeText.substr(0, nodeText.find_last_not_of(' ') + 1);
+    };
+    std::string text = hit.name + " \x97 ";
+    if (const std::optional<std::size_t> root = PlatformRoot(hit.platform))
+        text += shown(tree[*root].text);
+    // Below the platform: the node's own branch, whichever root holds it.
+    const std::vector<CategoryNode>* level = &tree;
+    for (std::size_t depth = 0; depth < hit.node.size() && hit.node[depth] < level->size(); ++depth) {
+        const CategoryNode& node = (*level)[hit.node[depth]];
+        if (depth > 0)
+            text += " / " + shown(node.text);
+        level = &node.children;
+    }
+    return text;
+}
+
+void ProgramFinderLogic::Search(const std::string& typedUtf8)
+{
+    if (typedUtf8.empty()) {
+        RestoreList();
+        return;
+    }
+    if (!index_)
+        return;
+    const std::string text = Utf8ToCp1251(typedUtf8);
+    // A letter outside the disc's code page is in no name.
+    if (Cp1251ToUtf8(text) != typedUtf8) {
+        ShowResults({});
+        return;
+    }
+    ShowResults(index_->Find(text));
+}
+
+void ProgramFinderLogic::ShowResults(const std::vector<const SearchHit*>& hits)
+{
+    if (!showingResults_) {
+        saved_.selectedRow = view_.SelectedListRow();
+        saved_.listVisible = view_.IsVisible(ViewElement::ListBox1);
+        saved_.installVisible = view_.IsVisible(ViewElement::Image8);
+        saved_.screenshotVisible = view_.IsVisible(ViewElement::Image3);
+        // The buttons belong to the program chosen before; a result is not
+        // chosen until it is clicked.
+        view_.Hide(ViewElement::Image8);
+        view_.Hide(ViewElement::Image3);
+        view_.Show(ViewElement::ListBox1);
+        showingResults_ = true;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(hits.size());
+    for (const SearchHit* hit : hits)
+        texts.push_back(ResultText(*hit));
+    view_.SetListItems(texts);
+    // The list sorts what it is given; each row keeps its own result, so
+    // results listed by the same text stay apart.
+    shown_.clear();
+    for (std::size_t index : ListOrderOf(texts))
+        shown_.push_back(hits[index]);
+}
+
+void ProgramFinderLogic::RestoreList()
+{
+    if (!showingResults_)
+        return;
+    DropResults();
+    const Lines& names = form_.ListNames();
+    view_.SetListItems(names);
+    if (saved_.selectedRow && *saved_.selectedRow < names.size())
+        view_.SelectListRow(*saved_.selectedRow);
+    const auto restore = [this](ViewElement element, bool visible) {
+        if (visible)
+            view_.Show(element);
+        else
+            view_.Hide(element);
+    };
+    restore(ViewElement::ListBox1, saved_.listVisible);
+    restore(ViewElement::Image8, saved_.installVisible);
+    restore(ViewElement::Image3, saved_.screenshotVisible);
+}
+
+void ProgramFinderLogic::DropResults()
+{
+    showingResults_ = false;
+    shown_.clear();
+}
+
+const SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
+{
+    return row < shown_.size() ? shown_[row] : nullptr;
+}
+
+void ProgramFinderLogic::Choose(const SearchHit& result)
+{
+    // A copy: giving the list back drops the results.
+    const SearchHit hit = result;
+    RestoreList();
+
+    if (!view_.IsVisible(ViewElement::TreeView1))
+        form_.Image5Click();
+    // Only a root sets the platform a category's list is read for.
+    if (const std::optional<std::size_t> root = PlatformRoot(hit.platform))
+        view_.SelectNode({*root});
+    view_.SelectNode(hit.node);
+
+    // The list now holds the node's programs, in file order before sorting:
+    // the program's place there gives its row, namesakes included.
+    const Lines& names = form_.ListNames();
+    if (hit.program >= names.size() || names[hit.program] != hit.name)
+        return;
+    view_.SelectListRow(ListRowOf(names, hit.program));
+    view_.FocusList();
+    form_.ListBox1Click();
+}

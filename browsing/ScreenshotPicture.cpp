@@ -1,0 +1,8 @@
+#include "browsing/ScreenshotPicture.h"
+
+#include "catalogue/DiscRoot.h"
+
+std::unique_ptr<pictures::Picture> DecodeScreenshot(const DiscRoot& disc, const std::string& discPath)
+{
+    return pictures::LoadPicture(discPath, disc.Files(), disc.HostPath(discPath));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QRect>
+
+#include "browsing/Layout.h"
+
+// A place of the layout as Qt takes it.
+inline QRect ToQRect(const layout::Rect& rect)
+{
+    return QRect(rect.left, rect.top, rect.width, rect.height);
+}
