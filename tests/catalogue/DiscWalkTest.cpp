@@ -44,14 +44,6 @@ void ExpectSameAsLookups(const DiscRoot& disc, const DiscWalk& walk)
     }
 }
 
-TEST(DiscWalk, AgreesWithTheLookupsOnTheSampleDisc)
-{
-    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
-    const DiscWalk walk = WalkDisc(disc);
-    EXPECT_EQ(walk.lists.size(), 12u);
-    ExpectSameAsLookups(disc, walk);
-}
-
 class DiscWalkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +66,14 @@ protected:
     }
     TempDisc temp_;
 };
+
+TEST_F(DiscWalkTest, AgreesWithTheLookupsOnTheSampleDisc)
+{
+    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const DiscWalk walk = WalkDisc(disc);
+    EXPECT_EQ(walk.lists.size(), 12u);
+    ExpectSameAsLookups(disc, walk);
+}
 
 TEST_F(DiscWalkTest, AgreesWithTheLookups)
 {
@@ -164,7 +164,7 @@ TEST_F(DiscWalkTest, ListThatLinksToNothingIsAnError)
     ExpectSameAsLookups(temp_.Disc(), walk);
 }
 
-TEST(DiscWalk, EmptyDiscHasNoLists)
+TEST_F(DiscWalkTest, EmptyDiscHasNoLists)
 {
     TempDisc temp;
     const DiscWalk walk = WalkDisc(temp.Disc());
@@ -173,7 +173,7 @@ TEST(DiscWalk, EmptyDiscHasNoLists)
     EXPECT_EQ(walk.indexError, "Cannot open file \\coll\\data.txt");
 }
 
-TEST(DiscWalk, TreeNodeAtOutOfRangeIsNull)
+TEST_F(DiscWalkTest, TreeNodeAtOutOfRangeIsNull)
 {
     EXPECT_EQ(TreeNodeAt({0, 999}), nullptr);
     EXPECT_EQ(TreeNodeAt({3}), nullptr);

@@ -12,7 +12,40 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(ListPathTest, PlatformDirectories)
+// A disc of the test's own, and the lookups read from it.
+class LookupsTest : public ::testing::Test {
+protected:
+    Lines Find(const Lines& dataList, const std::string& name) const
+    {
+        return Screenshots(temp_.Disc(), dataList, name);
+    }
+    std::optional<std::string> Install(int32_t platform, const std::string& list, const std::string& name) const
+    {
+        return InstallTarget(temp_.Disc(), platform, list, name);
+    }
+    // The index of the list-index error, or -1 when none is raised.
+    long long FailingIndex(const std::string& list, const std::string& name) const
+    {
+        try {
+            Install(1, list, name);
+        } catch (const ShellError& e) {
+            const std::string message = e.what();
+            const std::string prefix = "List index out of bounds (";
+            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+            EXPECT_EQ(message.back(), ')') << message;
+            return std::stoll(message.substr(prefix.size()));
+        }
+        return -1;
+    }
+    Lines Folders(const std::string& index, const std::string& name) const
+    {
+        TempDisc::WriteAt(temp_.Root() / "Coll/Old/old.txt", index);
+        return OldSoftFolders(temp_.Disc(), name);
+    }
+    TempDisc temp_;
+};
+
+TEST_F(LookupsTest, ListPathPlatformDirectories)
 {
     EXPECT_EQ(PlatformListDir(1), "\\EpocList\\");
     EXPECT_EQ(PlatformListDir(2), "\\Series3List\\");
@@ -27,22 +60,6 @@ TEST(ListPathTest, PlatformDirectories)
 
 // ---- Screenshots ----
 
-class ScreenshotsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TempDisc::WriteAt(temp_.Root() / "images/a.png", "");
-        TempDisc::WriteAt(temp_.Root() / "images/b.jpg", "");
-        TempDisc::WriteAt(temp_.Root() / "images/c.bmp", "");
-        TempDisc::MakeDirAt(temp_.Root() / "images/folder.png");
-    }
-    Lines Find(const Lines& dataList, const std::string& name) const
-    {
-        return Screenshots(temp_.Disc(), dataList, name);
-    }
-    TempDisc temp_;
-};
-
 struct ScreenshotCase {
     const char* what;
     Lines dataList;
@@ -50,43 +67,39 @@ struct ScreenshotCase {
     Lines expected;
 };
 
-void PrintTo(const ScreenshotCase& c, std::ostream* os)
+TEST_F(LookupsTest, ScreenshotsScanEveryCompletePair)
 {
-    *os << c.what;
+    TempDisc::WriteAt(temp_.Root() / "images/a.png", "");
+    TempDisc::WriteAt(temp_.Root() / "images/b.jpg", "");
+    TempDisc::WriteAt(temp_.Root() / "images/c.bmp", "");
+    TempDisc::MakeDirAt(temp_.Root() / "images/folder.png");
+    const ScreenshotCase cases[] = {
+        {"final pair of 2N lines", {"X", "a.png", "Y", "b.jpg"}, "Y", {"\\images\\b.jpg"}},
+        {"final pair of 2N+1 lines", {"X", "a.png", "Y", "b.jpg", ""}, "Y", {"\\images\\b.jpg"}},
+        {"single pair", {"X", "a.png"}, "X", {"\\images\\a.png"}},
+        {"name without target", {"X", "a.png", "Y"}, "Y", {}},
+        {"first pair of three lines", {"X", "a.png", "Y"}, "X", {"\\images\\a.png"}},
+        {"empty index", {}, "X", {}},
+        {"duplicates both yield, in order",
+         {"X", "a.png", "Z", "c.bmp", "X", "b.jpg"},
+         "X",
+         {"\\images\\a.png", "\\images\\b.jpg"}},
+        {"missing image yields nothing", {"X", "gone.png"}, "X", {}},
+        {"missing image beside a present one", {"X", "gone.png", "X", "c.bmp"}, "X", {"\\images\\c.bmp"}},
+        {"a folder is no image", {"X", "folder.png"}, "X", {}},
+        {"names compare case-sensitively", {"x", "a.png"}, "X", {}},
+        {"names keep their blanks", {"X ", "a.png"}, "X", {}},
+        {"targets are not names", {"a.png", "X"}, "X", {}},
+        {"image found whatever its case, path as built", {"X", "A.PNG"}, "X", {"\\images\\A.PNG"}},
+    };
+    for (const ScreenshotCase& c : cases) {
+        EXPECT_EQ(Find(c.dataList, c.name), c.expected) << c.what;
+    }
 }
-
-class ScreenshotTableTest : public ScreenshotsTest, public ::testing::WithParamInterface<ScreenshotCase> {};
-
-TEST_P(ScreenshotTableTest, ScansEveryCompletePair)
-{
-    EXPECT_EQ(Find(GetParam().dataList, GetParam().name), GetParam().expected) << GetParam().what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScreenshotTableTest,
-    ::testing::Values(
-        ScreenshotCase{"final pair of 2N lines", {"X", "a.png", "Y", "b.jpg"}, "Y", {"\\images\\b.jpg"}},
-        ScreenshotCase{"final pair of 2N+1 lines", {"X", "a.png", "Y", "b.jpg", ""}, "Y", {"\\images\\b.jpg"}},
-        ScreenshotCase{"single pair", {"X", "a.png"}, "X", {"\\images\\a.png"}},
-        ScreenshotCase{"name without target", {"X", "a.png", "Y"}, "Y", {}},
-        ScreenshotCase{"first pair of three lines", {"X", "a.png", "Y"}, "X", {"\\images\\a.png"}},
-        ScreenshotCase{"empty index", {}, "X", {}},
-        ScreenshotCase{"duplicates both yield, in order",
-                       {"X", "a.png", "Z", "c.bmp", "X", "b.jpg"},
-                       "X",
-                       {"\\images\\a.png", "\\images\\b.jpg"}},
-        ScreenshotCase{"missing image yields nothing", {"X", "gone.png"}, "X", {}},
-        ScreenshotCase{"missing image beside a present one", {"X", "gone.png", "X", "c.bmp"}, "X", {"\\images\\c.bmp"}},
-        ScreenshotCase{"a folder is no image", {"X", "folder.png"}, "X", {}},
-        ScreenshotCase{"names compare case-sensitively", {"x", "a.png"}, "X", {}},
-        ScreenshotCase{"names keep their blanks", {"X ", "a.png"}, "X", {}},
-        ScreenshotCase{"targets are not names", {"a.png", "X"}, "X", {}},
-        ScreenshotCase{"image found whatever its case, path as built", {"X", "A.PNG"}, "X", {"\\images\\A.PNG"}}),
-    [](const ::testing::TestParamInfo<ScreenshotCase>& info) { return "Case" + std::to_string(info.index); });
 
 // ---- Program names ----
 
-TEST(ProgramNamesTest, EvenLinesInOrder)
+TEST_F(LookupsTest, ProgramNamesEvenLinesInOrder)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "EpocList/Arcade Games.txt",
@@ -99,7 +112,7 @@ TEST(ProgramNamesTest, EvenLinesInOrder)
     EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Empty.txt"), Lines{});
 }
 
-TEST(ProgramNamesTest, MissingListGivesNoNames)
+TEST_F(LookupsTest, ProgramNamesMissingListGivesNoNames)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "EpocList/Communications.txt", "A\r\na.sis\r\n");
@@ -111,14 +124,14 @@ TEST(ProgramNamesTest, MissingListGivesNoNames)
     EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Communications")), Lines{"A"});
 }
 
-TEST(ProgramNamesTest, SlashInNodeTextIsAFolder)
+TEST_F(LookupsTest, ProgramNamesSlashInNodeTextIsAFolder)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "Series3List/SIBO/Series3.txt", "Root program\r\nr.app\r\n");
     EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(2, "SIBO/Series3")), Lines{"Root program"});
 }
 
-TEST(ProgramNamesTest, NoPlatformReadsFromTheCurrentDir)
+TEST_F(LookupsTest, ProgramNamesNoPlatformReadsFromTheCurrentDir)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.CurrentDir() / "Games .txt", "Here\r\nh.sis\r\n");
@@ -126,7 +139,7 @@ TEST(ProgramNamesTest, NoPlatformReadsFromTheCurrentDir)
     EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(0, "Games ")), Lines{"Here"});
 }
 
-TEST(ProgramNamesTest, ExistingButUnreadableListFails)
+TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
 {
     // A named pipe, a link to nothing, a link to itself: each is there in its
     // folder, and none can be read.
@@ -158,30 +171,7 @@ TEST(ProgramNamesTest, ExistingButUnreadableListFails)
 
 // ---- Install target ----
 
-class InstallTargetTest : public ::testing::Test {
-protected:
-    std::optional<std::string> Install(int32_t platform, const std::string& list, const std::string& name) const
-    {
-        return InstallTarget(temp_.Disc(), platform, list, name);
-    }
-    // The index of the list-index error, or -1 when none is raised.
-    long long FailingIndex(const std::string& list, const std::string& name) const
-    {
-        try {
-            Install(1, list, name);
-        } catch (const ShellError& e) {
-            const std::string message = e.what();
-            const std::string prefix = "List index out of bounds (";
-            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
-            EXPECT_EQ(message.back(), ')') << message;
-            return std::stoll(message.substr(prefix.size()));
-        }
-        return -1;
-    }
-    TempDisc temp_;
-};
-
-TEST_F(InstallTargetTest, ListIndexErrorIndex)
+TEST_F(LookupsTest, InstallListIndexErrorIndex)
 {
     TempDisc::WriteAt(temp_.Root() / "EpocList/Even.txt", "A\r\na.sis\r\nB\r\nb.sis\r\n");
     TempDisc::WriteAt(temp_.Root() / "EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
@@ -205,7 +195,7 @@ TEST_F(InstallTargetTest, ListIndexErrorIndex)
         EXPECT_EQ(FailingIndex(c.list, c.name), c.index) << c.list << " / " << c.name;
 }
 
-TEST_F(InstallTargetTest, ListIndexErrorMessage)
+TEST_F(LookupsTest, InstallListIndexErrorMessage)
 {
     TempDisc::WriteAt(temp_.Root() / "EpocList/Odd.txt", "A\r\na.sis\r\nB\r\n");
     try {
@@ -216,7 +206,7 @@ TEST_F(InstallTargetTest, ListIndexErrorMessage)
     }
 }
 
-TEST_F(InstallTargetTest, FirstMatchingPairWins)
+TEST_F(LookupsTest, InstallFirstMatchingPairWins)
 {
     TempDisc::WriteAt(temp_.Root() / "EpocList/Games.txt", "Chess\r\nfirst.sis\r\nChess\r\nsecond.sis\r\n");
     TempDisc::WriteAt(temp_.Root() / "Coll/first.sis", "");
@@ -224,7 +214,7 @@ TEST_F(InstallTargetTest, FirstMatchingPairWins)
     EXPECT_EQ(Install(1, "\\EpocList\\Games.txt", "Chess"), "\\Coll\\first.sis");
 }
 
-TEST_F(InstallTargetTest, MissingOrFolderTargetOpensNothing)
+TEST_F(LookupsTest, InstallMissingOrFolderTargetOpensNothing)
 {
     TempDisc::WriteAt(temp_.Root() / "EpocList/Games.txt", "Gone\r\ngone.sis\r\nFolder\r\nfolder.sis\r\nEmpty\r\n\r\n");
     TempDisc::MakeDirAt(temp_.Root() / "Coll/folder.sis");
@@ -235,7 +225,7 @@ TEST_F(InstallTargetTest, MissingOrFolderTargetOpensNothing)
     }
 }
 
-TEST_F(InstallTargetTest, Series3IsSearchedFirstOnlyForSeries3)
+TEST_F(LookupsTest, InstallSeries3IsSearchedFirstOnlyForSeries3)
 {
     TempDisc::WriteAt(temp_.Root() / "Series3List/Games .txt",
                       "Both\r\nboth.sis\r\nS3\r\ns3.sis\r\nColl\r\ncoll.sis\r\n");
@@ -265,14 +255,14 @@ TEST_F(InstallTargetTest, Series3IsSearchedFirstOnlyForSeries3)
         EXPECT_EQ(Install(c.platform, list, c.name), c.expected) << c.platform << " " << c.name;
 }
 
-TEST_F(InstallTargetTest, TargetsResolveWithoutRegardToCase)
+TEST_F(LookupsTest, InstallTargetsResolveWithoutRegardToCase)
 {
     TempDisc::WriteAt(temp_.Root() / "sienalist/TIME.TXT", "Clock\r\nSub\\Clock.APP\r\n");
     TempDisc::WriteAt(temp_.Root() / "COLL/sub/clock.app", "");
     EXPECT_EQ(Install(3, "\\SienaList\\Time.txt", "Clock"), "\\Coll\\Sub\\Clock.APP");
 }
 
-TEST_F(InstallTargetTest, ExistingButUnreadableListFails)
+TEST_F(LookupsTest, InstallExistingButUnreadableListFails)
 {
     TempDisc::MakeFifoAt(temp_.Root() / "EpocList/Maps.txt");
     try {
@@ -285,17 +275,7 @@ TEST_F(InstallTargetTest, ExistingButUnreadableListFails)
 
 // ---- Old software ----
 
-class OldSoftFoldersTest : public ::testing::Test {
-protected:
-    Lines Folders(const std::string& index, const std::string& name) const
-    {
-        TempDisc::WriteAt(temp_.Root() / "Coll/Old/old.txt", index);
-        return OldSoftFolders(temp_.Disc(), name);
-    }
-    TempDisc temp_;
-};
-
-TEST_F(OldSoftFoldersTest, FolderIsTheTextBeforeTheName)
+TEST_F(LookupsTest, OldSoftFolderIsTheTextBeforeTheName)
 {
     const std::string index = "0042  Chess Deluxe\r\n0043 Go   by someone\r\n";
     EXPECT_EQ(Folders(index, "Chess Deluxe"), Lines{"0042"});
@@ -305,19 +285,19 @@ TEST_F(OldSoftFoldersTest, FolderIsTheTextBeforeTheName)
     EXPECT_EQ(Folders(index, "chess"), Lines{});  // case-sensitive
 }
 
-TEST_F(OldSoftFoldersTest, EveryMatchingLineInOrder)
+TEST_F(LookupsTest, OldSoftEveryMatchingLineInOrder)
 {
     const std::string index = "0002  Chess Deluxe\r\n0001 Chess\r\n0003 Go\r\n";
     EXPECT_EQ(Folders(index, "Chess"), (Lines{"0002", "0001"}));
 }
 
-TEST_F(OldSoftFoldersTest, FirstOccurrenceCounts)
+TEST_F(LookupsTest, OldSoftFirstOccurrenceCounts)
 {
     EXPECT_EQ(Folders("  Go 12 Go\r\n", "Go"), Lines{""});
     EXPECT_EQ(Folders("x ab ab\r\n", "ab"), Lines{"x"});
 }
 
-TEST_F(OldSoftFoldersTest, LineBeginningWithTheNameGivesAnEmptyFolder)
+TEST_F(LookupsTest, OldSoftLineBeginningWithTheNameGivesAnEmptyFolder)
 {
     const Lines folders = Folders("Chess Deluxe\r\n", "Chess Deluxe");
     ASSERT_EQ(folders, Lines{""});
@@ -325,7 +305,7 @@ TEST_F(OldSoftFoldersTest, LineBeginningWithTheNameGivesAnEmptyFolder)
     EXPECT_EQ(kOldSoftScreenDir + folders[0] + ".jpg", "\\Coll\\Old\\screen\\.jpg");
 }
 
-TEST_F(OldSoftFoldersTest, TrimsBytesUpTo32Only)
+TEST_F(LookupsTest, OldSoftTrimsBytesUpTo32Only)
 {
     EXPECT_EQ(Folders("\t\x01 0042 \x1F\x20Name\r\n", "Name"), Lines{"0042"});
     EXPECT_EQ(Folders("\xA0"
@@ -341,12 +321,12 @@ TEST_F(OldSoftFoldersTest, TrimsBytesUpTo32Only)
     EXPECT_EQ(Folders("00 42  Name\r\n", "Name"), Lines{"00 42"});
 }
 
-TEST_F(OldSoftFoldersTest, EmptyNameMatchesNothing)
+TEST_F(LookupsTest, OldSoftEmptyNameMatchesNothing)
 {
     EXPECT_EQ(Folders("0042  Chess\r\n\r\n", ""), Lines{});
 }
 
-TEST_F(OldSoftFoldersTest, MissingIndexFails)
+TEST_F(LookupsTest, OldSoftMissingIndexFails)
 {
     TempDisc::MakeDirAt(temp_.Root() / "Coll/Old");
     try {
@@ -357,7 +337,7 @@ TEST_F(OldSoftFoldersTest, MissingIndexFails)
     }
 }
 
-TEST_F(OldSoftFoldersTest, IndexFoundWhateverItsCase)
+TEST_F(LookupsTest, OldSoftIndexFoundWhateverItsCase)
 {
     TempDisc::WriteAt(temp_.Root() / "coll/OLD/Old.TXT", "0007 Reversi\r\n");
     EXPECT_EQ(OldSoftFolders(temp_.Disc(), "Reversi"), Lines{"0007"});

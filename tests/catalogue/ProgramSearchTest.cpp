@@ -43,36 +43,31 @@ struct SearchCase {
     std::vector<std::string> names;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class ProgramSearchTable : public ProgramSearchTest, public ::testing::WithParamInterface<SearchCase> {};
-
-TEST_P(ProgramSearchTable, FindsEveryPlatformsPrograms)
-{
-    EXPECT_EQ(Names(GetParam().text), GetParam().names);
-}
-
 const std::string kKarta = "\xCA\xE0\xF0\xF2\xE0 \xEC\xE5\xF2\xF0\xEE";
 const std::string kYolka = "\xB8\xEB\xEA\xE0";
 const std::string kYelka = "\xC5\xCB\xCA\xC0";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ProgramSearchTable,
-    ::testing::Values(SearchCase{"empty text finds nothing", "", {}},
-                      SearchCase{"Latin, any case, across platforms", "sPaCe", {"Space Dash", "SPACE clock"}},
-                      SearchCase{"inside a name", "clo", {"World Clock", "SPACE clock"}},
-                      SearchCase{"Cyrillic upper case finds lower", "\xCA\xC0\xD0\xD2\xC0", {kKarta}},
-                      SearchCase{"Cyrillic lower case finds upper", "\xEC\xE5\xD2", {kKarta}},
-                      SearchCase{"yo finds ye and yo", "\xB8\xEB", {kYolka, kYelka}},
-                      SearchCase{"YO upper finds both", "\xA8\xCB\xCA\xC0", {kYolka, kYelka}},
-                      SearchCase{"ye finds yo", "\xE5\xEB\xEA", {kYolka, kYelka}},
-                      SearchCase{"digits and blanks", "s 3", {"Chess 3"}}, SearchCase{"nothing matches", "zz", {}},
-                      SearchCase{"never across two names", "dash\n", {}},
-                      SearchCase{"first and last name", "c", {"Space Dash", "Chess 3", "World Clock", "SPACE clock"}}),
-    [](const ::testing::TestParamInfo<SearchCase>& info) { return "Case" + std::to_string(info.index); });
+TEST_F(ProgramSearchTest, FindsEveryPlatformsPrograms)
+{
+    const SearchCase cases[] = {
+        {"empty text finds nothing", "", {}},
+        {"Latin, any case, across platforms", "sPaCe", {"Space Dash", "SPACE clock"}},
+        {"inside a name", "clo", {"World Clock", "SPACE clock"}},
+        {"Cyrillic upper case finds lower", "\xCA\xC0\xD0\xD2\xC0", {kKarta}},
+        {"Cyrillic lower case finds upper", "\xEC\xE5\xD2", {kKarta}},
+        {"yo finds ye and yo", "\xB8\xEB", {kYolka, kYelka}},
+        {"YO upper finds both", "\xA8\xCB\xCA\xC0", {kYolka, kYelka}},
+        {"ye finds yo", "\xE5\xEB\xEA", {kYolka, kYelka}},
+        {"digits and blanks", "s 3", {"Chess 3"}},
+        {"nothing matches", "zz", {}},
+        {"never across two names", "dash\n", {}},
+        {"first and last name", "c", {"Space Dash", "Chess 3", "World Clock", "SPACE clock"}},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Names(c.text), c.names);
+    }
+}
 
 TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
 {
@@ -92,7 +87,7 @@ TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
     EXPECT_EQ(chess[0]->node.front(), 1u);
 }
 
-TEST(SearchFold, LowersLatinAndCyrillicAndYo)
+TEST_F(ProgramSearchTest, SearchFoldLowersLatinAndCyrillicAndYo)
 {
     EXPECT_EQ(SearchFold("AbZ \xC0\xDF\xA8\xB8\xA1"), "abz \xE0\xFF\xE5\xE5\xA2");
 }

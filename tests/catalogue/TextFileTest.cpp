@@ -17,51 +17,47 @@ struct SplitCase {
     Lines expected;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitLinesTest, FollowsTheReadingRules)
-{
-    EXPECT_EQ(SplitLines(GetParam().bytes), GetParam().expected) << GetParam().what;
-}
-
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SplitLinesTest,
-    ::testing::Values(SplitCase{"empty text", "", {}}, SplitCase{"one line without break", "abc", {"abc"}},
-                      SplitCase{"CR LF", "a\r\nb\r\n", {"a", "b"}}, SplitCase{"lone LF", "a\nb\n", {"a", "b"}},
-                      SplitCase{"lone CR", "a\rb\r", {"a", "b"}},
-                      SplitCase{"mixed breaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-                      SplitCase{"final break adds no line", "a\r\n", {"a"}},
-                      SplitCase{"two final breaks give an empty line", "a\r\n\r\n", {"a", ""}},
-                      SplitCase{"two breaks in a row", "a\n\nb", {"a", "", "b"}},
-                      SplitCase{"LF then CR are two breaks", "a\n\rb", {"a", "", "b"}},
-                      SplitCase{"CR CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
-                      SplitCase{"lone break is one empty line", "\r\n", {""}},
-                      SplitCase{"NUL ends the text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-                      SplitCase{"NUL at the start", "\0abc"s, {}}, SplitCase{"NUL after a break", "a\r\n\0b"s, {"a"}},
-                      SplitCase{"no trimming", "  a \t\r\n\tb  ", {"  a \t", "\tb  "}},
-                      SplitCase{"no byte-order-mark handling",
-                                "\xEF\xBB\xBF"
-                                "a\n",
-                                {"\xEF\xBB\xBF"
-                                 "a"}},
-                      SplitCase{"8-bit bytes kept", "\xCF\xF0\xE8\n\xA0\xFF", {"\xCF\xF0\xE8", "\xA0\xFF"}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return "Case" + std::to_string(info.index); });
+TEST(TextFileTest, SplitLinesFollowsTheReadingRules)
+{
+    const SplitCase cases[] = {
+        {"empty text", "", {}},
+        {"one line without break", "abc", {"abc"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone LF", "a\nb\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"mixed breaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"final break adds no line", "a\r\n", {"a"}},
+        {"two final breaks give an empty line", "a\r\n\r\n", {"a", ""}},
+        {"two breaks in a row", "a\n\nb", {"a", "", "b"}},
+        {"LF then CR are two breaks", "a\n\rb", {"a", "", "b"}},
+        {"CR CR LF is two breaks", "a\r\r\nb", {"a", "", "b"}},
+        {"lone break is one empty line", "\r\n", {""}},
+        {"NUL ends the text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+        {"NUL at the start", "\0abc"s, {}},
+        {"NUL after a break", "a\r\n\0b"s, {"a"}},
+        {"no trimming", "  a \t\r\n\tb  ", {"  a \t", "\tb  "}},
+        {"no byte-order-mark handling",
+         "\xEF\xBB\xBF"
+         "a\n",
+         {"\xEF\xBB\xBF"
+          "a"}},
+        {"8-bit bytes kept", "\xCF\xF0\xE8\n\xA0\xFF", {"\xCF\xF0\xE8", "\xA0\xFF"}},
+    };
+    for (const SplitCase& c : cases) {
+        EXPECT_EQ(SplitLines(c.bytes), c.expected) << c.what;
+    }
+}
 
-TEST(LoadLinesTest, ReadsTheFileWithTheSameRules)
+TEST(TextFileTest, ReadsTheFileWithTheSameRules)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "coll/data.txt", "Name\r\nimg.png\r\n\r\nlast\0ignored"s);
     EXPECT_EQ(LoadLines(temp.Disc(), "\\coll\\data.txt"), (Lines{"Name", "img.png", "", "last"}));
 }
 
-TEST(LoadLinesTest, LeavesTheFileUntouched)
+TEST(TextFileTest, LeavesTheFileUntouched)
 {
     TempDisc temp;
     const auto host = TempDisc::WriteAt(temp.Root() / "a.txt", "x\r\n");
@@ -73,7 +69,7 @@ TEST(LoadLinesTest, LeavesTheFileUntouched)
 
 // The kernel reports, on close, whether the descriptor had been open for
 // writing; that tells a read-only open from one that merely wrote nothing.
-TEST(LoadLinesTest, OpensTheFileReadOnly)
+TEST(TextFileTest, OpensTheFileReadOnly)
 {
     TempDisc temp;
     const auto host = TempDisc::WriteAt(temp.Root() / "coll/data.txt", "x\r\n");
@@ -103,39 +99,28 @@ struct UnopenableCase {
     std::string discPath;
 };
 
-void PrintTo(const UnopenableCase& c, std::ostream* os)
+TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
 {
-    *os << c.what;
-}
-
-class LoadLinesFailureTest : public ::testing::TestWithParam<UnopenableCase> {};
-
-TEST_P(LoadLinesFailureTest, ReportsThePathAsBuilt)
-{
-    TempDisc temp;
-    TempDisc::MakeDirAt(temp.Root() / "Coll/Old/old.txt.d");
-    TempDisc::MakeDirAt(temp.Root() / "Coll/Old/dir.txt");
-    TempDisc::MakeFifoAt(temp.Root() / "Coll/Old/pipe.txt");
-    try {
-        LoadLines(temp.Disc(), GetParam().discPath);
-        FAIL() << GetParam().what << ": no error";
-    } catch (const ShellError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + GetParam().discPath) << GetParam().what;
+    const UnopenableCase cases[] = {
+        {"missing file", "\\Coll\\Old\\old.txt"}, {"missing folder", "\\coll\\nowhere\\x.txt"},
+        {"a directory", "\\coll\\old\\DIR.TXT"},  {"a named pipe", "\\Coll\\Old\\pipe.txt"},
+        {"relative and missing", "Games .txt"},   {"cp1251 name", "\\\xCF\xF0\xE8.txt"},
+    };
+    for (const UnopenableCase& c : cases) {
+        TempDisc temp;
+        TempDisc::MakeDirAt(temp.Root() / "Coll/Old/old.txt.d");
+        TempDisc::MakeDirAt(temp.Root() / "Coll/Old/dir.txt");
+        TempDisc::MakeFifoAt(temp.Root() / "Coll/Old/pipe.txt");
+        try {
+            LoadLines(temp.Disc(), c.discPath);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ShellError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + c.discPath) << c.what;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadLinesFailureTest,
-                         ::testing::Values(UnopenableCase{"missing file", "\\Coll\\Old\\old.txt"},
-                                           UnopenableCase{"missing folder", "\\coll\\nowhere\\x.txt"},
-                                           UnopenableCase{"a directory", "\\coll\\old\\DIR.TXT"},
-                                           UnopenableCase{"a named pipe", "\\Coll\\Old\\pipe.txt"},
-                                           UnopenableCase{"relative and missing", "Games .txt"},
-                                           UnopenableCase{"cp1251 name", "\\\xCF\xF0\xE8.txt"}),
-                         [](const ::testing::TestParamInfo<UnopenableCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
-
-TEST(ShellErrorTest, MessagesAreExact)
+TEST(TextFileTest, MessagesAreExact)
 {
     EXPECT_STREQ(CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
     EXPECT_STREQ(ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");

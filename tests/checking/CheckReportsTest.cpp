@@ -14,40 +14,34 @@ struct QuoteCase {
     std::string quoted;
 };
 
-void PrintTo(const QuoteCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class CheckReportsQuoting : public ::testing::TestWithParam<QuoteCase> {};
-
 // The error report carries the text as the value of "error".
-TEST_P(CheckReportsQuoting, EscapesAndKeepsValidUtf8)
+TEST(CheckReportsTest, EscapesAndKeepsValidUtf8)
 {
-    std::ostringstream out;
-    WriteJsonError("/disc", GetParam().text, out);
-    EXPECT_EQ(out.str(), "{\n  \"root\": \"/disc\",\n  \"error\": " + GetParam().quoted + "\n}\n");
+    const QuoteCase cases[] = {
+        {"plain", "abc", "\"abc\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"named controls", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {"other controls", std::string("\x01\x1f\0", 3), "\"\\u0001\\u001f\\u0000\""},
+        {"slash and delete stay", "/\x7f", "\"/\x7f\""},
+        {"Cyrillic and four-byte", "Ка\xF0\x9F\x98\x80", "\"Ка\xF0\x9F\x98\x80\""},
+        {"lone Windows-1251 byte",
+         "a\xCA"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},
+        {"cut sequence at the end", "a\xD0", "\"a\xEF\xBF\xBD\""},
+        {"overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        WriteJsonError("/disc", c.text, out);
+        EXPECT_EQ(out.str(), "{\n  \"root\": \"/disc\",\n  \"error\": " + c.quoted + "\n}\n");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CheckReportsQuoting,
-    ::testing::Values(QuoteCase{"plain", "abc", "\"abc\""},
-                      QuoteCase{"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-                      QuoteCase{"named controls", "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-                      QuoteCase{"other controls", std::string("\x01\x1f\0", 3), "\"\\u0001\\u001f\\u0000\""},
-                      QuoteCase{"slash and delete stay", "/\x7f", "\"/\x7f\""},
-                      QuoteCase{"Cyrillic and four-byte", "Ка\xF0\x9F\x98\x80", "\"Ка\xF0\x9F\x98\x80\""},
-                      QuoteCase{"lone Windows-1251 byte",
-                                "a\xCA"
-                                "b",
-                                "\"a\xEF\xBF\xBD"
-                                "b\""},
-                      QuoteCase{"cut sequence at the end", "a\xD0", "\"a\xEF\xBF\xBD\""},
-                      QuoteCase{"overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
-                      QuoteCase{"surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}),
-    [](const ::testing::TestParamInfo<QuoteCase>& info) { return "Case" + std::to_string(info.index); });
-
-TEST(CheckReports, TheReportNestsEveryKindInOrder)
+TEST(CheckReportsTest, TheReportNestsEveryKindInOrder)
 {
     CheckReport report;
     report.lists = 2;

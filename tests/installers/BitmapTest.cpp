@@ -78,48 +78,45 @@ std::pair<uint32_t, uint32_t> Pixel(const DepthCase& c, size_t i)
     }
 }
 
-class BitmapDepths : public testing::TestWithParam<DepthCase> {};
-
-// Odd sizes, so every row ends in padding.
-TEST_P(BitmapDepths, ReadBackAsWritten)
-{
-    const DepthCase& c = GetParam();
-    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{37, 5}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        BitmapPlan plan{width, height, c.bits, c.colour, c.compression, {}};
-        std::vector<uint32_t> expected;
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-            plan.values.push_back(Pixel(c, i).first);
-            expected.push_back(Pixel(c, i).second);
-        }
-        const Bytes file = MultiBitmapFile({plan, plan});
-        const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(file));
-        ASSERT_EQ(bitmaps.size(), 2u);
-        EXPECT_EQ(bitmaps[1].bitsPerPixel, c.bits);
-        EXPECT_EQ(bitmaps[1].colour, c.colour);
-        EXPECT_EQ(static_cast<int>(bitmaps[1].compression), static_cast<int>(c.compression));
-        EXPECT_EQ(bitmaps[1].image.width, width);
-        EXPECT_EQ(bitmaps[1].image.height, height);
-        EXPECT_EQ(bitmaps[1].image.pixels, expected);
-    }
-}
-
 using installer_files::kPlain;
 using installer_files::kRle12;
 using installer_files::kRle16;
 using installer_files::kRle24;
 using installer_files::kRle8;
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, BitmapDepths,
-    testing::Values(DepthCase{1, false, kPlain}, DepthCase{1, false, kRle8}, DepthCase{2, false, kPlain},
-                    DepthCase{2, false, kRle8}, DepthCase{4, false, kPlain}, DepthCase{4, false, kRle8},
-                    DepthCase{8, false, kPlain}, DepthCase{8, false, kRle8}, DepthCase{4, true, kPlain},
-                    DepthCase{4, true, kRle8}, DepthCase{8, true, kPlain}, DepthCase{8, true, kRle8},
-                    DepthCase{12, true, kPlain}, DepthCase{12, true, kRle12}, DepthCase{16, true, kPlain},
-                    DepthCase{16, true, kRle16}, DepthCase{24, true, kPlain}, DepthCase{24, true, kRle24}));
+// Odd sizes, so every row ends in padding.
+TEST(BitmapTest, DepthsReadBackAsWritten)
+{
+    const DepthCase cases[] = {
+        {1, false, kPlain}, {1, false, kRle8},  {2, false, kPlain}, {2, false, kRle8},  {4, false, kPlain},
+        {4, false, kRle8},  {8, false, kPlain}, {8, false, kRle8},  {4, true, kPlain},  {4, true, kRle8},
+        {8, true, kPlain},  {8, true, kRle8},   {12, true, kPlain}, {12, true, kRle12}, {16, true, kPlain},
+        {16, true, kRle16}, {24, true, kPlain}, {24, true, kRle24},
+    };
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        for (const auto& [width, height] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{37, 5}}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            BitmapPlan plan{width, height, c.bits, c.colour, c.compression, {}};
+            std::vector<uint32_t> expected;
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+                plan.values.push_back(Pixel(c, i).first);
+                expected.push_back(Pixel(c, i).second);
+            }
+            const Bytes file = MultiBitmapFile({plan, plan});
+            const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(file));
+            ASSERT_EQ(bitmaps.size(), 2u);
+            EXPECT_EQ(bitmaps[1].bitsPerPixel, c.bits);
+            EXPECT_EQ(bitmaps[1].colour, c.colour);
+            EXPECT_EQ(static_cast<int>(bitmaps[1].compression), static_cast<int>(c.compression));
+            EXPECT_EQ(bitmaps[1].image.width, width);
+            EXPECT_EQ(bitmaps[1].image.height, height);
+            EXPECT_EQ(bitmaps[1].image.pixels, expected);
+        }
+    }
+}
 
-TEST(BitmapMask, AlphaFromTheMasksGreyLevels)
+TEST(BitmapTest, AlphaFromTheMasksGreyLevels)
 {
     const BitmapPlan picture{2, 2, 24, true, kPlain, {0x112233, 0x445566, 0x778899, 0xAABBCC}};
     // Black shows, white hides, the greys between are partly transparent.
@@ -129,7 +126,7 @@ TEST(BitmapMask, AlphaFromTheMasksGreyLevels)
     EXPECT_EQ(masked.pixels, (std::vector<uint32_t>{0xFF112233, 0x00445566, 0xAA778899, 0x55AABBCC}));
 }
 
-TEST(BitmapMask, MaskOfAnotherSizeLeavesThePictureOpaque)
+TEST(BitmapTest, MaskOfAnotherSizeLeavesThePictureOpaque)
 {
     const BitmapPlan picture{2, 1, 8, false, kPlain, {0x10, 0x20}};
     const BitmapPlan mask{1, 1, 1, false, kPlain, {1}};
@@ -212,19 +209,18 @@ const DamageCase kDamage[] = {
      "bitmaps hold more pixels than any real file"},
 };
 
-class BitmapDamage : public testing::TestWithParam<DamageCase> {};
-
-TEST_P(BitmapDamage, RefusedWithItsReason)
+TEST(BitmapTest, DamagedFilesAreRefusedWithTheirReasons)
 {
-    Bytes file = OneBitmap();
-    ASSERT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(file)); }), "");
-    GetParam().damage(file);
-    EXPECT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(file)); }), GetParam().refusal);
+    for (const DamageCase& c : kDamage) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        Bytes file = OneBitmap();
+        ASSERT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(file)); }), "");
+        c.damage(file);
+        EXPECT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(file)); }), c.refusal);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BitmapDamage, testing::ValuesIn(kDamage));
-
-TEST(BitmapRuns, RunsEndingEarlyAreRefused)
+TEST(BitmapTest, RunsEndingEarlyAreRefused)
 {
     Bytes file = OneBitmap(installer_files::kRle8);
     // The runs say 4 x 2 pixels; claim twice as many rows.
@@ -233,7 +229,7 @@ TEST(BitmapRuns, RunsEndingEarlyAreRefused)
 }
 
 // Many bitmaps in one file share one budget of pixels.
-TEST(BitmapRuns, ManyHugeRunBitmapsShareOneBudget)
+TEST(BitmapTest, ManyHugeRunBitmapsShareOneBudget)
 {
     // 2048 x 2048 pixels of one byte run each: a few kilobytes a bitmap.
     const BitmapPlan plan{2048, 2048, 1, false, installer_files::kRle8, std::vector<uint32_t>(2048 * 2048, 1)};

@@ -98,13 +98,13 @@ void ExpectCalculator(const Installer& installer)
     EXPECT_TRUE(installer.problems.empty()) << installer.problems.front();
 }
 
-TEST(Installer, Release5FactsReadBack)
+TEST(InstallerTest, Release5FactsReadBack)
 {
     const Bytes sis = installer_files::InstallerBytes(Calculator());
     ExpectCalculator(ReadInstaller(Over(sis)));
 }
 
-TEST(Installer, Release6FactsReadBack)
+TEST(InstallerTest, Release6FactsReadBack)
 {
     InstallerPlan plan = Calculator();
     plan.release6 = true;
@@ -118,14 +118,14 @@ TEST(Installer, Release6FactsReadBack)
     EXPECT_EQ(ReadInstallerAif(Over(sis), installer).captions.size(), 2u);
 }
 
-TEST(Installer, MarkedForSibo)
+TEST(InstallerTest, MarkedForSibo)
 {
     InstallerPlan plan = Calculator();
     plan.installerVersion = 0x10;
     EXPECT_EQ(ReadInstaller(Over(installer_files::InstallerBytes(plan))).target, Target::Epoc16);
 }
 
-TEST(Installer, ItsApplicationInformation)
+TEST(InstallerTest, ItsApplicationInformation)
 {
     const Bytes sis = installer_files::InstallerBytes(Calculator());
     const Installer installer = ReadInstaller(Over(sis));
@@ -145,7 +145,7 @@ TEST(Installer, ItsApplicationInformation)
     EXPECT_EQ(icon->picture.At(47, 1), 0xFFFFFF00u);
 }
 
-TEST(Installer, WithoutApplicationInformation)
+TEST(InstallerTest, WithoutApplicationInformation)
 {
     InstallerPlan plan = Calculator();
     plan.files.erase(plan.files.begin() + 1);
@@ -155,7 +155,7 @@ TEST(Installer, WithoutApplicationInformation)
     EXPECT_EQ(RefusalOf([&] { ReadInstallerAif(Over(sis), installer); }), "installs no application information file");
 }
 
-TEST(Aif, ColourIconRanksAboveALargerGreyOne)
+TEST(InstallerTest, AifColourIconRanksAboveALargerGreyOne)
 {
     AifPlan plan = Aif();
     installer_files::IconPlan grey = Icon(64, installer_files::kPlain);
@@ -199,21 +199,20 @@ const AifDamage kAifDamage[] = {
      "bitmap header runs past the end of the file"},
 };
 
-class AifDamageTest : public testing::TestWithParam<AifDamage> {};
-
-TEST_P(AifDamageTest, RefusedWithItsReason)
+TEST(InstallerTest, DamagedAifIsRefusedWithItsReason)
 {
-    Bytes aif = installer_files::AifFile(Aif());
-    ASSERT_EQ(RefusalOf([&] { ReadAif(Over(aif)); }), "");
-    GetParam().damage(aif);
-    EXPECT_EQ(RefusalOf([&] { ReadAif(Over(aif)); }), GetParam().refusal);
+    for (const AifDamage& c : kAifDamage) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        Bytes aif = installer_files::AifFile(Aif());
+        ASSERT_EQ(RefusalOf([&] { ReadAif(Over(aif)); }), "");
+        c.damage(aif);
+        EXPECT_EQ(RefusalOf([&] { ReadAif(Over(aif)); }), c.refusal);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, AifDamageTest, testing::ValuesIn(kAifDamage));
 
 // ---- Embedded installers ----
 
-TEST(EmbeddedInstaller, ReadWithItsOwnFacts)
+TEST(InstallerTest, EmbeddedInstallerReadWithItsOwnFacts)
 {
     InstallerPlan inner;
     inner.uid = 0x10001111;
@@ -239,7 +238,7 @@ size_t LastDataPlace(const Bytes& sis)
     return Get32(sis, installer_files::kNamesPlaceAt) - 4;
 }
 
-TEST(EmbeddedInstaller, ThatIsItselfIsAProblemNotALoop)
+TEST(InstallerTest, EmbeddedInstallerThatIsItselfIsAProblemNotALoop)
 {
     InstallerPlan plan = Calculator();
     plan.files.push_back({2, 0, "self.sis", "", {Bytes(8, 0)}});
@@ -254,7 +253,7 @@ TEST(EmbeddedInstaller, ThatIsItselfIsAProblemNotALoop)
     EXPECT_TRUE(installer.files.back().embedded.empty());
 }
 
-TEST(EmbeddedInstaller, NestingStopsAtItsDepth)
+TEST(InstallerTest, EmbeddedInstallerNestingStopsAtItsDepth)
 {
     InstallerPlan plan;
     Bytes sis = installer_files::InstallerBytes(plan);
@@ -278,7 +277,7 @@ TEST(EmbeddedInstaller, NestingStopsAtItsDepth)
 
 // One installer embedded again and again: the reads stop at a total, so a
 // file cannot make the reader's work grow without end.
-TEST(EmbeddedInstaller, ManyEmbeddedStopAtATotal)
+TEST(InstallerTest, EmbeddedInstallerManyEmbeddedStopAtATotal)
 {
     const Bytes inner = installer_files::InstallerBytes(InstallerPlan{});
     InstallerPlan outer;
@@ -293,7 +292,7 @@ TEST(EmbeddedInstaller, ManyEmbeddedStopAtATotal)
               "embedded installer " + std::to_string(kMaxEmbeddedInstallers + 1) + " is one too many");
 }
 
-TEST(EmbeddedInstaller, UnreadableIsAProblemOfTheOuterOne)
+TEST(InstallerTest, EmbeddedInstallerUnreadableIsAProblemOfTheOuterOne)
 {
     InstallerPlan outer = Calculator();
     outer.files.push_back({2, 0, "broken.sis", "", {Bytes(20, 0x19)}});
@@ -353,27 +352,25 @@ const InstallerDamage kInstallerDamage[] = {
     {"the UID checksum", [](Bytes& b) { b[13] ^= 0x10; }, "", "UID checksum 0x"},
 };
 
-class InstallerDamageTest : public testing::TestWithParam<InstallerDamage> {};
-
-TEST_P(InstallerDamageTest, RefusedOrReportedWithItsReason)
+TEST(InstallerTest, DamagedInstallerIsRefusedOrReportedWithItsReason)
 {
-    const InstallerDamage& c = GetParam();
-    Bytes sis = installer_files::InstallerBytes(Calculator());
-    GetParam().damage(sis);
-    if (sis.size() > 18)
-        installer_files::SetChecksum(sis);  // only the damage itself is wrong
-    Installer installer;
-    EXPECT_EQ(RefusalOf([&] { installer = ReadInstaller(Over(sis)); }), c.refusal);
-    if (*c.refusal == '\0') {
-        ASSERT_FALSE(installer.problems.empty());
-        EXPECT_EQ(installer.problems[0].rfind(c.problem, 0), 0u) << installer.problems[0];
-        EXPECT_EQ(installer.names[0].bytes, "Calculator");
+    for (const InstallerDamage& c : kInstallerDamage) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        Bytes sis = installer_files::InstallerBytes(Calculator());
+        c.damage(sis);
+        if (sis.size() > 18)
+            installer_files::SetChecksum(sis);  // only the damage itself is wrong
+        Installer installer;
+        EXPECT_EQ(RefusalOf([&] { installer = ReadInstaller(Over(sis)); }), c.refusal);
+        if (*c.refusal == '\0') {
+            ASSERT_FALSE(installer.problems.empty());
+            EXPECT_EQ(installer.problems[0].rfind(c.problem, 0), 0u) << installer.problems[0];
+            EXPECT_EQ(installer.names[0].bytes, "Calculator");
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, InstallerDamageTest, testing::ValuesIn(kInstallerDamage));
-
-TEST(InstallerChecksum, AWrongChecksumIsAProblem)
+TEST(InstallerTest, AWrongChecksumIsAProblem)
 {
     Bytes sis = installer_files::InstallerBytes(Calculator());
     sis[sis.size() - 1] ^= 0xFF;

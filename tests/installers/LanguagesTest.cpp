@@ -19,40 +19,52 @@ void PrintTo(const NameCase& c, std::ostream* out)
     *out << LanguageShortCode(c.language);
 }
 
-class NameDecoding : public testing::TestWithParam<NameCase> {};
-
-TEST_P(NameDecoding, InTheLanguagesCodePage)
+TEST(LanguagesTest, NamesDecodeInTheLanguagesCodePage)
 {
-    EXPECT_EQ(ToUtf8(Text{GetParam().bytes, false}, GetParam().language), GetParam().utf8);
+    const NameCase cases[] = {
+        {0x10, "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0", "Калькулятор"},
+        // Russian
+        {0x5D, "\xAA\xB2\xAF", "ЄІЇ"},
+        // Ukrainian
+        {0x2A, "\xC1\xFA\xEB\xE3\xE0\xF0\xF1\xEA\xE8", "Български"},
+        // Bulgarian
+        {0x28, "\xA1", "Ў"},
+        // Belarusian
+        {0x03,
+         "Gr\xFC\xDF"
+         "e \x80",
+         "Grüße €"},
+        // German
+        {0x02, "\xC9t\xE9", "Été"},
+        // French
+        {0x01, "Calc \x99", "Calc ™"},
+        // English
+        {0x1B,
+         "\xA3\xF3"
+         "d\x9F",
+         "Łódź"},
+        // Polish
+        {0x36, "\xC1\xE1", "Αα"},
+        // Greek
+        {0x0E, "\xDE\xFE", "Şş"},
+        // Turkish
+        {0x7FFF, "caf\xE9", "café"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        EXPECT_EQ(ToUtf8(Text{c.bytes, false}, c.language), c.utf8);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, NameDecoding,
-    testing::Values(NameCase{0x10, "\xCA\xE0\xEB\xFC\xEA\xF3\xEB\xFF\xF2\xEE\xF0", "Калькулятор"},  // Russian
-                    NameCase{0x5D, "\xAA\xB2\xAF", "ЄІЇ"},                                          // Ukrainian
-                    NameCase{0x2A, "\xC1\xFA\xEB\xE3\xE0\xF0\xF1\xEA\xE8", "Български"},            // Bulgarian
-                    NameCase{0x28, "\xA1", "Ў"},                                                    // Belarusian
-                    NameCase{0x03,
-                             "Gr\xFC\xDF"
-                             "e \x80",
-                             "Grüße €"},                    // German
-                    NameCase{0x02, "\xC9t\xE9", "Été"},     // French
-                    NameCase{0x01, "Calc \x99", "Calc ™"},  // English
-                    NameCase{0x1B,
-                             "\xA3\xF3"
-                             "d\x9F",
-                             "Łódź"},                       // Polish
-                    NameCase{0x36, "\xC1\xE1", "Αα"},       // Greek
-                    NameCase{0x0E, "\xDE\xFE", "Şş"},       // Turkish
-                    NameCase{0x7FFF, "caf\xE9", "café"}));  // unknown: Western
+// unknown: Western
 
-TEST(NameDecodingGaps, ABytesWithoutACharacterIsReplaced)
+TEST(LanguagesTest, ABytesWithoutACharacterIsReplaced)
 {
     // 0x81 has no character in Windows-1252.
     EXPECT_EQ(ToUtf8(Text{"a\x81z", false}, 0x01), "a\xEF\xBF\xBDz");
 }
 
-TEST(NameDecodingUtf16, UnicodeNamesDecodedAsSuch)
+TEST(LanguagesTest, UnicodeNamesDecodedAsSuch)
 {
     // "Жук" and a character beyond the first plane, in UTF-16LE.
     const std::string utf16("\x16\x04\x43\x04\x3A\x04\x3D\xD8\x00\xDE", 10);
@@ -60,7 +72,7 @@ TEST(NameDecodingUtf16, UnicodeNamesDecodedAsSuch)
     EXPECT_EQ(ToUtf8(Text{std::string("\x41\x00\x00\xD8", 4), true}, 0x01), "A\xEF\xBF\xBD");
 }
 
-TEST(LanguageCodes, ShortCodesAndLocales)
+TEST(LanguagesTest, ShortCodesAndLocales)
 {
     EXPECT_EQ(LanguageShortCode(1), "EN");
     EXPECT_EQ(LanguageShortCode(3), "GE");

@@ -15,7 +15,7 @@ using installer_tests::SampleFile;
 
 namespace {
 
-TEST(SampleInstaller, FactsOfHello)
+TEST(SampleFilesTest, InstallerFactsOfHello)
 {
     const std::vector<uint8_t> bytes = SampleFile("hello.sis");
     const Installer installer = ReadInstaller(Over(bytes));
@@ -45,7 +45,7 @@ TEST(SampleInstaller, FactsOfHello)
     EXPECT_TRUE(installer.problems.empty()) << installer.problems.front();
 }
 
-TEST(SampleInstaller, OneChangedByteIsAChecksumProblem)
+TEST(SampleFilesTest, InstallerOneChangedByteIsAChecksumProblem)
 {
     std::vector<uint8_t> bytes = SampleFile("hello.sis");
     bytes[bytes.size() - 100] ^= 0x01;
@@ -56,7 +56,7 @@ TEST(SampleInstaller, OneChangedByteIsAChecksumProblem)
     EXPECT_EQ(installer.names[0].bytes, "Hello Pocket");
 }
 
-TEST(SampleInstaller, CutShortKeepsItsFactsAndSaysSo)
+TEST(SampleFilesTest, InstallerCutShortKeepsItsFactsAndSaysSo)
 {
     std::vector<uint8_t> bytes = SampleFile("hello.sis");
     bytes.resize(bytes.size() / 2);
@@ -89,7 +89,7 @@ void ExpectFacts(const std::vector<Bitmap>& bitmaps, const std::vector<BitmapFac
     }
 }
 
-TEST(SampleBitmaps, DemoIconColourIconsWithMasks)
+TEST(SampleFilesTest, BitmapsDemoIconColourIconsWithMasks)
 {
     const std::vector<uint8_t> bytes = SampleFile("DemoIcon.mbm");
     const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(bytes));
@@ -114,7 +114,7 @@ TEST(SampleBitmaps, DemoIconColourIconsWithMasks)
     EXPECT_LT(shown, 64u * 50u - 1500u);
 }
 
-TEST(SampleBitmaps, SkeletonGreyIcons)
+TEST(SampleFilesTest, BitmapsSkeletonGreyIcons)
 {
     const std::vector<uint8_t> bytes = SampleFile("SKELOPL.MBM");
     const std::vector<Bitmap> bitmaps = ReadMultiBitmap(Over(bytes));
@@ -130,13 +130,13 @@ TEST(SampleBitmaps, SkeletonGreyIcons)
             EXPECT_TRUE(pixel == 0xFF000000u || pixel == 0xFF555555u || pixel == 0xFFAAAAAAu || pixel == 0xFFFFFFFFu);
 }
 
-TEST(SampleBitmaps, MinesOneGreyBitmap)
+TEST(SampleFilesTest, BitmapsMinesOneGreyBitmap)
 {
     const std::vector<uint8_t> bytes = SampleFile("mines.mbm");
     ExpectFacts(ReadMultiBitmap(Over(bytes)), {{72, 48, 2, false, BitmapCompression::None}});
 }
 
-TEST(SampleBitmaps, CutShortIsRefused)
+TEST(SampleFilesTest, BitmapsCutShortIsRefused)
 {
     std::vector<uint8_t> bytes = SampleFile("DemoIcon.mbm");
     bytes.resize(bytes.size() - 30);
@@ -144,7 +144,7 @@ TEST(SampleBitmaps, CutShortIsRefused)
 }
 
 // A file named as a picture that is a line of text.
-TEST(SampleSibo, TextNamedAsPictureIsNotOne)
+TEST(SampleFilesTest, SiboTextNamedAsPictureIsNotOne)
 {
     const std::vector<uint8_t> bytes = SampleFile("TEST.PIC");
     EXPECT_FALSE(LooksLikePic(Over(bytes)));

@@ -25,7 +25,7 @@ PlanePlan Plane(int width, int height, Set set)
     return plane;
 }
 
-TEST(SiboPic, PlanesReadBackBitForBit)
+TEST(SiboTest, PicPlanesReadBackBitForBit)
 {
     const PlanePlan diagonal = Plane(19, 5, [](int x, int y) { return x % 5 == y; });
     const PlanePlan border = Plane(3, 2, [](int x, int) { return x != 1; });
@@ -44,7 +44,7 @@ TEST(SiboPic, PlanesReadBackBitForBit)
     EXPECT_EQ(image.At(1, 0), 0xFFFFFFFFu);
 }
 
-TEST(SiboPic, BlackAndGreyPlanesMakeGreyLevels)
+TEST(SiboTest, PicBlackAndGreyPlanesMakeGreyLevels)
 {
     const PlanePlan black = Plane(2, 2, [](int x, int y) { return x == 0 && y == 0; });
     const PlanePlan grey = Plane(2, 2, [](int x, int) { return x == 0; });
@@ -52,7 +52,7 @@ TEST(SiboPic, BlackAndGreyPlanesMakeGreyLevels)
     EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFFFFFFFF}));
 }
 
-TEST(SiboPic, NoPlanesIsAnEmptyPicture)
+TEST(SiboTest, PicNoPlanesIsAnEmptyPicture)
 {
     const Pic pic = ReadPic(Over(installer_files::PicFile({})));
     EXPECT_TRUE(pic.planes.empty());
@@ -84,24 +84,23 @@ const PicDamage kPicDamage[] = {
     {"too wide", [](Bytes& b) { installer_files::Set16(b, 10, 60000); }, "picture bitmap is too big"},
 };
 
-class PicDamageTest : public testing::TestWithParam<PicDamage> {};
-
-TEST_P(PicDamageTest, RefusedWithItsReason)
+TEST(SiboTest, DamagedPicIsRefusedWithItsReason)
 {
-    Bytes file = installer_files::PicFile({Plane(24, 24, [](int x, int y) { return (x + y) % 3 == 0; })});
-    ASSERT_EQ(RefusalOf([&] { ReadPic(Over(file)); }), "");
-    GetParam().damage(file);
-    EXPECT_EQ(RefusalOf([&] { ReadPic(Over(file)); }), GetParam().refusal);
+    for (const PicDamage& c : kPicDamage) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        Bytes file = installer_files::PicFile({Plane(24, 24, [](int x, int y) { return (x + y) % 3 == 0; })});
+        ASSERT_EQ(RefusalOf([&] { ReadPic(Over(file)); }), "");
+        c.damage(file);
+        EXPECT_EQ(RefusalOf([&] { ReadPic(Over(file)); }), c.refusal);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, PicDamageTest, testing::ValuesIn(kPicDamage));
 
 Bytes Icon()
 {
     return installer_files::PicFile({Plane(24, 24, [](int x, int) { return x < 12; })});
 }
 
-TEST(SiboProgram, OplApplicationWithNameAndIcon)
+TEST(SiboTest, ProgramOplApplicationWithNameAndIcon)
 {
     const Bytes file = installer_files::OplApplication("M:\\OPL\\MINES.OPL", "Mines.MIN", Icon());
     ASSERT_TRUE(LooksLikeSiboProgram(Over(file)));
@@ -114,14 +113,14 @@ TEST(SiboProgram, OplApplicationWithNameAndIcon)
     EXPECT_EQ(PicToImage(*program.icon).At(0, 0), 0xFF000000u);
 }
 
-TEST(SiboProgram, EightBitNameKeptAsWritten)
+TEST(SiboTest, ProgramEightBitNameKeptAsWritten)
 {
     const SiboProgram program =
         ReadSiboProgram(Over(installer_files::OplApplication("A.OPL", "\xD1\xE0\xEF\xE5\xF0", Icon())));
     EXPECT_EQ(program.name, "\xD1\xE0\xEF\xE5\xF0");
 }
 
-TEST(SiboProgram, IconWithoutInformationNamedAfterItsSource)
+TEST(SiboTest, ProgramIconWithoutInformationNamedAfterItsSource)
 {
     const SiboProgram program =
         ReadSiboProgram(Over(installer_files::OplApplication("M:\\OPL\\TETRIS.OPL", "", Icon())));
@@ -129,7 +128,7 @@ TEST(SiboProgram, IconWithoutInformationNamedAfterItsSource)
     EXPECT_EQ(program.name, "TETRIS");
 }
 
-TEST(SiboProgram, PlainModule)
+TEST(SiboTest, ProgramPlainModule)
 {
     const SiboProgram program = ReadSiboProgram(Over(installer_files::OplApplication("M:\\OPL\\LIB.OPL", "", {})));
     EXPECT_EQ(program.kind, SiboKind::OplModule);
@@ -137,7 +136,7 @@ TEST(SiboProgram, PlainModule)
     EXPECT_FALSE(program.icon);
 }
 
-TEST(SiboProgram, NativeImageRecognised)
+TEST(SiboTest, ProgramNativeImageRecognised)
 {
     Bytes file;
     installer_files::Append(file, std::string("ImageFileType**\0", 16));
@@ -177,16 +176,15 @@ const ProgramDamage kProgramDamage[] = {
      "claims 300 bitmaps (at most 256)"},
 };
 
-class ProgramDamageTest : public testing::TestWithParam<ProgramDamage> {};
-
-TEST_P(ProgramDamageTest, RefusedWithItsReason)
+TEST(SiboTest, DamagedProgramIsRefusedWithItsReason)
 {
-    Bytes file = installer_files::OplApplication("A.OPL", "Mines.MIN", Icon());
-    ASSERT_EQ(RefusalOf([&] { ReadSiboProgram(Over(file)); }), "");
-    GetParam().damage(file);
-    EXPECT_EQ(RefusalOf([&] { ReadSiboProgram(Over(file)); }), GetParam().refusal);
+    for (const ProgramDamage& c : kProgramDamage) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        Bytes file = installer_files::OplApplication("A.OPL", "Mines.MIN", Icon());
+        ASSERT_EQ(RefusalOf([&] { ReadSiboProgram(Over(file)); }), "");
+        c.damage(file);
+        EXPECT_EQ(RefusalOf([&] { ReadSiboProgram(Over(file)); }), c.refusal);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, ProgramDamageTest, testing::ValuesIn(kProgramDamage));
 
 }  // namespace

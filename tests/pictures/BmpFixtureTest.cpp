@@ -34,7 +34,7 @@ std::vector<uint32_t> Row(const Image& image, int y)
     return {image.pixels.begin() + y * image.width, image.pixels.begin() + (y + 1) * image.width};
 }
 
-TEST(BmpFixture, BottomUpAndTopDownRowOrder)
+TEST(BmpFixtureTest, BottomUpAndTopDownRowOrder)
 {
     Dib dib;
     dib.width = 1;
@@ -52,7 +52,7 @@ TEST(BmpFixture, BottomUpAndTopDownRowOrder)
     EXPECT_EQ(topDown.At(0, 1), kBlue);
 }
 
-TEST(BmpFixture, RunLength8WithEveryEscape)
+TEST(BmpFixtureTest, RunLength8WithEveryEscape)
 {
     Dib dib;
     dib.width = 5;
@@ -75,7 +75,7 @@ TEST(BmpFixture, RunLength8WithEveryEscape)
     EXPECT_EQ(Row(image, 2), (std::vector<uint32_t>{kGreen, kGreen, kRed, kBlue, kWhite}));
 }
 
-TEST(BmpFixture, RunLength4AlternatesNibbles)
+TEST(BmpFixtureTest, RunLength4AlternatesNibbles)
 {
     Dib dib;
     dib.width = 8;
@@ -91,7 +91,7 @@ TEST(BmpFixture, RunLength4AlternatesNibbles)
               (std::vector<uint32_t>{kRed, kGreen, kRed, kBlue, kWhite, 0xFF010101u, 0xFF020202u, 0xFF030303u}));
 }
 
-TEST(BmpFixture, RunLengthDataThatStopsEarlyLeavesTheRestSkipped)
+TEST(BmpFixtureTest, RunLengthDataThatStopsEarlyLeavesTheRestSkipped)
 {
     Dib dib;
     dib.width = 2;
@@ -104,7 +104,7 @@ TEST(BmpFixture, RunLengthDataThatStopsEarlyLeavesTheRestSkipped)
     EXPECT_EQ(Row(image, 1), (std::vector<uint32_t>{kWhite, kWhite}));
 }
 
-TEST(BmpFixture, RunsPastTheRightEdgeAreCutThere)
+TEST(BmpFixtureTest, RunsPastTheRightEdgeAreCutThere)
 {
     struct Case {
         uint16_t bitCount;
@@ -135,7 +135,7 @@ TEST(BmpFixture, RunsPastTheRightEdgeAreCutThere)
     }
 }
 
-TEST(BmpFixture, DamagedRunLengthDataIsRefused)
+TEST(BmpFixtureTest, DamagedRunLengthDataIsRefused)
 {
     Dib dib;
     dib.width = 4;
@@ -153,7 +153,7 @@ TEST(BmpFixture, DamagedRunLengthDataIsRefused)
     }
 }
 
-TEST(BmpFixture, SixteenBitFieldsWithAlpha)
+TEST(BmpFixtureTest, SixteenBitFieldsWithAlpha)
 {
     Dib dib;
     dib.headerSize = 56;
@@ -168,7 +168,7 @@ TEST(BmpFixture, SixteenBitFieldsWithAlpha)
     EXPECT_EQ(image.At(1, 0), 0xFF00FF00u);
 }
 
-TEST(BmpFixture, AlphaMaskWithNoAlphaAnywhereMeansOpaque)
+TEST(BmpFixtureTest, AlphaMaskWithNoAlphaAnywhereMeansOpaque)
 {
     Dib dib;
     dib.headerSize = 108;
@@ -183,7 +183,7 @@ TEST(BmpFixture, AlphaMaskWithNoAlphaAnywhereMeansOpaque)
     EXPECT_EQ(image.At(1, 0), 0xFF405060u);
 }
 
-TEST(BmpFixture, ThirtyTwoBitFieldsAfterAPlainHeader)
+TEST(BmpFixtureTest, ThirtyTwoBitFieldsAfterAPlainHeader)
 {
     Dib dib;
     dib.width = 1;
@@ -195,7 +195,7 @@ TEST(BmpFixture, ThirtyTwoBitFieldsAfterAPlainHeader)
     EXPECT_EQ(Decode(BmpFile(dib)).At(0, 0), 0xFF112233u);
 }
 
-TEST(BmpFixture, FourthByteOfPlainThirtyTwoBitPixelsIsNotAlpha)
+TEST(BmpFixtureTest, FourthByteOfPlainThirtyTwoBitPixelsIsNotAlpha)
 {
     Dib dib;
     dib.width = 2;
@@ -207,7 +207,7 @@ TEST(BmpFixture, FourthByteOfPlainThirtyTwoBitPixelsIsNotAlpha)
     EXPECT_EQ(image.At(1, 0), 0xFF665544u);
 }
 
-TEST(BmpFixture, SixteenBitDefaultsToFiveBitsAChannel)
+TEST(BmpFixtureTest, SixteenBitDefaultsToFiveBitsAChannel)
 {
     Dib dib;
     dib.width = 2;
@@ -219,7 +219,7 @@ TEST(BmpFixture, SixteenBitDefaultsToFiveBitsAChannel)
     EXPECT_EQ(image.At(1, 0), kBlue);
 }
 
-TEST(BmpFixture, CoreHeaderWithAShortThreeByteColourTable)
+TEST(BmpFixtureTest, CoreHeaderWithAShortThreeByteColourTable)
 {
     Dib dib;
     dib.headerSize = 12;
@@ -231,7 +231,7 @@ TEST(BmpFixture, CoreHeaderWithAShortThreeByteColourTable)
     EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{kBlue, kRed, kBlack}));
 }
 
-TEST(BmpFixture, EveryHeaderSizeGivesTheSamePicture)
+TEST(BmpFixtureTest, EveryHeaderSizeGivesTheSamePicture)
 {
     for (uint32_t headerSize : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
         Dib dib;
@@ -249,7 +249,7 @@ TEST(BmpFixture, EveryHeaderSizeGivesTheSamePicture)
     }
 }
 
-TEST(BmpFixture, ColoursUsedGivesTheTableLength)
+TEST(BmpFixtureTest, ColoursUsedGivesTheTableLength)
 {
     Dib dib;
     dib.width = 4;
@@ -262,7 +262,7 @@ TEST(BmpFixture, ColoursUsedGivesTheTableLength)
     EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{kWhite, kGreen, kGreen, kWhite}));
 }
 
-TEST(BmpFixture, LastRowWithoutItsPaddingIsAccepted)
+TEST(BmpFixtureTest, LastRowWithoutItsPaddingIsAccepted)
 {
     Dib dib;
     dib.width = 1;
@@ -274,7 +274,7 @@ TEST(BmpFixture, LastRowWithoutItsPaddingIsAccepted)
     EXPECT_EQ(ErrorOf(BmpFile(dib)), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, EmptyAndShortFiles)
+TEST(BmpFixtureTest, EmptyAndShortFiles)
 {
     std::unique_ptr<Picture> empty = DecodeBmp({});
     EXPECT_TRUE(empty->Empty());
@@ -287,7 +287,7 @@ TEST(BmpFixture, EmptyAndShortFiles)
     EXPECT_EQ(ErrorOf({'B', 'M', 14, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0}), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, DamagedHeadersAreRefused)
+TEST(BmpFixtureTest, DamagedHeadersAreRefused)
 {
     Dib good;
     good.width = 2;
@@ -314,7 +314,7 @@ TEST(BmpFixture, DamagedHeadersAreRefused)
     EXPECT_EQ(refused([](Dib& d) { d.headerSize = 44; }), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, HugeDimensionsAreRefusedWithoutAllocating)
+TEST(BmpFixtureTest, HugeDimensionsAreRefusedWithoutAllocating)
 {
     Dib dib;
     dib.bitCount = 24;
@@ -333,7 +333,7 @@ TEST(BmpFixture, HugeDimensionsAreRefusedWithoutAllocating)
     EXPECT_EQ(ErrorOf(BmpFile(dib)), "Bitmap image is not valid");
 }
 
-TEST(BmpFixture, ZeroWidthGivesAnEmptyPicture)
+TEST(BmpFixtureTest, ZeroWidthGivesAnEmptyPicture)
 {
     Dib dib;
     dib.width = 0;

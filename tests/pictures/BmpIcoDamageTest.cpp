@@ -54,7 +54,7 @@ void CheckDamagedCopies(Decoder decode, const std::string& file, const std::stri
     }
 }
 
-TEST(DamagedCopies, Bitmaps)
+TEST(BmpIcoDamageTest, Bitmaps)
 {
     for (const char* file :
          {"bmp/good/pal1.bmp", "bmp/good/pal4.bmp", "bmp/good/pal4rle.bmp", "bmp/good/pal8.bmp", "bmp/good/pal8os2.bmp",
@@ -63,7 +63,7 @@ TEST(DamagedCopies, Bitmaps)
         CheckDamagedCopies(&DecodeBmp, file, "Bitmap image is not valid");
 }
 
-TEST(DamagedCopies, Icons)
+TEST(BmpIcoDamageTest, Icons)
 {
     for (const char* file : {"ico/black_and_white.ico", "ico/hopper.ico", "ico/python.ico", "ico/hopper_draw.ico"})
         CheckDamagedCopies(&DecodeIco, file, "Icon image is not valid");

@@ -37,21 +37,20 @@ Image ReadPpm(const std::vector<uint8_t>& file)
     return image;
 }
 
-class RunLengthPadded : public testing::TestWithParam<int> {};
-
-TEST_P(RunLengthPadded, MatchesThePictureStoredUncompressed)
-{
-    const std::string name = "bmp/rle-padded/rle8_w" + std::to_string(GetParam());
-    const std::vector<uint8_t> file = ReadTestFile(name + ".bmp");
-    ASSERT_EQ(file[30], 1) << "not RLE8";  // the compression field
-    const Image reference = ReadPpm(ReadTestFile(name + ".ppm"));
-    const Image image = *DecodeBmp(file)->Pixels();
-    ASSERT_EQ(image.width, GetParam());
-    ASSERT_EQ(image.width, reference.width);
-    ASSERT_EQ(image.height, reference.height);
-    EXPECT_EQ(image.pixels, reference.pixels);
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, RunLengthPadded, testing::Values(1, 2, 3, 5, 6, 7, 13, 101));
-
 }  // namespace
+
+TEST(BmpRunLengthPaddedTest, MatchesThePictureStoredUncompressed)
+{
+    for (int width : {1, 2, 3, 5, 6, 7, 13, 101}) {
+        const std::string name = "bmp/rle-padded/rle8_w" + std::to_string(width);
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = ReadTestFile(name + ".bmp");
+        ASSERT_EQ(file[30], 1) << "not RLE8";  // the compression field
+        const Image reference = ReadPpm(ReadTestFile(name + ".ppm"));
+        const Image image = *DecodeBmp(file)->Pixels();
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.width, reference.width);
+        ASSERT_EQ(image.height, reference.height);
+        EXPECT_EQ(image.pixels, reference.pixels);
+    }
+}

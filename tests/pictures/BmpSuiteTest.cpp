@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -67,16 +66,9 @@ const SuiteCase kSuite[] = {
     {"bmp/bad/shortfile.bmp", 0, 0},
 };
 
-void PrintTo(const SuiteCase& c, std::ostream* out)
+// One file: loaded with its size, or refused with the bitmap error.
+void CheckSuiteFile(const SuiteCase& c)
 {
-    *out << c.file;
-}
-
-class BmpSuite : public testing::TestWithParam<SuiteCase> {};
-
-TEST_P(BmpSuite, LoadsWithItsSizeOrGivesTheBitmapError)
-{
-    const SuiteCase& c = GetParam();
     const std::vector<uint8_t> file = ReadTestFile(c.file);
     if (c.width == 0) {
         try {
@@ -96,15 +88,6 @@ TEST_P(BmpSuite, LoadsWithItsSizeOrGivesTheBitmapError)
     EXPECT_EQ(image->height, c.height);
     EXPECT_EQ(image->pixels.size(), static_cast<size_t>(c.width) * c.height);
 }
-
-INSTANTIATE_TEST_SUITE_P(AllFiles, BmpSuite, testing::ValuesIn(kSuite), [](const auto& info) {
-    std::string name = info.param.file;
-    name = name.substr(4, name.size() - 8);  // "good/pal8" of "bmp/good/pal8.bmp"
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
 
 Image Decode(const std::string& file)
 {
@@ -126,7 +109,7 @@ int LargestDifference(const Image& a, const Image& b)
     return largest;
 }
 
-TEST(BmpSuitePixels, TrueColourVariantsMatchTheTwentyFourBitPicture)
+TEST(BmpSuiteTest, TrueColourVariantsMatchTheTwentyFourBitPicture)
 {
     const Image reference = Decode("bmp/good/rgb24.bmp");
     for (const char* file : {"bmp/good/rgb24pal.bmp", "bmp/good/rgb32.bmp", "bmp/good/rgb32bf.bmp"})
@@ -136,7 +119,7 @@ TEST(BmpSuitePixels, TrueColourVariantsMatchTheTwentyFourBitPicture)
         EXPECT_LE(LargestDifference(Decode(file), reference), 8) << file;
 }
 
-TEST(BmpSuitePixels, EightBitVariantsMatchThePlainEightBitPicture)
+TEST(BmpSuiteTest, EightBitVariantsMatchThePlainEightBitPicture)
 {
     const Image reference = Decode("bmp/good/pal8.bmp");
     for (const char* file : {"bmp/good/pal8-0.bmp", "bmp/good/pal8os2.bmp", "bmp/good/pal8rle.bmp",
@@ -147,12 +130,12 @@ TEST(BmpSuitePixels, EightBitVariantsMatchThePlainEightBitPicture)
     EXPECT_LE(LargestDifference(reference, Decode("bmp/good/rgb24.bmp")), 64);
 }
 
-TEST(BmpSuitePixels, RunLengthFourBitMatchesUncompressed)
+TEST(BmpSuiteTest, RunLengthFourBitMatchesUncompressed)
 {
     EXPECT_EQ(LargestDifference(Decode("bmp/good/pal4rle.bmp"), Decode("bmp/good/pal4.bmp")), 0);
 }
 
-TEST(BmpSuitePixels, KnownColoursOfTheTwentyFourBitPicture)
+TEST(BmpSuiteTest, KnownColoursOfTheTwentyFourBitPicture)
 {
     const Image image = Decode("bmp/good/rgb24.bmp");
     EXPECT_EQ(image.At(0, 0), 0xFFFF0000u);  // top-left corner, red
@@ -164,7 +147,7 @@ TEST(BmpSuitePixels, KnownColoursOfTheTwentyFourBitPicture)
     EXPECT_EQ(image.At(80, 5), 0xFF8484EBu);
 }
 
-TEST(BmpSuitePixels, OneBitPicturesUseTheirColourTables)
+TEST(BmpSuiteTest, OneBitPicturesUseTheirColourTables)
 {
     // pal1: index 1 white; pal1wb swaps the table and the bits; pal1bg has
     // blue (index 0) and green (index 1).
@@ -179,7 +162,7 @@ TEST(BmpSuitePixels, OneBitPicturesUseTheirColourTables)
     EXPECT_EQ(bg.At(100, 50), 0xFF4040FFu);
 }
 
-TEST(BmpSuitePixels, IndexOutsideAShortColourTableIsBlack)
+TEST(BmpSuiteTest, IndexOutsideAShortColourTableIsBlack)
 {
     // Its table has 101 colours; index 101 and above must not read past it.
     const Image image = Decode("bmp/bad/pal8badindex.bmp");
@@ -194,3 +177,11 @@ TEST(BmpSuitePixels, IndexOutsideAShortColourTableIsBlack)
 }
 
 }  // namespace
+
+TEST(BmpSuiteTest, LoadsWithItsSizeOrGivesTheBitmapError)
+{
+    for (const SuiteCase& c : kSuite) {
+        SCOPED_TRACE(c.file);
+        CheckSuiteFile(c);
+    }
+}

@@ -42,7 +42,7 @@ std::vector<uint8_t> Black24(int w, int h)
     return IconImage(w, h, 24, {}, std::vector<uint8_t>(stride * h, 0), std::vector<uint8_t>(maskStride * h, 0));
 }
 
-TEST(IcoPng, SampleMatchesAnotherReadersPixels)
+TEST(IcoPngTest, SampleMatchesAnotherReadersPixels)
 {
     // hopper_draw.rgba: ImageMagick's reading of the icon's PNG image, RGBA bytes.
     const Image image = DecodeIconPixels(ReadTestFile("ico/hopper_draw.ico"));
@@ -57,7 +57,7 @@ TEST(IcoPng, SampleMatchesAnotherReadersPixels)
     EXPECT_EQ(image.pixels, expected);
 }
 
-TEST(IcoPng, StraightAlphaAndColourTables)
+TEST(IcoPngTest, StraightAlphaAndColourTables)
 {
     EXPECT_EQ(DecodeIconPixels(IconFile({kAlphaPng})).pixels,
               (std::vector<uint32_t>{0x7FFF0000u, 0xFF0000FFu, 0x0000FF00u}));
@@ -65,7 +65,7 @@ TEST(IcoPng, StraightAlphaAndColourTables)
               (std::vector<uint32_t>{0xFFFF0000u, 0xFF0000FFu, 0xFF0A141Eu}));
 }
 
-TEST(IcoPng, TakesPartInTheChoiceOfImage)
+TEST(IcoPngTest, TakesPartInTheChoiceOfImage)
 {
     constexpr uint32_t kPng = 0x7FFF0000u;  // the PNG's first pixel
     constexpr uint32_t kDib = 0xFF000000u;  // the bitmap's
@@ -87,7 +87,7 @@ TEST(IcoPng, TakesPartInTheChoiceOfImage)
     }
 }
 
-TEST(IcoPng, DamagedPngImagesAreRefusedOrSkipped)
+TEST(IcoPngTest, DamagedPngImagesAreRefusedOrSkipped)
 {
     auto with = [](std::vector<uint8_t> png, size_t at, uint8_t value) {
         png[at] = value;

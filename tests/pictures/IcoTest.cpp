@@ -32,28 +32,24 @@ struct SampleCase {
     int height;
 };
 
-void PrintTo(const SampleCase& c, std::ostream* out)
+TEST(IcoTest, SamplesLoadWithTheirSize)
 {
-    *out << c.file;
+    const SampleCase cases[] = {
+        {"ico/black_and_white.ico", 16, 16},
+        {"ico/hopper.ico", 16, 16},
+        {"ico/python.ico", 48, 48},
+    };
+    for (const SampleCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<Picture> picture = DecodeIco(ReadTestFile(c.file));
+        EXPECT_EQ(picture->Width(), c.width);
+        EXPECT_EQ(picture->Height(), c.height);
+        ASSERT_NE(picture->Pixels(), nullptr);
+        EXPECT_EQ(picture->Pixels()->pixels.size(), static_cast<size_t>(c.width) * c.height);
+    }
 }
 
-class IcoSamples : public testing::TestWithParam<SampleCase> {};
-
-TEST_P(IcoSamples, LoadWithTheirSize)
-{
-    const SampleCase& c = GetParam();
-    std::unique_ptr<Picture> picture = DecodeIco(ReadTestFile(c.file));
-    EXPECT_EQ(picture->Width(), c.width);
-    EXPECT_EQ(picture->Height(), c.height);
-    ASSERT_NE(picture->Pixels(), nullptr);
-    EXPECT_EQ(picture->Pixels()->pixels.size(), static_cast<size_t>(c.width) * c.height);
-}
-
-INSTANTIATE_TEST_SUITE_P(AllFiles, IcoSamples,
-                         testing::Values(SampleCase{"ico/black_and_white.ico", 16, 16},
-                                         SampleCase{"ico/hopper.ico", 16, 16}, SampleCase{"ico/python.ico", 48, 48}));
-
-TEST(IcoSamplesPixels, OneBitIcon)
+TEST(IcoTest, SampleOneBitIcon)
 {
     const Image image = DecodeIconPixels(ReadTestFile("ico/black_and_white.ico"));
     EXPECT_EQ(image.At(0, 0), 0xFF000000u);
@@ -62,7 +58,7 @@ TEST(IcoSamplesPixels, OneBitIcon)
     EXPECT_EQ(image.At(15, 15), 0xFF000000u);
 }
 
-TEST(IcoSamplesPixels, EightBitIcon)
+TEST(IcoTest, SampleEightBitIcon)
 {
     const Image image = DecodeIconPixels(ReadTestFile("ico/hopper.ico"));
     EXPECT_EQ(image.At(0, 0), 0xFF010109u);
@@ -71,7 +67,7 @@ TEST(IcoSamplesPixels, EightBitIcon)
     EXPECT_EQ(image.At(3, 12), 0xFF020102u);
 }
 
-TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha)
+TEST(IcoTest, SampleLargestOfThreeThirtyTwoBitImagesWithItsAlpha)
 {
     const Image image = DecodeIconPixels(ReadTestFile("ico/python.ico"));
     EXPECT_EQ(image.At(0, 0), 0x00000000u);
@@ -81,7 +77,7 @@ TEST(IcoSamplesPixels, LargestOfThreeThirtyTwoBitImagesWithItsAlpha)
     EXPECT_EQ(image.At(10, 30), 0xFF4178A7u);
 }
 
-TEST(IcoFixture, MaskedPixelsAreTransparent)
+TEST(IcoTest, MaskedPixelsAreTransparent)
 {
     // 2 x 2, 4 bits: bottom row white, red; top row green, white. The mask
     // (bottom row first) hides the bottom-left and the top-right pixel.
@@ -97,7 +93,7 @@ TEST(IcoFixture, MaskedPixelsAreTransparent)
     EXPECT_EQ(image.At(1, 1), 0xFFFF0000u);
 }
 
-TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask)
+TEST(IcoTest, ThirtyTwoBitsWithoutAlphaUseTheMask)
 {
     const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0};
     const std::vector<uint8_t> andBits = {0x40, 0, 0, 0};
@@ -106,7 +102,7 @@ TEST(IcoFixture, ThirtyTwoBitsWithoutAlphaUseTheMask)
     EXPECT_EQ(image.At(1, 0), 0x00000000u);
 }
 
-TEST(IcoFixture, ThirtyTwoBitsWithAlphaNeedNoMask)
+TEST(IcoTest, ThirtyTwoBitsWithAlphaNeedNoMask)
 {
     const std::vector<uint8_t> xorBits = {0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0xFF};
     const Image image = DecodeIconPixels(IconFile({IconImage(2, 1, 32, {}, xorBits, {})}));
@@ -114,7 +110,7 @@ TEST(IcoFixture, ThirtyTwoBitsWithAlphaNeedNoMask)
     EXPECT_EQ(image.At(1, 0), 0xFF605040u);
 }
 
-TEST(IcoFixture, PicksTheLargestThenTheDeepestImage)
+TEST(IcoTest, PicksTheLargestThenTheDeepestImage)
 {
     const std::vector<uint8_t> small = IconImage(1, 1, 24, {}, {0, 0, 0xFF, 0}, {0, 0, 0, 0});
     const std::vector<uint8_t> large = Solid24(0xFF, 0, 0);  // blue
@@ -127,7 +123,7 @@ TEST(IcoFixture, PicksTheLargestThenTheDeepestImage)
     EXPECT_EQ(DecodeIconPixels(IconFile({large, fourBit})).At(0, 0), 0xFF0000FFu);
 }
 
-TEST(IcoFixture, PngImagesWithoutAnImageHeaderAreSkipped)
+TEST(IcoTest, PngImagesWithoutAnImageHeaderAreSkipped)
 {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     png.resize(64, 0);
@@ -135,13 +131,13 @@ TEST(IcoFixture, PngImagesWithoutAnImageHeaderAreSkipped)
     EXPECT_EQ(DecodeIconPixels(IconFile({png, Solid24(0, 0xFF, 0)})).At(1, 1), 0xFF00FF00u);
 }
 
-TEST(IcoFixture, ShortFilesGiveAReadError)
+TEST(IcoTest, ShortFilesGiveAReadError)
 {
     EXPECT_EQ(IconErrorOf({}), "Stream read error");
     EXPECT_EQ(IconErrorOf({0, 0, 1, 0, 1}), "Stream read error");
 }
 
-TEST(IcoFixture, DamagedIconsAreRefused)
+TEST(IcoTest, DamagedIconsAreRefused)
 {
     const std::vector<uint8_t> good = IconFile({Solid24(1, 2, 3)});
     ASSERT_EQ(DecodeIconPixels(good).width, 2);

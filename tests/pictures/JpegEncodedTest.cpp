@@ -158,38 +158,30 @@ std::vector<ColourCase> ColourCases()
     };
 }
 
-void PrintTo(const ColourCase& c, std::ostream* out)
+TEST(JpegEncodedTest, QuadrantsKeepTheirColours)
 {
-    *out << c.name;
-}
-
-class JpegEncodedColours : public testing::TestWithParam<ColourCase> {};
-
-TEST_P(JpegEncodedColours, QuadrantsKeepTheirColours)
-{
-    const ColourCase& c = GetParam();
-    const auto picture = DecodeJpeg(Encode(kSide, kSide, c.samples, c.encoding));
-    ASSERT_EQ(picture->Width(), kSide);
-    ASSERT_EQ(picture->Height(), kSide);
-    const Image* image = picture->Pixels();
-    ASSERT_NE(image, nullptr);
-    for (int q = 0; q < 4; ++q) {
-        // Every pixel of the quadrant, not only its middle.
-        for (int y = 0; y < kSide / 2; ++y)
-            for (int x = 0; x < kSide / 2; ++x) {
-                const uint32_t p = image->At(x + (q % 2) * kSide / 2, y + (q / 2) * kSide / 2);
-                ASSERT_EQ(p >> 24, 0xFFu);
-                for (int shift : {16, 8, 0}) {
-                    ASSERT_NEAR(static_cast<int>((p >> shift) & 0xFF),
-                                static_cast<int>((c.expected[q] >> shift) & 0xFF), 4)
-                        << "quadrant " << q << " at " << x << "," << y;
+    for (const ColourCase& c : ColourCases()) {
+        SCOPED_TRACE(c.name);
+        const auto picture = DecodeJpeg(Encode(kSide, kSide, c.samples, c.encoding));
+        ASSERT_EQ(picture->Width(), kSide);
+        ASSERT_EQ(picture->Height(), kSide);
+        const Image* image = picture->Pixels();
+        ASSERT_NE(image, nullptr);
+        for (int q = 0; q < 4; ++q) {
+            // Every pixel of the quadrant, not only its middle.
+            for (int y = 0; y < kSide / 2; ++y)
+                for (int x = 0; x < kSide / 2; ++x) {
+                    const uint32_t p = image->At(x + (q % 2) * kSide / 2, y + (q / 2) * kSide / 2);
+                    ASSERT_EQ(p >> 24, 0xFFu);
+                    for (int shift : {16, 8, 0}) {
+                        ASSERT_NEAR(static_cast<int>((p >> shift) & 0xFF),
+                                    static_cast<int>((c.expected[q] >> shift) & 0xFF), 4)
+                            << "quadrant " << q << " at " << x << "," << y;
+                    }
                 }
-            }
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Codings, JpegEncodedColours, testing::ValuesIn(ColourCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<uint8_t> GreyFile(bool progressive)
 {
@@ -220,37 +212,39 @@ void SetFrameSize(std::vector<uint8_t>& file, int width, int height)
     FAIL() << "no baseline frame header";
 }
 
-class JpegTruncated : public testing::TestWithParam<bool> {};
-
 // Cut anywhere in the compressed data, even just before the end marker, the
 // file still loads and the first draw reports the premature end.
-TEST_P(JpegTruncated, EveryCutAfterTheHeaderFailsAtFirstDraw)
+TEST(JpegEncodedTest, EveryCutAfterTheHeaderFailsAtFirstDraw)
 {
-    const std::vector<uint8_t> file = GreyFile(GetParam());
-    const size_t dataAt = FirstScanDataAt(file);
-    ASSERT_LT(dataAt, file.size());
-    for (size_t length = dataAt; length < file.size(); ++length) {
-        const auto picture = DecodeJpeg({file.begin(), file.begin() + length});
-        ASSERT_EQ(picture->Width(), kSide) << "cut at " << length;
-        ASSERT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), JpegErrorText(JWRN_JPEG_EOF))
-            << "cut at " << length;
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::vector<uint8_t> file = GreyFile(progressive);
+        const size_t dataAt = FirstScanDataAt(file);
+        ASSERT_LT(dataAt, file.size());
+        for (size_t length = dataAt; length < file.size(); ++length) {
+            const auto picture = DecodeJpeg({file.begin(), file.begin() + length});
+            ASSERT_EQ(picture->Width(), kSide) << "cut at " << length;
+            ASSERT_EQ(ErrorOf<PictureError>([&] { picture->Pixels(); }), JpegErrorText(JWRN_JPEG_EOF))
+                << "cut at " << length;
+        }
     }
 }
 
 // Cut inside the markers, the load itself fails with a JPEG error.
-TEST_P(JpegTruncated, EveryCutInTheHeaderFailsAtLoad)
+TEST(JpegEncodedTest, EveryCutInTheHeaderFailsAtLoad)
 {
-    const std::vector<uint8_t> file = GreyFile(GetParam());
-    const size_t dataAt = FirstScanDataAt(file);
-    for (size_t length = 0; length < dataAt; ++length) {
-        const std::string error = ErrorOf<PictureError>([&] { DecodeJpeg({file.begin(), file.begin() + length}); });
-        ASSERT_EQ(error.rfind("JPEG error #", 0), 0u) << "cut at " << length << ": " << error;
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::vector<uint8_t> file = GreyFile(progressive);
+        const size_t dataAt = FirstScanDataAt(file);
+        for (size_t length = 0; length < dataAt; ++length) {
+            const std::string error = ErrorOf<PictureError>([&] { DecodeJpeg({file.begin(), file.begin() + length}); });
+            ASSERT_EQ(error.rfind("JPEG error #", 0), 0u) << "cut at " << length << ": " << error;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, JpegTruncated, testing::Bool());
-
-TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad)
+TEST(JpegEncodedTest, AbsurdSizeIsRefusedAtLoad)
 {
     std::vector<uint8_t> file = GreyFile(false);
     SetFrameSize(file, 60000, 60000);
@@ -269,14 +263,14 @@ TEST(JpegEncoded, AbsurdSizeIsRefusedAtLoad)
     EXPECT_EQ(DecodeJpeg(file)->Width(), 16384);
 }
 
-TEST(JpegEncoded, ZeroHeightIsRefusedAtLoad)
+TEST(JpegEncodedTest, ZeroHeightIsRefusedAtLoad)
 {
     std::vector<uint8_t> file = GreyFile(false);
     SetFrameSize(file, kSide, 0);
     EXPECT_EQ(ErrorOf<PictureError>([&] { DecodeJpeg(file); }), JpegErrorText(JERR_EMPTY_IMAGE));
 }
 
-TEST(JpegEncoded, DamagedScanDataFailsAtFirstDraw)
+TEST(JpegEncodedTest, DamagedScanDataFailsAtFirstDraw)
 {
     std::vector<uint8_t> file = GreyFile(false);
     const size_t dataAt = FirstScanDataAt(file);
@@ -308,7 +302,7 @@ std::vector<uint8_t> RepeatedScanFile(int repeats)
     return out;
 }
 
-TEST(JpegEncoded, RepeatedScansDecodeUntilThereAreFarTooMany)
+TEST(JpegEncodedTest, RepeatedScansDecodeUntilThereAreFarTooMany)
 {
     const auto fine = DecodeJpeg(RepeatedScanFile(20));
     const Image* image = fine->Pixels();
@@ -321,7 +315,7 @@ TEST(JpegEncoded, RepeatedScansDecodeUntilThereAreFarTooMany)
 
 // Random damage anywhere: every outcome is a picture of the header's size or
 // a JPEG error, never a crash (run under a sanitizer to see the difference).
-TEST(JpegEncoded, RandomDamageGivesPictureOrJpegError)
+TEST(JpegEncodedTest, RandomDamageGivesPictureOrJpegError)
 {
     std::mt19937 random(20240521);
     const std::vector<std::vector<uint8_t>> originals = {

@@ -61,24 +61,23 @@ void PrintTo(const SizeCase& c, std::ostream* out)
     *out << c.file;
 }
 
-class JpegSampleSize : public testing::TestWithParam<SizeCase> {};
-
 // The header alone gives the size; the truncated file is whole up to its
 // first scan, so it loads too.
-TEST_P(JpegSampleSize, HeaderGivesTrueSize)
+TEST(JpegSampleFilesTest, HeaderGivesTrueSize)
 {
-    const SizeCase c = GetParam();
-    const auto picture = LoadJpeg(c.file);
-    EXPECT_EQ(picture->Width(), c.width);
-    EXPECT_EQ(picture->Height(), c.height);
-    EXPECT_FALSE(picture->Empty());
+    const SizeCase cases[] = {
+        {"hopper.jpg", 128, 128},         {"hopper_gray.jpg", 128, 128}, {"pil_sample_cmyk.jpg", 100, 100},
+        {"testorig.jpg", 227, 149},       {"testimgint.jpg", 227, 149},  {"testimgari.jpg", 227, 149},
+        {"truncated_jpeg.jpg", 100, 100},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const auto picture = LoadJpeg(c.file);
+        EXPECT_EQ(picture->Width(), c.width);
+        EXPECT_EQ(picture->Height(), c.height);
+        EXPECT_FALSE(picture->Empty());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(AllReadable, JpegSampleSize,
-                         testing::Values(SizeCase{"hopper.jpg", 128, 128}, SizeCase{"hopper_gray.jpg", 128, 128},
-                                         SizeCase{"pil_sample_cmyk.jpg", 100, 100}, SizeCase{"testorig.jpg", 227, 149},
-                                         SizeCase{"testimgint.jpg", 227, 149}, SizeCase{"testimgari.jpg", 227, 149},
-                                         SizeCase{"truncated_jpeg.jpg", 100, 100}));
 
 struct PixelCase {
     const char* file;
@@ -94,38 +93,42 @@ void PrintTo(const PixelCase& c, std::ostream* out)
     *out << c.file << " at " << c.x << "," << c.y;
 }
 
-class JpegSamplePixel : public testing::TestWithParam<PixelCase> {};
-
-TEST_P(JpegSamplePixel, MatchesIndependentDecode)
+TEST(JpegSampleFilesTest, MatchesIndependentDecode)
 {
-    const PixelCase c = GetParam();
-    const auto picture = LoadJpeg(c.file);
-    const Image* image = picture->Pixels();
-    ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->width, picture->Width());
-    ASSERT_EQ(image->height, picture->Height());
-    ASSERT_EQ(image->pixels.size(), static_cast<size_t>(image->width) * image->height);
-    const uint32_t p = image->At(c.x, c.y);
-    EXPECT_EQ(p >> 24, 0xFFu);
-    EXPECT_NEAR(Red(p), c.r, 2);
-    EXPECT_NEAR(Green(p), c.g, 2);
-    EXPECT_NEAR(Blue(p), c.b, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Spots, JpegSamplePixel,
-    testing::Values(
-        PixelCase{"hopper.jpg", 0, 0, 20, 21, 67}, PixelCase{"hopper.jpg", 64, 64, 173, 70, 55},
-        PixelCase{"hopper.jpg", 127, 127, 134, 160, 209}, PixelCase{"hopper_gray.jpg", 0, 0, 26, 26, 26},
-        PixelCase{"hopper_gray.jpg", 64, 64, 99, 99, 99}, PixelCase{"hopper_gray.jpg", 127, 127, 158, 158, 158},
-        PixelCase{"testorig.jpg", 113, 74, 244, 45, 52}, PixelCase{"testorig.jpg", 226, 148, 39, 46, 38},
-        PixelCase{"testimgari.jpg", 113, 74, 242, 45, 52},
+    const PixelCase cases[] = {
+        {"hopper.jpg", 0, 0, 20, 21, 67},
+        {"hopper.jpg", 64, 64, 173, 70, 55},
+        {"hopper.jpg", 127, 127, 134, 160, 209},
+        {"hopper_gray.jpg", 0, 0, 26, 26, 26},
+        {"hopper_gray.jpg", 64, 64, 99, 99, 99},
+        {"hopper_gray.jpg", 127, 127, 158, 158, 158},
+        {"testorig.jpg", 113, 74, 244, 45, 52},
+        {"testorig.jpg", 226, 148, 39, 46, 38},
+        {"testimgari.jpg", 113, 74, 242, 45, 52},
         // Adobe CMYK: red bar and red letters on black. Read the
         // inks the wrong way round and it turns cyan on white.
-        PixelCase{"pil_sample_cmyk.jpg", 0, 0, 255, 13, 25}, PixelCase{"pil_sample_cmyk.jpg", 16, 44, 255, 15, 24},
-        PixelCase{"pil_sample_cmyk.jpg", 50, 80, 1, 4, 5}, PixelCase{"pil_sample_cmyk.jpg", 90, 10, 1, 4, 5}));
+        {"pil_sample_cmyk.jpg", 0, 0, 255, 13, 25},
+        {"pil_sample_cmyk.jpg", 16, 44, 255, 15, 24},
+        {"pil_sample_cmyk.jpg", 50, 80, 1, 4, 5},
+        {"pil_sample_cmyk.jpg", 90, 10, 1, 4, 5},
+    };
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const auto picture = LoadJpeg(c.file);
+        const Image* image = picture->Pixels();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->width, picture->Width());
+        ASSERT_EQ(image->height, picture->Height());
+        ASSERT_EQ(image->pixels.size(), static_cast<size_t>(image->width) * image->height);
+        const uint32_t p = image->At(c.x, c.y);
+        EXPECT_EQ(p >> 24, 0xFFu);
+        EXPECT_NEAR(Red(p), c.r, 2);
+        EXPECT_NEAR(Green(p), c.g, 2);
+        EXPECT_NEAR(Blue(p), c.b, 2);
+    }
+}
 
-TEST(JpegSampleFiles, GreyscaleGivesGreyOpaquePixels)
+TEST(JpegSampleFilesTest, GreyscaleGivesGreyOpaquePixels)
 {
     const auto picture = LoadJpeg("hopper_gray.jpg");
     const Image* image = picture->Pixels();
@@ -142,7 +145,7 @@ TEST(JpegSampleFiles, GreyscaleGivesGreyOpaquePixels)
 
 // testorig, testimgint and testimgari are one picture encoded three ways;
 // the arithmetic-coded file holds the very coefficients of testimgint.
-TEST(JpegSampleFiles, SamePictureEncodedThreeWaysDecodesAlike)
+TEST(JpegSampleFilesTest, SamePictureEncodedThreeWaysDecodesAlike)
 {
     const auto orig = LoadJpeg("testorig.jpg");
     const auto huffman = LoadJpeg("testimgint.jpg");
@@ -166,32 +169,32 @@ TEST(JpegSampleFiles, SamePictureEncodedThreeWaysDecodesAlike)
     EXPECT_LE(worst, 32);
 }
 
-TEST(JpegSampleFiles, PixelsAreDecodedOnceAndKept)
+TEST(JpegSampleFilesTest, PixelsAreDecodedOnceAndKept)
 {
     const auto picture = LoadJpeg("hopper.jpg");
     const Image* first = picture->Pixels();
     EXPECT_EQ(picture->Pixels(), first);
 }
 
-TEST(JpegSampleFiles, TwelveBitFileIsRefusedAtLoad)
+TEST(JpegSampleFilesTest, TwelveBitFileIsRefusedAtLoad)
 {
     EXPECT_EQ(ErrorOf<PictureError>([] { LoadJpeg("monkey12.jpg"); }), JpegErrorText(JERR_BAD_PRECISION));
 }
 
-TEST(JpegSampleFiles, NonJpegFileIsRefusedAtLoad)
+TEST(JpegSampleFilesTest, NonJpegFileIsRefusedAtLoad)
 {
     EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg(ReadTestFile("README.md")); }), JpegErrorText(JERR_NO_SOI));
     EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg({'B', 'M', 0, 0, 0, 0}); }), JpegErrorText(JERR_NO_SOI));
 }
 
-TEST(JpegSampleFiles, EmptyFileIsRefusedAtLoad)
+TEST(JpegSampleFilesTest, EmptyFileIsRefusedAtLoad)
 {
     EXPECT_EQ(ErrorOf<PictureError>([] { DecodeJpeg({}); }), JpegErrorText(JERR_INPUT_EMPTY));
 }
 
 // The damage lies in the compressed data, so the load succeeds and the first
 // draw reports the premature end; later draws report it again.
-TEST(JpegSampleFiles, TruncatedFileFailsAtFirstDrawAndEveryDrawAfter)
+TEST(JpegSampleFilesTest, TruncatedFileFailsAtFirstDrawAndEveryDrawAfter)
 {
     const auto picture = LoadJpeg("truncated_jpeg.jpg");
     const std::string expected = JpegErrorText(JWRN_JPEG_EOF);

@@ -110,23 +110,20 @@ void PrintTo(const SampleCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class MetafileSample : public testing::TestWithParam<SampleCase> {};
-
-TEST_P(MetafileSample, LoadsAtItsNaturalSize)
+TEST(MetafileDecoderTest, SamplesLoadAtTheirNaturalSize)
 {
-    const SampleCase& c = GetParam();
-    const Metafile metafile = Load(ReadTestFile(c.file), c.decode);
-    EXPECT_EQ(metafile.width, c.width);
-    EXPECT_EQ(metafile.height, c.height);
-    EXPECT_EQ(metafile.enhanced, c.enhanced);
-    EXPECT_FALSE(metafile.records.empty());
+    for (const SampleCase& c : kSamples) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const Metafile metafile = Load(ReadTestFile(c.file), c.decode);
+        EXPECT_EQ(metafile.width, c.width);
+        EXPECT_EQ(metafile.height, c.height);
+        EXPECT_EQ(metafile.enhanced, c.enhanced);
+        EXPECT_FALSE(metafile.records.empty());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, MetafileSample, testing::ValuesIn(kSamples),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // drawing.wmf: a red disc outlined in black, as one 69-point polygon.
-TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen)
+TEST(MetafileDecoderTest, SampleWmfPolygonWithRedBrushAndWidePen)
 {
     const Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeMetafile);
     EXPECT_EQ(metafile.frame.left, 0);
@@ -162,7 +159,7 @@ TEST(MetafileSampleRecords, WmfPolygonWithRedBrushAndWidePen)
 }
 
 // drawing.emf: the same disc as a path of four Bezier arcs, stroked and filled.
-TEST(MetafileSampleRecords, EmfBezierPathWithRedBrushAndWidePen)
+TEST(MetafileDecoderTest, SampleEmfBezierPathWithRedBrushAndWidePen)
 {
     const Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeMetafile);
     // 2899 hundredths of a millimetre on a device of 10205 pixels over 216 mm.
@@ -205,7 +202,7 @@ struct PlaceableCase {
     int expected;
 };
 
-TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch)
+TEST(MetafileDecoderTest, WmfNaturalSizePlaceableBoxAtNinetySixDotsAnInch)
 {
     const PlaceableCase cases[] = {
         {0, 1369, 1200, 110},  // 109.5
@@ -225,7 +222,7 @@ TEST(WmfNaturalSize, PlaceableBoxAtNinetySixDotsAnInch)
     }
 }
 
-TEST(WmfNaturalSize, WithoutPlaceableHeaderTheWindowIsThePicture)
+TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderTheWindowIsThePicture)
 {
     WmfBuilder wmf;
     wmf.Add(0x020B, {20, 10});    // window origin y, x
@@ -245,7 +242,7 @@ struct DrawnBoundsCase {
     mf::Box expected;
 };
 
-TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowTheDrawingIsThePicture)
+TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderOrWindowTheDrawingIsThePicture)
 {
     const DrawnBoundsCase cases[] = {
         {"rectangle", {{0x041B, {40, 30, 10, 20}}}, {20, 10, 30, 40}},
@@ -269,7 +266,7 @@ TEST(WmfNaturalSize, WithoutPlaceableHeaderOrWindowTheDrawingIsThePicture)
     }
 }
 
-TEST(WmfNaturalSize, WithoutPlaceableHeaderWindowOrDrawingIsRefused)
+TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderWindowOrDrawingIsRefused)
 {
     WmfBuilder nothing;
     nothing.Add(0x0209, {0, 0});  // a text colour only
@@ -279,7 +276,7 @@ TEST(WmfNaturalSize, WithoutPlaceableHeaderWindowOrDrawingIsRefused)
     EXPECT_EQ(ErrorOf(tooLarge.File(), DecodeMetafile), kInvalid);
 }
 
-TEST(WmfNaturalSize, PlaceableChecksumLeftZeroIsTaken)
+TEST(MetafileDecoderTest, WmfNaturalSizePlaceableChecksumLeftZeroIsTaken)
 {
     WmfBuilder wmf;
     wmf.Add(0x041B, {10, 10, 0, 0});
@@ -292,7 +289,7 @@ TEST(WmfNaturalSize, PlaceableChecksumLeftZeroIsTaken)
     EXPECT_EQ(ErrorOf(file, DecodeMetafile), kInvalid);
 }
 
-TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch)
+TEST(MetafileDecoderTest, EmfNaturalSizeFrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch)
 {
     struct Case {
         int32_t left, right;
@@ -315,7 +312,7 @@ TEST(EmfNaturalSize, FrameInHundredthsOfAMillimetreAtNinetySixDotsAnInch)
 
 // --- records ------------------------------------------------------------------
 
-TEST(WmfRecords, ParametersComeLastFirst)
+TEST(MetafileDecoderTest, WmfParametersComeLastFirst)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -357,7 +354,7 @@ TEST(WmfRecords, ParametersComeLastFirst)
 }
 
 // WMF objects take the lowest free slot of the table, freed slots included.
-TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot)
+TEST(MetafileDecoderTest, WmfObjectsTakeTheLowestFreeSlot)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -377,7 +374,7 @@ TEST(WmfRecords, ObjectsTakeTheLowestFreeSlot)
 }
 
 // Window and viewport offsets and scales, y first as the file stores them.
-TEST(WmfRecords, WindowAndViewportOffsetsAndScales)
+TEST(MetafileDecoderTest, WmfWindowAndViewportOffsetsAndScales)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -414,7 +411,7 @@ std::vector<int32_t> TwoBandRegion()
             4, 20, 30, 10, 15, 25, 30, 4};          // band 20..30: 10..15 and 25..30
 }
 
-TEST(WmfRecords, RegionsClipAndAreDrawn)
+TEST(MetafileDecoderTest, WmfRegionsClipAndAreDrawn)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -487,7 +484,7 @@ std::vector<uint32_t> Joined(std::vector<uint32_t> a, const std::vector<uint32_t
     return a;
 }
 
-TEST(EmfRecords, ClipRegionsAndRegionDrawing)
+TEST(MetafileDecoderTest, EmfClipRegionsAndRegionDrawing)
 {
     const std::vector<uint32_t> region = RegionData({{1, 2, 3, 4}, {5, 6, 7, 8}});
     const uint32_t size = static_cast<uint32_t>(4 * region.size());
@@ -553,7 +550,7 @@ TEST(EmfRecords, ClipRegionsAndRegionDrawing)
 }
 
 // A region's rectangles count against the points a file may hold.
-TEST(EmfRecords, RegionRectanglesCountAgainstThePointBudget)
+TEST(MetafileDecoderTest, EmfRegionRectanglesCountAgainstThePointBudget)
 {
     std::vector<mf::Box> boxes(100000, mf::Box{0, 0, 1, 1});
     const std::vector<uint32_t> region = RegionData(boxes);
@@ -568,7 +565,7 @@ TEST(EmfRecords, RegionRectanglesCountAgainstThePointBudget)
 }
 
 // The mix of pen and brush with the picture below, in both kinds of file.
-TEST(MetafileRecords, PenMixModes)
+TEST(MetafileDecoderTest, PenMixModes)
 {
     for (int mode : {7, 13, 11}) {
         WmfBuilder wmf;
@@ -584,7 +581,7 @@ TEST(MetafileRecords, PenMixModes)
     }
 }
 
-TEST(EmfRecords, HandlesStockObjectsAndDeletion)
+TEST(MetafileDecoderTest, EmfHandlesStockObjectsAndDeletion)
 {
     EmfBuilder emf;
     emf.Add(39, {1, 0, 0x00FF0000, 0});  // blue brush as handle 1
@@ -603,7 +600,7 @@ TEST(EmfRecords, HandlesStockObjectsAndDeletion)
     EXPECT_EQ(pens[0].pen.style & mf::kPenStyleMask, mf::kPenNull);
 }
 
-TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped)
+TEST(MetafileDecoderTest, ShortAndUnknownRecordsAreSkipped)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -630,7 +627,7 @@ TEST(MetafileRecords, ShortAndUnknownRecordsAreSkipped)
     EXPECT_EQ(mode->mode, 1);
 }
 
-TEST(WmfRecords, TextKeepsItsBytes)
+TEST(MetafileDecoderTest, WmfTextKeepsItsBytes)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -652,7 +649,7 @@ TEST(WmfRecords, TextKeepsItsBytes)
     EXPECT_EQ(texts[1].point.x, 8);
 }
 
-TEST(EmfRecords, WideText)
+TEST(MetafileDecoderTest, EmfWideText)
 {
     EmfBuilder emf;
     // Bounds, graphics mode, scales, reference 5,6, two characters at byte 76,
@@ -691,7 +688,7 @@ void ExpectTwoByTwo(const mf::Bitmap& bitmap)
     EXPECT_EQ(bitmap.image->At(1, 1), 0xFFFFFFFFu);
 }
 
-TEST(WmfRecords, StretchedBitmap)
+TEST(MetafileDecoderTest, WmfStretchedBitmap)
 {
     WmfBuilder wmf;
     wmf.Add(0x020C, {100, 100});
@@ -723,7 +720,7 @@ struct DeviceBitmapCase {
 };
 
 // The blit records that carry a device-dependent bitmap instead of a DIB.
-TEST(WmfRecords, DeviceDependentBitmaps)
+TEST(MetafileDecoderTest, WmfDeviceDependentBitmaps)
 {
     const std::vector<uint8_t> rows32 = {0xFF, 0, 0,    0, 0xFF, 0xFF, 0xFF, 0,   // blue, white (bottom)
                                          0,    0, 0xFF, 0, 0,    0xFF, 0,    0};  // red, green (top)
@@ -787,7 +784,7 @@ TEST(WmfRecords, DeviceDependentBitmaps)
     }
 }
 
-TEST(EmfRecords, StretchedBitmap)
+TEST(MetafileDecoderTest, EmfStretchedBitmap)
 {
     const std::vector<uint8_t> dib = TwoByTwoDib();
     const uint32_t infoSize = 40;
@@ -880,19 +877,17 @@ void PrintTo(const DamageCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class DamagedMetafile : public testing::TestWithParam<DamageCase> {};
-
-TEST_P(DamagedMetafile, IsNotValid)
+TEST(MetafileDecoderTest, DamagedMetafilesAreNotValid)
 {
-    EXPECT_EQ(ErrorOf(GetParam().bytes, GetParam().decode), kInvalid);
+    for (const DamageCase& c : DamageCases()) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        EXPECT_EQ(ErrorOf(c.bytes, c.decode), kInvalid);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Damaged, DamagedMetafile, testing::ValuesIn(DamageCases()),
-                         [](const auto& info) { return info.param.name; });
 
 // Every byte changed in turn, and every length cut short: each copy either
 // loads or is refused with the metafile message, and the record loops end.
-TEST(DamagedMetafileSweep, EveryByteAndEveryLength)
+TEST(MetafileDecoderTest, DamagedEveryByteAndEveryLength)
 {
     for (const SampleCase& sample : kSamples) {
         const std::vector<uint8_t> file = ReadTestFile(sample.file);

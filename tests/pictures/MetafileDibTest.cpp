@@ -88,34 +88,31 @@ void PrintTo(const DibCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class MetafileDib : public testing::TestWithParam<DibCase> {};
-
-TEST_P(MetafileDib, Decodes)
+TEST(MetafileDibTest, EveryKindDecodes)
 {
-    const DibCase& c = GetParam();
-    const std::vector<uint8_t> bytes = c.dib.Bytes();
-    mf::MetafileBudget budget;
-    std::shared_ptr<const Image> image = mf::DecodePackedDib(bytes.data(), bytes.size(), budget);
-    if (c.pixels.empty()) {
-        EXPECT_EQ(image, nullptr);
-        return;
-    }
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->width, c.width);
-    EXPECT_EQ(image->height, c.height);
-    EXPECT_EQ(image->pixels, c.pixels);
+    for (const DibCase& c : Cases()) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const std::vector<uint8_t> bytes = c.dib.Bytes();
+        mf::MetafileBudget budget;
+        std::shared_ptr<const Image> image = mf::DecodePackedDib(bytes.data(), bytes.size(), budget);
+        if (c.pixels.empty()) {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_EQ(image->pixels, c.pixels);
 
-    // The same bitmap with its header and rows apart, as enhanced metafiles keep them.
-    const size_t rowsAt = bytes.size() - c.dib.bits.size();
-    image = mf::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size(), budget);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixels, c.pixels);
+        // The same bitmap with its header and rows apart, as enhanced metafiles keep them.
+        const size_t rowsAt = bytes.size() - c.dib.bits.size();
+        image = mf::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size(), budget);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixels, c.pixels);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MetafileDib, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MetafileDibDamage, EveryLengthCutShortIsSafe)
+TEST(MetafileDibTest, EveryLengthCutShortIsSafe)
 {
     const std::vector<uint8_t> bytes = Make(40, 3, 2, 4, kFour, {0x01, 0x30, 0, 0, 0x01, 0x30, 0, 0}).Bytes();
     // The last row may go without its two bytes of padding, as in .bmp files.

@@ -30,26 +30,23 @@ struct CharsetCase {
     std::u16string expected;
 };
 
-class CharsetDecoding : public testing::TestWithParam<CharsetCase> {};
-
-TEST_P(CharsetDecoding, BytesBecomeTheCodePagesCharacters)
+TEST(MetafileTextTest, BytesBecomeTheCodePagesCharacters)
 {
-    const CharsetCase& c = GetParam();
-    EXPECT_EQ(Bytes(c.bytes, FontOf(c.charset)), c.expected) << int(c.charset);
+    const CharsetCase cases[] = {
+        {0, "A\xC0\xE9\x80\x9F", u"A\u00C0\u00E9\u20AC\u0178"},  // ANSI: Windows-1252
+        {1, "A\xC0\xE1\xB8", u"A\u0410\u0431\u0451"},            // default: Windows-1251 as ever
+        {204, "\xC0\xFF\x84", u"\u0410\u044F\u201E"},            // Russian: Windows-1251
+        {238, "\x8A\xB9\xEA", u"\u0160\u0105\u0119"},            // East European: Windows-1250
+        {161, "\xC1\xE1\xF9", u"\u0391\u03B1\u03C9"},            // Greek: Windows-1253
+        {162, "\xD0\xFD\xDE", u"\u011E\u0131\u015E"},            // Turkish: Windows-1254
+        {186, "\xC0\xE6\xFE", u"\u0104\u0119\u017E"},            // Baltic: Windows-1257
+        {177, "\xE0\xFA", u"\u05D0\u05EA"},                      // Hebrew: Windows-1255
+        {255, "\x80\xA0\xB0\xE0", u"\u0410\u0430\u2591\u0440"},  // OEM: code page 866
+        {77, "\xC0", u"\u0410"},                                 // unknown: Windows-1251
+    };
+    for (const CharsetCase& c : cases)
+        EXPECT_EQ(Bytes(c.bytes, FontOf(c.charset)), c.expected) << int(c.charset);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    CodePages, CharsetDecoding,
-    testing::Values(CharsetCase{0, "A\xC0\xE9\x80\x9F", u"A\u00C0\u00E9\u20AC\u0178"},  // ANSI: Windows-1252
-                    CharsetCase{1, "A\xC0\xE1\xB8", u"A\u0410\u0431\u0451"},            // default: Windows-1251 as ever
-                    CharsetCase{204, "\xC0\xFF\x84", u"\u0410\u044F\u201E"},            // Russian: Windows-1251
-                    CharsetCase{238, "\x8A\xB9\xEA", u"\u0160\u0105\u0119"},            // East European: Windows-1250
-                    CharsetCase{161, "\xC1\xE1\xF9", u"\u0391\u03B1\u03C9"},            // Greek: Windows-1253
-                    CharsetCase{162, "\xD0\xFD\xDE", u"\u011E\u0131\u015E"},            // Turkish: Windows-1254
-                    CharsetCase{186, "\xC0\xE6\xFE", u"\u0104\u0119\u017E"},            // Baltic: Windows-1257
-                    CharsetCase{177, "\xE0\xFA", u"\u05D0\u05EA"},                      // Hebrew: Windows-1255
-                    CharsetCase{255, "\x80\xA0\xB0\xE0", u"\u0410\u0430\u2591\u0440"},  // OEM: code page 866
-                    CharsetCase{77, "\xC0", u"\u0410"}));                               // unknown: Windows-1251
 
 struct SymbolCase {
     std::string face;
@@ -57,26 +54,23 @@ struct SymbolCase {
     std::u16string expected;
 };
 
-class SymbolDecoding : public testing::TestWithParam<SymbolCase> {};
-
-TEST_P(SymbolDecoding, GlyphsBecomeTheCharactersTheyPicture)
+TEST(MetafileTextTest, GlyphsBecomeTheCharactersTheyPicture)
 {
-    const SymbolCase& c = GetParam();
-    EXPECT_EQ(Bytes(c.bytes, FontOf(2, c.face)), c.expected) << c.face;
+    const SymbolCase cases[] = {
+        {"Symbol", "abpW", u"\u03B1\u03B2\u03C0\u03A9"},
+        {"SYMBOL", "\"$\xA5\xB3\xD6\xE5", u"\u2200\u2203\u221E\u2265\u221A\u2211"},
+        {"Symbol", "1+ ", u"1+ "},                          // digits, plus and space stay
+        {"Symbol", "\x80\xF0", u"\uF080\uF0F0"},            // no glyph: private use
+        {"Wingdings", "l\xFC\xA7", u"\u25CF\u2714\u25AA"},  // bullet, tick, square
+        {"Wingdings", "J\x81", u"\u263A\u2460"},            // smiling face, circled one
+        {"Wingdings", "\x50", u"\uF050"},                   // no standard character
+        {"Marlett", "ab", u"\uF061\uF062"},                 // a symbol font we do not know
+    };
+    for (const SymbolCase& c : cases)
+        EXPECT_EQ(Bytes(c.bytes, FontOf(2, c.face)), c.expected) << c.face;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SymbolFonts, SymbolDecoding,
-    testing::Values(SymbolCase{"Symbol", "abpW", u"\u03B1\u03B2\u03C0\u03A9"},
-                    SymbolCase{"SYMBOL", "\"$\xA5\xB3\xD6\xE5", u"\u2200\u2203\u221E\u2265\u221A\u2211"},
-                    SymbolCase{"Symbol", "1+ ", u"1+ "},                          // digits, plus and space stay
-                    SymbolCase{"Symbol", "\x80\xF0", u"\uF080\uF0F0"},            // no glyph: private use
-                    SymbolCase{"Wingdings", "l\xFC\xA7", u"\u25CF\u2714\u25AA"},  // bullet, tick, square
-                    SymbolCase{"Wingdings", "J\x81", u"\u263A\u2460"},            // smiling face, circled one
-                    SymbolCase{"Wingdings", "\x50", u"\uF050"},                   // no standard character
-                    SymbolCase{"Marlett", "ab", u"\uF061\uF062"}));               // a symbol font we do not know
-
-TEST(SymbolDecoding, WideTextInASymbolFontNamesGlyphsToo)
+TEST(MetafileTextTest, WideTextInASymbolFontNamesGlyphsToo)
 {
     const mf::Font symbol = FontOf(2, "Symbol");
     EXPECT_EQ(mf::DecodeText(mf::Text{{}, u"a\uF062\u0410", true}, symbol), u"\u03B1\u03B2\u0410");
@@ -88,7 +82,7 @@ TEST(SymbolDecoding, WideTextInASymbolFontNamesGlyphsToo)
     EXPECT_EQ(Bytes("p", wideFace), u"\u03C0");
 }
 
-TEST(SymbolDecoding, OnlyMappedSymbolFontsGiveStandardCharacters)
+TEST(MetafileTextTest, OnlyMappedSymbolFontsGiveStandardCharacters)
 {
     EXPECT_TRUE(mf::GlyphsAreStandardCharacters(FontOf(2, "Symbol")));
     EXPECT_TRUE(mf::GlyphsAreStandardCharacters(FontOf(2, "wingdings")));

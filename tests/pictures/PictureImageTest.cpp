@@ -26,7 +26,7 @@ std::string Outcome(const DiscRoot& disc, const std::string& path)
     return "";
 }
 
-TEST(PictureImage, PicturesReadAsFromTheFolder)
+TEST(PictureImageTest, PicturesReadAsFromTheFolder)
 {
     TempDisc temp;
     temp.CopyTestPicture("jpeg/hopper.jpg", "\\images\\hopper.jpg");
@@ -55,7 +55,7 @@ TEST(PictureImage, PicturesReadAsFromTheFolder)
 
 // An entry that claims gigabytes gets its kind's error for a file beyond
 // the limit, without a byte inflated.
-TEST(PictureImage, AClaimBeyondTheLimitIsRefused)
+TEST(PictureImageTest, AClaimBeyondTheLimitIsRefused)
 {
     TempDisc temp;
     const fs::path zip = temp.Base() / "claims.zip";

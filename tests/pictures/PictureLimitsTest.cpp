@@ -52,6 +52,32 @@ std::string Outcome(Decoder decode, const std::vector<uint8_t>& bytes, int* widt
     }
 }
 
+// Files go through LoadPicture from a disc of the test's own.
+class PictureLimitsTest : public testing::Test {
+protected:
+    std::string Load(const std::string& name)
+    {
+        try {
+            LoadPicture("\\images\\" + name, disc_.Root() / name);
+        } catch (const PictureError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    // The same, for a file that must be refused before its contents are
+    // read (a few kilobytes of the system's own reading are allowed).
+    std::string LoadUnread(const std::string& name)
+    {
+        std::string outcome;
+        const uint64_t read = test_support::BytesReadBy([&] { outcome = Load(name); });
+        EXPECT_LT(read, 64u * 1024) << name << " was read";
+        return outcome;
+    }
+
+    TempDisc disc_;
+};
+
 struct SizeCase {
     int32_t width;
     int32_t height;
@@ -72,19 +98,20 @@ const SizeCase kSizes[] = {
     {16384, 2049, false}, {2147483647, 1, false},
 };
 
-class PictureSizeLimit : public testing::TestWithParam<SizeCase> {};
-
 // Run-length data needs no bytes for the pixels it claims: an end-of-bitmap
 // code alone makes a picture of any size.
-TEST_P(PictureSizeLimit, Bitmap)
+TEST_F(PictureLimitsTest, BitmapSize)
 {
-    Dib dib;
-    dib.width = GetParam().width;
-    dib.height = GetParam().height;
-    dib.compression = 1;
-    dib.palette = {0xFFFFFF};
-    dib.bits = {0x00, 0x01};
-    EXPECT_EQ(Outcome(DecodeBmp, BmpFile(dib)), GetParam().accepted ? "" : "Bitmap image is not valid");
+    for (const SizeCase& c : kSizes) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        Dib dib;
+        dib.width = c.width;
+        dib.height = c.height;
+        dib.compression = 1;
+        dib.palette = {0xFFFFFF};
+        dib.bits = {0x00, 0x01};
+        EXPECT_EQ(Outcome(DecodeBmp, BmpFile(dib)), c.accepted ? "" : "Bitmap image is not valid");
+    }
 }
 
 // A one-bit icon image, with or without the pixels of its bitmap and mask.
@@ -95,59 +122,63 @@ std::vector<uint8_t> OneBitIcon(int32_t width, int32_t height, bool withPixels)
                      std::vector<uint8_t>(rows, 0));
 }
 
-TEST_P(PictureSizeLimit, Icon)
+TEST_F(PictureLimitsTest, IconSize)
 {
-    if (GetParam().height > 1 << 29)
-        GTEST_SKIP() << "the doubled height does not fit the header";
-    const std::vector<uint8_t> claimed = OneBitIcon(GetParam().width, GetParam().height, GetParam().accepted);
-    int width = 0;
-    if (GetParam().accepted) {
-        EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed}), &width), "");
-        EXPECT_EQ(width, GetParam().width);
-        return;
+    for (const SizeCase& c : kSizes) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        if (c.height > 1 << 29)
+            continue;  // the doubled height does not fit the header
+        const std::vector<uint8_t> claimed = OneBitIcon(c.width, c.height, c.accepted);
+        int width = 0;
+        if (c.accepted) {
+            EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed}), &width), "");
+            EXPECT_EQ(width, c.width);
+            continue;
+        }
+        EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed})), "Icon image is not valid");
+        // Beside a proper image the oversized one is passed over.
+        EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed, OneBitIcon(2, 2, true)}), &width), "");
+        EXPECT_EQ(width, 2);
     }
-    EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed})), "Icon image is not valid");
-    // Beside a proper image the oversized one is passed over.
-    EXPECT_EQ(Outcome(DecodeIco, IconFile({claimed, OneBitIcon(2, 2, true)}), &width), "");
-    EXPECT_EQ(width, 2);
 }
 
 // Without a placeable header a metafile is as big as the window it sets.
-TEST_P(PictureSizeLimit, WindowsMetafile)
+TEST_F(PictureLimitsTest, WindowsMetafileSize)
 {
-    if (GetParam().width > 32767 || GetParam().height > 32767)
-        GTEST_SKIP() << "16-bit extents";
-    const std::vector<uint8_t> file =
-        WmfBuilder().Add(0x020C, {GetParam().height, GetParam().width}).File();  // SetWindowExt
-    int width = 0;
-    EXPECT_EQ(Outcome(DecodeMetafile, file, &width), GetParam().accepted ? "" : "Metafile is not valid");
-    if (GetParam().accepted) {
-        EXPECT_EQ(width, GetParam().width);
+    for (const SizeCase& c : kSizes) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        if (c.width > 32767 || c.height > 32767)
+            continue;                                                                            // 16-bit extents
+        const std::vector<uint8_t> file = WmfBuilder().Add(0x020C, {c.height, c.width}).File();  // SetWindowExt
+        int width = 0;
+        EXPECT_EQ(Outcome(DecodeMetafile, file, &width), c.accepted ? "" : "Metafile is not valid");
+        if (c.accepted) {
+            EXPECT_EQ(width, c.width);
+        }
     }
 }
 
 // An enhanced metafile's frame is in hundredths of a millimetre, shown at 96
 // dots to the inch.
-TEST_P(PictureSizeLimit, EnhancedMetafile)
+TEST_F(PictureLimitsTest, EnhancedMetafileSize)
 {
-    const auto hundredthsMm = [](int64_t pixels) {
-        return static_cast<int32_t>(std::min<int64_t>(pixels * 2540 / 96 + 1, INT32_MAX));
-    };
-    EmfBuilder emf;
-    emf.frame[2] = hundredthsMm(GetParam().width);
-    emf.frame[3] = hundredthsMm(GetParam().height);
-    int width = 0;
-    EXPECT_EQ(Outcome(DecodeMetafile, emf.File(), &width), GetParam().accepted ? "" : "Metafile is not valid");
-    if (GetParam().accepted) {
-        EXPECT_EQ(width, GetParam().width);
+    for (const SizeCase& c : kSizes) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const auto hundredthsMm = [](int64_t pixels) {
+            return static_cast<int32_t>(std::min<int64_t>(pixels * 2540 / 96 + 1, INT32_MAX));
+        };
+        EmfBuilder emf;
+        emf.frame[2] = hundredthsMm(c.width);
+        emf.frame[3] = hundredthsMm(c.height);
+        int width = 0;
+        EXPECT_EQ(Outcome(DecodeMetafile, emf.File(), &width), c.accepted ? "" : "Metafile is not valid");
+        if (c.accepted) {
+            EXPECT_EQ(width, c.width);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizeLimit, testing::ValuesIn(kSizes), [](const auto& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-});
-
-TEST(PictureSizeLimit, PlaceableMetafileBoxBeyondTheLimit)
+TEST_F(PictureLimitsTest, PlaceableMetafileBoxBeyondTheLimit)
 {
     // 20000 units at 96 to the inch: 20000 pixels wide.
     EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(0, 0, 20000, 10, 96)), "Metafile is not valid");
@@ -155,7 +186,7 @@ TEST(PictureSizeLimit, PlaceableMetafileBoxBeyondTheLimit)
     EXPECT_EQ(Outcome(DecodeMetafile, WmfBuilder().PlaceableFile(10, 10, -32768, 32767, 1)), "Metafile is not valid");
 }
 
-TEST(PictureSizeLimit, InvertedEnhancedFrameBeyondTheLimit)
+TEST_F(PictureLimitsTest, InvertedEnhancedFrameBeyondTheLimit)
 {
     EmfBuilder emf;
     emf.frame[0] = 2000000000;
@@ -175,7 +206,7 @@ std::vector<uint8_t> WmfOfSaveDcs(size_t count)
     return wmf.File();
 }
 
-TEST(MetafileBudgetLimit, Records)
+TEST_F(PictureLimitsTest, MetafileRecordBudget)
 {
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords + 1)), "Metafile is not valid");
@@ -192,7 +223,7 @@ std::vector<uint8_t> EmfOfPoints(uint32_t records, uint32_t perRecord)
     return emf.File();
 }
 
-TEST(MetafileBudgetLimit, Points)
+TEST_F(PictureLimitsTest, MetafilePointBudget)
 {
     constexpr uint32_t kHalf = mf::MetafileBudget::kMaxPoints / 2;
     EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(2, kHalf)), "");
@@ -221,42 +252,16 @@ std::vector<uint8_t> WmfOfPatterns(int count)
     return wmf.File();
 }
 
-TEST(MetafileBudgetLimit, BitmapPixels)
+TEST_F(PictureLimitsTest, MetafileBitmapPixelBudget)
 {
     static_assert(mf::MetafileBudget::kMaxBitmapPixels == 2 * 4096 * 4096);
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(2)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(3)), "Metafile is not valid");
 }
 
-// Files, through LoadPicture.
-class PictureFileLimit : public testing::Test {
-protected:
-    std::string Load(const std::string& name)
-    {
-        try {
-            LoadPicture("\\images\\" + name, disc_.Root() / name);
-        } catch (const PictureError& e) {
-            return e.what();
-        }
-        return "";
-    }
-
-    // The same, for a file that must be refused before its contents are
-    // read (a few kilobytes of the system's own reading are allowed).
-    std::string LoadUnread(const std::string& name)
-    {
-        std::string outcome;
-        const uint64_t read = test_support::BytesReadBy([&] { outcome = Load(name); });
-        EXPECT_LT(read, 64u * 1024) << name << " was read";
-        return outcome;
-    }
-
-    TempDisc disc_;
-};
-
 // A file beyond the size limit is not read at all: its kind's error comes
 // from its size alone (a sparse file claims the size without taking the disk).
-TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError)
+TEST_F(PictureLimitsTest, OversizedFilesGiveTheirKindsError)
 {
     const struct {
         const char* name;
@@ -276,7 +281,7 @@ TEST_F(PictureFileLimit, OversizedFilesGiveTheirKindsError)
 
 // At the limit the file is read, and the decoder judges its bytes (zeros
 // here, so a damaged bitmap rather than an oversized one).
-TEST_F(PictureFileLimit, AFileAtTheLimitIsRead)
+TEST_F(PictureLimitsTest, AFileAtTheLimitIsRead)
 {
     std::vector<uint8_t> bytes = BmpFile(Dib{});
     TempDisc::WriteAt(disc_.Root() / "edge.bmp", std::string(bytes.begin(), bytes.begin() + 6));
@@ -288,7 +293,7 @@ TEST_F(PictureFileLimit, AFileAtTheLimitIsRead)
 
 // A named pipe would never deliver an end of file: it is not a file the
 // picture can come from.
-TEST_F(PictureFileLimit, ANamedPipeCannotBeOpened)
+TEST_F(PictureLimitsTest, ANamedPipeCannotBeOpened)
 {
     TempDisc::MakeFifoAt(disc_.Root() / "pipe.jpg");
     EXPECT_EQ(LoadUnread("pipe.jpg"), "Cannot open file \\images\\pipe.jpg");

@@ -24,55 +24,67 @@ std::ostream& operator<<(std::ostream& out, const TextCase& c)
     return out << '"' << c.input << "\" -> \"" << c.expected << '"';
 }
 
-class ApplicationTitleTest : public testing::TestWithParam<TextCase> {};
-
-TEST_P(ApplicationTitleTest, FileNameUpToFirstDotWithTheRestLowered)
-{
-    EXPECT_EQ(platform::ApplicationTitle(GetParam().input), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ApplicationTitleTest,
-    testing::Values(TextCase{"/x/AUTORUN.EXE", "Autorun"}, TextCase{"/work/build/windows/Autorun", "Autorun"},
-                    TextCase{"autorun", "autorun"}, TextCase{"AUTORUN", "Autorun"},
-                    // Only the file name counts: dots in folders cut nothing.
-                    TextCase{"./build.dir/v1.2/SETUP", "Setup"}, TextCase{"MY.PROG.V2", "My"},
-                    TextCase{"/opt/disc/.hidden", ""}, TextCase{"", ""}, TextCase{"/x/AB CD-9", "Ab cd-9"},
-                    // Letters beyond ASCII are lowered as characters, not bytes.
-                    TextCase{"/x/\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x93.bin", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3"},
-                    TextCase{"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9"}));
-
-class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
-
-TEST_P(ErrorBoxTextTest, FullStopAfterCharactersSortingAfterIt)
-{
-    EXPECT_EQ(platform::ErrorBoxText(GetParam().input), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ErrorBoxTextTest,
-    testing::Values(TextCase{"", ""},
-                    TextCase{"Cannot open file \\coll\\data.txt", "Cannot open file \\coll\\data.txt."},
-                    TextCase{"JPEG error #53", "JPEG error #53."},
-                    TextCase{"List index out of bounds (3)", "List index out of bounds (3)"},
-                    TextCase{"Unknown picture file extension (.gif)", "Unknown picture file extension (.gif)"},
-                    TextCase{"Done.", "Done."}, TextCase{"a-", "a-"},  // 0x2D, just before '.'
-                    TextCase{"a/", "a/."},                             // 0x2F, just after '.'
-                    TextCase{"a ", "a "}, TextCase{"a!", "a!"}, TextCase{"a?", "a?."}, TextCase{"a:", "a:."},
-                    TextCase{"a~", "a~."}, TextCase{"a0", "a0."}, TextCase{"\\", "\\."},
-                    // Bytes from 0x80 up are ANSI characters sorting after '.'.
-                    TextCase{"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."}, TextCase{"a\x80", "a\x80."},
-                    TextCase{"a\xFF", "a\xFF."}));
-
 using test_support::AnswerMessageBoxes;
 using test_support::SeenBox;
 
-class RunShowingErrorsTest : public testing::Test {
+class ApplicationTextTest : public testing::Test {
 protected:
     void SetUp() override { platform::SetApplicationTitle("Autorun"); }
 };
 
-TEST_F(RunShowingErrorsTest, ReportsAShellErrorAndCarriesOn)
+TEST_F(ApplicationTextTest, FileNameUpToFirstDotWithTheRestLowered)
+{
+    const TextCase cases[] = {
+        {"/x/AUTORUN.EXE", "Autorun"},
+        {"/work/build/windows/Autorun", "Autorun"},
+        {"autorun", "autorun"},
+        {"AUTORUN", "Autorun"},
+        // Only the file name counts: dots in folders cut nothing.
+        {"./build.dir/v1.2/SETUP", "Setup"},
+        {"MY.PROG.V2", "My"},
+        {"/opt/disc/.hidden", ""},
+        {"", ""},
+        {"/x/AB CD-9", "Ab cd-9"},
+        // Letters beyond ASCII are lowered as characters, not bytes.
+        {"/x/\xD0\x9F\xD0\xA0\xD0\x9E\xD0\x93.bin", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3"},
+        {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(platform::ApplicationTitle(c.input), c.expected);
+    }
+}
+
+TEST_F(ApplicationTextTest, FullStopAfterCharactersSortingAfterIt)
+{
+    const TextCase cases[] = {
+        {"", ""},
+        {"Cannot open file \\coll\\data.txt", "Cannot open file \\coll\\data.txt."},
+        {"JPEG error #53", "JPEG error #53."},
+        {"List index out of bounds (3)", "List index out of bounds (3)"},
+        {"Unknown picture file extension (.gif)", "Unknown picture file extension (.gif)"},
+        {"Done.", "Done."},
+        {"a-", "a-"},   // 0x2D, just before '.'
+        {"a/", "a/."},  // 0x2F, just after '.'
+        {"a ", "a "},
+        {"a!", "a!"},
+        {"a?", "a?."},
+        {"a:", "a:."},
+        {"a~", "a~."},
+        {"a0", "a0."},
+        {"\\", "\\."},
+        // Bytes from 0x80 up are ANSI characters sorting after '.'.
+        {"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},
+        {"a\x80", "a\x80."},
+        {"a\xFF", "a\xFF."},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(platform::ErrorBoxText(c.input), c.expected);
+    }
+}
+
+TEST_F(ApplicationTextTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
@@ -89,7 +101,7 @@ TEST_F(RunShowingErrorsTest, ReportsAShellErrorAndCarriesOn)
     EXPECT_TRUE(carriedOn);
 }
 
-TEST_F(RunShowingErrorsTest, ShowsWindows1251MessagesAsCyrillic)
+TEST_F(ApplicationTextTest, ShowsWindows1251MessagesAsCyrillic)
 {
     const std::vector<SeenBox> boxes = AnswerMessageBoxes(
         [] { platform::RunShowingErrors([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); }); });
@@ -98,7 +110,7 @@ TEST_F(RunShowingErrorsTest, ShowsWindows1251MessagesAsCyrillic)
     EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
 }
 
-TEST_F(RunShowingErrorsTest, UsesTheTitleSetLast)
+TEST_F(ApplicationTextTest, UsesTheTitleSetLast)
 {
     platform::SetApplicationTitle("Setup");
     const std::vector<SeenBox> boxes =
@@ -109,7 +121,7 @@ TEST_F(RunShowingErrorsTest, UsesTheTitleSetLast)
     EXPECT_EQ(box->text, "x.");
 }
 
-TEST_F(RunShowingErrorsTest, ReportsExceptionsOfOtherTypes)
+TEST_F(ApplicationTextTest, ReportsExceptionsOfOtherTypes)
 {
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([] { platform::RunShowingErrors([] { throw 42; }); });
     ASSERT_EQ(boxes.size(), 1u);
@@ -118,7 +130,7 @@ TEST_F(RunShowingErrorsTest, ReportsExceptionsOfOtherTypes)
     EXPECT_EQ(box->icon, QMessageBox::Critical);
 }
 
-TEST_F(RunShowingErrorsTest, StopsTheHandlerWhereTheErrorWasRaised)
+TEST_F(ApplicationTextTest, StopsTheHandlerWhereTheErrorWasRaised)
 {
     int steps = 0;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
@@ -132,7 +144,7 @@ TEST_F(RunShowingErrorsTest, StopsTheHandlerWhereTheErrorWasRaised)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
-TEST_F(RunShowingErrorsTest, ShowsNothingWhenTheHandlerSucceeds)
+TEST_F(ApplicationTextTest, ShowsNothingWhenTheHandlerSucceeds)
 {
     bool ran = false;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { ran = true; }); });
@@ -140,7 +152,7 @@ TEST_F(RunShowingErrorsTest, ShowsNothingWhenTheHandlerSucceeds)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RunShowingErrorsTest, ShowErrorBoxesAMessageWithoutAnException)
+TEST_F(ApplicationTextTest, ShowErrorBoxesAMessageWithoutAnException)
 {
     const std::vector<SeenBox> boxes =
         AnswerMessageBoxes([] { platform::ShowError("Cannot open file :/assets/skin.rgn"); });
@@ -152,7 +164,7 @@ TEST_F(RunShowingErrorsTest, ShowErrorBoxesAMessageWithoutAnException)
     EXPECT_TRUE(box->modal);
 }
 
-TEST_F(RunShowingErrorsTest, EachErrorGetsItsOwnBox)
+TEST_F(ApplicationTextTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
         const std::vector<SeenBox> boxes =

@@ -40,8 +40,12 @@ QPixmap Solid(QSize size, QColor colour)
 
 class HotspotTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Show(); }
+
+    // A fresh window with the hotspot in it, nothing clicked yet.
+    void Show()
     {
+        clicks_ = 0;
         window_ = std::make_unique<QWidget>();
         window_->resize(300, 200);
         window_->setAutoFillBackground(true);
@@ -58,8 +62,24 @@ protected:
         QCursor::setPos(10, 10);  // away from the hotspot
     }
 
+    // Another control in the window, to take the focus away.
+    void AddFocusTaker()
+    {
+        other_ = new QLineEdit(window_.get());
+        other_->setGeometry(150, 150, 100, 20);
+        other_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        other_->setFocus();
+    }
+
+    // Whether the hotspot's top-left pixel shows the window's green, as
+    // without a ring.
+    bool CornerIsBare() { return window_->grab(spot_->geometry()).toImage().pixelColor(0, 0) == QColor(Qt::green); }
+
     std::unique_ptr<QWidget> window_;
     PictureHotspot* spot_ = nullptr;
+    QLineEdit* other_ = nullptr;
     int clicks_ = 0;
 };
 
@@ -192,29 +212,9 @@ TEST_F(HotspotTest, PictureWithoutClickIsAGraphic)
     EXPECT_TRUE(access->actionInterface()->actionNames().isEmpty());
 }
 
-// Another control in the window, to take the focus away.
-class HotspotFocusTest : public HotspotTest {
-protected:
-    void SetUp() override
-    {
-        HotspotTest::SetUp();
-        other_ = new QLineEdit(window_.get());
-        other_->setGeometry(150, 150, 100, 20);
-        other_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        other_->setFocus();
-    }
-
-    // Whether the hotspot's top-left pixel shows the window's green, as
-    // without a ring.
-    bool CornerIsBare() { return window_->grab(spot_->geometry()).toImage().pixelColor(0, 0) == QColor(Qt::green); }
-
-    QLineEdit* other_ = nullptr;
-};
-
-TEST_F(HotspotFocusTest, TakesTheFocusFromTheKeyboardOnly)
+TEST_F(HotspotTest, TakesTheFocusFromTheKeyboardOnly)
 {
+    ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
     EXPECT_EQ(spot_->focusPolicy(), Qt::TabFocus);
     QTest::mouseClick(spot_, Qt::LeftButton);
     EXPECT_EQ(clicks_, 1);
@@ -235,32 +235,33 @@ std::ostream& operator<<(std::ostream& out, const ClickKeyCase& c)
     return out << QKeySequence(c.key | c.modifiers).toString().toStdString();
 }
 
-class HotspotKeyTest : public HotspotFocusTest, public testing::WithParamInterface<ClickKeyCase> {};
-
 // Enter and Space do what a click does, hint included: a shown hint goes.
-TEST_P(HotspotKeyTest, EnterAndSpaceClick)
+TEST_F(HotspotTest, EnterAndSpaceClick)
 {
-    spot_->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(spot_->hasFocus());
-    Fire(spot_->HintPause());
-    ASSERT_TRUE(spot_->ShownHint());
-    QTest::keyClick(spot_, GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(clicks_, GetParam().clicks ? 1 : 0);
-    EXPECT_EQ(spot_->ShownHint() == nullptr, GetParam().clicks);
-    EXPECT_TRUE(spot_->hasFocus());
+    const ClickKeyCase cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true},   {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, Qt::NoModifier, true},    {Qt::Key_Space, Qt::ControlModifier, false},
+        {Qt::Key_Return, Qt::AltModifier, false}, {Qt::Key_A, Qt::NoModifier, false},
+        {Qt::Key_Escape, Qt::NoModifier, false},
+    };
+    for (const ClickKeyCase& c : cases) {
+        SCOPED_TRACE(c);
+        ASSERT_NO_FATAL_FAILURE(Show());
+        ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
+        spot_->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(spot_->hasFocus());
+        Fire(spot_->HintPause());
+        ASSERT_TRUE(spot_->ShownHint());
+        QTest::keyClick(spot_, c.key, c.modifiers);
+        EXPECT_EQ(clicks_, c.clicks ? 1 : 0);
+        EXPECT_EQ(spot_->ShownHint() == nullptr, c.clicks);
+        EXPECT_TRUE(spot_->hasFocus());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HotspotKeyTest,
-                         testing::Values(ClickKeyCase{Qt::Key_Return, Qt::NoModifier, true},
-                                         ClickKeyCase{Qt::Key_Enter, Qt::KeypadModifier, true},
-                                         ClickKeyCase{Qt::Key_Space, Qt::NoModifier, true},
-                                         ClickKeyCase{Qt::Key_Space, Qt::ControlModifier, false},
-                                         ClickKeyCase{Qt::Key_Return, Qt::AltModifier, false},
-                                         ClickKeyCase{Qt::Key_A, Qt::NoModifier, false},
-                                         ClickKeyCase{Qt::Key_Escape, Qt::NoModifier, false}));
-
-TEST_F(HotspotFocusTest, HeldKeyClicksOnce)
+TEST_F(HotspotTest, HeldKeyClicksOnce)
 {
+    ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
     spot_->setFocus(Qt::TabFocusReason);
     QTest::keyPress(spot_, Qt::Key_Space);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
@@ -271,8 +272,9 @@ TEST_F(HotspotFocusTest, HeldKeyClicksOnce)
 
 // A dotted ring in the skin's dark and white shows where the keyboard is, and
 // never for a mouse user.
-TEST_F(HotspotFocusTest, FocusRingShowsOnlyForTheKeyboard)
+TEST_F(HotspotTest, FocusRingShowsOnlyForTheKeyboard)
 {
+    ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
     EXPECT_TRUE(CornerIsBare());
     spot_->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(spot_->ShowsFocusRing());
@@ -300,8 +302,9 @@ TEST_F(HotspotFocusTest, FocusRingShowsOnlyForTheKeyboard)
     EXPECT_FALSE(CornerIsBare());
 }
 
-TEST_F(HotspotFocusTest, KeyboardFocusShowsTheHintUnderTheHotspot)
+TEST_F(HotspotTest, KeyboardFocusShowsTheHintUnderTheHotspot)
 {
+    ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
     spot_->setFocus(Qt::BacktabFocusReason);
     EXPECT_TRUE(spot_->HintPause().isActive());
     Fire(spot_->HintPause());

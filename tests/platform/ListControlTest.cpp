@@ -21,8 +21,12 @@ namespace {
 
 class ListControlTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Show(); }
+
+    // A fresh window with an empty list in it, nothing reported yet.
+    void Show()
     {
+        events_.clear();
         window_ = std::make_unique<QWidget>();
         window_->resize(400, 500);
         window_->setFont(platform::ShellFont());
@@ -57,31 +61,32 @@ std::ostream& operator<<(std::ostream& out, const OrderCase& c)
     return out << c.name;
 }
 
-class ListOrderTest : public ListControlTest, public testing::WithParamInterface<OrderCase> {};
-
-TEST_P(ListOrderTest, KeepsItemsSortedWhateverTheOrderAdded)
+TEST_F(ListControlTest, KeepsItemsSortedWhateverTheOrderAdded)
 {
-    list_->SetItems(GetParam().added);
-    EXPECT_EQ(list_->ItemBytes(), GetParam().shown);
+    const OrderCase cases[] = {
+        {"case ignored", {"B", "a", "C"}, {"a", "B", "C"}},
+        {"duplicates kept", {"b", "a", "b", "a"}, {"a", "a", "b", "b"}},
+        {"equal but for case: bytes decide", {"a", "A"}, {"A", "a"}},
+        {"same, added the other way", {"A", "a"}, {"A", "a"}},
+        {"prefix first", {"abc", "ab", "Abd"}, {"ab", "abc", "Abd"}},
+        {"digits before letters", {"b", "2", "A", "10"}, {"10", "2", "A", "b"}},
+        // Windows-1251: \xC1 Б, \xE0 а, \xC2 В, \xE5 е, \xB8 ё, \xE6 ж, \xA8 Ё.
+        {"cyrillic ignoring case", {"\xC1", "\xE0", "\xC2"}, {"\xE0", "\xC1", "\xC2"}},
+        {"yo after ye", {"\xE6", "\xB8", "\xE5", "\xA8"}, {"\xE5", "\xA8", "\xB8", "\xE6"}},
+        {"latin before cyrillic", {"\xE0", "z"}, {"z", "\xE0"}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c);
+        ASSERT_NO_FATAL_FAILURE(Show());
+        list_->SetItems(c.added);
+        EXPECT_EQ(list_->ItemBytes(), c.shown);
 
-    list_->clear();
-    for (const std::string& name : GetParam().added)
-        list_->AddItem(name);
-    EXPECT_EQ(list_->ItemBytes(), GetParam().shown);
+        list_->clear();
+        for (const std::string& name : c.added)
+            list_->AddItem(name);
+        EXPECT_EQ(list_->ItemBytes(), c.shown);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ListOrderTest,
-    testing::Values(OrderCase{"case ignored", {"B", "a", "C"}, {"a", "B", "C"}},
-                    OrderCase{"duplicates kept", {"b", "a", "b", "a"}, {"a", "a", "b", "b"}},
-                    OrderCase{"equal but for case: bytes decide", {"a", "A"}, {"A", "a"}},
-                    OrderCase{"same, added the other way", {"A", "a"}, {"A", "a"}},
-                    OrderCase{"prefix first", {"abc", "ab", "Abd"}, {"ab", "abc", "Abd"}},
-                    OrderCase{"digits before letters", {"b", "2", "A", "10"}, {"10", "2", "A", "b"}},
-                    // Windows-1251: \xC1 Б, \xE0 а, \xC2 В, \xE5 е, \xB8 ё, \xE6 ж, \xA8 Ё.
-                    OrderCase{"cyrillic ignoring case", {"\xC1", "\xE0", "\xC2"}, {"\xE0", "\xC1", "\xC2"}},
-                    OrderCase{"yo after ye", {"\xE6", "\xB8", "\xE5", "\xA8"}, {"\xE5", "\xA8", "\xB8", "\xE6"}},
-                    OrderCase{"latin before cyrillic", {"\xE0", "z"}, {"z", "\xE0"}}));
 
 TEST_F(ListControlTest, ShowsTheTextAsUnicodeAndKeepsTheBytes)
 {
@@ -195,26 +200,25 @@ std::ostream& operator<<(std::ostream& out, const FirstKeyCase& c)
     return out << QKeySequence(c.key).toString().toStdString() << " selects " << c.selects;
 }
 
-class ListFirstKeyTest : public ListControlTest, public testing::WithParamInterface<FirstKeyCase> {};
-
 // Getting the focus from the keyboard makes no row chosen: the first key
 // selects from before the first item.
-TEST_P(ListFirstKeyTest, WithNothingSelectedTheFirstKeyStartsAtTheTop)
+TEST_F(ListControlTest, WithNothingSelectedTheFirstKeyStartsAtTheTop)
 {
-    list_->SetItems({"a", "b", "c"});
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    list_->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(list_->hasFocus());
-    EXPECT_EQ(list_->SelectedItemBytes(), std::nullopt);
-    QTest::keyClick(list_, GetParam().key);
-    EXPECT_EQ(events_, QStringList{QStringLiteral("click ") + GetParam().selects});
-    EXPECT_EQ(Selected(), QString::fromLatin1(GetParam().selects));
+    const FirstKeyCase cases[] = {{Qt::Key_Down, "a"}, {Qt::Key_Up, "a"}, {Qt::Key_Home, "a"}, {Qt::Key_End, "c"}};
+    for (const FirstKeyCase& c : cases) {
+        SCOPED_TRACE(c);
+        ASSERT_NO_FATAL_FAILURE(Show());
+        list_->SetItems({"a", "b", "c"});
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        list_->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list_->hasFocus());
+        EXPECT_EQ(list_->SelectedItemBytes(), std::nullopt);
+        QTest::keyClick(list_, c.key);
+        EXPECT_EQ(events_, QStringList{QStringLiteral("click ") + c.selects});
+        EXPECT_EQ(Selected(), QString::fromLatin1(c.selects));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, ListFirstKeyTest,
-                         testing::Values(FirstKeyCase{Qt::Key_Down, "a"}, FirstKeyCase{Qt::Key_Up, "a"},
-                                         FirstKeyCase{Qt::Key_Home, "a"}, FirstKeyCase{Qt::Key_End, "c"}));
 
 TEST_F(ListControlTest, SecondDownMovesOnAndANewListStartsAgain)
 {

@@ -38,7 +38,7 @@ const char* const kSetUp[] = {
     "QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are enabled",
 };
 
-TEST(QuietMessages, SetUpMessagesAreRoutedAwayAndTheRestPass)
+TEST(QuietMessagesTest, SetUpMessagesAreRoutedAwayAndTheRestPass)
 {
     const QtMessageHandler before = qInstallMessageHandler(Capture);
     platform::RouteSetUpMessages();
@@ -68,7 +68,7 @@ TEST(QuietMessages, SetUpMessagesAreRoutedAwayAndTheRestPass)
     qInstallMessageHandler(before);
 }
 
-TEST(QuietMessages, OnlyTheKnownSetUpMessages)
+TEST(QuietMessagesTest, OnlyTheKnownSetUpMessages)
 {
     for (const char* message : kSetUp)
         EXPECT_TRUE(platform::IsSetUpMessage(QString::fromLatin1(message))) << message;

@@ -126,18 +126,17 @@ std::vector<Damage> Damages()
     return damages;
 }
 
-class DamagedRegionDataTest : public testing::TestWithParam<Damage> {};
-
-TEST_P(DamagedRegionDataTest, IsRefused)
+TEST(RegionDataTest, DamagedDataIsRefused)
 {
-    try {
-        ParseRegionData(GetParam().bytes);
-        ADD_FAILURE() << "damaged region data was accepted";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Region data is not valid");
+    for (const Damage& c : Damages()) {
+        SCOPED_TRACE(c);
+        try {
+            ParseRegionData(c.bytes);
+            ADD_FAILURE() << "damaged region data was accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "Region data is not valid");
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, DamagedRegionDataTest, testing::ValuesIn(Damages()));
 
 }  // namespace

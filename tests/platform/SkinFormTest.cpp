@@ -33,8 +33,12 @@ const QPoint kPress(400, 300);  // on the bare skin
 
 class SkinFormTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Show(); }
+
+    // A fresh window with the skin and a hotspot on it, in its place.
+    void Show()
     {
+        clicks_ = 0;
         window_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window_->setFixedSize(800, 600);
         skin_ = new SkinForm(window_.get());
@@ -219,24 +223,25 @@ std::ostream& operator<<(std::ostream& out, const DragCase& c)
     return out << c.offset.x() << ", " << c.offset.y() << (c.moves ? " moves" : " stays");
 }
 
-class SkinDragToleranceTest : public SkinFormTest, public testing::WithParamInterface<DragCase> {};
-
-TEST_P(SkinDragToleranceTest, MovesOnlyPastFivePixels)
+TEST_F(SkinFormTest, MovesOnlyPastFivePixels)
 {
-    Press();
-    MoveBy(GetParam().offset);
-    EXPECT_EQ(skin_->ShownOutline() != nullptr, GetParam().moves);
-    EXPECT_EQ(window_->pos(), kWindowPlace);  // never live
-    ReleaseBy(GetParam().offset);
-    EXPECT_FALSE(skin_->ShownOutline());
-    EXPECT_FALSE(skin_->IsDragging());
-    EXPECT_EQ(window_->pos(), GetParam().moves ? kWindowPlace + GetParam().offset : kWindowPlace);
+    const DragCase cases[] = {
+        {{5, 5}, false}, {{-5, 5}, false}, {{5, -5}, false}, {{6, 0}, true},    {{0, 6}, true},
+        {{-6, 0}, true}, {{0, -6}, true},  {{6, 5}, true},   {{40, -25}, true},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c);
+        ASSERT_NO_FATAL_FAILURE(Show());
+        Press();
+        MoveBy(c.offset);
+        EXPECT_EQ(skin_->ShownOutline() != nullptr, c.moves);
+        EXPECT_EQ(window_->pos(), kWindowPlace);  // never live
+        ReleaseBy(c.offset);
+        EXPECT_FALSE(skin_->ShownOutline());
+        EXPECT_FALSE(skin_->IsDragging());
+        EXPECT_EQ(window_->pos(), c.moves ? kWindowPlace + c.offset : kWindowPlace);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, SkinDragToleranceTest,
-                         testing::Values(DragCase{{5, 5}, false}, DragCase{{-5, 5}, false}, DragCase{{5, -5}, false},
-                                         DragCase{{6, 0}, true}, DragCase{{0, 6}, true}, DragCase{{-6, 0}, true},
-                                         DragCase{{0, -6}, true}, DragCase{{6, 5}, true}, DragCase{{40, -25}, true}));
 
 struct DragModeCase {
     const char* platform;
@@ -248,27 +253,26 @@ std::ostream& operator<<(std::ostream& out, const DragModeCase& c)
     return out << '"' << c.platform << '"';
 }
 
-class SkinDragModeTest : public testing::TestWithParam<DragModeCase> {};
-
 // Wayland lets no program place its own window: the drag goes to it. Every
 // other platform keeps the outline.
-TEST_P(SkinDragModeTest, WaylandMovesTheWindowItself)
+TEST_F(SkinFormTest, WaylandMovesTheWindowItself)
 {
-    EXPECT_EQ(platform::SkinDragModeFor(QString::fromLatin1(GetParam().platform)), GetParam().mode);
+    const DragModeCase cases[] = {
+        {"xcb", platform::SkinDragMode::Outline},
+        {"wayland", platform::SkinDragMode::WindowSystem},
+        {"wayland-egl", platform::SkinDragMode::WindowSystem},
+        {"wayland-xcomposite-glx", platform::SkinDragMode::WindowSystem},
+        {"offscreen", platform::SkinDragMode::Outline},
+        {"eglfs", platform::SkinDragMode::Outline},
+        {"xwayland", platform::SkinDragMode::Outline},
+        {"", platform::SkinDragMode::Outline},
+    };
+    for (const DragModeCase& c : cases)
+        EXPECT_EQ(platform::SkinDragModeFor(QString::fromLatin1(c.platform)), c.mode) << c;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SkinDragModeTest,
-                         testing::Values(DragModeCase{"xcb", platform::SkinDragMode::Outline},
-                                         DragModeCase{"wayland", platform::SkinDragMode::WindowSystem},
-                                         DragModeCase{"wayland-egl", platform::SkinDragMode::WindowSystem},
-                                         DragModeCase{"wayland-xcomposite-glx", platform::SkinDragMode::WindowSystem},
-                                         DragModeCase{"offscreen", platform::SkinDragMode::Outline},
-                                         DragModeCase{"eglfs", platform::SkinDragMode::Outline},
-                                         DragModeCase{"xwayland", platform::SkinDragMode::Outline},
-                                         DragModeCase{"", platform::SkinDragMode::Outline}));
-
 // The tests run on X11, where the skin's own outline drag moves the window.
-TEST(SkinDragModeHere, TheDisplayOfTheTestsKeepsTheOutline)
+TEST_F(SkinFormTest, TheDisplayOfTheTestsKeepsTheOutline)
 {
     EXPECT_EQ(platform::SkinDragModeFor(QGuiApplication::platformName()), platform::SkinDragMode::Outline);
 }

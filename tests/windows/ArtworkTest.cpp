@@ -93,7 +93,7 @@ std::vector<Rect> OpaqueRegion(const QImage& image, QRgb transparent)
     return rects;
 }
 
-TEST(Artwork, SkinIs800x600AndItsBottomLeftColourOccursNowhereElse)
+TEST(ArtworkTest, SkinIs800x600AndItsBottomLeftColourOccursNowhereElse)
 {
     const QImage skin = LoadAsset("skin.bmp");
     ASSERT_EQ(skin.size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
@@ -105,7 +105,7 @@ TEST(Artwork, SkinIs800x600AndItsBottomLeftColourOccursNowhereElse)
     EXPECT_EQ(count, 1);
 }
 
-TEST(Artwork, StoredRegionIsTheSkinLessItsTransparentColour)
+TEST(ArtworkTest, StoredRegionIsTheSkinLessItsTransparentColour)
 {
     const QByteArray rgn = ReadAsset("skin.rgn");
     ASSERT_GE(rgn.size(), 4 + 32);
@@ -151,28 +151,27 @@ void PrintTo(const BitmapCase& c, std::ostream* os)
     *os << c.file;
 }
 
-class ArtworkBitmap : public testing::TestWithParam<BitmapCase> {};
-
-TEST_P(ArtworkBitmap, Is24BitOfItsSize)
+TEST(ArtworkTest, BitmapsAre24BitOfTheirSize)
 {
-    const BitmapCase c = GetParam();
-    const QByteArray bytes = ReadAsset(c.file);
-    ASSERT_GE(bytes.size(), 54);
-    EXPECT_EQ(bytes.left(2), QByteArray("BM"));
-    EXPECT_EQ(I32(bytes, 18), c.width);
-    EXPECT_EQ(I32(bytes, 22), c.height);
-    EXPECT_EQ(U16(bytes, 28), 24);
-    EXPECT_EQ(LoadAsset(c.file).size(), QSize(c.width, c.height));
+    const BitmapCase cases[] = {
+        {"skin.bmp", layout::kSkin.width, layout::kSkin.height},
+        {"title.bmp", layout::kTitlePicture.width, layout::kTitlePicture.height},
+        {"install.bmp", layout::kInstallButton.width, layout::kInstallButton.height},
+        {"screenshot.bmp", layout::kScreenshotButton.width, layout::kScreenshotButton.height},
+    };
+    for (const BitmapCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const QByteArray bytes = ReadAsset(c.file);
+        ASSERT_GE(bytes.size(), 54);
+        EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+        EXPECT_EQ(I32(bytes, 18), c.width);
+        EXPECT_EQ(I32(bytes, 22), c.height);
+        EXPECT_EQ(U16(bytes, 28), 24);
+        EXPECT_EQ(LoadAsset(c.file).size(), QSize(c.width, c.height));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ArtworkBitmap,
-    testing::Values(BitmapCase{"skin.bmp", layout::kSkin.width, layout::kSkin.height},
-                    BitmapCase{"title.bmp", layout::kTitlePicture.width, layout::kTitlePicture.height},
-                    BitmapCase{"install.bmp", layout::kInstallButton.width, layout::kInstallButton.height},
-                    BitmapCase{"screenshot.bmp", layout::kScreenshotButton.width, layout::kScreenshotButton.height}));
-
-TEST(Artwork, IconIs32x32With16ColoursAndAnAndMask)
+TEST(ArtworkTest, IconIs32x32With16ColoursAndAnAndMask)
 {
     const QByteArray ico = ReadAsset("icon.ico");
     ASSERT_GE(ico.size(), 6 + 16 + 40);
@@ -209,36 +208,35 @@ void PrintTo(const GlyphCase& c, std::ostream* os)
     *os << c.hotspot;
 }
 
-class SkinGlyph : public testing::TestWithParam<GlyphCase> {};
-
-TEST_P(SkinGlyph, LiesInsideItsHotspot)
+TEST(ArtworkTest, SkinGlyphsLieInsideTheirHotspots)
 {
-    const GlyphCase c = GetParam();
-    const QImage skin = LoadAsset("skin.bmp");
-    ASSERT_FALSE(skin.isNull());
-    const QRect margin = c.rect.adjusted(-6, -6, 6, 6);
-    int inside = 0;
-    int outside = 0;
-    for (int y = margin.top(); y <= margin.bottom(); ++y) {
-        for (int x = margin.left(); x <= margin.right(); ++x) {
-            if ((skin.pixel(x, y) & 0xffffff) != (c.ink & 0xffffff))
-                continue;
-            (c.rect.contains(x, y) ? inside : outside) += 1;
+    const GlyphCase cases[] = {
+        {"Exit", ToQRect(layout::kExitButton), qRgb(255, 232, 64)},
+        {"Programs", ToQRect(layout::kProgramsButton), qRgb(255, 255, 255)},
+        {"Articles", ToQRect(layout::kArticlesButton), qRgb(255, 255, 255)},
+        {"About", ToQRect(layout::kAboutButton), qRgb(96, 96, 100)},
+        {"Web address", ToQRect(layout::kWebLink), qRgb(104, 52, 0)},
+        {"Install", ToQRect(layout::kInstallButton), qRgb(186, 186, 190)},
+        {"Screenshot", ToQRect(layout::kScreenshotButton), qRgb(186, 186, 190)},
+    };
+    for (const GlyphCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const QImage skin = LoadAsset("skin.bmp");
+        ASSERT_FALSE(skin.isNull());
+        const QRect margin = c.rect.adjusted(-6, -6, 6, 6);
+        int inside = 0;
+        int outside = 0;
+        for (int y = margin.top(); y <= margin.bottom(); ++y) {
+            for (int x = margin.left(); x <= margin.right(); ++x) {
+                if ((skin.pixel(x, y) & 0xffffff) != (c.ink & 0xffffff))
+                    continue;
+                (c.rect.contains(x, y) ? inside : outside) += 1;
+            }
         }
+        EXPECT_GE(inside, 20) << c.hotspot;
+        EXPECT_EQ(outside, 0) << c.hotspot;
     }
-    EXPECT_GE(inside, 20) << c.hotspot;
-    EXPECT_EQ(outside, 0) << c.hotspot;
 }
-
-INSTANTIATE_TEST_SUITE_P(Hotspots, SkinGlyph,
-                         testing::Values(GlyphCase{"Exit", ToQRect(layout::kExitButton), qRgb(255, 232, 64)},
-                                         GlyphCase{"Programs", ToQRect(layout::kProgramsButton), qRgb(255, 255, 255)},
-                                         GlyphCase{"Articles", ToQRect(layout::kArticlesButton), qRgb(255, 255, 255)},
-                                         GlyphCase{"About", ToQRect(layout::kAboutButton), qRgb(96, 96, 100)},
-                                         GlyphCase{"Web address", ToQRect(layout::kWebLink), qRgb(104, 52, 0)},
-                                         GlyphCase{"Install", ToQRect(layout::kInstallButton), qRgb(186, 186, 190)},
-                                         GlyphCase{"Screenshot", ToQRect(layout::kScreenshotButton),
-                                                   qRgb(186, 186, 190)}));
 
 // The button pictures are the greyed glyphs beneath them drawn darker: each
 // pixel equals the skin's or is darker, never lighter, and the glyph's pixels
@@ -253,37 +251,37 @@ void PrintTo(const ButtonCase& c, std::ostream* os)
     *os << c.file;
 }
 
-class ButtonPicture : public testing::TestWithParam<ButtonCase> {};
-
-TEST_P(ButtonPicture, IsADarkerCopyOfTheGlyphBeneath)
+TEST(ArtworkTest, ButtonPicturesAreDarkerCopiesOfTheGlyphsBeneath)
 {
-    const ButtonCase c = GetParam();
-    const QImage skin = LoadAsset("skin.bmp");
-    const QImage button = LoadAsset(c.file);
-    ASSERT_FALSE(skin.isNull());
-    ASSERT_FALSE(button.isNull());
-    const QRgb background = skin.pixel(c.place + QPoint(1, 1));
-    int same = 0;
-    int darker = 0;
-    for (int y = 0; y < button.height(); ++y) {
-        for (int x = 0; x < button.width(); ++x) {
-            const QRgb under = skin.pixel(c.place + QPoint(x, y));
-            const QRgb over = button.pixel(x, y);
-            if (under == over) {
-                ++same;
-                EXPECT_EQ(under, background) << c.file << " at " << x << "," << y << ": glyph not darkened";
-            } else {
-                ++darker;
-                EXPECT_LT(qGray(over), qGray(under)) << c.file << " at " << x << "," << y;
+    const ButtonCase cases[] = {
+        {"install.bmp", ToQRect(layout::kInstallButton).topLeft()},
+        {"screenshot.bmp", ToQRect(layout::kScreenshotButton).topLeft()},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const QImage skin = LoadAsset("skin.bmp");
+        const QImage button = LoadAsset(c.file);
+        ASSERT_FALSE(skin.isNull());
+        ASSERT_FALSE(button.isNull());
+        const QRgb background = skin.pixel(c.place + QPoint(1, 1));
+        int same = 0;
+        int darker = 0;
+        for (int y = 0; y < button.height(); ++y) {
+            for (int x = 0; x < button.width(); ++x) {
+                const QRgb under = skin.pixel(c.place + QPoint(x, y));
+                const QRgb over = button.pixel(x, y);
+                if (under == over) {
+                    ++same;
+                    EXPECT_EQ(under, background) << c.file << " at " << x << "," << y << ": glyph not darkened";
+                } else {
+                    ++darker;
+                    EXPECT_LT(qGray(over), qGray(under)) << c.file << " at " << x << "," << y;
+                }
             }
         }
+        EXPECT_GT(same, 0) << c.file;
+        EXPECT_GT(darker, button.width() * button.height() / 10) << c.file;
     }
-    EXPECT_GT(same, 0) << c.file;
-    EXPECT_GT(darker, button.width() * button.height() / 10) << c.file;
 }
-
-INSTANTIATE_TEST_SUITE_P(Buttons, ButtonPicture,
-                         testing::Values(ButtonCase{"install.bmp", ToQRect(layout::kInstallButton).topLeft()},
-                                         ButtonCase{"screenshot.bmp", ToQRect(layout::kScreenshotButton).topLeft()}));
 
 }  // namespace

@@ -34,35 +34,35 @@ struct PictureCase {
     layout::Rect place;
 };
 
-class HiDpiPicture : public testing::TestWithParam<PictureCase> {};
-
-TEST_P(HiDpiPicture, DoubleSizePictureKeepsItsLogicalSize)
+TEST(HiDpiTest, DoubleSizePictureKeepsItsLogicalSize)
 {
-    const PictureCase& c = GetParam();
-    const QPixmap normal = LoadArtwork(c.file, 1);
-    const QPixmap large = LoadArtwork(c.file, 2);
-    ASSERT_FALSE(normal.isNull());
-    ASSERT_FALSE(large.isNull());
-    EXPECT_EQ(normal.devicePixelRatio(), 1);
-    EXPECT_EQ(normal.size(), QSize(c.place.width, c.place.height));
-    EXPECT_EQ(large.devicePixelRatio(), 2);
-    EXPECT_EQ(large.size(), QSize(2 * c.place.width, 2 * c.place.height));
-    EXPECT_EQ(large.deviceIndependentSize(), QSizeF(c.place.width, c.place.height));
-    // A ratio between 1 and 2 still gets the sharper picture.
-    EXPECT_EQ(LoadArtwork(c.file, 1.5).devicePixelRatio(), 2);
+    const PictureCase cases[] = {
+        {"skin.bmp", layout::kSkin},
+        {"title.bmp", layout::kTitlePicture},
+        {"install.bmp", layout::kInstallButton},
+        {"screenshot.bmp", layout::kScreenshotButton},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QPixmap normal = LoadArtwork(c.file, 1);
+        const QPixmap large = LoadArtwork(c.file, 2);
+        ASSERT_FALSE(normal.isNull());
+        ASSERT_FALSE(large.isNull());
+        EXPECT_EQ(normal.devicePixelRatio(), 1);
+        EXPECT_EQ(normal.size(), QSize(c.place.width, c.place.height));
+        EXPECT_EQ(large.devicePixelRatio(), 2);
+        EXPECT_EQ(large.size(), QSize(2 * c.place.width, 2 * c.place.height));
+        EXPECT_EQ(large.deviceIndependentSize(), QSizeF(c.place.width, c.place.height));
+        // A ratio between 1 and 2 still gets the sharper picture.
+        EXPECT_EQ(LoadArtwork(c.file, 1.5).devicePixelRatio(), 2);
 
-    platform::PictureHotspot hotspot;
-    hotspot.SetPicture(large);
-    EXPECT_EQ(hotspot.size(), QSize(c.place.width, c.place.height));
+        platform::PictureHotspot hotspot;
+        hotspot.SetPicture(large);
+        EXPECT_EQ(hotspot.size(), QSize(c.place.width, c.place.height));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Artwork, HiDpiPicture,
-                         testing::Values(PictureCase{"skin.bmp", layout::kSkin},
-                                         PictureCase{"title.bmp", layout::kTitlePicture},
-                                         PictureCase{"install.bmp", layout::kInstallButton},
-                                         PictureCase{"screenshot.bmp", layout::kScreenshotButton}));
-
-TEST(HiDpiIcon, ComesAt32And64Pixels)
+TEST(HiDpiTest, IconComesAt32And64Pixels)
 {
     const QIcon icon = ArtworkIcon();
     const QList<QSize> sizes = icon.availableSizes();
@@ -72,7 +72,7 @@ TEST(HiDpiIcon, ComesAt32And64Pixels)
 
 // The main window on the sample disc, grabbed at the scale this process runs
 // at; the grab is saved when the sharpness test below asks for it.
-TEST(HiDpiWindow, GrabCoversTheWindowInDevicePixels)
+TEST(HiDpiTest, GrabCoversTheWindowInDevicePixels)
 {
     const std::filesystem::path root(SAMPLE_DISC_DIR);
     DiscRoot disc(root, root);
@@ -101,7 +101,7 @@ QImage GrabAtScale(int scale, const QTemporaryDir& dir)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HiDpiWindow.GrabCoversTheWindowInDevicePixels")});
+                {QStringLiteral("--gtest_filter=HiDpiTest.GrabCoversTheWindowInDevicePixels")});
     // Generous: the web engine is slow to start on a loaded machine.
     EXPECT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -150,7 +150,7 @@ struct HardEdge {
     int x, y, dx, dy, length;  // a scan across the edge, in logical pixels
 };
 
-TEST(HiDpiWindow, SkinEdgesAreAsSharpAtScale2AsAtScale1)
+TEST(HiDpiTest, SkinEdgesAreAsSharpAtScale2AsAtScale1)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -64,9 +64,9 @@ private:
     std::map<ViewElement, bool> visible_;
 };
 
-class ScreenshotRoad : public testing::Test {
+class Unit2RoadTest : public testing::Test {
 protected:
-    ScreenshotRoad()
+    Unit2RoadTest()
         : root_(disc_.Root(), disc_.CurrentDir()),
           view_(mainWindow_),
           logic_(view_, root_, shell_, "https://www.example.com/"),
@@ -126,7 +126,7 @@ protected:
     TForm2 form2_;
 };
 
-TEST_F(ScreenshotRoad, A320By240ScreenshotOpensExactlyThatBigAtTheMainWindowsCorner)
+TEST_F(Unit2RoadTest, A320By240ScreenshotOpensExactlyThatBigAtTheMainWindowsCorner)
 {
     ChooseProgram("Agenda Plus");
     ASSERT_TRUE(view_.IsVisible(ViewElement::Image3));
@@ -148,7 +148,7 @@ TEST_F(ScreenshotRoad, A320By240ScreenshotOpensExactlyThatBigAtTheMainWindowsCor
     EXPECT_TRUE(mainWindow_.isVisible());
 }
 
-TEST_F(ScreenshotRoad, TheWindowFollowsTheMainWindowAndTheNextProgram)
+TEST_F(Unit2RoadTest, TheWindowFollowsTheMainWindowAndTheNextProgram)
 {
     ChooseProgram("Agenda Plus");
     ClickScreenshot([] {});
@@ -163,14 +163,14 @@ TEST_F(ScreenshotRoad, TheWindowFollowsTheMainWindowAndTheNextProgram)
     });
 }
 
-TEST_F(ScreenshotRoad, AnUpperCaseJpgScreenshotWithACyrillicName)
+TEST_F(Unit2RoadTest, AnUpperCaseJpgScreenshotWithACyrillicName)
 {
     ChooseProgram("\xCA\xE0\xEB\xE5\xED\xE4\xE0\xF0\xFC");
     EXPECT_EQ(form2_.windowTitle(), QString::fromUtf8("Календарь"));
     ClickScreenshot([&] { EXPECT_EQ(form2_.geometry().size(), QSize(227, 149)); });
 }
 
-TEST_F(ScreenshotRoad, AFailedScreenshotKeepsThePreviousPictureAndSize)
+TEST_F(Unit2RoadTest, AFailedScreenshotKeepsThePreviousPictureAndSize)
 {
     ChooseProgram("Agenda Plus");
     const pictures::Picture* before = form2_.Image1->Picture();

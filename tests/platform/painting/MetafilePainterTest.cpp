@@ -112,7 +112,7 @@ mf::SelectPen SolidPen(uint8_t r, uint8_t g, uint8_t b, int width)
 
 // drawing.wmf: a red disc, centre (925, 925) and radius 662 of 1369 units,
 // outlined in black: at 110 pixels, centre 74.3 and radius 53.2.
-TEST(MetafilePainterSample, WmfRedDiscWithBlackOutline)
+TEST(MetafilePainterTest, WmfRedDiscWithBlackOutline)
 {
     const std::unique_ptr<Picture> picture = DecodeMetafile(ReadSample("drawing.wmf"));
     const QImage image = PaintAtNaturalSize(*picture->Records());
@@ -130,7 +130,7 @@ TEST(MetafilePainterSample, WmfRedDiscWithBlackOutline)
 
 // drawing.emf: the same disc with centre (669, 669) on a frame of 1369.7
 // device pixels: centre 53.7, radius 53.2 at 110 pixels.
-TEST(MetafilePainterSample, EmfRedDiscWithBlackOutline)
+TEST(MetafilePainterTest, EmfRedDiscWithBlackOutline)
 {
     const std::unique_ptr<Picture> picture = DecodeMetafile(ReadSample("drawing.emf"));
     const QImage image = PaintAtNaturalSize(*picture->Records());
@@ -153,7 +153,7 @@ TEST(MetafilePainterSample, EmfRedDiscWithBlackOutline)
 // Damaged copies that still load are painted without trouble.
 // Every byte of each sample changed in turn: what still decodes paints
 // inside its target and nowhere else.
-TEST(MetafilePainterSample, ChangedBytesPaintOnlyInsideTheTarget)
+TEST(MetafilePainterTest, ChangedBytesPaintOnlyInsideTheTarget)
 {
     const QRect target(10, 10, 110, 110);
     for (const char* name : {"drawing.wmf", "drawing.emf"}) {
@@ -184,7 +184,7 @@ TEST(MetafilePainterSample, ChangedBytesPaintOnlyInsideTheTarget)
 
 // --- mapping ------------------------------------------------------------------
 
-TEST(MetafilePainterMapping, WmfWindowIsStretchedOverTheTarget)
+TEST(MetafilePainterTest, WmfWindowIsStretchedOverTheTarget)
 {
     // 200 logical units onto 100 pixels: the square 20..100 lands on 10..50.
     const QImage image = Paint(Wmf({Solid(0, 0, 255), NullPen(), mf::Rectangle{{20, 20, 100, 100}}}, 200),
@@ -195,7 +195,7 @@ TEST(MetafilePainterMapping, WmfWindowIsStretchedOverTheTarget)
     EXPECT_TRUE(IsWhite(image.pixel(52, 30)));
 }
 
-TEST(MetafilePainterMapping, WmfRecordsMoveTheWindow)
+TEST(MetafilePainterTest, WmfRecordsMoveTheWindow)
 {
     // Origin 50,50 and extent 50,50: the rectangle 50..75 fills the top-left quarter.
     const QImage image = Paint(Wmf({mf::SetWindowOrg{{50, 50}}, mf::SetWindowExt{{50, 50}}, Solid(0, 0, 255), NullPen(),
@@ -205,7 +205,7 @@ TEST(MetafilePainterMapping, WmfRecordsMoveTheWindow)
     EXPECT_TRUE(IsWhite(image.pixel(75, 75)));
 }
 
-TEST(MetafilePainterMapping, EmfAnisotropicWindowAndViewport)
+TEST(MetafilePainterTest, EmfAnisotropicWindowAndViewport)
 {
     Metafile metafile = Wmf({mf::SetMapMode{8}, mf::SetWindowExt{{10, 10}}, mf::SetViewportExt{{100, 100}},
                              Solid(0, 255, 0), NullPen(), mf::Rectangle{{0, 0, 5, 5}}});
@@ -215,7 +215,7 @@ TEST(MetafilePainterMapping, EmfAnisotropicWindowAndViewport)
     EXPECT_TRUE(IsWhite(image.pixel(75, 75)));
 }
 
-TEST(MetafilePainterMapping, DrawingStaysInsideTheTarget)
+TEST(MetafilePainterTest, DrawingStaysInsideTheTarget)
 {
     const QImage image = Paint(Wmf({Solid(0, 0, 255), NullPen(), mf::Rectangle{{-500, -500, 500, 500}}}),
                                QSize(100, 100), QRect(10, 10, 50, 50));
@@ -227,7 +227,7 @@ TEST(MetafilePainterMapping, DrawingStaysInsideTheTarget)
 
 // --- state --------------------------------------------------------------------
 
-TEST(MetafilePainterState, RestoreBringsBackTheSavedBrush)
+TEST(MetafilePainterTest, RestoreBringsBackTheSavedBrush)
 {
     const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::SaveDC{}, Solid(0, 0, 255), mf::RestoreDC{-1},
                                     mf::Rectangle{{0, 0, 50, 50}}, mf::Rectangle{{50, 50, 100, 100}}}),
@@ -236,7 +236,7 @@ TEST(MetafilePainterState, RestoreBringsBackTheSavedBrush)
     EXPECT_EQ(image.pixel(75, 75), qRgb(255, 0, 0));
 }
 
-TEST(MetafilePainterState, PolygonWithPenAndBrush)
+TEST(MetafilePainterTest, PolygonWithPenAndBrush)
 {
     mf::Pen pen;
     pen.width = 4;
@@ -249,7 +249,7 @@ TEST(MetafilePainterState, PolygonWithPenAndBrush)
     EXPECT_TRUE(IsWhite(image.pixel(5, 50)));
 }
 
-TEST(MetafilePainterState, BitmapStretchedOntoItsRectangle)
+TEST(MetafilePainterTest, BitmapStretchedOntoItsRectangle)
 {
     auto bitmap = std::make_shared<Image>();
     bitmap->width = 2;
@@ -278,7 +278,7 @@ QImage PaintText(const mf::Text& text, uint8_t charset = mf::kRussianCharset, st
                  QRect(0, 0, 100, 100));
 }
 
-TEST(MetafilePainterText, EightBitTextIsWindows1251)
+TEST(MetafilePainterTest, EightBitTextIsWindows1251)
 {
     const QImage bytes = PaintText(mf::Text{"\xC0\xE1", {}, false});
     EXPECT_GT(CountPixels(bytes, IsDark), 20);
@@ -293,7 +293,7 @@ TEST(MetafilePainterText, EightBitTextIsWindows1251)
 }
 
 // 8-bit text is read in the code page of its font's character set.
-TEST(MetafilePainterText, EightBitTextFollowsTheFontsCharset)
+TEST(MetafilePainterTest, EightBitTextFollowsTheFontsCharset)
 {
     struct Case {
         uint8_t charset;
@@ -326,47 +326,47 @@ struct RopCase {
     QRgb right;
 };
 
-class MetafilePainterRop : public testing::TestWithParam<RopCase> {};
+const RopCase kRops[] = {
+    {0x00AA0029, qRgb(255, 0, 0), qRgb(255, 255, 255)},      // the picture as it is
+    {0x00000042, qRgb(0, 0, 0), qRgb(0, 0, 0)},              // black
+    {0x00FF0062, qRgb(255, 255, 255), qRgb(255, 255, 255)},  // white
+    {0x00F00021, qRgb(0, 0, 255), qRgb(0, 0, 255)},          // the brush
+    {0x005A0049, qRgb(255, 0, 255), qRgb(255, 255, 0)},      // brush xor picture
+    {0x00550009, qRgb(0, 255, 255), qRgb(0, 0, 0)},          // the picture inverted
+    {0x00A000C9, qRgb(255, 0, 0), qRgb(255, 255, 255)},      // brush and picture: skipped
+    {mf::kSrcCopy, qRgb(255, 0, 0), qRgb(255, 255, 255)},    // no source: skipped
+};
 
-TEST_P(MetafilePainterRop, PatBltActsOnThePictureBelow)
+TEST(MetafilePainterTest, PatBltActsOnThePictureBelow)
 {
-    const RopCase& c = GetParam();
-    const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
-                                    mf::PatBlt{{0, 0, 100, 100}, c.rop}}),
-                               QSize(100, 100), QRect(0, 0, 100, 100));
-    EXPECT_EQ(image.pixel(25, 50), c.left) << std::hex << c.rop;
-    EXPECT_EQ(image.pixel(75, 50), c.right) << std::hex << c.rop;
+    for (const RopCase& c : kRops) {
+        const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
+                                        mf::PatBlt{{0, 0, 100, 100}, c.rop}}),
+                                   QSize(100, 100), QRect(0, 0, 100, 100));
+        EXPECT_EQ(image.pixel(25, 50), c.left) << std::hex << c.rop;
+        EXPECT_EQ(image.pixel(75, 50), c.right) << std::hex << c.rop;
+    }
 }
 
-TEST_P(MetafilePainterRop, BitmapWhoseOperationIgnoresItActsTheSame)
+TEST(MetafilePainterTest, BitmapWhoseOperationIgnoresItActsTheSame)
 {
-    const RopCase& c = GetParam();
-    auto bitmap = std::make_shared<Image>();
-    bitmap->width = bitmap->height = 1;
-    bitmap->pixels = {0xFF00FF00u};
-    const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
-                                    mf::Bitmap{{0, 0, 100, 100}, {0, 0, 1, 1}, bitmap, c.rop}}),
-                               QSize(100, 100), QRect(0, 0, 100, 100));
-    // An operation that reads the bitmap copies it here; the others ignore it.
-    const bool copies = c.rop == mf::kSrcCopy;
-    EXPECT_EQ(image.pixel(25, 50), copies ? qRgb(0, 255, 0) : c.left) << std::hex << c.rop;
-    EXPECT_EQ(image.pixel(75, 50), copies ? qRgb(0, 255, 0) : c.right) << std::hex << c.rop;
+    for (const RopCase& c : kRops) {
+        auto bitmap = std::make_shared<Image>();
+        bitmap->width = bitmap->height = 1;
+        bitmap->pixels = {0xFF00FF00u};
+        const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
+                                        mf::Bitmap{{0, 0, 100, 100}, {0, 0, 1, 1}, bitmap, c.rop}}),
+                                   QSize(100, 100), QRect(0, 0, 100, 100));
+        // An operation that reads the bitmap copies it here; the others ignore it.
+        const bool copies = c.rop == mf::kSrcCopy;
+        EXPECT_EQ(image.pixel(25, 50), copies ? qRgb(0, 255, 0) : c.left) << std::hex << c.rop;
+        EXPECT_EQ(image.pixel(75, 50), copies ? qRgb(0, 255, 0) : c.right) << std::hex << c.rop;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Operations, MetafilePainterRop,
-    testing::Values(RopCase{0x00AA0029, qRgb(255, 0, 0), qRgb(255, 255, 255)},      // the picture as it is
-                    RopCase{0x00000042, qRgb(0, 0, 0), qRgb(0, 0, 0)},              // black
-                    RopCase{0x00FF0062, qRgb(255, 255, 255), qRgb(255, 255, 255)},  // white
-                    RopCase{0x00F00021, qRgb(0, 0, 255), qRgb(0, 0, 255)},          // the brush
-                    RopCase{0x005A0049, qRgb(255, 0, 255), qRgb(255, 255, 0)},      // brush xor picture
-                    RopCase{0x00550009, qRgb(0, 255, 255), qRgb(0, 0, 0)},          // the picture inverted
-                    RopCase{0x00A000C9, qRgb(255, 0, 0), qRgb(255, 255, 255)},      // brush and picture: skipped
-                    RopCase{mf::kSrcCopy, qRgb(255, 0, 0), qRgb(255, 255, 255)}));  // no source: skipped
 
 // Office programs end a picture with a bitmap-less copy that leaves the
 // picture as it is; it must not cover it with the brush.
-TEST(MetafilePainterRopFile, EmfEndingWithALeaveAsItIsBlitKeepsThePicture)
+TEST(MetafilePainterTest, EmfEndingWithALeaveAsItIsBlitKeepsThePicture)
 {
     picture_tests::EmfBuilder emf;
     emf.Add(39, {1, 0, 0x0000FF, 0});  // red brush
@@ -415,7 +415,7 @@ QRect InkBounds(const QImage& image)
     return bounds;
 }
 
-TEST(MetafilePainterWorld, TurnedBitmapTurnsWithTheShapes)
+TEST(MetafilePainterTest, TurnedBitmapTurnsWithTheShapes)
 {
     // Red on the left, blue on the right of 10..50 x 10..30: turned, red on
     // top and blue below in the column 70..90.
@@ -432,7 +432,7 @@ TEST(MetafilePainterWorld, TurnedBitmapTurnsWithTheShapes)
     EXPECT_EQ(InkBounds(image), QRect(70, 10, 20, 40));
 }
 
-TEST(MetafilePainterWorld, TurnedTextRunsDown)
+TEST(MetafilePainterTest, TurnedTextRunsDown)
 {
     mf::Font font;
     font.height = -16;
@@ -457,7 +457,7 @@ TEST(MetafilePainterWorld, TurnedTextRunsDown)
 // A shear that stretches text thousands of times along a diagonal while
 // keeping its area small: Qt's glyph cache would be asked for glyphs it cannot
 // render and crash; the text is drawn as outlines, inside the target.
-TEST(MetafilePainterWorld, TextUnderAShearThatStretchesItThousandsOfTimes)
+TEST(MetafilePainterTest, TextUnderAShearThatStretchesItThousandsOfTimes)
 {
     mf::Font font;
     font.height = -16;
@@ -482,7 +482,7 @@ struct MappingCase {
     QPoint outside;
 };
 
-TEST(MetafilePainterMapping, WmfWindowAndViewportRecords)
+TEST(MetafilePainterTest, WmfWindowAndViewportRecords)
 {
     const MappingCase cases[] = {
         {"offset window", {mf::OffsetWindowOrg{{50, 50}}}, {50, 50, 75, 75}, {10, 10}, {30, 30}},
@@ -529,7 +529,7 @@ struct ClipCase {
     bool drawn[4];
 };
 
-TEST(MetafilePainterClip, ClipRecordsAndRegionModes)
+TEST(MetafilePainterTest, ClipRecordsAndRegionModes)
 {
     const mf::IntersectClipRect leftHalf{{0, 0, 50, 100}};
     const mf::Region topHalf = Boxes({{0, 0, 100, 50}});
@@ -572,7 +572,7 @@ TEST(MetafilePainterClip, ClipRecordsAndRegionModes)
 
 // A region of more rectangles than any real picture clips with is skipped:
 // the clip stays as it was.
-TEST(MetafilePainterClip, RegionBeyondTheLimitIsSkipped)
+TEST(MetafilePainterTest, RegionBeyondTheLimitIsSkipped)
 {
     std::vector<mf::Box> boxes;
     for (int i = 0; i < 25000; ++i)
@@ -585,7 +585,7 @@ TEST(MetafilePainterClip, RegionBeyondTheLimitIsSkipped)
 }
 
 // A .emf's clip region is in its device's pixels, whatever the mapping.
-TEST(MetafilePainterClip, EmfRegionIsInDevicePixels)
+TEST(MetafilePainterTest, EmfRegionIsInDevicePixels)
 {
     const QImage image = Paint(Emf({mf::SetMapMode{8}, mf::SetWindowExt{{10, 10}}, mf::SetViewportExt{{100, 100}},
                                     mf::SelectClipRegion{Boxes({{0, 0, 50, 50}}), mf::kClipCopy, true},
@@ -597,7 +597,7 @@ TEST(MetafilePainterClip, EmfRegionIsInDevicePixels)
 }
 
 // The clip never lets drawing out of the target.
-TEST(MetafilePainterClip, LiftedClipStaysInsideTheTarget)
+TEST(MetafilePainterTest, LiftedClipStaysInsideTheTarget)
 {
     const QImage image = Paint(Wmf({mf::SelectClipRegion{Boxes({{-100, -100, 200, 200}})}, Solid(0, 0, 255), NullPen(),
                                     mf::Rectangle{{-500, -500, 500, 500}}}),
@@ -607,7 +607,7 @@ TEST(MetafilePainterClip, LiftedClipStaysInsideTheTarget)
 
 // --- regions --------------------------------------------------------------------
 
-TEST(MetafilePainterRegion, FillFramePaintAndInvert)
+TEST(MetafilePainterTest, FillFramePaintAndInvert)
 {
     mf::Brush red;
     red.colour = {255, 0, 0};
@@ -651,7 +651,7 @@ QImage PaintAntialiased(const Metafile& metafile)
 
 // One path of seven strips side by side, each its own figure, with edges
 // between pixels: filled whole, without a lighter seam where they meet.
-TEST(MetafilePainterPath, ManyFiguresFillWithoutSeams)
+TEST(MetafilePainterTest, ManyFiguresFillWithoutSeams)
 {
     for (int mode : {1, 2}) {
         std::vector<mf::Record> records = {mf::SetPolyFillMode{mode}, Solid(0, 0, 0), NullPen(), mf::BeginPath{}};
@@ -673,7 +673,7 @@ TEST(MetafilePainterPath, ManyFiguresFillWithoutSeams)
 
 // Figures of one path, each a move and lines closed back to that move: each
 // closes on its own first point, and nothing joins one figure to the next.
-TEST(MetafilePainterPath, EachFigureClosesOnItsOwnStart)
+TEST(MetafilePainterTest, EachFigureClosesOnItsOwnStart)
 {
     std::vector<mf::Record> records = {Solid(0, 0, 255), NullPen(), mf::BeginPath{}};
     for (int left : {10, 40, 70}) {
@@ -702,7 +702,7 @@ TEST(MetafilePainterPath, EachFigureClosesOnItsOwnStart)
 // Two squares, the inner one drawn the same way round: the winding rule
 // fills the inner one, the alternate rule leaves it clear; as a path and as
 // one record of polygons.
-TEST(MetafilePainterPath, FillModeDecidesOverlaps)
+TEST(MetafilePainterTest, FillModeDecidesOverlaps)
 {
     const std::vector<mf::Point> outer = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
     const std::vector<mf::Point> inner = {{30, 30}, {70, 30}, {70, 70}, {30, 70}};
@@ -735,7 +735,7 @@ struct MixCase {
 
 // A wide red line across a white top half and a yellow bottom half; a mix
 // stays in force for the shapes after it.
-TEST(MetafilePainterMix, PenMixesWithThePictureBelow)
+TEST(MetafilePainterTest, PenMixesWithThePictureBelow)
 {
     const MixCase cases[] = {
         {"copy", 13, qRgb(255, 0, 0), qRgb(255, 0, 0)},          {"xor", 7, qRgb(0, 255, 255), qRgb(0, 255, 0)},
@@ -756,7 +756,7 @@ TEST(MetafilePainterMix, PenMixesWithThePictureBelow)
 }
 
 // The mix belongs to the saved state; text and bitmaps are not mixed.
-TEST(MetafilePainterMix, RestoredWithTheStateAndLeavesBlitsAlone)
+TEST(MetafilePainterTest, MixRestoredWithTheStateAndLeavesBlitsAlone)
 {
     const QImage image =
         Paint(Wmf({mf::SaveDC{}, mf::SetRop2{7}, mf::RestoreDC{-1}, Solid(0, 0, 255), NullPen(),
