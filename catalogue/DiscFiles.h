@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/RegularFile.h"
@@ -48,3 +49,40 @@ public:
 
 // The host's file system.
 std::shared_ptr<const DiscFiles> FolderFiles();
+
+// One file or folder of a disc, found once (DiscRoot::File): where it is on
+// the host, its bytes, and what programs outside the shell open for it.
+class DiscFile {
+public:
+    DiscFile(std::shared_ptr<const DiscFiles> files, std::filesystem::path host)
+        : files_(std::move(files)), host_(std::move(host))
+    {
+    }
+
+    // The host path; it may not exist.
+    const std::filesystem::path& Host() const { return host_; }
+    DiscFiles::Kind Kind() const { return files_->KindOf(host_); }
+    // The file's bytes, whole, refused beyond `maxBytes` (DiscFiles::Read).
+    ReadOutcome Read(uint64_t maxBytes, std::vector<uint8_t>& bytes) const
+    {
+        return files_->Read(host_, maxBytes, bytes);
+    }
+    // For programs outside the shell: on an image, a private copy
+    // (DiscFiles::HostCopy); the host path itself on a folder, and when no
+    // copy can be made, so that opening it fails as a missing file does.
+    std::filesystem::path HostCopy() const { return files_->HostCopy(host_).value_or(host_); }
+    const DiscFiles& Files() const { return *files_; }
+
+private:
+    std::shared_ptr<const DiscFiles> files_;
+    std::filesystem::path host_;
+};
+
+// Where a disc's top is: a folder that holds the disc's Coll folder (its
+// name in any letter case).
+bool HoldsDisc(const DiscFiles& files, const std::filesystem::path& dir);
+
+// An archive made of the disc's folder ("zip -r disc.zip DISC") holds the
+// disc one folder down: when `top` holds no Coll folder and exactly one of
+// its folders does, that folder's name; else empty.
+std::string FolderHoldingTheDisc(const DiscFiles& files, const std::filesystem::path& top);

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "catalogue/DiscFiles.h"
+#include "catalogue/ImageLimits.h"
 
 // A disc kept as one file: an ISO 9660 image (with Joliet or Rock Ridge
 // names where present) or a ZIP archive of the disc's files. It is read in
@@ -25,22 +27,12 @@ bool LooksLikeDiscImage(const std::filesystem::path& file);
 // The image's files, named below `image` (DiscFiles); paths outside it are
 // the host's. An image whose top holds no Coll folder but exactly one folder
 // that does (an archive of the disc's folder) has that folder read as its
-// top (DiscFiles::DiscFolder). Nothing, with `error` set to what went wrong (for the user,
-// after the image's name), when the image cannot be read.
+// top (DiscFiles::DiscFolder, FolderHoldingTheDisc). Nothing, with `error`
+// set to what went wrong (for the user, after the image's name: "the disc
+// image cannot be read: " and the reason), when the image cannot be read.
+// The rest of the program opens a disc through DiscRoot::Open.
 std::shared_ptr<const DiscFiles> OpenDiscImage(const std::filesystem::path& image, std::string& error);
-
-// Upper bounds of what an image's directory may hold; beyond them the image
-// is refused rather than read.
-constexpr std::size_t kMaxImageEntries = 1'000'000;
-// Every entry takes at least this much of an honest image (an ISO folder
-// record, a ZIP entry's two headers), so an image may list no more entries
-// than its size allows; a damaged ISO whose folders the reader goes round
-// again and again is refused at once rather than after a million entries.
-constexpr uint64_t kMinImageEntryBytes = 32;
-constexpr std::size_t kMaxImagePathBytes = 4096;
-// The most one copy out of an image (a file, or a folder with all below it)
-// may write.
-constexpr uint64_t kMaxImageCopyBytes = uint64_t{4} * 1024 * 1024 * 1024;
+inline constexpr std::string_view kUnreadableImage = "the disc image cannot be read: ";
 
 // The folder that holds an image's copies, one per opened image:
 // $XDG_CACHE_HOME/discshell (or ~/.cache/discshell).

@@ -71,24 +71,45 @@ DiscRoot::DiscRoot(fs::path root, fs::path currentDir, std::shared_ptr<const Dis
 {
 }
 
-std::optional<DiscRoot> DiscRoot::Open(const fs::path& root, const fs::path& currentDir, std::string& error)
+DiscOpening DiscRoot::Open(const fs::path& root, const fs::path& currentDir, DiscNeeds needs)
 {
+    const auto refused = [](DiscProblem problem, std::string why = {}) {
+        return DiscOpening{std::nullopt, problem, why};
+    };
     std::error_code ec;
     const fs::file_status status = fs::status(root, ec);
-    if (fs::is_directory(status))
-        return DiscRoot(root, currentDir);
-    if (!fs::exists(status)) {
-        error = "no such folder or disc image";
-        return std::nullopt;
+    std::shared_ptr<const DiscFiles> files = FolderFiles();
+    if (fs::is_directory(status)) {
+        fs::directory_iterator probe(root, ec);
+        if (ec && needs == DiscNeeds::Disc)
+            return refused(DiscProblem::CannotList, ec.message());
+    } else if (!fs::exists(status)) {
+        return refused(DiscProblem::Missing);
+    } else if (!fs::is_regular_file(status) || !LooksLikeDiscImage(root)) {
+        return refused(DiscProblem::NotAnImage);
+    } else {
+        std::string error;
+        files = OpenDiscImage(root, error);
+        if (!files)
+            return refused(DiscProblem::UnreadableImage, error.substr(kUnreadableImage.size()));
     }
-    if (!fs::is_regular_file(status) || !LooksLikeDiscImage(root)) {
-        error = "neither a folder nor a disc image (ISO 9660 or ZIP)";
-        return std::nullopt;
+    if (needs == DiscNeeds::Disc && !HoldsDisc(*files, root))
+        return refused(DiscProblem::NoDisc);
+    return DiscOpening{DiscRoot(root, currentDir, std::move(files)), DiscProblem::None, {}};
+}
+
+std::optional<DiscRoot> DiscRoot::Open(const fs::path& root, const fs::path& currentDir, std::string& error)
+{
+    DiscOpening opening = Open(root, currentDir);
+    switch (opening.problem) {
+    case DiscProblem::None: break;
+    case DiscProblem::Missing: error = "no such folder or disc image"; break;
+    case DiscProblem::NotAnImage: error = "neither a folder nor a disc image (ISO 9660 or ZIP)"; break;
+    case DiscProblem::UnreadableImage: error = std::string(kUnreadableImage) + opening.why; break;
+    case DiscProblem::CannotList:
+    case DiscProblem::NoDisc: break;  // not asked for
     }
-    std::shared_ptr<const DiscFiles> image = OpenDiscImage(root, error);
-    if (!image)
-        return std::nullopt;
-    return DiscRoot(root, currentDir, std::move(image));
+    return std::move(opening.disc);
 }
 
 fs::path DiscRoot::HostPath(const std::string& discPath) const
@@ -134,8 +155,7 @@ ReadOutcome DiscRoot::Read(const fs::path& host, uint64_t maxBytes, std::vector<
 
 fs::path DiscRoot::HostCopy(const std::string& discPath) const
 {
-    const fs::path host = HostPath(discPath);
-    return files_->HostCopy(host).value_or(host);
+    return File(discPath).HostCopy();
 }
 
 bool DiscRoot::EntryExists(const std::string& discPath) const

@@ -5,9 +5,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/DiscFiles.h"
+
+// Why a root cannot be used as a disc, for each caller to say in its own words.
+enum class DiscProblem {
+    None,
+    Missing,          // nothing at that path
+    CannotList,       // a folder that cannot be listed (`why`: the system's reason)
+    NotAnImage,       // neither a folder nor an ISO 9660 image or ZIP archive (told by content)
+    UnreadableImage,  // an image whose directory cannot be read (`why`: the reader's reason)
+    NoDisc,           // a folder or image without the disc's Coll folder
+};
+
+// How much DiscRoot::Open asks of a root: a folder or a readable image (what
+// the window opens), or a disc there as well (what the checker checks).
+enum class DiscNeeds { FolderOrImage, Disc };
+
+struct DiscOpening;
 
 // Maps the paths the shell builds onto the host's file system.
 //
@@ -27,9 +44,14 @@ public:
     DiscRoot(std::filesystem::path root, std::filesystem::path currentDir);
     DiscRoot(std::filesystem::path root, std::filesystem::path currentDir, std::shared_ptr<const DiscFiles> files);
 
-    // The disc at `root`, a folder or a disc image; nothing, with `error`
-    // set to why (for the user, after the root's name), when it is neither
-    // or cannot be read.
+    // The one decision between a folder and a disc image at `root`, and
+    // where on it the disc's top is: an image's top, or its one folder that
+    // holds the disc (FolderHoldingTheDisc, DiscFiles::DiscFolder).
+    static DiscOpening Open(const std::filesystem::path& root, const std::filesystem::path& currentDir,
+                            DiscNeeds needs = DiscNeeds::FolderOrImage);
+
+    // The same, nothing with `error` set to why (for the user, after the
+    // root's name) when the root is neither a folder nor a readable image.
     static std::optional<DiscRoot> Open(const std::filesystem::path& root, const std::filesystem::path& currentDir,
                                         std::string& error);
 
@@ -47,6 +69,13 @@ public:
     // an entry reports that it cannot be opened, not that it is missing.
     bool EntryExists(const std::string& discPath) const;
 
+    // The file or folder a disc path names: its host path and its bytes in
+    // one (DiscFile).
+    DiscFile File(const std::string& discPath) const { return FileAt(HostPath(discPath)); }
+    // The same for a host path already found: one HostPath gave, or one
+    // below Root() as the disc's URLs name it.
+    DiscFile FileAt(std::filesystem::path host) const { return DiscFile(files_, std::move(host)); }
+
     // A host path's bytes (DiscFiles::Read).
     ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const;
 
@@ -57,6 +86,7 @@ public:
     std::filesystem::path HostCopy(const std::string& discPath) const;
 
     const DiscFiles& Files() const { return *files_; }
+    const std::shared_ptr<const DiscFiles>& SharedFiles() const { return files_; }
     // True when the root is a disc image rather than a folder.
     bool IsImage() const { return files_ != FolderFiles(); }
 
@@ -64,4 +94,10 @@ private:
     std::filesystem::path root_;
     std::filesystem::path currentDir_;
     std::shared_ptr<const DiscFiles> files_;
+};
+
+struct DiscOpening {
+    std::optional<DiscRoot> disc;  // set when problem is None
+    DiscProblem problem = DiscProblem::None;
+    std::string why;
 };

@@ -35,10 +35,9 @@ bool SplitWithin(std::string_view bytes, std::size_t maxLines, std::size_t maxLi
 
 Lines LoadLines(const DiscRoot& disc, const std::string& discPath)
 {
-    const std::filesystem::path host = disc.HostPath(discPath);
     std::vector<uint8_t> bytes;
     Lines lines;
-    if (disc.Read(host, kMaxTextFileBytes, bytes) != ReadOutcome::Read ||
+    if (disc.File(discPath).Read(kMaxTextFileBytes, bytes) != ReadOutcome::Read ||
         !SplitWithin(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxTextLines,
                      kMaxTextLineBytes, lines))
         throw CannotOpenFile(discPath);

@@ -1,13 +1,11 @@
 #include "checking/CheckReports.h"
 
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "catalogue/DiscImage.h"
-#include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 
@@ -105,25 +103,19 @@ int CannotCheck(const fs::path& root, const std::string& why, bool json, std::os
 
 int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
 {
-    std::error_code ec;
-    if (fs::is_directory(root, ec)) {
-        fs::directory_iterator probe(root, ec);
-        if (ec)
-            return CannotCheck(root, ec.message(), json, out, err);
-    } else if (!fs::exists(root, ec)) {
-        return CannotCheck(root, "no such folder or file", json, out, err);
-    } else if (!fs::is_regular_file(root, ec) || !LooksLikeDiscImage(root)) {
-        return CannotCheck(root, "not a folder or a disc image", json, out, err);
-    }
-    std::string error;
-    const std::optional<DiscRoot> opened = DiscRoot::Open(root, root, error);
-    if (!opened)
-        return CannotCheck(root, error, json, out, err);
-    const DiscRoot& disc = *opened;
+    DiscOpening opening = DiscRoot::Open(root, root, DiscNeeds::Disc);
+    switch (opening.problem) {
+    case DiscProblem::None: break;
+    case DiscProblem::Missing: return CannotCheck(root, "no such folder or file", json, out, err);
+    case DiscProblem::CannotList: return CannotCheck(root, opening.why, json, out, err);
+    case DiscProblem::NotAnImage: return CannotCheck(root, "not a folder or a disc image", json, out, err);
+    case DiscProblem::UnreadableImage:
+        return CannotCheck(root, std::string(kUnreadableImage) + opening.why, json, out, err);
     // A folder without the disc's Coll folder is no disc: the shell would
     // show nothing from it.
-    if (disc.Files().KindOf(disc.HostPath(kCollDir)) != DiscFiles::Kind::Directory)
-        return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
+    case DiscProblem::NoDisc: return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
+    }
+    const DiscRoot& disc = *opening.disc;
     const DiscWalk walk = WalkDisc(disc);
     CheckReport report = CheckDisc(disc, walk, decodePictures);
     report.discFolder = disc.Files().DiscFolder();

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "catalogue/Cp1251.h"
-#include "catalogue/DiscImage.h"
 #include "catalogue/DiscPaths.h"
 #include "catalogue/CodePages.h"
 #include "catalogue/DiscRoot.h"
@@ -99,8 +98,7 @@ private:
         } else if (decode_) {
             ++report_.picturesDecoded;
             try {
-                std::unique_ptr<pictures::Picture> picture =
-                    pictures::LoadPicture(discPath, disc_.Files(), fs::path(key));
+                std::unique_ptr<pictures::Picture> picture = pictures::LoadPicture(discPath, disc_.FileAt(key));
                 // The window draws, and so decodes, only a picture with an area.
                 if (!picture->Empty())
                     picture->Pixels();

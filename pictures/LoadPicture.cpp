@@ -69,6 +69,11 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std
     return LoadPicture(pathAsWritten, *FolderFiles(), hostFile);
 }
 
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFile& file)
+{
+    return LoadPicture(pathAsWritten, file.Files(), file.Host());
+}
+
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFiles& files,
                                      const std::filesystem::path& hostFile)
 {

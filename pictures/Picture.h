@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class DiscFile;
 class DiscFiles;
 
 namespace pictures {
@@ -77,5 +78,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std
 // The same, the bytes read through `files` (a folder's or a disc image's).
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFiles& files,
                                      const std::filesystem::path& hostFile);
+// The same for a file the disc has found (DiscRoot::File).
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFile& file);
 
 }  // namespace pictures

@@ -16,7 +16,7 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
     return [&disc, &shell](const QUrl& url) {
         std::string path;
         // On an image, the file or folder the link names there.
-        std::optional<std::filesystem::path> inImage;
+        std::optional<DiscFile> inImage;
         const bool onImage = url.scheme() == QLatin1String(kDiscScheme);
         if (onImage) {
             path = url.path(QUrl::FullyDecoded).toStdString();
@@ -24,10 +24,9 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
                 std::string name = *below;
                 if (!name.empty() && name.back() == '/')
                     name.pop_back();
-                const std::filesystem::path host = name.empty() ? disc.Root() : disc.Root() / name;
-                if (!below->empty() && below->back() != '/' && disc.Files().KindOf(host) == DiscFiles::Kind::Directory)
+                inImage = disc.FileAt(name.empty() ? disc.Root() : disc.Root() / name);
+                if (!below->empty() && below->back() != '/' && inImage->Kind() == DiscFiles::Kind::Directory)
                     path += '/';
-                inImage = host;
             }
         } else if (url.isLocalFile()) {
             const QString file = url.toLocalFile();
@@ -37,9 +36,7 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
                 path += '/';
         }
         // What programs outside open: only copied out of an image when they must.
-        const auto outside = [&] {
-            return inImage ? disc.Files().HostCopy(*inImage).value_or(*inImage).string() : path;
-        };
+        const auto outside = [&] { return inImage ? inImage->HostCopy().string() : path; };
         const auto place = [&] { return inImage ? TargetPlace::PrivateCopy : TargetPlace::Disc; };
         const std::string root = std::filesystem::absolute(disc.Root()).string();
         switch (ArticleLinkAction(root, url.scheme().toStdString(), path)) {

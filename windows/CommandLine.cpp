@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,7 @@
 
 #include "browsing/DiscLocation.h"
 #include "catalogue/DiscImage.h"
+#include "catalogue/DiscRoot.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "platform/Application.h"
@@ -318,29 +318,28 @@ DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
     const std::string& typed = *line.root;
     const QString shownName = FromUtf8(typed);
     const fs::path given = RootArgument(typed);
-    std::error_code ec;
-    const fs::file_status status = given.empty() ? fs::file_status() : fs::status(currentDir / given, ec);
-    if (!fs::exists(status))
+    const fs::path absolute = (currentDir / given).lexically_normal();
+    const DiscOpening opening =
+        given.empty() ? DiscOpening{std::nullopt, DiscProblem::Missing, {}} : DiscRoot::Open(absolute, currentDir);
+    switch (opening.problem) {
+    case DiscProblem::None: break;
+    case DiscProblem::Missing:
         return Failure("no such folder: '" + typed + "'",
                        QStringLiteral("Папка или образ диска %1 не найдены.").arg(shownName));
-    const fs::path absolute = (currentDir / given).lexically_normal();
-    if (fs::is_directory(status)) {
-        DiscChoice choice;
-        choice.root = absolute;
-        choice.files = FolderFiles();
-        return choice;
-    }
-    if (!fs::is_regular_file(status) || !LooksLikeDiscImage(absolute))
+    case DiscProblem::NotAnImage:
+    case DiscProblem::CannotList:  // not asked for
+    case DiscProblem::NoDisc:
         return Failure("not a folder or a disc image: '" + typed + "'",
                        QStringLiteral("%1 — не папка диска и не образ диска (ISO или ZIP).").arg(shownName));
-    std::string error;
-    std::shared_ptr<const DiscFiles> files = OpenDiscImage(absolute, error);
-    if (!files)
+    case DiscProblem::UnreadableImage: {
+        const std::string error = std::string(kUnreadableImage) + opening.why;
         return Failure("'" + typed + "': " + error,
                        QStringLiteral("Не удаётся открыть образ диска %1:\n%2").arg(shownName, FromUtf8(error)));
+    }
+    }
     DiscChoice choice;
     choice.root = absolute;
-    choice.files = std::move(files);
+    choice.files = opening.disc->SharedFiles();
     return choice;
 }
 
@@ -406,11 +405,11 @@ int ReportStartupFailure(int argc, char** argv, const std::string& program, cons
 
 std::optional<std::string> PickedImageProblem(const fs::path& file)
 {
-    if (!LooksLikeDiscImage(file))
+    const DiscOpening opening = DiscRoot::Open(file, file.parent_path());
+    if (opening.problem == DiscProblem::UnreadableImage)
+        return std::string(kUnreadableImage) + opening.why;
+    if (!opening.disc || !opening.disc->IsImage())
         return "neither an ISO 9660 image nor a ZIP archive";
-    std::string error;
-    if (!OpenDiscImage(file, error))
-        return error;
     return std::nullopt;
 }
 
