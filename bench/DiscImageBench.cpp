@@ -170,7 +170,7 @@ Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
     });
     // The last screenshot: on the image the furthest from the start.
     const std::string shot = "\\images\\shot" + std::to_string(kScreenshots - 1) + ".bmp";
-    t.screenshot = Runs([&] { pictures::LoadPicture(shot, disc->Files(), disc->HostPath(shot))->Pixels(); });
+    t.screenshot = Runs([&] { pictures::LoadPicture(shot, disc->File(shot))->Pixels(); });
     return t;
 }
 

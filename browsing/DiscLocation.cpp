@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "catalogue/DiscFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +23,8 @@ bool HoldsDisc(const fs::path& folder)
 {
     if (folder.empty())
         return false;
-    std::error_code ec;
-    return fs::is_directory(DiscRoot(folder, folder).HostPath(kCollDir), ec);
+    // The rule a disc image's top is judged by too.
+    return HoldsDisc(*FolderFiles(), folder);
 }
 
 std::vector<fs::path> FindDiscs(const DiscSearch& search)

@@ -78,7 +78,7 @@ std::optional<DiscPage> ServeDiscPage(const DiscRoot& disc, const std::string& d
     if (!below || below->empty() || below->back() == '/')
         return std::nullopt;
     DiscPage page;
-    if (disc.Read(disc.Root() / *below, kMaxDiscPageBytes, page.bytes) != ReadOutcome::Read)
+    if (disc.FileAt(disc.Root() / *below).Read(kMaxDiscPageBytes, page.bytes) != ReadOutcome::Read)
         return std::nullopt;
     page.mimeType = DiscFileMimeType(*below);
     return page;

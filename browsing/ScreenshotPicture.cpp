@@ -4,5 +4,5 @@
 
 std::unique_ptr<pictures::Picture> DecodeScreenshot(const DiscRoot& disc, const std::string& discPath)
 {
-    return pictures::LoadPicture(discPath, disc.Files(), disc.HostPath(discPath));
+    return pictures::LoadPicture(discPath, disc.File(discPath));
 }

@@ -64,18 +64,7 @@ std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const DiscFiles&
 
 }  // namespace
 
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
-{
-    return LoadPicture(pathAsWritten, *FolderFiles(), hostFile);
-}
-
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFile& file)
-{
-    return LoadPicture(pathAsWritten, file.Files(), file.Host());
-}
-
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFiles& files,
-                                     const std::filesystem::path& hostFile)
 {
     const std::optional<std::string> extension = Extension(pathAsWritten);
     if (!extension || extension->empty())
@@ -94,7 +83,12 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const Dis
     else
         throw PictureError("Unknown picture file extension (." + *extension + ")");
 
-    return kind.decode(ReadFile(pathAsWritten, files, hostFile, kind.kind));
+    return kind.decode(ReadFile(pathAsWritten, file.Files(), file.Host(), kind.kind));
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
+{
+    return LoadPicture(pathAsWritten, DiscFile(FolderFiles(), hostFile));
 }
 
 }  // namespace pictures

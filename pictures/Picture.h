@@ -75,10 +75,8 @@ public:
 // Throws PictureError: "Unknown picture file extension (.%s)", "Cannot open
 // file %s" (with pathAsWritten), or the decoder's own error.
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile);
-// The same, the bytes read through `files` (a folder's or a disc image's).
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFiles& files,
-                                     const std::filesystem::path& hostFile);
-// The same for a file the disc has found (DiscRoot::File).
+// The same for a file the disc has found (DiscRoot::File), on a folder or
+// in a disc image.
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFile& file);
 
 }  // namespace pictures

@@ -25,7 +25,7 @@ std::string Text(const std::vector<uint8_t>& bytes)
 // One call gives a disc file's bytes and its host path, whether the disc is a
 // folder or an image: found as the shell names it, read within a limit, and
 // copied out of an image for programs outside.
-TEST(DiscFile, GivesBytesAndHostPathOnFoldersAndImages)
+TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
 {
     TempDisc temp;
     temp.Write("\\Coll\\" + kGames + "\\Chess.sis", "chess installer");

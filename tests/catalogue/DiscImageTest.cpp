@@ -28,9 +28,11 @@ const std::string kGames = "\xC8\xC3\xD0\xDB";  // "ИГРЫ" in Windows-1251
 
 enum class Form { Iso, IsoJolietOnly, Zip };
 
-std::string FormName(const testing::TestParamInfo<Form>& info)
+constexpr Form kForms[] = {Form::Iso, Form::IsoJolietOnly, Form::Zip};
+
+std::string FormName(Form form)
 {
-    switch (info.param) {
+    switch (form) {
     case Form::Iso: return "IsoJolietRockRidge";
     case Form::IsoJolietOnly: return "IsoJoliet";
     case Form::Zip: return "Zip";
@@ -38,9 +40,9 @@ std::string FormName(const testing::TestParamInfo<Form>& info)
     return "";
 }
 
-// The same disc as a folder and as an image of it; reading either gives
-// the same answers.
-class DiscImageForms : public testing::TestWithParam<Form> {
+// The same disc as a folder and as an image of it in each form; reading
+// either gives the same answers.
+class DiscImageTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -49,11 +51,16 @@ protected:
         temp_.Write("\\Coll\\data.txt", "Chess\r\nchess.bmp\r\n");
         temp_.MakeDir("\\Coll\\Old\\0042");
         temp_.Write("relative.txt", "From the current folder\r\n");
-        image_ = temp_.Base() / (GetParam() == Form::Zip ? "disc.zip" : "disc.iso");
-        if (GetParam() == Form::Zip)
+    }
+
+    // The folder's image in `form`, as image_.
+    void MakeImage(Form form)
+    {
+        image_ = temp_.Base() / (FormName(form) + (form == Form::Zip ? ".zip" : ".iso"));
+        if (form == Form::Zip)
             ZipFolder(temp_.Root(), image_);
         else
-            MakeIso(temp_.Root(), image_, GetParam() == Form::Iso);
+            MakeIso(temp_.Root(), image_, form == Form::Iso);
     }
 
     DiscRoot OpenImage()
@@ -69,72 +76,86 @@ protected:
     fs::path image_;
 };
 
-TEST_P(DiscImageForms, IsTakenForAnImageByItsContent)
+TEST_F(DiscImageTest, IsTakenForAnImageByItsContent)
 {
-    EXPECT_TRUE(LooksLikeDiscImage(image_));
-    const fs::path renamed = temp_.Base() / "disc.bin";
-    fs::copy_file(image_, renamed);
-    EXPECT_TRUE(LooksLikeDiscImage(renamed));
-    EXPECT_TRUE(OpenImage().IsImage());
-    EXPECT_FALSE(temp_.Disc().IsImage());
+    for (const Form form : kForms) {
+        SCOPED_TRACE(FormName(form));
+        MakeImage(form);
+        EXPECT_TRUE(LooksLikeDiscImage(image_));
+        const fs::path renamed = temp_.Base() / (FormName(form) + ".bin");
+        fs::copy_file(image_, renamed);
+        EXPECT_TRUE(LooksLikeDiscImage(renamed));
+        EXPECT_TRUE(OpenImage().IsImage());
+        EXPECT_FALSE(temp_.Disc().IsImage());
+    }
 }
 
-TEST_P(DiscImageForms, ReadsAsTheFolderDoes)
+TEST_F(DiscImageTest, ReadsAsTheFolderDoes)
 {
-    const DiscRoot folder = temp_.Disc();
-    const DiscRoot image = OpenImage();
-    for (const char* path : {"\\epoclist\\GAMES.TXT", "\\Coll\\data.txt", "relative.txt"})
-        EXPECT_EQ(LoadLines(image, path), LoadLines(folder, path)) << path;
+    for (const Form form : kForms) {
+        SCOPED_TRACE(FormName(form));
+        MakeImage(form);
+        const DiscRoot folder = temp_.Disc();
+        const DiscRoot image = OpenImage();
+        for (const char* path : {"\\epoclist\\GAMES.TXT", "\\Coll\\data.txt", "relative.txt"})
+            EXPECT_EQ(LoadLines(image, path), LoadLines(folder, path)) << path;
 
-    const std::string cases[] = {"\\COLL\\series3\\" + kGames + "\\game.sis",
-                                 "\\coll\\SERIES3\\\xE8\xE3\xF0\xFB\\GAME.sis",  // lower-case Cyrillic
-                                 "\\Coll",
-                                 "\\Coll\\",
-                                 "\\Coll\\Old\\0042",
-                                 "\\Coll\\missing.sis",
-                                 "\\..\\Coll\\data.txt",
-                                 "\\"};
-    for (const std::string& path : cases)
-        EXPECT_EQ(image.FileExists(path), folder.FileExists(path)) << path;
-    EXPECT_TRUE(image.FileExists(cases[0]));
-    EXPECT_TRUE(image.FileExists(cases[1]));
+        const std::string cases[] = {"\\COLL\\series3\\" + kGames + "\\game.sis",
+                                     "\\coll\\SERIES3\\\xE8\xE3\xF0\xFB\\GAME.sis",  // lower-case Cyrillic
+                                     "\\Coll",
+                                     "\\Coll\\",
+                                     "\\Coll\\Old\\0042",
+                                     "\\Coll\\missing.sis",
+                                     "\\..\\Coll\\data.txt",
+                                     "\\"};
+        for (const std::string& path : cases)
+            EXPECT_EQ(image.FileExists(path), folder.FileExists(path)) << path;
+        EXPECT_TRUE(image.FileExists(cases[0]));
+        EXPECT_TRUE(image.FileExists(cases[1]));
 
-    EXPECT_EQ(image.Files().KindOf(image.HostPath("\\coll\\old\\0042\\")), DiscFiles::Kind::Directory);
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(image.Read(image.HostPath(cases[0]), 100, bytes), ReadOutcome::Read);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "installer");
-    EXPECT_EQ(image.Read(image.HostPath(cases[0]), 8, bytes), ReadOutcome::TooBig);
-    EXPECT_EQ(image.Read(image.HostPath("\\Coll"), 100, bytes), ReadOutcome::CannotOpen);
+        EXPECT_EQ(image.Files().KindOf(image.HostPath("\\coll\\old\\0042\\")), DiscFiles::Kind::Directory);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(image.Read(image.HostPath(cases[0]), 100, bytes), ReadOutcome::Read);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "installer");
+        EXPECT_EQ(image.Read(image.HostPath(cases[0]), 8, bytes), ReadOutcome::TooBig);
+        EXPECT_EQ(image.Read(image.HostPath("\\Coll"), 100, bytes), ReadOutcome::CannotOpen);
+    }
 }
 
 // Files are read in any order, again and again: the reader goes back to
 // an entry it has passed.
-TEST_P(DiscImageForms, ReadsEntriesInAnyOrder)
+TEST_F(DiscImageTest, ReadsEntriesInAnyOrder)
 {
-    const DiscRoot image = OpenImage();
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(LoadLines(image, "\\Coll\\data.txt"), (Lines{"Chess", "chess.bmp"}));
-        EXPECT_EQ(LoadLines(image, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
+    for (const Form form : kForms) {
+        SCOPED_TRACE(FormName(form));
+        MakeImage(form);
+        const DiscRoot image = OpenImage();
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(LoadLines(image, "\\Coll\\data.txt"), (Lines{"Chess", "chess.bmp"}));
+            EXPECT_EQ(LoadLines(image, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
+        }
     }
 }
 
-TEST_P(DiscImageForms, ListsFoldersWithTheirNames)
+TEST_F(DiscImageTest, ListsFoldersWithTheirNames)
 {
-    const DiscRoot image = OpenImage();
-    std::vector<DiscFiles::Entry> entries;
-    ASSERT_TRUE(image.Files().List(image.HostPath("\\Coll\\Series3"), entries));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, "ИГРЫ");
-    EXPECT_EQ(entries[0].kind, DiscFiles::Kind::Directory);
-    EXPECT_FALSE(image.Files().List(image.HostPath("\\Coll\\data.txt"), entries));
+    for (const Form form : kForms) {
+        SCOPED_TRACE(FormName(form));
+        MakeImage(form);
+        const DiscRoot image = OpenImage();
+        std::vector<DiscFiles::Entry> entries;
+        ASSERT_TRUE(image.Files().List(image.HostPath("\\Coll\\Series3"), entries));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "ИГРЫ");
+        EXPECT_EQ(entries[0].kind, DiscFiles::Kind::Directory);
+        EXPECT_FALSE(image.Files().List(image.HostPath("\\Coll\\data.txt"), entries));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Forms, DiscImageForms, testing::Values(Form::Iso, Form::IsoJolietOnly, Form::Zip), FormName);
 
 // A name that would climb out of the image reaches nothing; the rest of the
 // archive still reads (a backslash in a ZIP name separates, as Windows
 // writes them).
-TEST(DiscImageNames, NamesThatClimbOutAreLeftOut)
+TEST_F(DiscImageTest, NamesThatClimbOutAreLeftOut)
 {
     TempDisc temp;
     const fs::path zip = temp.Base() / "names.zip";
@@ -167,7 +188,7 @@ TEST(DiscImageNames, NamesThatClimbOutAreLeftOut)
 
 // What an entry claims, and what it inflates to, are both held to the
 // text file's limit.
-TEST(DiscImageLimits, TextBeyondTheLimitIsRefused)
+TEST_F(DiscImageTest, TextBeyondTheLimitIsRefused)
 {
     TempDisc temp;
     const fs::path zip = temp.Base() / "big.zip";
@@ -202,7 +223,7 @@ TEST(DiscImageLimits, TextBeyondTheLimitIsRefused)
 // An entry is read only when its method unpacks in little memory: an
 // LZMA entry may declare any dictionary up to 4 GB, which the archive
 // reader would allocate as it is, so LZMA and XZ entries are not read.
-TEST(DiscImageLimits, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
+TEST_F(DiscImageTest, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
 {
     const std::string text = "Chess\r\nchess.sis\r\n";
     // `text` as a raw LZMA stream with its end marker (made with a 4 KB
@@ -252,7 +273,7 @@ TEST(DiscImageLimits, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
 
 // Damaged images are refused with a reason, or open with what can be read;
 // either way nothing throws past the disc view.
-TEST(DiscImageDamage, DamagedImagesAreRefusedWithAReason)
+TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
 {
     TempDisc temp;
     temp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
@@ -360,7 +381,7 @@ std::string FileText(const fs::path& file)
 // one folder down: that folder is read as the disc's top, in both forms.
 // Only one folder with a Coll folder in it, under a top that has none, is
 // taken so.
-TEST(DiscImageTop, ADiscOneFolderDownOpensAsTheDisc)
+TEST_F(DiscImageTest, ADiscOneFolderDownOpensAsTheDisc)
 {
     struct Case {
         const char* what;
@@ -413,7 +434,7 @@ TEST(DiscImageTop, ADiscOneFolderDownOpensAsTheDisc)
     }
 }
 
-TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
+TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
 {
     TempDisc temp;
     temp.Write("\\Coll\\Chess.sis", "chess installer");
@@ -462,7 +483,7 @@ TEST(DiscImageCopies, CopiesGoToAPrivateFolderAndLeaveWithTheView)
 }
 
 // Copies folders of processes that are gone are removed; nothing else is.
-TEST(DiscImageCopies, StaleCopiesOfEndedProcessesAreRemoved)
+TEST_F(DiscImageTest, StaleCopiesOfEndedProcessesAreRemoved)
 {
     TempDisc temp;
     const fs::path folder = temp.Base() / "discshell";
@@ -516,7 +537,7 @@ TEST(DiscImageCopies, StaleCopiesOfEndedProcessesAreRemoved)
 
 // Opening an image clears what a killed run left, with the kernel's word
 // on which processes are gone.
-TEST(DiscImageCopies, OpeningAnImageRemovesCopiesOfAProcessThatIsGone)
+TEST_F(DiscImageTest, OpeningAnImageRemovesCopiesOfAProcessThatIsGone)
 {
     TempDisc temp;
     temp.Write("\\Coll\\Chess.sis", "chess installer");

@@ -15,7 +15,7 @@ namespace {
 
 // What DiscRoot::Open makes of each kind of root, asked for a folder or an
 // image (what the window opens) and for a disc there (what the checker checks).
-TEST(DiscRootOpen, TellsEachRootApart)
+TEST(DiscOpeningTest, TellsEachRootApart)
 {
     struct Case {
         const char* what;

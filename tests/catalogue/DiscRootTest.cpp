@@ -41,41 +41,35 @@ struct CaseResolution {
     bool resolves;
 };
 
-void PrintTo(const CaseResolution& c, std::ostream* os)
-{
-    *os << c.what;
-}
+const CaseResolution kCaseResolutions[] = {
+    CaseResolution{"exact", "data.txt", "data.txt", true},
+    CaseResolution{"upper Latin", "data.txt", "DATA.TXT", true},
+    CaseResolution{"mixed Latin", "Data.Txt", "dATA.tXT", true},
+    CaseResolution{"upper Cyrillic against lower host name", "программа.txt", kProgrammaUpper + ".txt", true},
+    CaseResolution{"lower Cyrillic against upper host name", "ПРОГРАММА.txt",
+                   "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0.txt", true},
+    CaseResolution{"Yo outside the main block", "ёж", kYozhUpper, true},
+    CaseResolution{"Ukrainian letters", "ґії", "\xA5\xB2\xAF", true},
+    CaseResolution{"different Cyrillic letter", "щ", kShUpper, false},
+    CaseResolution{"trailing blank is significant", "Games .txt", "games.txt", false},
+    CaseResolution{"missing trailing blank is significant", "Games.txt", "GAMES .txt", false},
+    CaseResolution{"question mark does not match an unmappable letter", "a\u2603", "A?", false},
+};
 
-class CaseResolutionTest : public ::testing::TestWithParam<CaseResolution> {};
-
-TEST_P(CaseResolutionTest, MatchesWithoutRegardToLetterCase)
+TEST(DiscRootTest, MatchesWithoutRegardToLetterCase)
 {
-    TempDisc temp;
-    const auto host = TempDisc::WriteAt(temp.Root() / "Coll" / GetParam().hostName, "found");
-    const DiscRoot disc = temp.Disc();
-    const std::string discPath = "\\coll\\" + GetParam().discName;
-    EXPECT_EQ(disc.FileExists(discPath), GetParam().resolves) << GetParam().what;
-    if (GetParam().resolves) {
-        EXPECT_EQ(disc.HostPath(discPath), host) << GetParam().what;
+    for (const CaseResolution& c : kCaseResolutions) {
+        SCOPED_TRACE(c.what);
+        TempDisc temp;
+        const auto host = TempDisc::WriteAt(temp.Root() / "Coll" / c.hostName, "found");
+        const DiscRoot disc = temp.Disc();
+        const std::string discPath = "\\coll\\" + c.discName;
+        EXPECT_EQ(disc.FileExists(discPath), c.resolves) << c.what;
+        if (c.resolves) {
+            EXPECT_EQ(disc.HostPath(discPath), host) << c.what;
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CaseResolutionTest,
-    ::testing::Values(CaseResolution{"exact", "data.txt", "data.txt", true},
-                      CaseResolution{"upper Latin", "data.txt", "DATA.TXT", true},
-                      CaseResolution{"mixed Latin", "Data.Txt", "dATA.tXT", true},
-                      CaseResolution{"upper Cyrillic against lower host name", "программа.txt",
-                                     kProgrammaUpper + ".txt", true},
-                      CaseResolution{"lower Cyrillic against upper host name", "ПРОГРАММА.txt",
-                                     "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0.txt", true},
-                      CaseResolution{"Yo outside the main block", "ёж", kYozhUpper, true},
-                      CaseResolution{"Ukrainian letters", "ґії", "\xA5\xB2\xAF", true},
-                      CaseResolution{"different Cyrillic letter", "щ", kShUpper, false},
-                      CaseResolution{"trailing blank is significant", "Games .txt", "games.txt", false},
-                      CaseResolution{"missing trailing blank is significant", "Games.txt", "GAMES .txt", false},
-                      CaseResolution{"question mark does not match an unmappable letter", "a\u2603", "A?", false}),
-    [](const ::testing::TestParamInfo<CaseResolution>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DiscRootTest, EveryComponentResolvesWithoutRegardToCase)
 {
@@ -141,7 +135,7 @@ TEST(DiscRootTest, DirectoriesAreNotFiles)
     EXPECT_FALSE(disc.FileExists("\\Coll\\real.sis/"));
 }
 
-TEST(SampleDiscTest, ResolvesTheScreenshotIndexWhateverTheCase)
+TEST(DiscRootTest, ResolvesTheSampleDiscsScreenshotIndexWhateverTheCase)
 {
     const fs::path sample = SAMPLE_DISC_DIR;
     const fs::path expected = sample / "Coll" / "data.txt";

@@ -77,14 +77,7 @@ struct MistakeCase {
     std::vector<Expected> expected;
 };
 
-void PrintTo(const MistakeCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-class HiddenMistake : public ::testing::TestWithParam<MistakeCase> {};
-
-TEST(CleanDisc, HasNoFindingAndExitsZero)
+TEST(DiscCheckTest, ACleanDiscHasNoFindingAndExitsZero)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
@@ -101,150 +94,142 @@ TEST(CleanDisc, HasNoFindingAndExitsZero)
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_P(HiddenMistake, GivesExactlyItsFinding)
-{
-    TempDisc temp;
-    WriteCleanDisc(temp);
-    GetParam().mistake(temp);
-    EXPECT_EQ(Found(Check(temp)), GetParam().expected);
-
-    std::ostringstream out, err;
-    EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
-}
-
 const std::string kLong(40000, 'a');
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HiddenMistake,
-    ::testing::Values(
-        MistakeCase{"list over the line limit",
-                    [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
-                    {{FindingKind::UnreadableList, "\\EpocList\\Card Games.txt", 0,
-                      "Cannot open file \\EpocList\\Card Games.txt"}}},
-        MistakeCase{"list that is a named pipe",
-                    [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host("\\EpocList\\Maps.txt")); },
-                    {{FindingKind::UnreadableList, "\\EpocList\\Maps.txt", 0,
-                      "Cannot open file \\EpocList\\Maps.txt"}}},
-        MistakeCase{"screenshot index missing",
-                    [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\data.txt")); },
-                    {{FindingKind::UnreadableList, "\\coll\\data.txt", 0, "Cannot open file \\coll\\data.txt"}}},
-        MistakeCase{"old-software index unreadable",
-                    [](const TempDisc& t) {
-                        std::filesystem::remove(t.Host("\\Coll\\Old\\old.txt"));
-                        t.MakeDir("\\Coll\\Old\\old.txt");
-                    },
-                    {{FindingKind::UnreadableList, "\\Coll\\Old\\old.txt", 0,
-                      "Cannot open file \\Coll\\Old\\old.txt"}}},
-        MistakeCase{"installer missing",
-                    [](const TempDisc& t) {
-                        t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
-                    },
-                    {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
-                      "no installer: \\Coll\\rock.sis does not exist"}}},
-        MistakeCase{"Series3 installer missing from both folders",
-                    [](const TempDisc& t) {
-                        t.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\nTax\r\ntax.app\r\n");
-                    },
-                    {{FindingKind::MissingInstaller, "\\Series3List\\Finance.txt", 3,
-                      "no installer: neither \\Coll\\Series3\\tax.app nor \\Coll\\tax.app exists"}}},
-        MistakeCase{"Series3 installer in Coll as well: that copy is never opened",
-                    [](const TempDisc& t) { t.Write("\\Coll\\budget.app", "x"); },
-                    {{FindingKind::UnreachedFile, "\\Coll\\budget.app", 0, "no list reaches it"}}},
-        MistakeCase{"name without a target line",
-                    [](const TempDisc& t) {
-                        t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\n");
-                    },
-                    {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
-                      "List index out of bounds (3)"}}},
-        MistakeCase{"indexed picture missing",
-                    [](const TempDisc& t) {
-                        t.Write("\\Coll\\data.txt",
-                                "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nSpace Dash\r\ndash2.bmp\r\n");
-                    },
-                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 6, "no picture \\images\\dash2.bmp"}}},
-        MistakeCase{"indexed bitmap damaged",
-                    [](const TempDisc& t) { t.Write("\\images\\spacedash.bmp", "BM" + std::string(60, '\0')); },
-                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Bitmap image is not valid"}}},
-        MistakeCase{"indexed picture of an unknown kind",
-                    [](const TempDisc& t) {
-                        t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.gif\r\nBudget Book\r\nbudget.jpg\r\n");
-                        std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
-                    },
-                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
-        MistakeCase{"JPEG whose data fails only when drawn",
-                    [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
-                    {{FindingKind::BadScreenshot, "\\coll\\data.txt", 4, "JPEG error #" + std::to_string(JWRN_JPEG_EOF)}}},
-        MistakeCase{"old program's screenshot missing",
-                    [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\Old\\screen\\0042.jpg")); },
-                    {{FindingKind::BadScreenshot, "\\EpocList\\Old Soft.txt", 1,
-                      "Cannot open file \\Coll\\Old\\screen\\0042.jpg"}}},
-        MistakeCase{"index ends in a name without a picture line",
-                    [](const TempDisc& t) {
-                        t.Write("\\Coll\\data.txt",
-                                "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n\r\n");
-                    },
-                    {{FindingKind::OddIndex, "\\coll\\data.txt", 5, "5 lines: the last name has no picture line"}}},
-        MistakeCase{"old program with no line in the old-software index",
-                    [](const TempDisc& t) { t.Write("\\EpocList\\Old Soft.txt", "Chess Classic\r\nold\r\nGo\r\nold\r\n"); },
-                    {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 3,
-                      "no line of \\Coll\\Old\\old.txt holds the name"}}},
-        MistakeCase{"old program matching two lines",
-                    [](const TempDisc& t) {
-                        t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\r\n0043  Chess Classic II\r\n");
-                        t.MakeDir("\\Coll\\Old\\0043");
-                        t.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0043.jpg");
-                    },
-                    {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1,
-                      "2 lines of \\Coll\\Old\\old.txt hold the name: 0042, 0043"}}},
-        MistakeCase{"old program's folder missing",
-                    [](const TempDisc& t) {
-                        std::filesystem::remove_all(t.Host("\\Coll\\Old\\0042"));
-                    },
-                    {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
-        MistakeCase{"name saved as UTF-8",
-                    [](const TempDisc& t) { t.Write("\\SienaList\\Time.txt", "Карта\r\nkarta.app\r\n"); },
-                    {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
-        MistakeCase{"control byte in the old-software index",
-                    [](const TempDisc& t) { t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\x01\r\n"); },
-                    {{FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
-        MistakeCase{"host file name outside the code page",
-                    [](const TempDisc& t) { TempDisc::WriteAt(t.Root() / "Coll" / "\xE2\x9C\x93.sis", "x"); },
-                    {{FindingKind::NotCp1251, "\\Coll\\\xE2\x9C\x93.sis", 0,
-                      "the name cannot be written in Windows-1251, so the shell cannot name it"},
-                     {FindingKind::UnreachedFile, "\\Coll\\\xE2\x9C\x93.sis", 0, "no list reaches it"}}},
-        MistakeCase{"installer that no list names",
-                    [](const TempDisc& t) { t.Write("\\Coll\\sub\\extra.sis", "x"); },
-                    {{FindingKind::UnreachedFile, "\\Coll\\sub\\extra.sis", 0, "no list reaches it"}}},
-        MistakeCase{"picture that the index does not name",
-                    [](const TempDisc& t) { t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\extra.jpg"); },
-                    {{FindingKind::UnreachedFile, "\\images\\extra.jpg", 0, "no list reaches it"}}},
-        MistakeCase{"picture indexed for a name no list shows",
-                    [](const TempDisc& t) {
-                        t.Write("\\Coll\\data.txt",
-                                "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nGhost\r\nghost.jpg\r\n");
-                        t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\ghost.jpg");
-                    },
-                    {{FindingKind::UnreachedFile, "\\images\\ghost.jpg", 0,
-                      "indexed for \"Ghost\", which no list shows"}}},
-        MistakeCase{"old folder that no program reaches",
-                    [](const TempDisc& t) { t.MakeDir("\\Coll\\Old\\0099"); },
-                    {{FindingKind::UnreachedFile, "\\Coll\\Old\\0099", 0, "no list reaches it"}}},
-        MistakeCase{"misspelt list name",
-                    [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Gmes.txt", "Rock\r\nspacedash.sis\r\n"); },
-                    {{FindingKind::UnreachedList, "\\EpocList\\Arcade Gmes.txt", 0,
-                      "no node of the tree reaches it"}}},
-        MistakeCase{"group list without its trailing blank",
-                    [](const TempDisc& t) {
-                        std::filesystem::rename(t.Host("\\EpocList\\Games .txt"), t.Host("\\EpocList\\Games.txt"));
-                    },
-                    {{FindingKind::UnreachedList, "\\EpocList\\Games.txt", 0, "no node of the tree reaches it"}}},
-        MistakeCase{"list in another platform's folder",
-                    [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
-                    {{FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
-                      "only a category of another platform's tree names it"}}}),
-    [](const ::testing::TestParamInfo<MistakeCase>& info) { return "Case" + std::to_string(info.index); });
+const MistakeCase kMistakes[] = {
+    MistakeCase{"list over the line limit",
+                [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
+                {{FindingKind::UnreadableList, "\\EpocList\\Card Games.txt", 0,
+                  "Cannot open file \\EpocList\\Card Games.txt"}}},
+    MistakeCase{"list that is a named pipe",
+                [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host("\\EpocList\\Maps.txt")); },
+                {{FindingKind::UnreadableList, "\\EpocList\\Maps.txt", 0, "Cannot open file \\EpocList\\Maps.txt"}}},
+    MistakeCase{"screenshot index missing",
+                [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\data.txt")); },
+                {{FindingKind::UnreadableList, "\\coll\\data.txt", 0, "Cannot open file \\coll\\data.txt"}}},
+    MistakeCase{"old-software index unreadable",
+                [](const TempDisc& t) {
+                    std::filesystem::remove(t.Host("\\Coll\\Old\\old.txt"));
+                    t.MakeDir("\\Coll\\Old\\old.txt");
+                },
+                {{FindingKind::UnreadableList, "\\Coll\\Old\\old.txt", 0, "Cannot open file \\Coll\\Old\\old.txt"}}},
+    MistakeCase{"installer missing",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
+                },
+                {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
+                  "no installer: \\Coll\\rock.sis does not exist"}}},
+    MistakeCase{"Series3 installer missing from both folders",
+                [](const TempDisc& t) {
+                    t.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\nTax\r\ntax.app\r\n");
+                },
+                {{FindingKind::MissingInstaller, "\\Series3List\\Finance.txt", 3,
+                  "no installer: neither \\Coll\\Series3\\tax.app nor \\Coll\\tax.app exists"}}},
+    MistakeCase{"Series3 installer in Coll as well: that copy is never opened",
+                [](const TempDisc& t) { t.Write("\\Coll\\budget.app", "x"); },
+                {{FindingKind::UnreachedFile, "\\Coll\\budget.app", 0, "no list reaches it"}}},
+    MistakeCase{
+        "name without a target line",
+        [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\n"); },
+        {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3, "List index out of bounds (3)"}}},
+    MistakeCase{"indexed picture missing",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt",
+                            "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nSpace Dash\r\ndash2.bmp\r\n");
+                },
+                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 6, "no picture \\images\\dash2.bmp"}}},
+    MistakeCase{"indexed bitmap damaged",
+                [](const TempDisc& t) { t.Write("\\images\\spacedash.bmp", "BM" + std::string(60, '\0')); },
+                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Bitmap image is not valid"}}},
+    MistakeCase{"indexed picture of an unknown kind",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.gif\r\nBudget Book\r\nbudget.jpg\r\n");
+                    std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
+                },
+                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
+    MistakeCase{"JPEG whose data fails only when drawn",
+                [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
+                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 4, "JPEG error #" + std::to_string(JWRN_JPEG_EOF)}}},
+    MistakeCase{"old program's screenshot missing",
+                [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\Old\\screen\\0042.jpg")); },
+                {{FindingKind::BadScreenshot, "\\EpocList\\Old Soft.txt", 1,
+                  "Cannot open file \\Coll\\Old\\screen\\0042.jpg"}}},
+    MistakeCase{"index ends in a name without a picture line",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n\r\n");
+                },
+                {{FindingKind::OddIndex, "\\coll\\data.txt", 5, "5 lines: the last name has no picture line"}}},
+    MistakeCase{"old program with no line in the old-software index",
+                [](const TempDisc& t) { t.Write("\\EpocList\\Old Soft.txt", "Chess Classic\r\nold\r\nGo\r\nold\r\n"); },
+                {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 3,
+                  "no line of \\Coll\\Old\\old.txt holds the name"}}},
+    MistakeCase{"old program matching two lines",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\r\n0043  Chess Classic II\r\n");
+                    t.MakeDir("\\Coll\\Old\\0043");
+                    t.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0043.jpg");
+                },
+                {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1,
+                  "2 lines of \\Coll\\Old\\old.txt hold the name: 0042, 0043"}}},
+    MistakeCase{"old program's folder missing",
+                [](const TempDisc& t) { std::filesystem::remove_all(t.Host("\\Coll\\Old\\0042")); },
+                {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
+    MistakeCase{"name saved as UTF-8",
+                [](const TempDisc& t) { t.Write("\\SienaList\\Time.txt", "Карта\r\nkarta.app\r\n"); },
+                {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
+    MistakeCase{"control byte in the old-software index",
+                [](const TempDisc& t) { t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\x01\r\n"); },
+                {{FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
+    MistakeCase{"host file name outside the code page",
+                [](const TempDisc& t) { TempDisc::WriteAt(t.Root() / "Coll" / "\xE2\x9C\x93.sis", "x"); },
+                {{FindingKind::NotCp1251, "\\Coll\\\xE2\x9C\x93.sis", 0,
+                  "the name cannot be written in Windows-1251, so the shell cannot name it"},
+                 {FindingKind::UnreachedFile, "\\Coll\\\xE2\x9C\x93.sis", 0, "no list reaches it"}}},
+    MistakeCase{"installer that no list names",
+                [](const TempDisc& t) { t.Write("\\Coll\\sub\\extra.sis", "x"); },
+                {{FindingKind::UnreachedFile, "\\Coll\\sub\\extra.sis", 0, "no list reaches it"}}},
+    MistakeCase{"picture that the index does not name",
+                [](const TempDisc& t) { t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\extra.jpg"); },
+                {{FindingKind::UnreachedFile, "\\images\\extra.jpg", 0, "no list reaches it"}}},
+    MistakeCase{"picture indexed for a name no list shows",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt",
+                            "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nGhost\r\nghost.jpg\r\n");
+                    t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\ghost.jpg");
+                },
+                {{FindingKind::UnreachedFile, "\\images\\ghost.jpg", 0, "indexed for \"Ghost\", which no list shows"}}},
+    MistakeCase{"old folder that no program reaches",
+                [](const TempDisc& t) { t.MakeDir("\\Coll\\Old\\0099"); },
+                {{FindingKind::UnreachedFile, "\\Coll\\Old\\0099", 0, "no list reaches it"}}},
+    MistakeCase{"misspelt list name",
+                [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Gmes.txt", "Rock\r\nspacedash.sis\r\n"); },
+                {{FindingKind::UnreachedList, "\\EpocList\\Arcade Gmes.txt", 0, "no node of the tree reaches it"}}},
+    MistakeCase{"group list without its trailing blank",
+                [](const TempDisc& t) {
+                    std::filesystem::rename(t.Host("\\EpocList\\Games .txt"), t.Host("\\EpocList\\Games.txt"));
+                },
+                {{FindingKind::UnreachedList, "\\EpocList\\Games.txt", 0, "no node of the tree reaches it"}}},
+    MistakeCase{"list in another platform's folder",
+                [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
+                {{FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
+                  "only a category of another platform's tree names it"}}},
+};
 
-TEST(DiscCheck, JpegDataIsOnlyCheckedWhenDecoding)
+TEST(DiscCheckTest, EachHiddenMistakeGivesExactlyItsFinding)
+{
+    for (const MistakeCase& c : kMistakes) {
+        SCOPED_TRACE(c.what);
+        TempDisc temp;
+        WriteCleanDisc(temp);
+        c.mistake(temp);
+        EXPECT_EQ(Found(Check(temp)), c.expected);
+
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
+    }
+}
+
+TEST(DiscCheckTest, JpegDataIsOnlyCheckedWhenDecoding)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
@@ -253,7 +238,7 @@ TEST(DiscCheck, JpegDataIsOnlyCheckedWhenDecoding)
     EXPECT_EQ(Found(Check(temp, true)).size(), 1u);
 }
 
-TEST(DiscCheck, ListNamedWithOtherLetterCaseIsReached)
+TEST(DiscCheckTest, ListNamedWithOtherLetterCaseIsReached)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
@@ -264,7 +249,7 @@ TEST(DiscCheck, ListNamedWithOtherLetterCaseIsReached)
 // A root that is missing, a file that is no image, or a folder that holds
 // no disc (no Coll folder, only lists) cannot be checked: the error goes to
 // standard error, or with JSON into a report of its own.
-TEST(DiscCheck, RootThatCannotBeUsedExitsTwo)
+TEST(DiscCheckTest, RootThatCannotBeUsedExitsTwo)
 {
     TempDisc temp;
     const std::filesystem::path file = TempDisc::WriteAt(temp.Base() / "file", "x");
@@ -291,7 +276,7 @@ TEST(DiscCheck, RootThatCannotBeUsedExitsTwo)
     }
 }
 
-TEST(DiscCheck, TextReportGroupsFindingsUnderTheirHeadings)
+TEST(DiscCheckTest, TextReportGroupsFindingsUnderTheirHeadings)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
@@ -313,7 +298,7 @@ TEST(DiscCheck, TextReportGroupsFindingsUnderTheirHeadings)
     EXPECT_NE(text.find("\n2 problems found.\n"), std::string::npos) << text;
 }
 
-TEST(DiscCheck, JsonReportParsesAndCarriesEveryFinding)
+TEST(DiscCheckTest, JsonReportParsesAndCarriesEveryFinding)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
@@ -341,7 +326,7 @@ TEST(DiscCheck, JsonReportParsesAndCarriesEveryFinding)
     EXPECT_TRUE(findings["unreached-file"].toArray().isEmpty());
 }
 
-TEST(DiscCheck, CleanJsonReport)
+TEST(DiscCheckTest, CleanJsonReport)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
@@ -359,29 +344,20 @@ struct TextCase {
     bool cp1251;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
+const TextCase kTexts[] = {TextCase{"empty", "", true},
+                           TextCase{"ASCII with a tab", "Chess\t3", true},
+                           TextCase{"Cyrillic", "\xCA\xE0\xF0\xF2\xE0 \xB8\xEB\xEA\xE0", true},
+                           TextCase{"no-break space and dash", "a\xA0\x96 b", true},
+                           TextCase{"UTF-8 Cyrillic", "Карта", false},
+                           TextCase{"UTF-8 byte order mark", "\xEF\xBB\xBFGo", false},
+                           TextCase{"control byte", "Go\x1B", false},
+                           TextCase{"delete byte", "Go\x7F", false},
+                           TextCase{"unassigned byte", "Go\x98", false}};
+
+TEST(DiscCheckTest, ClassifiesWindows1251Text)
 {
-    *os << c.what;
+    for (const TextCase& c : kTexts)
+        EXPECT_EQ(IsWindows1251Text(c.bytes), c.cp1251) << c.what;
 }
-
-class Windows1251Text : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(Windows1251Text, Classifies)
-{
-    EXPECT_EQ(IsWindows1251Text(GetParam().bytes), GetParam().cp1251);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Windows1251Text,
-                         ::testing::Values(TextCase{"empty", "", true}, TextCase{"ASCII with a tab", "Chess\t3", true},
-                                           TextCase{"Cyrillic", "\xCA\xE0\xF0\xF2\xE0 \xB8\xEB\xEA\xE0", true},
-                                           TextCase{"no-break space and dash", "a\xA0\x96 b", true},
-                                           TextCase{"UTF-8 Cyrillic", "Карта", false},
-                                           TextCase{"UTF-8 byte order mark", "\xEF\xBB\xBFGo", false},
-                                           TextCase{"control byte", "Go\x1B", false},
-                                           TextCase{"delete byte", "Go\x7F", false},
-                                           TextCase{"unassigned byte", "Go\x98", false}),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
 
 }  // namespace

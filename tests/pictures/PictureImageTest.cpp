@@ -19,7 +19,7 @@ namespace {
 std::string Outcome(const DiscRoot& disc, const std::string& path)
 {
     try {
-        pictures::LoadPicture(path, disc.Files(), disc.HostPath(path))->Pixels();
+        pictures::LoadPicture(path, disc.File(path))->Pixels();
     } catch (const pictures::PictureError& e) {
         return e.what();
     }
@@ -41,7 +41,7 @@ TEST(PictureImageTest, PicturesReadAsFromTheFolder)
         const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         for (const std::string path : {"\\IMAGES\\hopper.jpg", "\\images\\pal1.bmp"}) {
-            const auto fromImage = pictures::LoadPicture(path, disc->Files(), disc->HostPath(path));
+            const auto fromImage = pictures::LoadPicture(path, disc->File(path));
             const auto fromFolder = pictures::LoadPicture(path, folder.HostPath(path));
             ASSERT_NE(fromImage->Pixels(), nullptr) << path;
             EXPECT_EQ(fromImage->Width(), fromFolder->Width()) << path;

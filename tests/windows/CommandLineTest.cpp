@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RestartArguments, OnlyAnImagePickedStartsTheProgramAgainOnIt)
+TEST(CommandLineTest, OnlyAnImagePickedStartsTheProgramAgainOnIt)
 {
     struct Case {
         const char* what;
@@ -42,7 +42,7 @@ TEST(RestartArguments, OnlyAnImagePickedStartsTheProgramAgainOnIt)
 
 // An image given as the argument is opened in place: starting again on it
 // would never end.
-TEST(RestartArguments, NoneForAnImageOnTheCommandLine)
+TEST(CommandLineTest, NoneForAnImageOnTheCommandLine)
 {
     char pattern[] = "/tmp/cltestXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -66,7 +66,7 @@ TEST(RestartArguments, NoneForAnImageOnTheCommandLine)
 // The arguments are read without the application: Qt's own options are
 // left to it, help and version win over everything, and each mistake is
 // said in English for standard error and in Russian for a box.
-TEST(ReadCommandLine, ActionsRootsAndMistakes)
+TEST(CommandLineTest, ActionsRootsAndMistakes)
 {
     using Action = CommandLine::Action;
     struct Case {
@@ -120,7 +120,7 @@ TEST(ReadCommandLine, ActionsRootsAndMistakes)
 
 // A root given that cannot be used ends the program with 2, its reason
 // said in both languages; an image of a disc kept one folder down opens.
-TEST(GivenRoot, UnusableRootsAndAnImageOfTheDiscsFolder)
+TEST(CommandLineTest, UnusableRootsAndAnImageOfTheDiscsFolder)
 {
     char pattern[] = "/tmp/cltestXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -156,7 +156,7 @@ TEST(GivenRoot, UnusableRootsAndAnImageOfTheDiscsFolder)
 
 // A picked file is checked before the program starts again on it, so that
 // the user hears of a bad pick in a box rather than not at all.
-TEST(PickedImageProblem, OnlyAReadableImagePasses)
+TEST(CommandLineTest, OnlyAReadableImagePasses)
 {
     char pattern[] = "/tmp/cltestXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -432,14 +432,20 @@ TEST(MetafilePainterTest, TurnedBitmapTurnsWithTheShapes)
     EXPECT_EQ(InkBounds(image), QRect(70, 10, 20, 40));
 }
 
-TEST(MetafilePainterTest, TurnedTextRunsDown)
+// "MMMMM" in black at `at`, 16 pixels high, on a clear background.
+std::vector<mf::Record> BlackText(mf::Point at)
 {
     mf::Font font;
     font.height = -16;
     mf::TextOut out;
-    out.point = {10, 50};
+    out.point = at;
     out.text = mf::Text{"MMMMM", {}, false};
-    const std::vector<mf::Record> text = {mf::SelectFont{font}, mf::SetBkMode{1}, mf::SetTextColor{{0, 0, 0}}, out};
+    return {mf::SelectFont{font}, mf::SetBkMode{1}, mf::SetTextColor{{0, 0, 0}}, out};
+}
+
+TEST(MetafilePainterTest, TurnedTextRunsDown)
+{
+    const std::vector<mf::Record> text = BlackText({10, 50});
     const QImage upright = Paint(Emf(text), QSize(100, 100), QRect(0, 0, 100, 100));
     const QRect across = InkBounds(upright);
     ASSERT_GT(across.width(), 2 * across.height());
@@ -459,15 +465,11 @@ TEST(MetafilePainterTest, TurnedTextRunsDown)
 // render and crash; the text is drawn as outlines, inside the target.
 TEST(MetafilePainterTest, TextUnderAShearThatStretchesItThousandsOfTimes)
 {
-    mf::Font font;
-    font.height = -16;
-    mf::TextOut out;
-    out.point = {0, 0};
-    out.text = mf::Text{"MMMMM", {}, false};
     for (const float across : {0.7071f, 0.7072f}) {
-        const QImage image = Paint(Emf({mf::SetWorldTransform{mf::Xform{10000, 10000, 0.7071f, across, 20, 20}},
-                                        mf::SelectFont{font}, mf::SetBkMode{1}, mf::SetTextColor{{0, 0, 0}}, out}),
-                                   QSize(100, 100), QRect(10, 10, 80, 80));
+        std::vector<mf::Record> records = {mf::SetWorldTransform{mf::Xform{10000, 10000, 0.7071f, across, 20, 20}}};
+        const std::vector<mf::Record> text = BlackText({0, 0});
+        records.insert(records.end(), text.begin(), text.end());
+        const QImage image = Paint(Emf(records), QSize(100, 100), QRect(10, 10, 80, 80));
         EXPECT_TRUE(QRect(10, 10, 80, 80).contains(InkBounds(image)) || InkBounds(image).isNull()) << across;
     }
 }
