@@ -18,7 +18,7 @@ const char* Name(LinkAction action)
     return "?";
 }
 
-TEST(ArticleLinkAction, PagesStayInsideOtherFilesOpenOutsideTheRestIsIgnored)
+TEST(ArticleLinksTest, PagesStayInsideOtherFilesOpenOutsideTheRestIsIgnored)
 {
     const std::string root = "/media/ann/DISC";
     const struct {
@@ -86,7 +86,7 @@ TEST(ArticleLinkAction, PagesStayInsideOtherFilesOpenOutsideTheRestIsIgnored)
         EXPECT_STREQ(Name(ArticleLinkAction(root, c.scheme, c.path)), Name(c.action)) << c.scheme << ": " << c.path;
 }
 
-TEST(ArticleLinkAction, TheRootMayEndWithASlashOrBeTheFileSystemRoot)
+TEST(ArticleLinksTest, TheRootMayEndWithASlashOrBeTheFileSystemRoot)
 {
     EXPECT_EQ(ArticleLinkAction("/media/ann/DISC/", "file", "/media/ann/DISC/articles/art-00.html"),
               LinkAction::ShowInside);

@@ -22,16 +22,11 @@ struct VisibilityCase {
     bool installAfter, screenshotAfter;
 };
 
-void PrintTo(const VisibilityCase& c, std::ostream* os)
-{
-    *os << c.label;
-}
-
-class ButtonVisibilityTest : public LogicTest, public ::testing::WithParamInterface<VisibilityCase> {
-protected:
-    void SetUp() override
+// The disc every case starts on: programs with and without a screenshot, and
+// old programs, with a category chosen.
+struct ButtonWorld : LogicWorld {
+    explicit ButtonWorld(const VisibilityCase& c) : case_(c)
     {
-        LogicTest::SetUp();
         tmp.Write("\\coll\\data.txt", "Chess\nchess.bmp\nend\n");
         tmp.Write("\\images\\chess.bmp", "x");
         tmp.Write("\\EpocList\\Games.txt", "Chess\nc.sis\nGo\ng.sis\n");
@@ -70,31 +65,34 @@ protected:
     // Puts the buttons back as the case starts them.
     void Restore()
     {
-        view.visible[ViewElement::Image8] = GetParam().installBefore;
-        view.visible[ViewElement::Image3] = GetParam().screenshotBefore;
+        view.visible[ViewElement::Image8] = case_.installBefore;
+        view.visible[ViewElement::Image3] = case_.screenshotBefore;
     }
+
+    const VisibilityCase& case_;
 };
 
-TEST_P(ButtonVisibilityTest, FollowsTheTable)
+TEST(ButtonVisibilityTest, FollowsTheTable)
 {
-    Restore();
-    Fire(GetParam().event);
-    EXPECT_EQ(view.IsVisible(ViewElement::Image8), GetParam().installAfter);
-    EXPECT_EQ(view.IsVisible(ViewElement::Image3), GetParam().screenshotAfter);
+    const VisibilityCase cases[] = {
+        {"CategoryChosen", true, true, Event::CategoryChosen, false, false},
+        {"ProgramWithScreenshot", false, false, Event::ProgramWithScreenshot, true, true},
+        {"ProgramWithoutScreenshot", false, true, Event::ProgramWithoutScreenshot, true, false},
+        {"OldSoftFound", false, false, Event::OldSoftFound, true, true},
+        {"OldSoftNotFound", false, false, Event::OldSoftNotFound, true, true},
+        {"Articles", true, true, Event::Articles, false, false},
+        {"About", true, true, Event::About, false, false},
+        {"ProgramsKeepsScreenshotShown", true, true, Event::Programs, false, true},
+        {"ProgramsKeepsScreenshotHidden", true, false, Event::Programs, false, false},
+    };
+    for (const VisibilityCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ButtonWorld world(c);
+        world.Restore();
+        world.Fire(c.event);
+        EXPECT_EQ(world.view.IsVisible(ViewElement::Image8), c.installAfter);
+        EXPECT_EQ(world.view.IsVisible(ViewElement::Image3), c.screenshotAfter);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Events, ButtonVisibilityTest,
-    ::testing::Values(VisibilityCase{"CategoryChosen", true, true, Event::CategoryChosen, false, false},
-                      VisibilityCase{"ProgramWithScreenshot", false, false, Event::ProgramWithScreenshot, true, true},
-                      VisibilityCase{"ProgramWithoutScreenshot", false, true, Event::ProgramWithoutScreenshot, true,
-                                     false},
-                      VisibilityCase{"OldSoftFound", false, false, Event::OldSoftFound, true, true},
-                      VisibilityCase{"OldSoftNotFound", false, false, Event::OldSoftNotFound, true, true},
-                      VisibilityCase{"Articles", true, true, Event::Articles, false, false},
-                      VisibilityCase{"About", true, true, Event::About, false, false},
-                      VisibilityCase{"ProgramsKeepsScreenshotShown", true, true, Event::Programs, false, true},
-                      VisibilityCase{"ProgramsKeepsScreenshotHidden", true, false, Event::Programs, false, false}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

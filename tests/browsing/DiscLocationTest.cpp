@@ -12,15 +12,25 @@ namespace {
 namespace fs = std::filesystem;
 using Paths = std::vector<fs::path>;
 
-TEST(MediaRoots, UserFoldersFirstThenTheSharedOnes)
+// Folders named in the table below live under one temporary folder; "" is
+// no folder at all.
+class DiscLocationTest : public testing::Test {
+protected:
+    fs::path At(const std::string& name) const { return name.empty() ? fs::path() : temp_.Base() / name; }
+    void Disc(const std::string& name) const { TempDisc::MakeDirAt(At(name) / "coll"); }
+    void Folder(const std::string& name) const { TempDisc::MakeDirAt(At(name)); }
+
+    TempDisc temp_;
+};
+
+TEST_F(DiscLocationTest, MediaRootsAreUserFoldersFirstThenTheSharedOnes)
 {
     EXPECT_EQ(MediaRoots("ann"), (Paths{"/media/ann", "/run/media/ann", "/media", "/mnt"}));
     EXPECT_EQ(MediaRoots(""), (Paths{"/media", "/mnt"}));
 }
 
-TEST(HoldsDisc, ACollFolderInAnyLetterCase)
+TEST_F(DiscLocationTest, HoldsDiscIsACollFolderInAnyLetterCase)
 {
-    TempDisc temp;
     const struct {
         const char* entry;
         bool folder;
@@ -33,7 +43,7 @@ TEST(HoldsDisc, ACollFolderInAnyLetterCase)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.folder ? " folder" : " file"));
-        const fs::path disc = TempDisc::MakeDirAt(temp.Base() / std::to_string(n++));
+        const fs::path disc = TempDisc::MakeDirAt(temp_.Base() / std::to_string(n++));
         if (*c.entry) {
             if (c.folder)
                 TempDisc::MakeDirAt(disc / c.entry);
@@ -42,22 +52,11 @@ TEST(HoldsDisc, ACollFolderInAnyLetterCase)
         }
         EXPECT_EQ(HoldsDisc(disc), c.holds);
     }
-    EXPECT_FALSE(HoldsDisc(temp.Base() / "missing"));
+    EXPECT_FALSE(HoldsDisc(temp_.Base() / "missing"));
     EXPECT_FALSE(HoldsDisc(fs::path()));
 }
 
-// Folders named in the table below live under one temporary folder; "" is
-// no folder at all.
-class FindDiscsTest : public testing::Test {
-protected:
-    fs::path At(const std::string& name) const { return name.empty() ? fs::path() : temp_.Base() / name; }
-    void Disc(const std::string& name) const { TempDisc::MakeDirAt(At(name) / "coll"); }
-    void Folder(const std::string& name) const { TempDisc::MakeDirAt(At(name)); }
-
-    TempDisc temp_;
-};
-
-TEST_F(FindDiscsTest, TriesTheCurrentFolderThenTheProgramsThenTheMedia)
+TEST_F(DiscLocationTest, FindDiscsTriesTheCurrentFolderThenTheProgramsThenTheMedia)
 {
     // Discs: the current folder "here", the program's own disc "carried"
     // (the program in carried/linux/bin), and "media/a/usb", "media/a/dvd"
@@ -99,7 +98,7 @@ TEST_F(FindDiscsTest, TriesTheCurrentFolderThenTheProgramsThenTheMedia)
     }
 }
 
-TEST_F(FindDiscsTest, AMediumReachedTwiceIsOfferedOnce)
+TEST_F(DiscLocationTest, FindDiscsOffersAMediumReachedTwiceOnce)
 {
     Disc("run/media/ann/usb");
     Folder("media");

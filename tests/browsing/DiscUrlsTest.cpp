@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(DiscUrls, RelativePathNamesAPathBelowTheRootOrNothing)
+TEST(DiscUrlsTest, RelativePathNamesAPathBelowTheRootOrNothing)
 {
     const struct {
         const char* urlPath;
@@ -46,7 +46,7 @@ TEST(DiscUrls, RelativePathNamesAPathBelowTheRootOrNothing)
     EXPECT_EQ(DiscUrlRelativePath(std::string("/articles/a\0.html", 17)), std::nullopt);
 }
 
-TEST(DiscUrls, MimeTypeByExtensionInAnyCase)
+TEST(DiscUrlsTest, MimeTypeByExtensionInAnyCase)
 {
     const struct {
         const char* path;
@@ -77,7 +77,7 @@ TEST(DiscUrls, MimeTypeByExtensionInAnyCase)
 
 // A page's address becomes a host file on a folder and a disc URL on an
 // image; a site's address stays as it is on both.
-TEST(DiscUrls, PagesAreHostFilesOnAFolderAndDiscUrlsOnAnImage)
+TEST(DiscUrlsTest, PagesAreHostFilesOnAFolderAndDiscUrlsOnAnImage)
 {
     TempDisc temp;
     temp.Write("\\articles\\art-00.html", "first");

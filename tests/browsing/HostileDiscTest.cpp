@@ -17,20 +17,24 @@ struct HostileFile {
     std::string bytes;  // empty: a sparse file claiming gigabytes
 };
 
-void PrintTo(const HostileFile& c, std::ostream* os)
-{
-    *os << c.what;
-}
+// The hostile files, each tried on a disc and a logic of its own.
+const HostileFile kFiles[] = {
+    {"gigabytes", ""},
+    {"one huge line", "Chess\r\n" + std::string(kMaxTextFileBytes - 16, 'x') + "\r\n"},
+    {"a line too long", "Chess\r\n" + std::string(kMaxTextLineBytes + 1, 'x') + "\r\n"},
+    {"too many lines", std::string(kMaxTextLines + 1, '\n')},
+};
 
-class HostileDiscTest : public LogicTest, public ::testing::WithParamInterface<HostileFile> {
-protected:
+struct HostileWorld : LogicWorld {
+    explicit HostileWorld(const HostileFile& file) : file_(file) {}
+
     // Puts the hostile file at a disc path.
     void Plant(const std::string& discPath)
     {
-        if (GetParam().bytes.empty())
+        if (file_.bytes.empty())
             TempDisc::MakeSparseAt(tmp.Host(discPath), 3ull * 1024 * 1024 * 1024);
         else
-            tmp.Write(discPath, GetParam().bytes);
+            tmp.Write(discPath, file_.bytes);
     }
 
     // A normal category that must keep working after the refusal.
@@ -39,70 +43,76 @@ protected:
         tmp.Write("\\SienaList\\Office.txt", "Word\r\nword.sis\r\n");
         tmp.Write("\\Coll\\word.sis", "x");
     }
+
+    const HostileFile& file_;
 };
 
-TEST_P(HostileDiscTest, ScreenshotIndexIsReportedAtStartUpAndTheShellWorks)
+TEST(HostileDiscTest, ScreenshotIndexIsReportedAtStartUpAndTheShellWorks)
 {
-    Plant("\\coll\\data.txt");
-    WriteGoodCategory();
-    EXPECT_EQ(ErrorOf([&] { logic.FormCreate(); }), "Cannot open file \\coll\\data.txt");
-    ASSERT_NE(logic.DataList, nullptr);
-    EXPECT_TRUE(logic.DataList->empty());
+    for (const HostileFile& file : kFiles) {
+        SCOPED_TRACE(file.what);
+        HostileWorld w(file);
+        w.Plant("\\coll\\data.txt");
+        w.WriteGoodCategory();
+        EXPECT_EQ(ErrorOf([&] { w.logic.FormCreate(); }), "Cannot open file \\coll\\data.txt");
+        ASSERT_NE(w.logic.DataList, nullptr);
+        EXPECT_TRUE(w.logic.DataList->empty());
 
-    Choose("SIBO/Siena");
-    Choose("Office");
-    EXPECT_EQ(view.items, Strings{"Word"});
-    Click("Word");
-    logic.Image8Click();
-    EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\word.sis")});
+        w.Choose("SIBO/Siena");
+        w.Choose("Office");
+        EXPECT_EQ(w.view.items, Strings{"Word"});
+        w.Click("Word");
+        w.logic.Image8Click();
+        EXPECT_EQ(w.shell.opened, Strings{w.HostOf("\\Coll\\word.sis")});
+    }
 }
 
-TEST_P(HostileDiscTest, CategoryListIsReportedWhenChosenAndAtInstall)
+TEST(HostileDiscTest, CategoryListIsReportedWhenChosenAndAtInstall)
 {
-    Plant("\\SienaList\\Time.txt");
-    WriteGoodCategory();
-    Start();
-    Choose("SIBO/Siena");
-    Choose("Office");
+    for (const HostileFile& file : kFiles) {
+        SCOPED_TRACE(file.what);
+        HostileWorld w(file);
+        w.Plant("\\SienaList\\Time.txt");
+        w.WriteGoodCategory();
+        w.Start();
+        w.Choose("SIBO/Siena");
+        w.Choose("Office");
 
-    EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Time"); }), "Cannot open file \\SienaList\\Time.txt");
-    EXPECT_EQ(view.items, Strings{"Word"});  // the previous names stay
-    view.selectedNode = "Time";
-    ASSERT_TRUE(view.Select("Word"));
-    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "Cannot open file \\SienaList\\Time.txt");
-    EXPECT_TRUE(shell.opened.empty());
+        EXPECT_EQ(ErrorOf([&] { w.logic.TreeView1Changing("Time"); }), "Cannot open file \\SienaList\\Time.txt");
+        EXPECT_EQ(w.view.items, Strings{"Word"});  // the previous names stay
+        w.view.selectedNode = "Time";
+        ASSERT_TRUE(w.view.Select("Word"));
+        EXPECT_EQ(ErrorOf([&] { w.logic.Image8Click(); }), "Cannot open file \\SienaList\\Time.txt");
+        EXPECT_TRUE(w.shell.opened.empty());
 
-    Choose("Office");
-    Click("Word");
-    logic.Image8Click();
-    EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\word.sis")});
+        w.Choose("Office");
+        w.Click("Word");
+        w.logic.Image8Click();
+        EXPECT_EQ(w.shell.opened, Strings{w.HostOf("\\Coll\\word.sis")});
+    }
 }
 
-TEST_P(HostileDiscTest, OldSoftIndexIsReportedAtScreenshotAndInstall)
+TEST(HostileDiscTest, OldSoftIndexIsReportedAtScreenshotAndInstall)
 {
-    Plant("\\Coll\\Old\\old.txt");
-    tmp.Write("\\SienaList\\Old Soft.txt", "Chess\r\nx\r\n");
-    WriteGoodCategory();
-    Start();
-    Choose("SIBO/Siena");
-    Choose("Old Soft");
-    ASSERT_TRUE(view.Select("Chess"));
-    EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_TRUE(shell.opened.empty());
+    for (const HostileFile& file : kFiles) {
+        SCOPED_TRACE(file.what);
+        HostileWorld w(file);
+        w.Plant("\\Coll\\Old\\old.txt");
+        w.tmp.Write("\\SienaList\\Old Soft.txt", "Chess\r\nx\r\n");
+        w.WriteGoodCategory();
+        w.Start();
+        w.Choose("SIBO/Siena");
+        w.Choose("Old Soft");
+        ASSERT_TRUE(w.view.Select("Chess"));
+        EXPECT_EQ(ErrorOf([&] { w.logic.ListBox1Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
+        EXPECT_EQ(ErrorOf([&] { w.logic.Image8Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
+        EXPECT_TRUE(w.shell.opened.empty());
 
-    Choose("Office");
-    Click("Word");
-    logic.Image8Click();
-    EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\word.sis")});
+        w.Choose("Office");
+        w.Click("Word");
+        w.logic.Image8Click();
+        EXPECT_EQ(w.shell.opened, Strings{w.HostOf("\\Coll\\word.sis")});
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, HostileDiscTest,
-    ::testing::Values(HostileFile{"gigabytes", ""},
-                      HostileFile{"one huge line", "Chess\r\n" + std::string(kMaxTextFileBytes - 16, 'x') + "\r\n"},
-                      HostileFile{"a line too long", "Chess\r\n" + std::string(kMaxTextLineBytes + 1, 'x') + "\r\n"},
-                      HostileFile{"too many lines", std::string(kMaxTextLines + 1, '\n')}),
-    [](const ::testing::TestParamInfo<HostileFile>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

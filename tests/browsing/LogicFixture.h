@@ -13,18 +13,19 @@
 
 inline const std::string kTestWebAddress = "https://publisher.example/disc";
 
-// The main window's logic over a temporary disc, with recording fakes.
-class LogicTest : public ::testing::Test {
-protected:
+// The main window's logic over a temporary disc, with recording fakes, made
+// afresh as the window makes it; a table's cases each take one of their own.
+struct LogicWorld {
     TempDisc tmp;
     DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
     FakeMainView view;
     FakeScreenshotView form2;
     FakeShell shell;
     MainFormLogic logic{view, disc, shell, kTestWebAddress};
+    // The logic's own decoder, reading the disc, before the fake's takes its place.
+    const MainFormLogic::PictureDecoder ownDecoder = logic.DecodePicture;
 
-    // Every test has a logic of its own, made afresh as the window makes it.
-    void SetUp() override
+    LogicWorld()
     {
         logic.Form2 = &form2;
         logic.DecodePicture = form2.Decoder();
@@ -57,6 +58,9 @@ protected:
 
     std::string HostOf(const std::string& discPath) const { return tmp.Host(discPath).string(); }
 };
+
+// Every test has a world of its own.
+class LogicTest : public ::testing::Test, public LogicWorld {};
 
 // The message of the ShellError an action raises; "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action)

@@ -7,11 +7,11 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class ProgramTest : public LogicTest {};
+class ProgramActionsTest : public LogicTest {};
 
 // The road of a typical visit: Programs, a category, a program, its
 // screenshot, then its installer.
-TEST_F(ProgramTest, TypicalRoad)
+TEST_F(ProgramActionsTest, TypicalRoad)
 {
     tmp.Write("\\coll\\data.txt", "Chess\r\nchess.bmp\r\nWord\r\nword.jpg\r\nend\r\n");
     tmp.Write("\\images\\chess.bmp", "bmp");
@@ -46,7 +46,7 @@ TEST_F(ProgramTest, TypicalRoad)
     EXPECT_EQ(shell.places, std::vector<TargetPlace>{TargetPlace::Disc});
 }
 
-TEST_F(ProgramTest, ChoosingACategoryHidesButtonsAndFillsTheList)
+TEST_F(ProgramActionsTest, ChoosingACategoryHidesButtonsAndFillsTheList)
 {
     tmp.Write("\\EpocList\\Games.txt", "Go\ngo.sis\nChess\nchess.sis\nOrphan");
     Start();
@@ -70,50 +70,39 @@ struct ChoiceCase {
     uint8_t oldSoft;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os)
+TEST_F(ProgramActionsTest, CategoryChoiceReadsTheListOfTheRootChosenLast)
 {
-    *os << c.label;
-}
-
-class CategoryChoiceTest : public LogicTest, public ::testing::WithParamInterface<ChoiceCase> {
-protected:
-    void SetUp() override
-    {
-        LogicTest::SetUp();
-        tmp.Write("\\EpocList\\Games.txt", "EpocGames\nx\n");
-        tmp.Write("\\EpocList\\Games .txt", "EpocGamesBlank\nx\n");
-        tmp.Write("\\EpocList\\Old Soft.txt", "EpocOld\nx\n");
-        tmp.Write("\\Series3List\\SIBO\\Series3.txt", "Series3Root\nx\n");
-        tmp.Write("\\SienaList\\Old Soft.txt", "SienaOld\nx\n");
-        tmp.Write("\\SienaList\\Games.txt", "SienaGames\nx\n");
-        tmp.Write("Old Soft.txt", "NoPlatformOld\nx\n");  // the current directory
-        Start();
+    const ChoiceCase cases[] = {
+        {"EpocGroup", {"EPOC", "Games"}, {"EpocGames"}, 1, 0},
+        {"TrailingBlankIsPartOfTheName", {"EPOC", "Games "}, {"EpocGamesBlank"}, 1, 0},
+        {"SlashActsAsSeparator", {"SIBO/Series3"}, {"Series3Root"}, 2, 0},
+        {"OldSoftUnderSiena", {"SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
+        {"LastRootCounts", {"EPOC", "SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
+        {"NoRootReadsCurrentDirectory", {"Old Soft"}, {"NoPlatformOld"}, 0, 1},
+        {"RootTextIsCaseSensitive", {"SIBO/Siena", "epoc", "Games"}, {"SienaGames"}, 3, 0},
+        {"LeavingOldSoftClearsTheMode", {"EPOC", "Old Soft", "Games"}, {"EpocGames"}, 1, 0},
+        {"MissingListGivesNoNames", {"EPOC", "Office"}, {}, 1, 0},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogicWorld w;
+        w.tmp.Write("\\EpocList\\Games.txt", "EpocGames\nx\n");
+        w.tmp.Write("\\EpocList\\Games .txt", "EpocGamesBlank\nx\n");
+        w.tmp.Write("\\EpocList\\Old Soft.txt", "EpocOld\nx\n");
+        w.tmp.Write("\\Series3List\\SIBO\\Series3.txt", "Series3Root\nx\n");
+        w.tmp.Write("\\SienaList\\Old Soft.txt", "SienaOld\nx\n");
+        w.tmp.Write("\\SienaList\\Games.txt", "SienaGames\nx\n");
+        w.tmp.Write("Old Soft.txt", "NoPlatformOld\nx\n");  // the current directory
+        w.Start();
+        for (const std::string& node : c.chosen)
+            w.Choose(node);
+        EXPECT_EQ(w.view.items, c.names);
+        EXPECT_EQ(w.logic.CurrentPlatform, c.platform);
+        EXPECT_EQ(w.logic.OldSoftMode, c.oldSoft);
     }
-};
-
-TEST_P(CategoryChoiceTest, ReadsTheListOfTheRootChosenLast)
-{
-    for (const std::string& node : GetParam().chosen)
-        Choose(node);
-    EXPECT_EQ(view.items, GetParam().names);
-    EXPECT_EQ(logic.CurrentPlatform, GetParam().platform);
-    EXPECT_EQ(logic.OldSoftMode, GetParam().oldSoft);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, CategoryChoiceTest,
-    ::testing::Values(ChoiceCase{"EpocGroup", {"EPOC", "Games"}, {"EpocGames"}, 1, 0},
-                      ChoiceCase{"TrailingBlankIsPartOfTheName", {"EPOC", "Games "}, {"EpocGamesBlank"}, 1, 0},
-                      ChoiceCase{"SlashActsAsSeparator", {"SIBO/Series3"}, {"Series3Root"}, 2, 0},
-                      ChoiceCase{"OldSoftUnderSiena", {"SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
-                      ChoiceCase{"LastRootCounts", {"EPOC", "SIBO/Siena", "Old Soft"}, {"SienaOld"}, 3, 1},
-                      ChoiceCase{"NoRootReadsCurrentDirectory", {"Old Soft"}, {"NoPlatformOld"}, 0, 1},
-                      ChoiceCase{"RootTextIsCaseSensitive", {"SIBO/Siena", "epoc", "Games"}, {"SienaGames"}, 3, 0},
-                      ChoiceCase{"LeavingOldSoftClearsTheMode", {"EPOC", "Old Soft", "Games"}, {"EpocGames"}, 1, 0},
-                      ChoiceCase{"MissingListGivesNoNames", {"EPOC", "Office"}, {}, 1, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(ProgramTest, MissingGroupListEmptiesTheListAndHidesButtons)
+TEST_F(ProgramActionsTest, MissingGroupListEmptiesTheListAndHidesButtons)
 {
     tmp.Write("\\EpocList\\Office.txt", "Word\nword.sis\n");
     Start();
@@ -127,7 +116,7 @@ TEST_F(ProgramTest, MissingGroupListEmptiesTheListAndHidesButtons)
     EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
 }
 
-TEST_F(ProgramTest, ProgramListedTwiceInstallsTheFirstPair)
+TEST_F(ProgramActionsTest, ProgramListedTwiceInstallsTheFirstPair)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\nchess1.sis\nChess\nchess2.sis\n");
     tmp.Write("\\Coll\\chess1.sis", "1");
@@ -141,7 +130,7 @@ TEST_F(ProgramTest, ProgramListedTwiceInstallsTheFirstPair)
     EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\chess1.sis")});
 }
 
-TEST_F(ProgramTest, EveryScreenshotOfTheNameIsLoadedAndTheLastStays)
+TEST_F(ProgramActionsTest, EveryScreenshotOfTheNameIsLoadedAndTheLastStays)
 {
     tmp.Write("\\coll\\data.txt", "Chess\na.bmp\nChess\nmissing.bmp\nGo\ngo.bmp\nChess\nb.jpg\nend\n");
     tmp.Write("\\images\\a.bmp", "a");
@@ -161,7 +150,7 @@ TEST_F(ProgramTest, EveryScreenshotOfTheNameIsLoadedAndTheLastStays)
     EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
 }
 
-TEST_F(ProgramTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
+TEST_F(ProgramActionsTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
 {
     tmp.Write("\\coll\\data.txt", "Chess\nchess.bmp\nGo\nmissing.bmp\nend\n");
     tmp.Write("\\images\\chess.bmp", "x");
@@ -182,7 +171,7 @@ TEST_F(ProgramTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
     EXPECT_EQ(form2.modalCount, 0);
 }
 
-TEST_F(ProgramTest, DoubleClickOpensTheScreenshotWhenThereIsOne)
+TEST_F(ProgramActionsTest, DoubleClickOpensTheScreenshotWhenThereIsOne)
 {
     tmp.Write("\\coll\\data.txt", "Chess\nchess.bmp\n\n");
     tmp.Write("\\images\\chess.bmp", "x");
@@ -208,49 +197,42 @@ struct LoadFailureCase {
     std::string picture;
 };
 
-void PrintTo(const LoadFailureCase& c, std::ostream* os)
+TEST_F(ProgramActionsTest, PictureFailureStopsTheScanAndKeepsThePreviousPicture)
 {
-    *os << c.label;
-}
+    const LoadFailureCase cases[] = {
+        {"FirstFails", "\\images\\a.jpg", {"\\images\\a.jpg"}, false, "initial.bmp"},
+        {"SecondFails", "\\images\\b.jpg", {"\\images\\a.jpg", "\\images\\b.jpg"}, true, "\\images\\a.jpg"},
+    };
+    for (const LoadFailureCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogicWorld w;
+        w.tmp.Write("\\coll\\data.txt", "Chess\na.jpg\nChess\nb.jpg\nChess\nc.jpg\nend\n");
+        for (const char* image : {"\\images\\a.jpg", "\\images\\b.jpg", "\\images\\c.jpg"}) {
+            w.tmp.Write(image, "x");
+            w.form2.sizes[image] = {7, 8};
+        }
+        w.form2.failures[c.failing] = "JPEG error #53";
+        w.tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
+        w.Start();
+        w.Choose("EPOC");
+        w.Choose("Games");
+        w.view.visible[ViewElement::Image3] = true;  // left from an earlier program
 
-class PictureFailureTest : public LogicTest, public ::testing::WithParamInterface<LoadFailureCase> {};
+        ASSERT_TRUE(w.view.Select("Chess"));
+        EXPECT_EQ(ErrorOf([&] { w.logic.ListBox1Click(); }), "JPEG error #53");
 
-TEST_P(PictureFailureTest, StopsTheScanAndKeepsThePreviousPicture)
-{
-    tmp.Write("\\coll\\data.txt", "Chess\na.jpg\nChess\nb.jpg\nChess\nc.jpg\nend\n");
-    for (const char* image : {"\\images\\a.jpg", "\\images\\b.jpg", "\\images\\c.jpg"}) {
-        tmp.Write(image, "x");
-        form2.sizes[image] = {7, 8};
+        Strings loads;
+        for (const std::string& call : w.form2.calls)
+            if (call.rfind("load ", 0) == 0)
+                loads.push_back(call.substr(5));
+        EXPECT_EQ(loads, c.loads);
+        EXPECT_EQ(w.form2.calls.back(), "load " + c.failing);
+        EXPECT_EQ(w.form2.caption, "Chess");
+        EXPECT_EQ(w.form2.picture, c.picture);
+        EXPECT_EQ(w.view.IsVisible(ViewElement::Image3), c.screenshotShown);
+        EXPECT_TRUE(w.view.IsVisible(ViewElement::Image8));
     }
-    form2.failures[GetParam().failing] = "JPEG error #53";
-    tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
-    Start();
-    Choose("EPOC");
-    Choose("Games");
-    view.visible[ViewElement::Image3] = true;  // left from an earlier program
-
-    ASSERT_TRUE(view.Select("Chess"));
-    EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "JPEG error #53");
-
-    Strings loads;
-    for (const std::string& call : form2.calls)
-        if (call.rfind("load ", 0) == 0)
-            loads.push_back(call.substr(5));
-    EXPECT_EQ(loads, GetParam().loads);
-    EXPECT_EQ(form2.calls.back(), "load " + GetParam().failing);
-    EXPECT_EQ(form2.caption, "Chess");
-    EXPECT_EQ(form2.picture, GetParam().picture);
-    EXPECT_EQ(view.IsVisible(ViewElement::Image3), GetParam().screenshotShown);
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Scans, PictureFailureTest,
-    ::testing::Values(
-        LoadFailureCase{"FirstFails", "\\images\\a.jpg", {"\\images\\a.jpg"}, false, "initial.bmp"},
-        LoadFailureCase{
-            "SecondFails", "\\images\\b.jpg", {"\\images\\a.jpg", "\\images\\b.jpg"}, true, "\\images\\a.jpg"}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 // Where the installer of "App" is looked for, per platform.
 struct InstallCase {
@@ -262,46 +244,38 @@ struct InstallCase {
     std::string expected;  // disc path opened, "" for none
 };
 
-void PrintTo(const InstallCase& c, std::ostream* os)
+TEST_F(ProgramActionsTest, InstallSearchOpensTheFirstExistingInstaller)
 {
-    *os << c.label;
+    const InstallCase cases[] = {
+        {"Series3PrefersItsFolder", "SIBO/Series3", "\\Series3List\\", true, true, "\\Coll\\Series3\\app.opa"},
+        {"Series3FallsBackToColl", "SIBO/Series3", "\\Series3List\\", false, true, "\\Coll\\app.opa"},
+        {"Series3Neither", "SIBO/Series3", "\\Series3List\\", false, false, ""},
+        {"EpocIgnoresSeries3", "EPOC", "\\EpocList\\", true, true, "\\Coll\\app.opa"},
+        {"EpocNeverSearchesSeries3", "EPOC", "\\EpocList\\", true, false, ""},
+        {"SienaIgnoresSeries3", "SIBO/Siena", "\\SienaList\\", true, true, "\\Coll\\app.opa"},
+        {"SienaNeverSearchesSeries3", "SIBO/Siena", "\\SienaList\\", true, false, ""},
+    };
+    for (const InstallCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogicWorld w;
+        w.tmp.Write(c.listDir + "Apps.txt", "App\napp.opa\n");
+        if (c.inSeries3)
+            w.tmp.Write("\\Coll\\Series3\\app.opa", "s3");
+        if (c.inColl)
+            w.tmp.Write("\\Coll\\app.opa", "c");
+        w.Start();
+        w.Choose(c.root);
+        w.Choose("Apps");
+        w.Click("App");
+        w.logic.Image8Click();
+        if (c.expected.empty())
+            EXPECT_TRUE(w.shell.opened.empty());
+        else
+            EXPECT_EQ(w.shell.opened, Strings{w.HostOf(c.expected)});
+    }
 }
 
-class InstallSearchTest : public LogicTest, public ::testing::WithParamInterface<InstallCase> {};
-
-TEST_P(InstallSearchTest, OpensTheFirstExistingInstaller)
-{
-    const InstallCase& c = GetParam();
-    tmp.Write(c.listDir + "Apps.txt", "App\napp.opa\n");
-    if (c.inSeries3)
-        tmp.Write("\\Coll\\Series3\\app.opa", "s3");
-    if (c.inColl)
-        tmp.Write("\\Coll\\app.opa", "c");
-    Start();
-    Choose(c.root);
-    Choose("Apps");
-    Click("App");
-    logic.Image8Click();
-    if (c.expected.empty())
-        EXPECT_TRUE(shell.opened.empty());
-    else
-        EXPECT_EQ(shell.opened, Strings{HostOf(c.expected)});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Platforms, InstallSearchTest,
-    ::testing::Values(InstallCase{"Series3PrefersItsFolder", "SIBO/Series3", "\\Series3List\\", true, true,
-                                  "\\Coll\\Series3\\app.opa"},
-                      InstallCase{"Series3FallsBackToColl", "SIBO/Series3", "\\Series3List\\", false, true,
-                                  "\\Coll\\app.opa"},
-                      InstallCase{"Series3Neither", "SIBO/Series3", "\\Series3List\\", false, false, ""},
-                      InstallCase{"EpocIgnoresSeries3", "EPOC", "\\EpocList\\", true, true, "\\Coll\\app.opa"},
-                      InstallCase{"EpocNeverSearchesSeries3", "EPOC", "\\EpocList\\", true, false, ""},
-                      InstallCase{"SienaIgnoresSeries3", "SIBO/Siena", "\\SienaList\\", true, true, "\\Coll\\app.opa"},
-                      InstallCase{"SienaNeverSearchesSeries3", "SIBO/Siena", "\\SienaList\\", true, false, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(ProgramTest, InstallerThatIsAFolderIsNotOpened)
+TEST_F(ProgramActionsTest, InstallerThatIsAFolderIsNotOpened)
 {
     tmp.Write("\\EpocList\\Apps.txt", "App\napp.opa\n");
     tmp.MakeDir("\\Coll\\app.opa");
@@ -313,7 +287,7 @@ TEST_F(ProgramTest, InstallerThatIsAFolderIsNotOpened)
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST_F(ProgramTest, InstallOfANameWithoutTargetFailsWithListIndex)
+TEST_F(ProgramActionsTest, InstallOfANameWithoutTargetFailsWithListIndex)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\nGo\n");
     tmp.Write("\\Coll\\chess.sis", "x");
@@ -325,7 +299,7 @@ TEST_F(ProgramTest, InstallOfANameWithoutTargetFailsWithListIndex)
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST_F(ProgramTest, InstallAfterTheListVanishedFailsForIndexOne)
+TEST_F(ProgramActionsTest, InstallAfterTheListVanishedFailsForIndexOne)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
     Start();
@@ -337,7 +311,7 @@ TEST_F(ProgramTest, InstallAfterTheListVanishedFailsForIndexOne)
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST_F(ProgramTest, NothingSelectedFailsLikeReadingItemMinusOne)
+TEST_F(ProgramActionsTest, NothingSelectedFailsLikeReadingItemMinusOne)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
     tmp.Write("\\Coll\\chess.sis", "x");
@@ -351,27 +325,27 @@ TEST_F(ProgramTest, NothingSelectedFailsLikeReadingItemMinusOne)
     EXPECT_TRUE(shell.opened.empty());
 }
 
-// An entry that exists but that nobody can open, even as root.
-class UnopenableListTest : public LogicTest {
-protected:
-    void SetUp() override
-    {
-        LogicTest::SetUp();
-        tmp.Write("\\SienaList\\Office.txt", "Word\nword.sis\n");
-        tmp.Write("\\Coll\\word.sis", "x");
-        if (!tmp.MakeSocket("\\SienaList\\Old Soft.txt") || !tmp.MakeSocket("\\EpocList\\EPOC.txt"))
-            GTEST_SKIP() << "this host cannot make a socket file";
-        Start();
-        Choose("SIBO/Siena");
-        Choose("Office");
-        Click("Word");
-        view.visible[ViewElement::Image3] = true;
-        view.calls.clear();
-    }
-};
-
-TEST_F(UnopenableListTest, ChoosingReportsAfterButtonsAndModeButKeepsNames)
+// Word chosen in a category beside lists that exist but that nobody can open,
+// even as root; false when this host cannot make them.
+bool ChooseWordBesideUnopenableLists(LogicWorld& w)
 {
+    w.tmp.Write("\\SienaList\\Office.txt", "Word\nword.sis\n");
+    w.tmp.Write("\\Coll\\word.sis", "x");
+    if (!w.tmp.MakeSocket("\\SienaList\\Old Soft.txt") || !w.tmp.MakeSocket("\\EpocList\\EPOC.txt"))
+        return false;
+    w.Start();
+    w.Choose("SIBO/Siena");
+    w.Choose("Office");
+    w.Click("Word");
+    w.view.visible[ViewElement::Image3] = true;
+    w.view.calls.clear();
+    return true;
+}
+
+TEST_F(ProgramActionsTest, UnopenableListChoosingReportsAfterButtonsAndModeButKeepsNames)
+{
+    if (!ChooseWordBesideUnopenableLists(*this))
+        GTEST_SKIP() << "this host cannot make a socket file";
     EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Old Soft"); }), "Cannot open file \\SienaList\\Old Soft.txt");
     EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
@@ -380,22 +354,26 @@ TEST_F(UnopenableListTest, ChoosingReportsAfterButtonsAndModeButKeepsNames)
     EXPECT_EQ(logic.OldSoftMode, 1);
 }
 
-TEST_F(UnopenableListTest, ChoosingARootUpdatesThePlatformBeforeTheError)
+TEST_F(ProgramActionsTest, UnopenableListChoosingARootUpdatesThePlatformBeforeTheError)
 {
+    if (!ChooseWordBesideUnopenableLists(*this))
+        GTEST_SKIP() << "this host cannot make a socket file";
     EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("EPOC"); }), "Cannot open file \\EpocList\\EPOC.txt");
     EXPECT_EQ(logic.CurrentPlatform, 1);
     EXPECT_EQ(view.items, Strings{"Word"});
 }
 
-TEST_F(UnopenableListTest, InstallReportsAndOpensNothing)
+TEST_F(ProgramActionsTest, UnopenableListInstallReportsAndOpensNothing)
 {
+    if (!ChooseWordBesideUnopenableLists(*this))
+        GTEST_SKIP() << "this host cannot make a socket file";
     std::filesystem::remove(tmp.Host("\\SienaList\\Office.txt"));
     ASSERT_TRUE(tmp.MakeSocket("\\SienaList\\Office.txt"));
     EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "Cannot open file \\SienaList\\Office.txt");
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST_F(ProgramTest, CyrillicNameFindsScreenshotAndInstaller)
+TEST_F(ProgramActionsTest, CyrillicNameFindsScreenshotAndInstaller)
 {
     const std::string name = "\xd8\xe0\xf5\xec\xe0\xf2\xfb";  // "Chess" in Russian, Windows-1251
     const std::string image = "\\images\\\xf8\xe0\xf5.bmp";

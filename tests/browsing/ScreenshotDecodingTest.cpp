@@ -12,10 +12,9 @@ class ScreenshotDecodingTest : public LogicTest {
 protected:
     void SetUp() override
     {
-        // The logic's own decoder, reading the disc: not the fake's.
-        const MainFormLogic::PictureDecoder own = logic.DecodePicture;
         LogicTest::SetUp();
-        logic.DecodePicture = own;
+        // The logic's own decoder, reading the disc: not the fake's.
+        logic.DecodePicture = ownDecoder;
         tmp.Write("\\coll\\data.txt", "Chess\r\nchess.bmp\r\nGo\r\ngo.gif\r\nDraughts\r\ndraughts.BMP\r\n\r\n");
         tmp.Write("\\images\\chess.bmp", picture_tests::SolidBmp(40, 30, 0x336699));
         tmp.Write("\\images\\go.gif", "GIF89a");

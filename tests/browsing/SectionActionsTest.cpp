@@ -31,29 +31,7 @@ struct PlaceCase {
     Place expected;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os)
-{
-    *os << "place " << static_cast<int>(c.place);
-}
-
-class PlaceBrowserTest : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(PlaceBrowserTest, PutsTheBrowserInItsPlace)
-{
-    FakeMainView view;
-    view.browserLeft = 1, view.browserTop = 2, view.browserWidth = 3, view.browserHeight = 4;
-    PlaceBrowser(view, GetParam().place);
-    EXPECT_EQ(view.BrowserRect(), GetParam().expected);
-}
-
-// Other modes leave the browser where it was.
-INSTANTIATE_TEST_SUITE_P(Modes, PlaceBrowserTest,
-                         ::testing::Values(PlaceCase{BrowserPlace::Filled, kFilled},
-                                           PlaceCase{BrowserPlace::Collapsed, kCollapsed},
-                                           PlaceCase{static_cast<BrowserPlace>(2), {1, 2, 3, 4}},
-                                           PlaceCase{static_cast<BrowserPlace>(-1), {1, 2, 3, 4}}));
-
-class SectionTest : public LogicTest {
+class SectionActionsTest : public LogicTest {
 protected:
     void SetUp() override
     {
@@ -69,7 +47,25 @@ protected:
     }
 };
 
-TEST_F(SectionTest, ArticlesShowTheIndexFullSizeAlone)
+TEST_F(SectionActionsTest, PlaceBrowserPutsTheBrowserInItsPlace)
+{
+    // Other modes leave the browser where it was.
+    const PlaceCase cases[] = {
+        {BrowserPlace::Filled, kFilled},
+        {BrowserPlace::Collapsed, kCollapsed},
+        {static_cast<BrowserPlace>(2), {1, 2, 3, 4}},
+        {static_cast<BrowserPlace>(-1), {1, 2, 3, 4}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE("place " + std::to_string(static_cast<int>(c.place)));
+        FakeMainView placed;
+        placed.browserLeft = 1, placed.browserTop = 2, placed.browserWidth = 3, placed.browserHeight = 4;
+        PlaceBrowser(placed, c.place);
+        EXPECT_EQ(placed.BrowserRect(), c.expected);
+    }
+}
+
+TEST_F(SectionActionsTest, ArticlesShowTheIndexFullSizeAlone)
 {
     view.ShowAll();
     logic.Image4Click();
@@ -81,7 +77,7 @@ TEST_F(SectionTest, ArticlesShowTheIndexFullSizeAlone)
     EXPECT_EQ(logic.AboutShown, 0);
 }
 
-TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
+TEST_F(SectionActionsTest, ArticlesAfterAboutGoBackToTheIndex)
 {
     logic.AboutShown = 1;
     view.page = kAboutAddress;
@@ -94,7 +90,7 @@ TEST_F(SectionTest, ArticlesAfterAboutGoBackToTheIndex)
     EXPECT_EQ(logic.AboutShown, 0);
 }
 
-TEST_F(SectionTest, ProgramsShowTreeAndListOverACollapsedBrowser)
+TEST_F(SectionActionsTest, ProgramsShowTreeAndListOverACollapsedBrowser)
 {
     view.ShowAll();
     logic.Image5Click();
@@ -108,7 +104,7 @@ TEST_F(SectionTest, ProgramsShowTreeAndListOverACollapsedBrowser)
     EXPECT_EQ(Navigations(view), 0);
 }
 
-TEST_F(SectionTest, AboutShowsItsPageFullSizeAlone)
+TEST_F(SectionActionsTest, AboutShowsItsPageFullSizeAlone)
 {
     view.ShowAll();
     logic.Image6Click();
@@ -119,7 +115,7 @@ TEST_F(SectionTest, AboutShowsItsPageFullSizeAlone)
     EXPECT_EQ(logic.AboutShown, 1);
 }
 
-TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)
+TEST_F(SectionActionsTest, ArticlesProgramsArticlesNeverNavigatesAgain)
 {
     logic.Image4Click();
     logic.Image5Click();
@@ -129,7 +125,7 @@ TEST_F(SectionTest, ArticlesProgramsArticlesNeverNavigatesAgain)
     EXPECT_EQ(view.browserWidth, layout::kBrowserFilled.width);
 }
 
-TEST_F(SectionTest, AboutThenArticlesNavigatesOnceAndResets)
+TEST_F(SectionActionsTest, AboutThenArticlesNavigatesOnceAndResets)
 {
     logic.Image6Click();
     view.calls.clear();
@@ -143,7 +139,7 @@ TEST_F(SectionTest, AboutThenArticlesNavigatesOnceAndResets)
     EXPECT_EQ(Navigations(view), 0);
 }
 
-TEST_F(SectionTest, ProgramsTwiceHidesInstallButNotScreenshot)
+TEST_F(SectionActionsTest, ProgramsTwiceHidesInstallButNotScreenshot)
 {
     logic.Image5Click();
     view.visible[ViewElement::Image3] = true;
@@ -155,7 +151,7 @@ TEST_F(SectionTest, ProgramsTwiceHidesInstallButNotScreenshot)
     EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
 }
 
-TEST_F(SectionTest, ArticlesThenProgramsLeavesScreenshotHidden)
+TEST_F(SectionActionsTest, ArticlesThenProgramsLeavesScreenshotHidden)
 {
     logic.Image5Click();
     view.visible[ViewElement::Image3] = true;
@@ -164,7 +160,7 @@ TEST_F(SectionTest, ArticlesThenProgramsLeavesScreenshotHidden)
     EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
 }
 
-TEST_F(SectionTest, ProgramsCollapsesTheBrowser)
+TEST_F(SectionActionsTest, ProgramsCollapsesTheBrowser)
 {
     logic.Image4Click();
     logic.Image5Click();
@@ -174,7 +170,7 @@ TEST_F(SectionTest, ProgramsCollapsesTheBrowser)
     EXPECT_EQ(view.browserHeight, 0);
 }
 
-TEST_F(SectionTest, AboutNavigationFailureKeepsAboutShown)
+TEST_F(SectionActionsTest, AboutNavigationFailureKeepsAboutShown)
 {
     view.navigateFailure = "Unspecified error";
     EXPECT_EQ(ErrorOf([&] { logic.Image6Click(); }), "Unspecified error");
@@ -182,7 +178,7 @@ TEST_F(SectionTest, AboutNavigationFailureKeepsAboutShown)
     EXPECT_FALSE(view.IsVisible(ViewElement::TreeView1));  // the steps before it stay done
 }
 
-TEST_F(SectionTest, ArticlesNavigationFailureKeepsAboutShown)
+TEST_F(SectionActionsTest, ArticlesNavigationFailureKeepsAboutShown)
 {
     logic.Image6Click();
     view.navigateFailure = "Unspecified error";
@@ -191,21 +187,21 @@ TEST_F(SectionTest, ArticlesNavigationFailureKeepsAboutShown)
     EXPECT_EQ(view.page, kAboutAddress);
 }
 
-TEST_F(SectionTest, ExitClosesTheWindowOnly)
+TEST_F(SectionActionsTest, ExitClosesTheWindowOnly)
 {
     logic.Image1Click();
     EXPECT_EQ(view.calls, Calls{"close"});
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST_F(SectionTest, FormCloseFreesDataList)
+TEST_F(SectionActionsTest, FormCloseFreesDataList)
 {
     ASSERT_NE(logic.DataList, nullptr);
     logic.FormClose();
     EXPECT_EQ(logic.DataList, nullptr);
 }
 
-TEST_F(SectionTest, WebLinkOpensTheAddressAsItIs)
+TEST_F(SectionActionsTest, WebLinkOpensTheAddressAsItIs)
 {
     logic.Image7Click();
     EXPECT_EQ(shell.opened, Calls{kTestWebAddress});
@@ -213,7 +209,7 @@ TEST_F(SectionTest, WebLinkOpensTheAddressAsItIs)
     EXPECT_TRUE(view.calls.empty());
 }
 
-TEST(PublisherAddress, IsABuildSettingOfTheProgram)
+TEST_F(SectionActionsTest, PublisherAddressIsABuildSettingOfTheProgram)
 {
     EXPECT_EQ(std::string(PUBLISHER_URL).rfind("http", 0), 0u) << PUBLISHER_URL;
 }

@@ -47,12 +47,7 @@ void CollectTexts(const std::vector<CategoryNode>& nodes, std::set<std::string>&
     }
 }
 
-class SampleDisc : public ::testing::Test {
-protected:
-    DiscRoot disc_{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
-};
-
-TEST_F(SampleDisc, HasListsForEveryPlatform)
+TEST(SampleDiscTest, HasListsForEveryPlatform)
 {
     std::set<int32_t> platforms;
     for (const CategoryList& list : SampleDiscLists())
@@ -60,7 +55,7 @@ TEST_F(SampleDisc, HasListsForEveryPlatform)
     EXPECT_EQ(platforms, (std::set<int32_t>{1, 2, 3}));
 }
 
-TEST_F(SampleDisc, EveryListIsNamedByATreeNode)
+TEST(SampleDiscTest, EveryListIsNamedByATreeNode)
 {
     std::set<std::string> texts;
     CollectTexts(CategoryTree(), texts);
@@ -68,44 +63,47 @@ TEST_F(SampleDisc, EveryListIsNamedByATreeNode)
         EXPECT_TRUE(texts.count(list.nodeText)) << Cp1251ToUtf8(list.nodeText);
 }
 
-TEST_F(SampleDisc, EveryListedProgramInstalls)
+TEST(SampleDiscTest, EveryListedProgramInstalls)
 {
+    DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
     int programs = 0;
     for (const CategoryList& list : SampleDiscLists()) {
         if (IsOldSoftNodeText(list.nodeText))
             continue;  // old programs are opened as folders, below
         const std::string path = CategoryListPath(list.platform, list.nodeText);
-        for (const std::string& name : ProgramNames(disc_, path)) {
+        for (const std::string& name : ProgramNames(disc, path)) {
             ++programs;
-            const auto installer = InstallTarget(disc_, list.platform, path, name);
+            const auto installer = InstallTarget(disc, list.platform, path, name);
             ASSERT_TRUE(installer.has_value()) << Cp1251ToUtf8(path) << ": " << Cp1251ToUtf8(name);
-            EXPECT_TRUE(fs::is_regular_file(disc_.HostPath(*installer))) << Cp1251ToUtf8(*installer);
+            EXPECT_TRUE(fs::is_regular_file(disc.HostPath(*installer))) << Cp1251ToUtf8(*installer);
         }
     }
     EXPECT_GT(programs, 10);
 }
 
-TEST_F(SampleDisc, EveryOldProgramHasAFolderAndAScreenshot)
+TEST(SampleDiscTest, EveryOldProgramHasAFolderAndAScreenshot)
 {
+    DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
     const std::string path = CategoryListPath(1, "Old Soft");
-    const Lines names = ProgramNames(disc_, path);
+    const Lines names = ProgramNames(disc, path);
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
-        const Lines folders = OldSoftFolders(disc_, name);
+        const Lines folders = OldSoftFolders(disc, name);
         ASSERT_FALSE(folders.empty()) << name;
         for (const std::string& folder : folders) {
-            EXPECT_TRUE(fs::is_directory(disc_.HostPath(kOldSoftDir + folder))) << folder;
-            EXPECT_TRUE(disc_.FileExists(kOldSoftScreenDir + folder + ".jpg")) << folder;
+            EXPECT_TRUE(fs::is_directory(disc.HostPath(kOldSoftDir + folder))) << folder;
+            EXPECT_TRUE(disc.FileExists(kOldSoftScreenDir + folder + ".jpg")) << folder;
         }
     }
 }
 
-TEST_F(SampleDisc, EveryIndexedScreenshotExists)
+TEST(SampleDiscTest, EveryIndexedScreenshotExists)
 {
-    const Lines index = LoadLines(disc_, kScreenshotIndexPath);
+    DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    const Lines index = LoadLines(disc, kScreenshotIndexPath);
     ASSERT_GE(index.size(), 2u);
     for (size_t i = 0; i + 1 < index.size(); i += 2)
-        EXPECT_TRUE(disc_.FileExists("\\images\\" + index[i + 1])) << Cp1251ToUtf8(index[i + 1]);
+        EXPECT_TRUE(disc.FileExists("\\images\\" + index[i + 1])) << Cp1251ToUtf8(index[i + 1]);
 }
 
 }  // namespace

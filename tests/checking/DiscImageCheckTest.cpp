@@ -20,7 +20,7 @@ std::string Findings(const std::string& report)
     return report.substr(report.find('\n'));
 }
 
-TEST(DiscImageCheck, SampleDiscImagesGiveTheFoldersReport)
+TEST(DiscImageCheckTest, SampleDiscImagesGiveTheFoldersReport)
 {
     TempDisc temp;
     const fs::path images[] = {temp.Base() / "sample.iso", temp.Base() / "joliet.iso", temp.Base() / "sample.zip"};
@@ -50,7 +50,7 @@ TEST(DiscImageCheck, SampleDiscImagesGiveTheFoldersReport)
 
 // An archive of the disc's folder is checked as the disc, and the report
 // says which folder of it was read as the disc's top.
-TEST(DiscImageCheck, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
+TEST(DiscImageCheckTest, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
 {
     TempDisc temp;
     const fs::path wrap = temp.Base() / "wrap";
@@ -74,7 +74,7 @@ TEST(DiscImageCheck, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
     EXPECT_NE(jsonOut.str().find("\"discFolder\": \"SAMPLE\""), std::string::npos) << jsonOut.str();
 }
 
-TEST(DiscImageCheck, AnUnreadableImageIsAUsageError)
+TEST(DiscImageCheckTest, AnUnreadableImageIsAUsageError)
 {
     TempDisc temp;
     const struct {

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(SampleDiscCheck, FindsOnlyWhatTheDiscShowsOnPurpose)
+TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
 {
     const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const CheckReport report = CheckDisc(disc, WalkDisc(disc), true);
@@ -33,7 +33,7 @@ TEST(SampleDiscCheck, FindsOnlyWhatTheDiscShowsOnPurpose)
     EXPECT_EQ(report.screenshotPairs, 18u);
 }
 
-TEST(SampleDiscCheck, ExitsOneForItsFindings)
+TEST(SampleDiscCheckTest, ExitsOneForItsFindings)
 {
     std::ostringstream out, err;
     EXPECT_EQ(RunDiscCheck(SAMPLE_DISC_DIR, false, true, out, err), 1);

@@ -34,7 +34,7 @@ std::vector<std::string> SplitNul(const std::string& bytes)
     return parts;
 }
 
-class AutorunScript : public testing::Test {
+class AutorunScriptTest : public testing::Test {
 protected:
     void SetUp() override { TempDisc::MakeDirAt(Bin()); }
 
@@ -83,14 +83,14 @@ protected:
     TempDisc temp_;
 };
 
-TEST_F(AutorunScript, IsAnExecutableAtTheDiscsRoot)
+TEST_F(AutorunScriptTest, IsAnExecutableAtTheDiscsRoot)
 {
     const fs::perms perms = fs::status(fs::path(SAMPLE_DISC_DIR) / "autorun.sh").permissions();
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(ReadAll(fs::path(SAMPLE_DISC_DIR) / "autorun.sh").rfind("#!/bin/sh\n", 0), 0u);
 }
 
-TEST_F(AutorunScript, StartsTheInstalledShellOnItsOwnDisc)
+TEST_F(AutorunScriptTest, StartsTheInstalledShellOnItsOwnDisc)
 {
     const fs::path record = FakeCommand("discshell");
     const fs::path sample = fs::canonical(SAMPLE_DISC_DIR);
@@ -122,7 +122,7 @@ TEST_F(AutorunScript, StartsTheInstalledShellOnItsOwnDisc)
     }
 }
 
-TEST_F(AutorunScript, WithoutTheShellSaysHowToInstallIt)
+TEST_F(AutorunScriptTest, WithoutTheShellSaysHowToInstallIt)
 {
     const fs::path sample = fs::canonical(SAMPLE_DISC_DIR);
     for (bool notifier : {false, true}) {

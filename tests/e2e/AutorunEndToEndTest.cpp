@@ -149,7 +149,7 @@ std::string FileUri(const std::string& path)
     return uri;
 }
 
-class AutorunEndToEnd : public testing::Test {
+class AutorunEndToEndTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -490,7 +490,7 @@ protected:
     }
 };
 
-TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
+TEST_F(AutorunEndToEndTest, AUsersRoadThroughTheDisc)
 {
     // A runtime folder of its own, as a desktop session has, so that the
     // program's output holds only what it says itself.
@@ -636,7 +636,7 @@ TEST_F(AutorunEndToEnd, AUsersRoadThroughTheDisc)
 // Every action of the window with the keyboard alone: Tab and Shift+Tab move
 // between the buttons, the tree and the list, Enter and Space press, the
 // arrows choose, Escape closes the screenshot.
-TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
+TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
 {
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
@@ -757,7 +757,7 @@ TEST_F(AutorunEndToEnd, AKeyboardUsersRoadThroughTheDisc)
 // program's folder, a list, a screenshot, Install with a private copy of the
 // installer, the articles read from the image with an installer link that
 // opens a copy; the copies are gone once the program has ended.
-void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
+void AutorunEndToEndTest::WalkTheDiscImage(const std::filesystem::path& image)
 {
     const std::filesystem::path cache = work_ / "cache";
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
@@ -855,14 +855,14 @@ void AutorunEndToEnd::WalkTheDiscImage(const std::filesystem::path& image)
 }
 
 // Joliet names only.
-TEST_F(AutorunEndToEnd, TheDiscAsAnIsoImage)
+TEST_F(AutorunEndToEndTest, TheDiscAsAnIsoImage)
 {
     const std::filesystem::path iso = work_ / "sample.iso";
     disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
     WalkTheDiscImage(iso);
 }
 
-TEST_F(AutorunEndToEnd, TheDiscAsAZipArchive)
+TEST_F(AutorunEndToEndTest, TheDiscAsAZipArchive)
 {
     const std::filesystem::path zip = work_ / "sample.zip";
     disc_images::ZipFolder(SAMPLE_DISC_DIR, zip);
@@ -871,7 +871,7 @@ TEST_F(AutorunEndToEnd, TheDiscAsAZipArchive)
 
 // Ctrl+F, part of a name, the result clicked: its category's list shows with
 // the program chosen, and Install opens its installer.
-TEST_F(AutorunEndToEnd, SearchingFindsAProgramAndInstallsIt)
+TEST_F(AutorunEndToEndTest, SearchingFindsAProgramAndInstallsIt)
 {
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
@@ -917,7 +917,7 @@ TEST_F(AutorunEndToEnd, SearchingFindsAProgramAndInstallsIt)
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
 }
 
-TEST_F(AutorunEndToEnd, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)
+TEST_F(AutorunEndToEndTest, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)
 {
     const std::filesystem::path emptyDisc = work_ / "empty-disc";
     std::filesystem::create_directories(emptyDisc);
@@ -927,7 +927,7 @@ TEST_F(AutorunEndToEnd, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)
 
 // Indexes far beyond any real disc's: one that claims gigabytes (sparse, so it
 // takes no disk) and one made of a single huge line.
-TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
+TEST_F(AutorunEndToEndTest, AHostileIndexIsReportedAndTheProgramCarriesOn)
 {
     for (const char* kind : {"gigabytes", "huge-line"}) {
         SCOPED_TRACE(kind);
@@ -949,7 +949,7 @@ TEST_F(AutorunEndToEnd, AHostileIndexIsReportedAndTheProgramCarriesOn)
 // Links in the articles: a page on the disc opens in the panel, an
 // installer opens as Install opens it, the publisher's site goes to the
 // browser, and the article stays in the panel.
-TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
+TEST_F(AutorunEndToEndTest, ArticleLinksOpenPagesInsideAndTheRestOutside)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithAccessibility());
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
@@ -1012,7 +1012,7 @@ TEST_F(AutorunEndToEnd, ArticleLinksOpenPagesInsideAndTheRestOutside)
 
 // No program opens .sis files: xdg-open fails, and the file manager shows
 // the installer, selected, instead.
-TEST_F(AutorunEndToEnd, InstallWithNoHandlerShowsTheInstallerInTheFileManager)
+TEST_F(AutorunEndToEndTest, InstallWithNoHandlerShowsTheInstallerInTheFileManager)
 {
     ASSERT_NO_FATAL_FAILURE(StartFileManager());
     std::ofstream(work_ / "xdg-open.fails").close();

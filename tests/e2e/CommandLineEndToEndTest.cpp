@@ -164,7 +164,7 @@ struct Case {
     bool noneChosen = false;
 };
 
-class CommandLineEndToEnd : public testing::Test {
+class CommandLineEndToEndTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -343,7 +343,7 @@ protected:
     std::unique_ptr<e2e::ProgramProcess> program_;
 };
 
-TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
+TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
 {
     const fs::path cwd = work_ / "cwd";
     const fs::path missing = work_ / "no such disc";
@@ -480,7 +480,7 @@ TEST_F(CommandLineEndToEnd, ArgumentsThatEndTheProgramAtOnce)
 // Started from a desktop, standard error reaches no one: a root that cannot
 // be used is said in a box too, and the program ends with 2 once it is
 // closed. From a terminal the line alone says it.
-TEST_F(CommandLineEndToEnd, AStartupFailureIsShownInABoxWhenNoTerminalReadsIt)
+TEST_F(CommandLineEndToEndTest, AStartupFailureIsShownInABoxWhenNoTerminalReadsIt)
 {
     const fs::path damaged = work_ / "damaged.zip";
     std::ofstream(damaged) << "PK\x03\x04" << std::string(64, 'z');
@@ -530,7 +530,7 @@ TEST_F(CommandLineEndToEnd, AStartupFailureIsShownInABoxWhenNoTerminalReadsIt)
     close(terminal);
 }
 
-TEST_F(CommandLineEndToEnd, TheRootInUse)
+TEST_F(CommandLineEndToEndTest, TheRootInUse)
 {
     const fs::path cwd = work_ / "cwd";
     const fs::path sample = fs::canonical(SAMPLE_DISC_DIR);

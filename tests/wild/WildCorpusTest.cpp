@@ -22,7 +22,7 @@ using namespace wild;
 
 // The measure itself: a drawing matches itself and a copy that lost detail,
 // and neither nothing nor the drawing moved aside passes for it.
-TEST(WildCorpus, TheMeasureTellsAMatchFromAMiss)
+TEST(WildCorpusTest, TheMeasureTellsAMatchFromAMiss)
 {
     const QImage reference(QString::fromStdString(Folder() + "/references/emf2svg-test-023.emf.png"));
     ASSERT_FALSE(reference.isNull());
@@ -52,7 +52,7 @@ TEST(WildCorpus, TheMeasureTellsAMatchFromAMiss)
     EXPECT_FALSE(Within(score(moved)));
 }
 
-TEST(WildCorpus, EveryFileIsDrawnLikeItsReferenceOrListed)
+TEST(WildCorpusTest, EveryFileIsDrawnLikeItsReferenceOrListed)
 {
     const std::map<std::string, std::string> known = ReadList("known-differences.txt");
     const std::vector<std::string> files = Files();

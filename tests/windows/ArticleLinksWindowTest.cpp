@@ -44,7 +44,8 @@ std::string LinksPage(const std::vector<std::string>& links)
 
 class ArticleLinksWindowTest : public testing::Test {
 protected:
-    void SetUp() override
+    // The main window shown on a disc folder whose article index links out.
+    void ShowFolderDisc()
     {
         ASSERT_TRUE(dir_.isValid());
         TempDisc::WriteAt(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
@@ -99,6 +100,7 @@ protected:
 
 TEST_F(ArticleLinksWindowTest, LinksOpenOutsideAndTheArticleStays)
 {
+    ASSERT_NO_FATAL_FAILURE(ShowFolderDisc());
     QWebEngineView* view = OpenArticles();
     ASSERT_TRUE(view) << "the article index did not load";
     // Install opens this path with this kind.
@@ -147,7 +149,7 @@ TEST_F(ArticleLinksWindowTest, LinksOpenOutsideAndTheArticleStays)
 // On a disc image the pages come from the image itself, under the disc
 // scheme: relative links climb out of a page's folder as on a folder, its
 // pictures load, and what opens outside is a private copy.
-TEST(ArticleLinksOnAnImage, PagesPicturesAndLinksComeFromTheImage)
+TEST_F(ArticleLinksWindowTest, OnAnImagePagesPicturesAndLinksComeFromTheImage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -63,6 +63,13 @@ protected:
         TempDisc::WriteAt(Root() / "EpocList" / "EPOC.txt",
                           "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
         disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        NewForm();
+    }
+
+    // A fresh main window on the disc, as the program makes it.
+    void NewForm()
+    {
+        form_.reset();
         QApplication::setApplicationName(QStringLiteral("Autorun"));
         form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
     }
@@ -149,7 +156,7 @@ TEST_F(Unit1Test, DiscPathsBecomeFileUrlsUnderTheRoot)
 
 // On a disc image pages are disc URLs, read from the image itself: nothing
 // is copied out for them.
-TEST(PageUrlOnAnImage, PagesAreDiscUrlsReadFromTheImage)
+TEST_F(Unit1Test, PageUrlOnAnImageIsADiscUrlReadFromTheImage)
 {
     TempDisc temp;
     temp.Write("\\articles\\art-00.html", "<a href=\"art-01.html\">next</a>");
@@ -614,40 +621,41 @@ std::ostream& operator<<(std::ostream& out, const SectionFocusCase& c)
     return out << c.focused << " then " << c.section;
 }
 
-class Unit1SectionFocusTest : public Unit1Test, public testing::WithParamInterface<SectionFocusCase> {};
-
 // Whichever element holds the keyboard when a section hides it, the focus
 // lands on a button that shows, without a ring, and the tree chooses nothing.
-TEST_P(Unit1SectionFocusTest, FocusLandsOnAShownButton)
+TEST_F(Unit1Test, SectionFocusLandsOnAShownButton)
 {
-    TForm1& f = *form_;
-    ShowActive();
-    ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
-    f.Show(ViewElement::Image3);
-    const std::map<std::string, QWidget*> elements{{"tree", f.TreeView1},
-                                                   {"list", f.ListBox1},
-                                                   {"Install", f.Image8},
-                                                   {"Screenshot", f.Image3},
-                                                   {"Programs", f.Image5}};
-    const std::map<std::string, QWidget*> sections{{"Articles", f.Image4}, {"About", f.Image6}, {"Programs", f.Image5}};
-    elements.at(GetParam().focused)->setFocus(Qt::OtherFocusReason);
-    ClickAt(sections.at(GetParam().section)->geometry().center());
-    QWidget* focused = QApplication::focusWidget();
-    ASSERT_TRUE(focused);
-    EXPECT_TRUE(focused->isVisible()) << focused->metaObject()->className();
-    EXPECT_FALSE(focused->size().isEmpty());
-    EXPECT_NE(focused, form_.get());
-    if (auto* button = qobject_cast<platform::PictureHotspot*>(focused)) {
-        EXPECT_FALSE(button->ShowsFocusRing());
+    const SectionFocusCase cases[] = {
+        {"tree", "Articles"},    {"list", "About"},    {"Install", "Articles"},
+        {"Screenshot", "About"}, {"list", "Programs"}, {"Install", "Programs"},
+    };
+    for (const SectionFocusCase& c : cases) {
+        SCOPED_TRACE(c);
+        NewForm();
+        TForm1& f = *form_;
+        ShowActive();
+        ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
+        f.Show(ViewElement::Image3);
+        const std::map<std::string, QWidget*> elements{{"tree", f.TreeView1},
+                                                       {"list", f.ListBox1},
+                                                       {"Install", f.Image8},
+                                                       {"Screenshot", f.Image3},
+                                                       {"Programs", f.Image5}};
+        const std::map<std::string, QWidget*> sections{
+            {"Articles", f.Image4}, {"About", f.Image6}, {"Programs", f.Image5}};
+        elements.at(c.focused)->setFocus(Qt::OtherFocusReason);
+        ClickAt(sections.at(c.section)->geometry().center());
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_TRUE(focused->isVisible()) << focused->metaObject()->className();
+        EXPECT_FALSE(focused->size().isEmpty());
+        EXPECT_NE(focused, form_.get());
+        if (auto* button = qobject_cast<platform::PictureHotspot*>(focused)) {
+            EXPECT_FALSE(button->ShowsFocusRing());
+        }
+        EXPECT_EQ(f.SelectedNodeText(), std::optional<std::string>("EPOC"));
     }
-    EXPECT_EQ(f.SelectedNodeText(), std::optional<std::string>("EPOC"));
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, Unit1SectionFocusTest,
-                         testing::Values(SectionFocusCase{"tree", "Articles"}, SectionFocusCase{"list", "About"},
-                                         SectionFocusCase{"Install", "Articles"},
-                                         SectionFocusCase{"Screenshot", "About"}, SectionFocusCase{"list", "Programs"},
-                                         SectionFocusCase{"Install", "Programs"}));
 
 TEST_F(Unit1Test, TheTreeShowsNoHeader)
 {

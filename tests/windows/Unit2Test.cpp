@@ -40,64 +40,67 @@ protected:
         disc_.CopyTestPicture("bmp/good/rgb24.bmp", "\\images\\rgb24.bmp");
     }
 
+    // A fresh screenshot window, as the program makes it.
+    void NewForm() { form_ = std::make_unique<TForm2>(); }
+
     // Decodes a screenshot of the disc and shows it, as choosing a program does.
-    void Load(const std::string& discPath) { form_.ShowPicture(DecodeScreenshot(root_, discPath)); }
+    void Load(const std::string& discPath) { form_->ShowPicture(DecodeScreenshot(root_, discPath)); }
 
     // Loads the 40 x 30 bitmap and lets the window hug it, as choosing a program does.
     void LoadShot()
     {
         Load("\\images\\shot.bmp");
-        form_.SetClientHeight(form_.ImageHeight());
-        form_.SetClientWidth(form_.ImageWidth());
+        form_->SetClientHeight(form_->ImageHeight());
+        form_->SetClientWidth(form_->ImageWidth());
     }
 
-    QSize ImageSize() const { return QSize(form_.ImageWidth(), form_.ImageHeight()); }
+    QSize ImageSize() const { return QSize(form_->ImageWidth(), form_->ImageHeight()); }
 
     // Shows the window modally; once it is up, runs `whileOpen` and closes it.
     void ShowModalAndClose(const std::function<void()>& whileOpen)
     {
         EXPECT_TRUE(test_support::WhileShownModal(
-            form_, [&] { form_.ShowModal(); }, whileOpen))
+            *form_, [&] { form_->ShowModal(); }, whileOpen))
             << "the window returned without having been seen open";
     }
 
-    QColor PixelOnScreen(const QPoint& at) { return form_.grab().toImage().pixelColor(at); }
+    QColor PixelOnScreen(const QPoint& at) { return form_->grab().toImage().pixelColor(at); }
 
     TempDisc disc_;
     DiscRoot root_;
-    TForm2 form_;
+    std::unique_ptr<TForm2> form_ = std::make_unique<TForm2>();
 };
 
 TEST_F(Unit2Test, StartsAsDesigned)
 {
-    EXPECT_TRUE(form_.isHidden());
-    EXPECT_EQ(form_.size(), QSize(kStartSize, kStartSize));
-    EXPECT_EQ(form_.pos(), kStartPlace);
-    EXPECT_EQ(form_.Image1->geometry(), QRect(0, 0, kStartSize, kStartSize));
+    EXPECT_TRUE(form_->isHidden());
+    EXPECT_EQ(form_->size(), QSize(kStartSize, kStartSize));
+    EXPECT_EQ(form_->pos(), kStartPlace);
+    EXPECT_EQ(form_->Image1->geometry(), QRect(0, 0, kStartSize, kStartSize));
     EXPECT_EQ(ImageSize(), QSize(kStartSize, kStartSize));
-    EXPECT_TRUE(form_.windowTitle().isEmpty());
-    EXPECT_EQ(form_.Image1->Picture(), nullptr);
+    EXPECT_TRUE(form_->windowTitle().isEmpty());
+    EXPECT_EQ(form_->Image1->Picture(), nullptr);
 }
 
 TEST_F(Unit2Test, HasAFixedBorderWithCloseBoxAndSystemMenuOnly)
 {
-    const Qt::WindowFlags flags = form_.windowFlags();
+    const Qt::WindowFlags flags = form_->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(form_.minimumSize(), form_.maximumSize());
+    EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
     LoadShot();
-    EXPECT_EQ(form_.minimumSize(), QSize(40, 30));
-    EXPECT_EQ(form_.maximumSize(), QSize(40, 30));
+    EXPECT_EQ(form_->minimumSize(), QSize(40, 30));
+    EXPECT_EQ(form_->maximumSize(), QSize(40, 30));
 }
 
 TEST_F(Unit2Test, BackgroundIsTheButtonFaceColour)
 {
-    EXPECT_EQ(form_.palette().color(QPalette::Window), form_.palette().color(QPalette::Button));
-    EXPECT_EQ(PixelOnScreen(QPoint(50, 50)), form_.palette().color(QPalette::Button));
+    EXPECT_EQ(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+    EXPECT_EQ(PixelOnScreen(QPoint(50, 50)), form_->palette().color(QPalette::Button));
 }
 
 struct CaptionCase {
@@ -105,22 +108,23 @@ struct CaptionCase {
     QString shown;
 };
 
-class Unit2CaptionTest : public Unit2Test, public testing::WithParamInterface<CaptionCase> {};
-
-TEST_P(Unit2CaptionTest, ShowsTheNameAsWindows1251)
+TEST_F(Unit2Test, CaptionShowsTheNameAsWindows1251)
 {
-    form_.SetCaption(GetParam().bytes);
-    EXPECT_EQ(form_.windowTitle(), GetParam().shown);
+    const CaptionCase cases[] = {
+        {"Agenda Plus 2.1", "Agenda Plus 2.1"},
+        {"\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 1", QString::fromUtf8("Программа 1")},
+        {"\xA8\xEB\xEA\xE0 \xB9"
+         "5",
+         QString::fromUtf8("Ёлка №5")},
+        {"", ""},
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        NewForm();
+        form_->SetCaption(c.bytes);
+        EXPECT_EQ(form_->windowTitle(), c.shown);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Names, Unit2CaptionTest,
-                         testing::Values(CaptionCase{"Agenda Plus 2.1", "Agenda Plus 2.1"},
-                                         CaptionCase{"\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 1",
-                                                     QString::fromUtf8("Программа 1")},
-                                         CaptionCase{"\xA8\xEB\xEA\xE0 \xB9"
-                                                     "5",
-                                                     QString::fromUtf8("Ёлка №5")},
-                                         CaptionCase{"", ""}));
 
 struct LoadCase {
     std::string testFile;
@@ -128,30 +132,31 @@ struct LoadCase {
     QSize size;
 };
 
-class Unit2LoadTest : public Unit2Test, public testing::WithParamInterface<LoadCase> {};
-
-TEST_P(Unit2LoadTest, ImageTakesThePicturesSize)
+TEST_F(Unit2Test, ImageTakesThePicturesSize)
 {
-    disc_.CopyTestPicture(GetParam().testFile, GetParam().discPath);
-    Load(GetParam().discPath);
-    ASSERT_NE(form_.Image1->Picture(), nullptr);
-    EXPECT_EQ(ImageSize(), GetParam().size);
-    EXPECT_EQ(form_.Image1->pos(), QPoint(0, 0));
-    // The window itself follows only when told to.
-    EXPECT_EQ(form_.size(), QSize(kStartSize, kStartSize));
-    form_.SetClientHeight(form_.ImageHeight());
-    EXPECT_EQ(form_.size(), QSize(kStartSize, GetParam().size.height()));
-    form_.SetClientWidth(form_.ImageWidth());
-    EXPECT_EQ(form_.size(), GetParam().size);
+    const LoadCase cases[] = {
+        {"bmp/good/rgb24.bmp", "\\images\\a.bmp", QSize(127, 64)},
+        {"bmp/good/pal8.bmp", "\\images\\b.BMP", QSize(127, 64)},
+        {"jpeg/hopper.jpg", "\\images\\c.jpg", QSize(128, 128)},
+        {"jpeg/testorig.jpg", "\\images\\d.JPG", QSize(227, 149)},
+        {"jpeg/testimgint.jpg", "\\Coll\\Old\\screen\\e.Jpeg", QSize(227, 149)},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.discPath);
+        NewForm();
+        disc_.CopyTestPicture(c.testFile, c.discPath);
+        Load(c.discPath);
+        ASSERT_NE(form_->Image1->Picture(), nullptr);
+        EXPECT_EQ(ImageSize(), c.size);
+        EXPECT_EQ(form_->Image1->pos(), QPoint(0, 0));
+        // The window itself follows only when told to.
+        EXPECT_EQ(form_->size(), QSize(kStartSize, kStartSize));
+        form_->SetClientHeight(form_->ImageHeight());
+        EXPECT_EQ(form_->size(), QSize(kStartSize, c.size.height()));
+        form_->SetClientWidth(form_->ImageWidth());
+        EXPECT_EQ(form_->size(), c.size);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Pictures, Unit2LoadTest,
-                         testing::Values(LoadCase{"bmp/good/rgb24.bmp", "\\images\\a.bmp", QSize(127, 64)},
-                                         LoadCase{"bmp/good/pal8.bmp", "\\images\\b.BMP", QSize(127, 64)},
-                                         LoadCase{"jpeg/hopper.jpg", "\\images\\c.jpg", QSize(128, 128)},
-                                         LoadCase{"jpeg/testorig.jpg", "\\images\\d.JPG", QSize(227, 149)},
-                                         LoadCase{"jpeg/testimgint.jpg", "\\Coll\\Old\\screen\\e.Jpeg",
-                                                  QSize(227, 149)}));
 
 TEST_F(Unit2Test, FindsTheFileWithoutRegardToCase)
 {
@@ -159,27 +164,31 @@ TEST_F(Unit2Test, FindsTheFileWithoutRegardToCase)
     EXPECT_EQ(ImageSize(), QSize(40, 30));
 }
 
-class Unit2EmptyPictureTest : public Unit2Test, public testing::WithParamInterface<std::string> {};
-
-TEST_P(Unit2EmptyPictureTest, ReplacesThePictureButKeepsTheSize)
+TEST_F(Unit2Test, EmptyPictureReplacesThePictureButKeepsTheSize)
 {
-    disc_.Write("\\images\\empty.bmp", "");
-    LoadShot();
-    const pictures::Picture* before = form_.Image1->Picture();
+    const std::string cases[] = {
+        "\\images\\noext",
+        "\\images\\ends.",
+        "\\images.d\\shot",
+        "\\images\\empty.bmp",
+    };
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c);
+        NewForm();
+        disc_.Write("\\images\\empty.bmp", "");
+        LoadShot();
+        const pictures::Picture* before = form_->Image1->Picture();
 
-    Load(GetParam());
+        Load(c);
 
-    ASSERT_NE(form_.Image1->Picture(), nullptr);
-    EXPECT_NE(form_.Image1->Picture(), before);
-    EXPECT_TRUE(form_.Image1->Picture()->Empty());
-    EXPECT_EQ(ImageSize(), QSize(40, 30));
-    // Only the background shows where the old picture was.
-    EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), form_.palette().color(QPalette::Button));
+        ASSERT_NE(form_->Image1->Picture(), nullptr);
+        EXPECT_NE(form_->Image1->Picture(), before);
+        EXPECT_TRUE(form_->Image1->Picture()->Empty());
+        EXPECT_EQ(ImageSize(), QSize(40, 30));
+        // Only the background shows where the old picture was.
+        EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), form_->palette().color(QPalette::Button));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Paths, Unit2EmptyPictureTest,
-                         testing::Values("\\images\\noext", "\\images\\ends.", "\\images.d\\shot",
-                                         "\\images\\empty.bmp"));
 
 struct FailureCase {
     std::string discPath;
@@ -187,41 +196,42 @@ struct FailureCase {
     std::string message;
 };
 
-class Unit2FailedLoadTest : public Unit2Test, public testing::WithParamInterface<FailureCase> {};
-
-TEST_P(Unit2FailedLoadTest, KeepsThePreviousPictureAndSizeAndThrows)
+TEST_F(Unit2Test, FailedLoadKeepsThePreviousPictureAndSizeAndThrows)
 {
-    if (!GetParam().contents.empty())
-        disc_.Write(GetParam().discPath, GetParam().contents);
-    LoadShot();
-    const pictures::Picture* before = form_.Image1->Picture();
+    const FailureCase cases[] = {
+        {"\\images\\shot.gif", "GIF89a", "Unknown picture file extension (.gif)"},
+        {"\\images\\shot.Gif", "", "Unknown picture file extension (.Gif)"},
+        {"\\images\\missing.bmp", "", "Cannot open file \\images\\missing.bmp"},
+        {"\\nowhere\\x.JPG", "", "Cannot open file \\nowhere\\x.JPG"},
+        {"\\images\\short.bmp", "BM\x01\x02", "Stream read error"},
+        {"\\images\\junk.bmp", std::string(64, 'x'), "Bitmap image is not valid"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.discPath);
+        NewForm();
+        if (!c.contents.empty())
+            disc_.Write(c.discPath, c.contents);
+        LoadShot();
+        const pictures::Picture* before = form_->Image1->Picture();
 
-    try {
-        Load(GetParam().discPath);
-        ADD_FAILURE() << "no error for " << GetParam().discPath;
-    } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
+        try {
+            Load(c.discPath);
+            ADD_FAILURE() << "no error for " << c.discPath;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+
+        EXPECT_EQ(form_->Image1->Picture(), before);
+        EXPECT_EQ(ImageSize(), QSize(40, 30));
+        EXPECT_EQ(form_->size(), QSize(40, 30));
+        EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
     }
-
-    EXPECT_EQ(form_.Image1->Picture(), before);
-    EXPECT_EQ(ImageSize(), QSize(40, 30));
-    EXPECT_EQ(form_.size(), QSize(40, 30));
-    EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Errors, Unit2FailedLoadTest,
-    testing::Values(FailureCase{"\\images\\shot.gif", "GIF89a", "Unknown picture file extension (.gif)"},
-                    FailureCase{"\\images\\shot.Gif", "", "Unknown picture file extension (.Gif)"},
-                    FailureCase{"\\images\\missing.bmp", "", "Cannot open file \\images\\missing.bmp"},
-                    FailureCase{"\\nowhere\\x.JPG", "", "Cannot open file \\nowhere\\x.JPG"},
-                    FailureCase{"\\images\\short.bmp", "BM\x01\x02", "Stream read error"},
-                    FailureCase{"\\images\\junk.bmp", std::string(64, 'x'), "Bitmap image is not valid"}));
 
 TEST_F(Unit2Test, DrawsThePictureUnscaledFromTheCorner)
 {
     LoadShot();
-    const QImage shown = form_.grab().toImage();
+    const QImage shown = form_->grab().toImage();
     ASSERT_EQ(shown.size(), QSize(40, 30));
     for (const QPoint at : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29), QPoint(20, 15)})
         EXPECT_EQ(shown.pixelColor(at), QColor(QRgb(kShotColour))) << at.x() << "," << at.y();
@@ -231,10 +241,10 @@ TEST_F(Unit2Test, DrawsAJpegsPixels)
 {
     disc_.CopyTestPicture("jpeg/hopper.jpg", "\\images\\h.jpg");
     Load("\\images\\h.jpg");
-    form_.SetClientHeight(form_.ImageHeight());
-    form_.SetClientWidth(form_.ImageWidth());
-    const QImage shown = form_.grab().toImage();
-    const QColor background = form_.palette().color(QPalette::Button);
+    form_->SetClientHeight(form_->ImageHeight());
+    form_->SetClientWidth(form_->ImageWidth());
+    const QImage shown = form_->grab().toImage();
+    const QColor background = form_->palette().color(QPalette::Button);
     int differing = 0;
     for (int y = 0; y < 128; y += 8)
         for (int x = 0; x < 128; x += 8)
@@ -244,23 +254,23 @@ TEST_F(Unit2Test, DrawsAJpegsPixels)
 
 TEST_F(Unit2Test, ClosingOnlyHidesAndKeepsEverything)
 {
-    form_.SetCaption("Agenda");
+    form_->SetCaption("Agenda");
     LoadShot();
-    form_.SetLeft(100);
-    form_.SetTop(70);
-    const pictures::Picture* picture = form_.Image1->Picture();
+    form_->SetLeft(100);
+    form_->SetTop(70);
+    const pictures::Picture* picture = form_->Image1->Picture();
 
     for (int showing = 0; showing < 2; ++showing) {
         ShowModalAndClose([&] {
-            EXPECT_TRUE(form_.isModal());
-            EXPECT_EQ(form_.size(), QSize(40, 30));
-            EXPECT_EQ(form_.frameGeometry().topLeft(), QPoint(100, 70));
+            EXPECT_TRUE(form_->isModal());
+            EXPECT_EQ(form_->size(), QSize(40, 30));
+            EXPECT_EQ(form_->frameGeometry().topLeft(), QPoint(100, 70));
         });
-        EXPECT_TRUE(form_.isHidden());
-        EXPECT_EQ(form_.windowTitle(), "Agenda");
-        EXPECT_EQ(form_.Image1->Picture(), picture);
-        EXPECT_EQ(form_.size(), QSize(40, 30));
-        EXPECT_EQ(form_.pos(), QPoint(100, 70));
+        EXPECT_TRUE(form_->isHidden());
+        EXPECT_EQ(form_->windowTitle(), "Agenda");
+        EXPECT_EQ(form_->Image1->Picture(), picture);
+        EXPECT_EQ(form_->size(), QSize(40, 30));
+        EXPECT_EQ(form_->pos(), QPoint(100, 70));
     }
 }
 
@@ -268,56 +278,56 @@ TEST_F(Unit2Test, ClosingOnlyHidesAndKeepsEverything)
 TEST_F(Unit2Test, EscapeClosesIt)
 {
     LoadShot();
-    const pictures::Picture* picture = form_.Image1->Picture();
+    const pictures::Picture* picture = form_->Image1->Picture();
     bool closedByEscape = false;
     ShowModalAndClose([&] {
-        EXPECT_TRUE(form_.isVisible());
-        QTest::keyClick(&form_, Qt::Key_Escape);
+        EXPECT_TRUE(form_->isVisible());
+        QTest::keyClick(form_.get(), Qt::Key_Escape);
         QApplication::processEvents();
-        closedByEscape = form_.isHidden();
+        closedByEscape = form_->isHidden();
     });
     EXPECT_TRUE(closedByEscape);
-    EXPECT_EQ(form_.Image1->Picture(), picture);
-    EXPECT_EQ(form_.size(), QSize(40, 30));
+    EXPECT_EQ(form_->Image1->Picture(), picture);
+    EXPECT_EQ(form_->size(), QSize(40, 30));
 }
 
 TEST_F(Unit2Test, LeftAndTopPlaceTheWindow)
 {
-    form_.SetLeft(10);
-    EXPECT_EQ(form_.pos(), QPoint(10, kStartPlace.y()));
-    form_.SetTop(20);
-    EXPECT_EQ(form_.pos(), QPoint(10, 20));
+    form_->SetLeft(10);
+    EXPECT_EQ(form_->pos(), QPoint(10, kStartPlace.y()));
+    form_->SetTop(20);
+    EXPECT_EQ(form_->pos(), QPoint(10, 20));
 }
 
 TEST_F(Unit2Test, ADamagedJpegIsReportedOnceWhenFirstDrawn)
 {
     disc_.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\t.jpg");
     Load("\\images\\t.jpg");  // the header is whole: loading succeeds
-    form_.SetClientHeight(form_.ImageHeight());
-    form_.SetClientWidth(form_.ImageWidth());
-    EXPECT_EQ(form_.size(), QSize(100, 100));
-    EXPECT_FALSE(form_.Image1->DrawingFailed());
+    form_->SetClientHeight(form_->ImageHeight());
+    form_->SetClientWidth(form_->ImageWidth());
+    EXPECT_EQ(form_->size(), QSize(100, 100));
+    EXPECT_FALSE(form_->Image1->DrawingFailed());
 
     const std::vector<test_support::SeenBox> boxes = test_support::AnswerMessageBoxes([&] {
-        form_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
         for (int i = 0; i < 5; ++i) {
-            form_.Image1->repaint();
+            form_->Image1->repaint();
             QTest::qWait(60);
         }
     });
-    form_.hide();
+    form_->hide();
 
     ASSERT_EQ(boxes.size(), 1u);
     const QString& text = boxes[0].text;
     EXPECT_TRUE(text.startsWith("JPEG error #")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(".")) << text.toStdString();
-    EXPECT_TRUE(form_.Image1->DrawingFailed());
-    EXPECT_EQ(PixelOnScreen(QPoint(50, 50)), form_.palette().color(QPalette::Button));
+    EXPECT_TRUE(form_->Image1->DrawingFailed());
+    EXPECT_EQ(PixelOnScreen(QPoint(50, 50)), form_->palette().color(QPalette::Button));
 
     // The next picture draws again.
     LoadShot();
-    EXPECT_FALSE(form_.Image1->DrawingFailed());
+    EXPECT_FALSE(form_->Image1->DrawingFailed());
     EXPECT_EQ(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
 }
 
@@ -347,7 +357,7 @@ TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
     TempDisc::MakeSparseAt(disc_.Host("\\images\\big.bmp"), 3ull * 1024 * 1024 * 1024);
 
     LoadShot();
-    const pictures::Picture* before = form_.Image1->Picture();
+    const pictures::Picture* before = form_->Image1->Picture();
     const std::pair<const char*, const char*> cases[] = {
         {"\\images\\huge.bmp", "Bitmap image is not valid"},
         {"\\images\\huge.emf", "Metafile is not valid"},
@@ -361,14 +371,14 @@ TEST_F(Unit2Test, HostileFilesAreRefusedAndTheWindowCarriesOn)
         } catch (const std::exception& error) {
             EXPECT_EQ(std::string(error.what()), message);
         }
-        EXPECT_EQ(form_.Image1->Picture(), before) << path;
-        EXPECT_EQ(form_.size(), QSize(40, 30)) << path;
+        EXPECT_EQ(form_->Image1->Picture(), before) << path;
+        EXPECT_EQ(form_->size(), QSize(40, 30)) << path;
     }
 
     Load("\\images\\rgb24.bmp");
-    form_.SetClientHeight(form_.ImageHeight());
-    form_.SetClientWidth(form_.ImageWidth());
-    EXPECT_EQ(form_.size(), QSize(127, 64));
+    form_->SetClientHeight(form_->ImageHeight());
+    form_->SetClientWidth(form_->ImageWidth());
+    EXPECT_EQ(form_->size(), QSize(127, 64));
     EXPECT_NE(PixelOnScreen(QPoint(5, 5)), QColor(QRgb(kShotColour)));
 }
 
