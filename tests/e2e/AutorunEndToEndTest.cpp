@@ -434,6 +434,18 @@ protected:
         EXPECT_TRUE(ShellCalls().empty());
     }
 
+    // The start screen: the title picture shown at its place.
+    void WaitForTheTitlePicture()
+    {
+        const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
+            },
+            20s))
+            << "the title picture is not shown at its place";
+    }
+
     std::filesystem::path work_;
     // Whether the program has the web engine's library in memory.
     bool MapsWebEngine() const
@@ -512,13 +524,8 @@ TEST_F(AutorunEndToEndTest, AUsersRoadThroughTheDisc)
     EXPECT_EQ(main_.y, (1024 - 600) / 2);
 
     // The start screen shows the title picture, and no web engine runs yet.
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
     const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
-        },
-        20s))
-        << "the title picture is not shown at its place";
     const long startRss = program_->TreeRssKb();
     std::printf("memory at the first frame: %ld kB (program %ld kB, %zu helper processes)\n", startRss,
                 program_->OwnRssKb(), program_->Descendants().size());
@@ -640,13 +647,7 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
 {
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
-        },
-        20s))
-        << "the title picture is not shown at its place";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
     // No window manager runs here: the test gives the new window the
     // keyboard as one would. The pointer rests on bare skin throughout.
     Rest();
@@ -766,13 +767,7 @@ void AutorunEndToEndTest::WalkTheDiscImage(const std::filesystem::path& image)
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     // On an image too the engine waits for the first page: its pages' scheme
     // is made known when the engine is loaded, not before the window.
-    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
-        },
-        20s))
-        << "the title picture is not shown at its place";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
     EXPECT_FALSE(MapsWebEngine()) << "the web engine was loaded before a page had to show";
 
     ClickInMain(kPrograms);
@@ -875,13 +870,7 @@ TEST_F(AutorunEndToEndTest, SearchingFindsAProgramAndInstallsIt)
 {
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    const Shot title = e2e::LoadBmp24(ARTWORK_DIR "/title.bmp");
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            return CaptureInMain(kTitlePicture) == Shot{InMain(kTitlePicture), title.pixels};
-        },
-        20s))
-        << "the title picture is not shown at its place";
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
 
     // Programs: with no window manager on this X server, a click is what
     // makes the window active and gives it the keyboard.
