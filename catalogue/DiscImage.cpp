@@ -145,7 +145,7 @@ std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::strin
     auto files = std::make_shared<ImageFiles>(image);
     std::string why;
     if (!files->Open(why)) {
-        error = std::string(kUnreadableImage) + why;
+        error = why;
         return nullptr;
     }
     return files;

@@ -28,8 +28,8 @@ bool LooksLikeDiscImage(const std::filesystem::path& file);
 // the host's. An image whose top holds no Coll folder but exactly one folder
 // that does (an archive of the disc's folder) has that folder read as its
 // top (DiscFiles::DiscFolder, FolderHoldingTheDisc). Nothing, with `error`
-// set to what went wrong (for the user, after the image's name: "the disc
-// image cannot be read: " and the reason), when the image cannot be read.
+// set to why (the reader's reason, which callers put after "the disc image
+// cannot be read: "), when the image cannot be read.
 // The rest of the program opens a disc through DiscRoot::Open.
 std::shared_ptr<const DiscFiles> OpenDiscImage(const std::filesystem::path& image, std::string& error);
 inline constexpr std::string_view kUnreadableImage = "the disc image cannot be read: ";

@@ -91,7 +91,7 @@ DiscOpening DiscRoot::Open(const fs::path& root, const fs::path& currentDir, Dis
         std::string error;
         files = OpenDiscImage(root, error);
         if (!files)
-            return refused(DiscProblem::UnreadableImage, error.substr(kUnreadableImage.size()));
+            return refused(DiscProblem::UnreadableImage, error);
     }
     if (needs == DiscNeeds::Disc && !HoldsDisc(*files, root))
         return refused(DiscProblem::NoDisc);
