@@ -47,6 +47,17 @@ public:
         return true;
     }
 
+    std::optional<uint64_t> SizeOf(const fs::path& host) const override
+    {
+        std::error_code ec;
+        if (!fs::is_regular_file(host, ec))
+            return std::nullopt;
+        const uintmax_t size = fs::file_size(host, ec);
+        if (ec)
+            return std::nullopt;
+        return size;
+    }
+
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
     {
         return ReadRegularFile(host, maxBytes, bytes);

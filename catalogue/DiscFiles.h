@@ -32,6 +32,9 @@ public:
     virtual bool Exists(const std::filesystem::path& host) const = 0;
     // The entries of a directory; false when it cannot be listed.
     virtual bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const = 0;
+    // A regular file's size, links followed; nothing for a missing file, a
+    // folder, and one whose size the image does not say.
+    virtual std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const = 0;
     // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
     virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
                              std::vector<uint8_t>& bytes) const = 0;
@@ -62,6 +65,7 @@ public:
     // The host path; it may not exist.
     const std::filesystem::path& Host() const { return host_; }
     DiscFiles::Kind Kind() const { return files_->KindOf(host_); }
+    std::optional<uint64_t> Size() const { return files_->SizeOf(host_); }
     // The file's bytes, whole, refused beyond `maxBytes` (DiscFiles::Read).
     ReadOutcome Read(uint64_t maxBytes, std::vector<uint8_t>& bytes) const
     {

@@ -66,6 +66,17 @@ public:
         return true;
     }
 
+    std::optional<uint64_t> SizeOf(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->SizeOf(host);
+        const ImageNode* node = index_.Find(*inside);
+        if (!node || node->kind != Kind::RegularFile || !node->sizeKnown)
+            return std::nullopt;
+        return node->size;
+    }
+
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
     {
         const std::optional<std::string> inside = Inside(host);

@@ -1,0 +1,197 @@
+#include "installers/ProgramDetails.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscFiles.h"
+#include "catalogue/Sha256.h"
+#include "installers/Aif.h"
+#include "installers/Sibo.h"
+
+namespace fs = std::filesystem;
+
+namespace installers {
+
+namespace {
+
+constexpr uint16_t kEnglish = 0x01;
+constexpr uint16_t kAmerican = 0x0A;
+constexpr uint16_t kRussian = 0x10;
+
+// An old program's folder holds a handful of files; a folder that goes on
+// for ever (a loop of links, a hostile image) is cut off here.
+constexpr uint64_t kMaxFolderEntries = 100000;
+constexpr int kMaxFolderDepth = 32;
+
+bool IsInstaller(const Reader& file)
+{
+    return file.Has(0, 12) && file.U32(8, "header") == kInstallerUid;
+}
+
+bool IsNativeSiboApplication(const Reader& file)
+{
+    static constexpr char kMagic[] = "ImageFileType**";
+    return file.Has(0, sizeof kMagic - 1) && std::memcmp(file.Data(), kMagic, sizeof kMagic - 1) == 0;
+}
+
+bool IsEnglish(uint16_t language)
+{
+    // Every English of the handhelds' list: British, American, Australian,
+    // New Zealand, International, Canadian, South African.
+    return language == kEnglish || language == kAmerican || language == 0x14 || language == 0x17 || language == 0x2F ||
+           language == 0x2E || language == 0x30;
+}
+
+void ReadEpoc(const Reader& file, ProgramDetails& details)
+{
+    const Installer installer = ReadInstaller(file);
+    details.uid = installer.uid;
+    details.version = VersionText(installer);
+    details.languages = installer.languages;
+    details.target = installer.target;
+    for (size_t i = 0; i < installer.names.size(); ++i) {
+        const uint16_t language = i < installer.languages.size() ? installer.languages[i] : 0;
+        details.names.push_back(ProgramName{language, installer.names[i], ToUtf8(installer.names[i], language)});
+    }
+    size_t embedded = 0;
+    for (const FileRecord& record : installer.files) {
+        const uint16_t first = installer.languages.empty() ? kEnglish : installer.languages.front();
+        const uint64_t length = record.data.empty() ? 0 : record.data.front().originalLength;
+        details.files.push_back(InstalledFile{ToUtf8(record.destination, first), length});
+        if (record.Is(FileKind::Installer))
+            ++embedded;
+    }
+    details.embeddedInstallers = embedded;
+    details.problems = installer.problems;
+    if (installer.aif) {
+        try {
+            const Aif aif = ReadInstallerAif(file, installer);
+            if (const AifIcon* icon = LargestIcon(aif))
+                details.icon = icon->picture;
+        } catch (const ReadError& error) {
+            details.problems.push_back(std::string("application information file: ") + error.what());
+        }
+    }
+}
+
+void ReadSibo(const Reader& file, ProgramDetails& details)
+{
+    const SiboProgram program = ReadSiboProgram(file);
+    details.kind = program.kind == SiboKind::NativeApplication ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
+    details.target = Target::Epoc16;
+    if (!program.name.empty())
+        details.names.push_back(ProgramName{0, Text{program.name, false}, Cp1251ToUtf8(program.name)});
+    if (program.icon)
+        details.icon = PicToImage(*program.icon);
+}
+
+void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
+{
+    const Reader file(bytes.data(), bytes.size());
+    try {
+        // The kind is known from the first bytes, so a damaged file still
+        // says what it was meant to be.
+        if (IsInstaller(file)) {
+            details.kind = ProgramKind::EpocInstaller;
+            ReadEpoc(file, details);
+        } else if (LooksLikeSiboProgram(file)) {
+            details.kind = IsNativeSiboApplication(file) ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
+            ReadSibo(file, details);
+        }
+    } catch (const ReadError& error) {
+        details.error = error.what();
+    }
+}
+
+// Sizes of every file below a folder, counted through the disc's listings.
+void AddFolder(const DiscFiles& files, const fs::path& dir, int depth, uint64_t& entriesLeft, ProgramDetails& details)
+{
+    std::vector<DiscFiles::Entry> entries;
+    if (depth > kMaxFolderDepth || !files.List(dir, entries))
+        return;
+    for (const DiscFiles::Entry& entry : entries) {
+        if (entriesLeft == 0)
+            return;
+        --entriesLeft;
+        const fs::path path = dir / entry.name;
+        if (entry.kind == DiscFiles::Kind::Directory) {
+            AddFolder(files, path, depth + 1, entriesLeft, details);
+        } else if (entry.kind == DiscFiles::Kind::RegularFile) {
+            ++details.fileCount;
+            details.size += files.SizeOf(path).value_or(0);
+        }
+    }
+}
+
+}  // namespace
+
+const char* ProgramKindKey(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::EpocInstaller: return "epoc-sis";
+    case ProgramKind::SiboOpl: return "sibo-opl";
+    case ProgramKind::SiboApp: return "sibo-app";
+    case ProgramKind::Folder: return "folder";
+    case ProgramKind::Unknown: break;
+    }
+    return "unknown";
+}
+
+ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing hashing)
+{
+    ProgramDetails details;
+    details.size = bytes.size();
+    if (hashing == Hashing::Sha256)
+        details.sha256 = Sha256Hex(bytes.data(), bytes.size());
+    ReadFacts(bytes, details);
+    return details;
+}
+
+ProgramDetails ReadProgramDetails(const std::string& discPath, const DiscFile& file, Hashing hashing)
+{
+    if (file.Kind() == DiscFiles::Kind::Directory) {
+        ProgramDetails details;
+        details.kind = ProgramKind::Folder;
+        uint64_t entriesLeft = kMaxFolderEntries;
+        AddFolder(file.Files(), file.Host(), 0, entriesLeft, details);
+        return details;
+    }
+    std::vector<uint8_t> bytes;
+    switch (file.Read(kMaxProgramFileBytes, bytes)) {
+    case ReadOutcome::Read: return ReadProgramDetails(bytes, hashing);
+    case ReadOutcome::TooBig: {
+        ProgramDetails details;
+        details.size = file.Size().value_or(0);
+        details.error = "larger than " + std::to_string(kMaxProgramFileBytes >> 20) + " MB";
+        return details;
+    }
+    case ReadOutcome::CannotOpen: break;
+    }
+    ProgramDetails details;
+    details.error = "Cannot open file " + discPath;
+    return details;
+}
+
+const ProgramName* PreferredName(const ProgramDetails& details)
+{
+    const auto with = [&](auto wanted) -> const ProgramName* {
+        const auto found = std::find_if(details.names.begin(), details.names.end(),
+                                        [&](const ProgramName& name) { return wanted(name.language); });
+        return found == details.names.end() ? nullptr : &*found;
+    };
+    if (const ProgramName* russian = with([](uint16_t language) { return language == kRussian; }))
+        return russian;
+    if (const ProgramName* english = with(IsEnglish))
+        return english;
+    return details.names.empty() ? nullptr : &details.names.front();
+}
+
+std::string NameLocale(const ProgramName& name)
+{
+    const std::string locale = name.language == 0 ? std::string() : LanguageLocale(name.language);
+    return locale.empty() ? "und" : locale;
+}
+
+}  // namespace installers
