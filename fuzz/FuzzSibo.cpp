@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the SIBO readers: a picture when the bytes start
-// as one, else a program with its icon.
+// as one, else a program with its icon, and then as a program's file.
+#include <vector>
+
 #include "fuzz/FuzzInstallerCheck.h"
+#include "installers/ProgramDetails.h"
 #include "installers/Sibo.h"
 
 using namespace installers;
@@ -30,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ReadError&) {
         // Refused with its reason: the expected way out.
     }
+    const ProgramDetails details = ReadProgramDetails(std::vector<uint8_t>(data, data + size));
+    fuzzing::CheckImage(details.icon);
     return 0;
 }

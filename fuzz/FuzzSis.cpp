@@ -1,7 +1,11 @@
 // Feeds arbitrary bytes to the installer reader, then reads the installer's
-// application information file and shows its names as the card would.
+// application information file and shows its names as the card would; and
+// the same bytes as a program's file, which never throws.
+#include <vector>
+
 #include "fuzz/FuzzInstallerCheck.h"
 #include "installers/Installer.h"
+#include "installers/ProgramDetails.h"
 
 using namespace installers;
 
@@ -36,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ReadError&) {
         // Refused with its reason: the expected way out.
     }
+    const ProgramDetails details = ReadProgramDetails(std::vector<uint8_t>(data, data + size));
+    fuzzing::Check(details.size == size);
+    fuzzing::CheckImage(details.icon);
+    if (const ProgramName* name = PreferredName(details))
+        fuzzing::Check(!NameLocale(*name).empty());
     return 0;
 }
