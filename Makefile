@@ -16,6 +16,8 @@
 # make install-check: the installed layout, desktop entry, metainfo and the
 #             .deb checked (desktop-file-validate, appstreamcli, lintian).
 # make fuzz:  a long run (FUZZ_SECONDS each) that keeps new inputs in the corpus.
+# make sample-installers: the sample disc's installers written anew by the
+#             tests' installer writer (tests/tools/MakeSampleInstallers.cpp).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -26,7 +28,7 @@ CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps-run deps-test deps-package deps-check configure configure-program program build run \
         test check fonts-test wm-test wayland-test sanitize-build sanitize-test fuzz-build fuzz-test \
-        fuzz-smoke fuzz package install-check format-check clean
+        fuzz-smoke fuzz package install-check format-check sample-installers clean
 
 all: build
 
@@ -114,6 +116,12 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) --keep
+
+# The generator is built with the tests; MakeSampleInstallersTest fails
+# until the disc holds what it writes.
+sample-installers: configure
+	cmake --build $(BUILD) -j $(JOBS) --target discshell_make_sample_installers
+	$(BUILD)/tests/tools/discshell_make_sample_installers sample-disc
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

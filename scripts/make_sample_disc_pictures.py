@@ -1,16 +1,18 @@
 #!/usr/bin/python3
-"""Builds the sample disc in sample-disc/: its catalogue lists, dummy
-installers, screenshots and articles, then checks that every list entry
-points at an existing file. The programs are invented; scripts/SAMPLE_DISC.md
-lists them and what each one exercises.
+"""Builds the sample disc in sample-disc/: its catalogue lists, screenshot
+index, screenshots, old programs and articles, then checks that every list
+entry points at an existing file. The programs are invented; scripts/SAMPLE_DISC.md
+lists them and what each one exercises. The installers in Coll are not
+written here but by the installers' generator (tests/tools/MakeSampleInstallers.cpp,
+`make sample-installers`), which the check expects to have run.
 
 Remake it from the repository root with
 
     /usr/bin/python3 scripts/make_sample_disc_pictures.py
 
 (needs the Debian packages python3-pil and fonts-dejavu-core). The folders
-Coll, images, EpocList, Series3List, SienaList and articles of the disc are
-deleted and written anew.
+images, EpocList, Series3List, SienaList, articles and Coll/Old of the disc
+and Coll/data.txt are deleted and written anew; the installers are kept.
 
 Text files are Windows-1251 with CR LF line ends, as on the real disc; host
 file names are UTF-8.
@@ -89,10 +91,6 @@ CATEGORY_LISTS = {
         ("Alarm Pad", "alarmpad.app"),
     ],
 }
-
-# Installers: host path under the disc root -> platform it is for.
-SERIES3_ONLY = ["reversi.app", "gomoku.app", "budget.app"]
-IN_BOTH = ["chess3.app"]  # \Coll\Series3\ is searched first for Series3
 
 # Screenshot index, in file order: (program name, image under \images\, platform, kind).
 SCREENSHOTS = [
@@ -452,6 +450,7 @@ ARTICLES = [
 <p>Кнопка <b>Установить</b> открывает установочный файл программы. Для программ
 раздела Old Soft открывается папка с файлами программы: перепишите их на
 карманный компьютер вручную.</p>
+<p>Установочный файл открывается и прямо из статьи: например, <a href="../Coll/cardtower.sis">Card Tower</a>.</p>
 <p>Перед установкой закройте на карманном компьютере все программы и проверьте,
 что на нём достаточно свободной памяти.</p>
 """),
@@ -497,37 +496,23 @@ def write_articles():
         write_html(name, html_page(title, body))
     about = ("<p><b>" + DISC_TITLE + "</b> — сборник программ для карманных компьютеров "
              "EPOC, SIBO/Series3 и SIBO/Siena.</p>\n"
-             "<p>Это демонстрационный диск: программы на нём вымышлены, а их установочные "
-             "файлы — пустышки.</p>\n"
-             "<p>Издатель: " + PUBLISHER + ", www.example.com</p>\n")
+             "<p>Это демонстрационный диск: программы на нём вымышлены; их установочные "
+             "файлы устроены как настоящие, но устанавливают лишь заготовки.</p>\n"
+             '<p>Издатель: ' + PUBLISHER + ', <a href="https://www.example.com/">www.example.com</a></p>\n')
     write_html("about.html", html_page("О диске", about, back=False))
 
 
 # ---- Building and checking -------------------------------------------------
 
 def build():
-    for folder in ("Coll", "images", "EpocList", "Series3List", "SienaList", "articles"):
-        shutil.rmtree(path(folder), ignore_errors=True)
+    # The installers in Coll are the generator's; everything else is ours.
+    for folder in ("Coll/Old", "images", "EpocList", "Series3List", "SienaList", "articles"):
+        shutil.rmtree(path(*folder.split("/")), ignore_errors=True)
+    if os.path.exists(path("Coll", "data.txt")):
+        os.remove(path("Coll", "data.txt"))
 
     for relative, pairs in CATEGORY_LISTS.items():
         write_lines(relative, pair_lines(pairs))
-
-    platforms = {}
-    for relative, pairs in CATEGORY_LISTS.items():
-        platform = SERIES3 if relative.startswith("Series3List/") else (SIENA if relative.startswith("SienaList/") else EPOC)
-        if relative.endswith("Old Soft.txt"):
-            continue
-        for name, target in pairs:
-            platforms[target] = (name, platform)
-    for target, (name, platform) in sorted(platforms.items()):
-        note = "Sample installer of %s (%s). Not a real program.\r\n" % (name, platform)
-        if target in SERIES3_ONLY:
-            write_bytes("Coll/Series3/" + target, note.encode("cp1251"))
-        elif target in IN_BOTH:
-            write_bytes("Coll/Series3/" + target, note.replace(").", ", copy in Coll\\Series3).").encode("cp1251"))
-            write_bytes("Coll/" + target, note.replace(").", ", copy in Coll).").encode("cp1251"))
-        else:
-            write_bytes("Coll/" + target, note.encode("cp1251"))
 
     # The index ends in two line breaks: a last name without a picture line,
     # which the disc checker reports.

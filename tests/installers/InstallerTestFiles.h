@@ -4,6 +4,7 @@
 // program will: whole, through the readers' Reader.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -14,12 +15,17 @@
 
 namespace installer_tests {
 
+inline std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("missing test file " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 inline std::vector<uint8_t> SampleFile(const std::string& name)
 {
-    std::ifstream in(std::string(INSTALLER_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("missing test file " + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return FileBytes(std::filesystem::path(INSTALLER_TESTDATA_DIR) / name);
 }
 
 inline installers::Reader Over(const std::vector<uint8_t>& bytes)

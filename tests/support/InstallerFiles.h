@@ -500,4 +500,14 @@ inline Bytes OplApplication(const std::string& sourceName, const std::string& na
     return out;
 }
 
+// A native application image: its header, then the code as given (the
+// reader tells the kind by the header alone).
+inline Bytes NativeImage(const Bytes& code)
+{
+    Bytes out;
+    Append(out, std::string("ImageFileType**\0", 16));
+    Append(out, code);
+    return out;
+}
+
 }  // namespace installer_files
