@@ -126,7 +126,7 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const P
         card.lines.push_back("Языки: " + languages);
     card.lines.push_back("Размер: " + CardSizeText(details.size));
     if (details.target)
-        card.lines.push_back("Платформа: " + TargetText(*details.target));
+        card.lines.push_back("Система: " + TargetText(*details.target));
     card.status = InstallerStatus(details);
     return card;
 }
@@ -159,9 +159,8 @@ std::string CardSizeText(uint64_t bytes)
     return UnitsText(bytes, kMega, "МБ");
 }
 
-int CardIconScale(int width, int height, int boxDevicePixels)
+int CardIconScale(int width, int height, int boxSide, double ratio)
 {
-    if (width <= 0 || height <= 0)
-        return 1;
-    return std::max(1, std::min(boxDevicePixels / width, boxDevicePixels / height));
+    const int logical = width <= 0 || height <= 0 ? 1 : std::max(1, std::min(boxSide / width, boxSide / height));
+    return std::max(1, static_cast<int>(logical * ratio));
 }

@@ -58,14 +58,16 @@ ProgramCard ReadProgramCard(const DiscRoot& disc, const CardChoice& choice);
 std::string CardSizeText(uint64_t bytes);
 
 // The card's one-line statuses.
-inline constexpr const char* kCardNoInstaller = "Установщик не найден";
-inline constexpr const char* kCardNoFolder = "Папка не найдена";
-inline constexpr const char* kCardDamaged = "Установщик повреждён";
-inline constexpr const char* kCardUnknownFile = "Установщик не распознан";
+inline constexpr const char* kCardNoInstaller = "Нет установщика";
+inline constexpr const char* kCardNoFolder = "Нет папки";
+inline constexpr const char* kCardDamaged = "Файл повреждён";
+inline constexpr const char* kCardUnknownFile = "Не установщик";
 inline constexpr const char* kCardEmptyInstaller = "Установщик пуст";
 inline constexpr const char* kCardEmptyFolder = "Папка пуста";
 
-// How many device pixels each icon pixel takes in a square box of
-// `boxDevicePixels`: the largest whole number at which the icon fits, at
-// least one. Icons are only ever drawn at whole multiples, so they stay crisp.
-int CardIconScale(int width, int height, int boxDevicePixels);
+// How many device pixels each icon pixel takes in a square box of `boxSide`
+// logical pixels on a screen of `ratio` device pixels to one: the largest
+// whole number of logical pixels at which the icon fits (at least one), in
+// device pixels, never a fraction. The icon keeps its logical size on every
+// screen and stays crisp.
+int CardIconScale(int width, int height, int boxSide, double ratio);

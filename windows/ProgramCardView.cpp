@@ -52,7 +52,7 @@ void CardIcon::paintEvent(QPaintEvent*)
     // another density gets its own whole multiple.
     const qreal ratio = painter.device()->devicePixelRatioF();
     const int box = qRound(layout::kCardIconSide * ratio);
-    const int scale = CardIconScale(icon_.width(), icon_.height(), box);
+    const int scale = CardIconScale(icon_.width(), icon_.height(), layout::kCardIconSide, ratio);
     QImage drawn = ScaledByWholePixels(icon_, scale);
     drawn.setDevicePixelRatio(ratio);
     // Centred on whole device pixels, so that no block is split.

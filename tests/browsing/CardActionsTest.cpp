@@ -102,7 +102,7 @@ TEST_F(CardActionsTest, AQuickSuccessionOfChoicesShowsOnlyTheLast)
         }
         ASSERT_TRUE(view.card);
         EXPECT_EQ(view.card->name, "Lost");
-        EXPECT_EQ(view.card->status, "Установщик не найден");
+        EXPECT_EQ(view.card->status, "Нет установщика");
         // No card of an earlier choice was ever shown.
         for (const std::string& call : view.cardCalls)
             EXPECT_TRUE(call == "hide card" || call == "show card Lost") << call;

@@ -156,7 +156,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
                      installer,
                      Installer(),
                      kChessRuUtf8,
-                     {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Платформа: EPOC32"},
+                     {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Система: EPOC32"},
                      ""});
     {
         ProgramDetails english = Installer();
@@ -166,7 +166,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
                          installer,
                          english,
                          "Chess",
-                         {"Версия: 1.02", "Языки: EN, RU, AM", "Размер: 20 КБ", "Платформа: EPOC32"},
+                         {"Версия: 1.02", "Языки: EN, RU, AM", "Размер: 20 КБ", "Система: EPOC32"},
                          ""});
     }
     {
@@ -176,8 +176,8 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
                          installer,
                          damaged,
                          kChessRuUtf8,
-                         {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Платформа: EPOC32"},
-                         "Установщик повреждён"});
+                         {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Система: EPOC32"},
+                         "Файл повреждён"});
     }
     {
         ProgramDetails unreadable;
@@ -189,7 +189,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
                          unreadable,
                          "Chess (list)",
                          {"Размер: 700 Б"},
-                         "Установщик повреждён"});
+                         "Файл повреждён"});
     }
     {
         ProgramDetails empty = Installer();
@@ -198,7 +198,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
                          installer,
                          empty,
                          kChessRuUtf8,
-                         {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Платформа: EPOC32"},
+                         {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Система: EPOC32"},
                          "Установщик пуст"});
     }
     {
@@ -208,14 +208,12 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails text;
         text.size = 3;
-        cases.push_back(
-            {"a file of no kind", installer, text, "Chess (list)", {"Размер: 3 Б"}, "Установщик не распознан"});
+        cases.push_back({"a file of no kind", installer, text, "Chess (list)", {"Размер: 3 Б"}, "Не установщик"});
     }
     {
         ProgramDetails missing;
         missing.error = "Cannot open file \\Coll\\chess.sis";
-        cases.push_back(
-            {"a file that cannot be opened", installer, missing, "Chess (list)", {}, "Установщик не найден"});
+        cases.push_back({"a file that cannot be opened", installer, missing, "Chess (list)", {}, "Нет установщика"});
     }
     {
         ProgramDetails sibo;
@@ -227,7 +225,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
                          installer,
                          sibo,
                          "Patience",
-                         {"Размер: 2,1 КБ", "Платформа: EPOC16"},
+                         {"Размер: 2,1 КБ", "Система: EPOC16"},
                          ""});
     }
     {
@@ -246,16 +244,11 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails notFolder;
         notFolder.error = "Cannot open file \\Coll\\Old\\Chess\\";
-        cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Папка не найдена"});
+        cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
-    cases.push_back({"no installer",
-                     {CardSubject::Kind::NoInstaller, ""},
-                     Installer(),
-                     "Chess (list)",
-                     {},
-                     "Установщик не найден"});
     cases.push_back(
-        {"no folder", {CardSubject::Kind::NoFolder, ""}, Installer(), "Chess (list)", {}, "Папка не найдена"});
+        {"no installer", {CardSubject::Kind::NoInstaller, ""}, Installer(), "Chess (list)", {}, "Нет установщика"});
+    cases.push_back({"no folder", {CardSubject::Kind::NoFolder, ""}, Installer(), "Chess (list)", {}, "Нет папки"});
 
     const CardChoice choice{1, false, "\\EpocList\\Games.txt", "Chess (list)"};
     for (const Case& c : cases) {
@@ -295,14 +288,30 @@ TEST_F(ProgramCardTest, SizesAsTheCardWritesThem)
 TEST_F(ProgramCardTest, IconsScaleByWholeDevicePixels)
 {
     struct Case {
-        int width, height, box, scale;
+        int width, height, box;
+        double ratio;
+        int scale;
     };
     const Case cases[] = {
-        {24, 24, 64, 2},  {32, 32, 64, 2},  {48, 48, 64, 1}, {16, 16, 64, 4}, {64, 64, 64, 1},
-        {24, 24, 128, 5}, {48, 48, 128, 2}, {96, 32, 64, 1}, {20, 40, 64, 1}, {0, 0, 64, 1},
+        {24, 24, 64, 1, 2},
+        {32, 32, 64, 1, 2},
+        {48, 48, 64, 1, 1},
+        {16, 16, 64, 1, 4},
+        {64, 64, 64, 1, 1},
+        {96, 32, 64, 1, 1},
+        {20, 40, 64, 1, 1},
+        {0, 0, 64, 1, 1},
+        // Twice the density: twice the device pixels, the same logical size.
+        {24, 24, 64, 2, 4},
+        {48, 48, 64, 2, 2},
+        {96, 96, 64, 2, 2},
+        // Between the two: whole device pixels, a little smaller.
+        {24, 24, 64, 1.5, 3},
+        {48, 48, 64, 1.25, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CardIconScale(c.width, c.height, c.box), c.scale) << c.width << "x" << c.height << " in " << c.box;
+        EXPECT_EQ(CardIconScale(c.width, c.height, c.box, c.ratio), c.scale)
+            << c.width << "x" << c.height << " in " << c.box << " at " << c.ratio;
 }
 
 TEST_F(ProgramCardTest, ReadingTheCardOfARealInstaller)
@@ -313,8 +322,8 @@ TEST_F(ProgramCardTest, ReadingTheCardOfARealInstaller)
 
     const ProgramCard card = ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Chess"});
     EXPECT_EQ(card.name, kChessRuUtf8);
-    EXPECT_EQ(card.lines, (Strings{"Версия: 1.02", "Языки: EN, FR, RU", "Размер: " + CardSizeText(sis.size()),
-                                   "Платформа: EPOC32"}));
+    EXPECT_EQ(card.lines,
+              (Strings{"Версия: 1.02", "Языки: EN, FR, RU", "Размер: " + CardSizeText(sis.size()), "Система: EPOC32"}));
     EXPECT_EQ(card.status, "");
     // The larger colour icon, its masked corner transparent.
     ASSERT_EQ(card.icon.width, 32);
@@ -334,12 +343,12 @@ TEST_F(ProgramCardTest, ReadingTheCardOfADamagedOrMissingFile)
     tmp.Write("\\Coll\\Old\\0007\\sub\\b.opo", "123");
 
     const ProgramCard damaged = ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Cut"});
-    EXPECT_EQ(damaged.status, "Установщик повреждён");
+    EXPECT_EQ(damaged.status, "Файл повреждён");
     EXPECT_EQ(damaged.lines, Strings{"Размер: 60 Б"});
     EXPECT_EQ(damaged.name, "Cut");
 
     const ProgramCard missing = ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Gone"});
-    EXPECT_EQ(missing.status, "Установщик не найден");
+    EXPECT_EQ(missing.status, "Нет установщика");
     EXPECT_TRUE(missing.lines.empty());
 
     const ProgramCard old = ReadProgramCard(disc, {3, true, "", "Old"});
