@@ -67,8 +67,6 @@ public:
     // The card goes with the choice: the list refilled, a section shown,
     // search results in the list, nothing chosen.
     void HideCard();
-    // The choice the card shown or coming is for.
-    uint64_t CardGeneration() const { return cardGeneration_; }
 
 private:
     // Articles and About: the pages take the content area from the title
@@ -82,6 +80,7 @@ private:
     ShellOpener& shell_;
     std::string webAddress_;
     Lines listNames_;
+    // The choice the card shown or coming is for.
     uint64_t cardGeneration_ = 0;
 };
 

@@ -64,6 +64,8 @@ void CardIcon::paintEvent(QPaintEvent*)
 ProgramCardView::ProgramCardView(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Карточка программы"));
+    // Only shown: the skin beneath still drags the window.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

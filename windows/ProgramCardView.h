@@ -28,7 +28,7 @@ private:
 
 // The chosen program's card in the right band: its icon, its name, a line
 // for each fact and the status line. Every text is a label, so that a screen
-// reader reads it.
+// reader reads it. The mouse goes through it to the skin.
 class ProgramCardView : public QWidget {
     Q_OBJECT
 public:

@@ -22,6 +22,7 @@
 #include "catalogue/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
+#include "platform/SkinForm.h"
 #include "platform/ThreadPoolWork.h"
 #include "platform/TreeControl.h"
 #include "support/Fakes.h"
@@ -225,6 +226,13 @@ TEST(ProgramCardViewTest, TheMainWindowShowsTheChosenProgramsCard)
     EXPECT_EQ(form.Card->NameLabel()->text(), QStringLiteral("Шахматы"));
     EXPECT_EQ(form.Card->LineLabels().size(), 4);
     EXPECT_TRUE(form.Card->StatusLabel()->isHidden());
+
+    // The card lies on the skin's band, which still drags the window: a press
+    // on the card's name is a press on the skin.
+    const QPoint onName = form.Card->NameLabel()->mapTo(&form, form.Card->NameLabel()->rect().center());
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, onName);
+    EXPECT_TRUE(form.fcImageForm1->IsDragging()) << "the card took the press from the skin";
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, onName);
 
     // The second program's installer is missing: one line says so.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
