@@ -43,6 +43,12 @@ inline constexpr Rect kProgramList{365, 145, 318, 443};
 // browser below it.
 inline constexpr Rect kSearchField{125, 110, 558, 23};
 
+// The chosen program's card: the right band's free space under the Install
+// and Screenshot buttons (the band's light grey runs from 688 to 798 across
+// and down to 598). Its icon sits in a square box at its top, in the middle.
+inline constexpr Rect kProgramCard{690, 286, 106, 306};
+inline constexpr int kCardIconSide = 64;
+
 // The browser has no size until a section places it: the web engine is
 // loaded only once it first gets one.
 inline constexpr Rect kBrowserAtStart{0, 0, 0, 0};

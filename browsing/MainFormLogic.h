@@ -8,6 +8,7 @@
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 
+class BackgroundWork;
 class DiscRoot;
 class MainView;
 class ScreenshotView;
@@ -25,6 +26,10 @@ public:
     ScreenshotView* Form2 = nullptr;
     // The screenshot index, owned from FormCreate to FormClose.
     std::unique_ptr<Lines> DataList;
+
+    // Reads the chosen program's card away from the window's thread; set by
+    // the window once made. Without it no card is read.
+    BackgroundWork* Worker = nullptr;
 
     // Decodes a screenshot from its disc path, throwing the error the user
     // sees: DecodeScreenshot over the disc, unless a test puts in another.
@@ -55,16 +60,28 @@ public:
     void ListBox1DblClick();
     void Image8Click();  // Install
 
+    // The card of the program chosen in the list, read in the background and
+    // shown once read unless the choice has changed since (each request and
+    // each hiding starts a new generation; a card of an older one is dropped).
+    void RequestCard();
+    // The card goes with the choice: the list refilled, a section shown,
+    // search results in the list, nothing chosen.
+    void HideCard();
+
 private:
     // Articles and About: the pages take the content area from the title
     // picture, the program buttons, the tree and the list.
     void ShowPages();
+    // The screenshots of the program chosen, into the screenshot window.
+    void ShowScreenshotsOf(const std::string& name);
 
     MainView& view_;
     const DiscRoot& disc_;
     ShellOpener& shell_;
     std::string webAddress_;
     Lines listNames_;
+    // The choice the card shown or coming is for.
+    uint64_t cardGeneration_ = 0;
 };
 
 // Where the browser goes: over the content area for reading, or shrunk to

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct ProgramCard;
+
 // The elements of the main window that the browsing logic shows or hides,
 // named as the window's members are.
 enum class ViewElement {
@@ -52,6 +54,11 @@ public:
     // TreeView1Changing runs first, and the node's branch opens. False when
     // there is no such node.
     virtual bool SelectNode(const std::vector<std::size_t>& path) = 0;
+
+    // The chosen program's card in the right band, under the Install and
+    // Screenshot buttons: shown with these contents, or hidden.
+    virtual void ShowCard(const ProgramCard& card) = 0;
+    virtual void HideCard() = 0;
 
     virtual int FormLeft() const = 0;
     virtual int FormTop() const = 0;

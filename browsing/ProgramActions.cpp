@@ -1,11 +1,14 @@
 // The Programs section: choosing a category fills the program list; choosing
 // a program offers its installer and its screenshot. Old software has no
 // installers and keeps its screenshots apart.
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
+#include "browsing/BackgroundWork.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
+#include "browsing/ProgramCard.h"
 #include "browsing/ScreenshotView.h"
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
@@ -81,6 +84,7 @@ void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string&
 
 void MainFormLogic::TreeView1Changing(const std::string& nodeText)
 {
+    HideCard();
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image3);
     OldSoftMode = 0;
@@ -98,9 +102,22 @@ void MainFormLogic::TreeView1Changing(const std::string& nodeText)
 
 void MainFormLogic::ListBox1Click()
 {
+    // The card of the program chosen before goes at once; the new one is
+    // asked for once the click's own work is done, a failed screenshot too.
+    HideCard();
     const std::string name = SelectedProgramName(view_);
     view_.Show(ViewElement::Image8);
+    try {
+        ShowScreenshotsOf(name);
+    } catch (...) {
+        RequestCard();
+        throw;
+    }
+    RequestCard();
+}
 
+void MainFormLogic::ShowScreenshotsOf(const std::string& name)
+{
     if (OldSoftMode == 1) {
         ShowOldSoftScreenshot(disc_, RequireForm2(Form2), DecodePicture, view_, name);
         return;
@@ -116,6 +133,34 @@ void MainFormLogic::ListBox1Click()
         LoadScreenshot(RequireForm2(Form2), DecodePicture, name, path);
         view_.Show(ViewElement::Image3);
     }
+}
+
+void MainFormLogic::RequestCard()
+{
+    // A new generation even when nothing is read: a card still coming is
+    // for an older choice.
+    const uint64_t generation = ++cardGeneration_;
+    const std::optional<std::string> name = view_.SelectedListItem();
+    if (!name || !Worker)
+        return;
+    CardChoice choice{CurrentPlatform, OldSoftMode == 1, {}, *name};
+    // The list Install reads, as it would read it now.
+    if (!choice.oldSoft) {
+        if (const std::optional<std::string> node = view_.SelectedNodeText())
+            choice.listPath = CategoryListPath(CurrentPlatform, *node);
+    }
+    auto card = std::make_shared<ProgramCard>();
+    Worker->Run([&disc = disc_, choice = std::move(choice), card] { *card = ReadProgramCard(disc, choice); },
+                [this, generation, card] {
+                    if (generation == cardGeneration_)
+                        view_.ShowCard(*card);
+                });
+}
+
+void MainFormLogic::HideCard()
+{
+    ++cardGeneration_;
+    view_.HideCard();
 }
 
 void MainFormLogic::Image3Click()

@@ -105,6 +105,7 @@ void ProgramFinderLogic::ShowResults(const std::vector<const SearchHit*>& hits)
         saved_.screenshotVisible = view_.IsVisible(ViewElement::Image3);
         // The buttons belong to the program chosen before; a result is not
         // chosen until it is clicked.
+        form_.HideCard();
         view_.Hide(ViewElement::Image8);
         view_.Hide(ViewElement::Image3);
         view_.Show(ViewElement::ListBox1);
@@ -140,6 +141,9 @@ void ProgramFinderLogic::RestoreList()
     restore(ViewElement::ListBox1, saved_.listVisible);
     restore(ViewElement::Image8, saved_.installVisible);
     restore(ViewElement::Image3, saved_.screenshotVisible);
+    // The program chosen before is chosen again, and its card with it.
+    if (saved_.installVisible && saved_.selectedRow && *saved_.selectedRow < names.size())
+        form_.RequestCard();
 }
 
 void ProgramFinderLogic::DropResults()

@@ -76,6 +76,7 @@ void MainFormLogic::Image1Click()
 
 void MainFormLogic::ShowPages()
 {
+    HideCard();
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image3);
     view_.Hide(ViewElement::Image2);
@@ -96,8 +97,10 @@ void MainFormLogic::Image4Click()
 
 void MainFormLogic::Image5Click()
 {
-    // Only the Install button hides: the Screenshot button keeps what the
-    // last chosen program left, so its screenshot stays one click away.
+    // Only the Install button hides, and the card with it (it tells of what
+    // Install would open): the Screenshot button keeps what the last chosen
+    // program left, so its screenshot stays one click away.
+    HideCard();
     view_.Hide(ViewElement::Image8);
     view_.Hide(ViewElement::Image2);
     PlaceBrowser(view_, BrowserPlace::Collapsed);

@@ -17,11 +17,13 @@
 #include "platform/PictureHotspot.h"
 #include "platform/ShellFont.h"
 #include "platform/SkinForm.h"
+#include "platform/ThreadPoolWork.h"
 #include "platform/TreeControl.h"
 #include "platform/WatchedOpen.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
+#include "windows/ProgramCardView.h"
 #include "windows/ProgramFinder.h"
 
 namespace {
@@ -80,8 +82,12 @@ bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByt
 }
 
 TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), disc_(disc), logic_(*this, disc, shell, webAddress)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      disc_(disc),
+      logic_(*this, disc, shell, webAddress),
+      cardWork_(std::make_unique<platform::ThreadPoolWork>())
 {
+    logic_.Worker = cardWork_.get();
     setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(ArtworkIcon());
@@ -142,6 +148,10 @@ void TForm1::CreateElements(const std::string& webAddress)
     Image8 = CreateHotspot(layout::kInstallButton, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
     Image8->SetPicture(LoadArtwork("install.bmp", devicePixelRatio()));
     Image8->hide();
+
+    Card = new ProgramCardView(this);
+    Card->setGeometry(ToQRect(layout::kProgramCard));
+    Card->hide();
 
     Image2 = new platform::PictureHotspot(this);
     Image2->setGeometry(ToQRect(layout::kTitlePicture));
@@ -366,6 +376,17 @@ std::optional<std::string> TForm1::SelectedNodeText() const
 bool TForm1::SelectNode(const std::vector<std::size_t>& path)
 {
     return TreeView1->SelectNode(path);
+}
+
+void TForm1::ShowCard(const ProgramCard& card)
+{
+    Card->SetCard(card);
+    Card->show();
+}
+
+void TForm1::HideCard()
+{
+    Card->hide();
 }
 
 int TForm1::FormLeft() const

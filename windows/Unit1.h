@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include "windows/LayoutRect.h"
 
 class DiscRoot;
+class ProgramCardView;
 class ProgramFinder;
 class ShellOpener;
 
@@ -18,6 +20,7 @@ namespace platform {
 class ListControl;
 class PictureHotspot;
 class SkinForm;
+class ThreadPoolWork;
 class TreeControl;
 class WebBrowserControl;
 }  // namespace platform
@@ -70,6 +73,8 @@ public:
     void FocusList() override;
     std::optional<std::string> SelectedNodeText() const override;
     bool SelectNode(const std::vector<std::size_t>& path) override;
+    void ShowCard(const ProgramCard& card) override;
+    void HideCard() override;
     int FormLeft() const override;
     int FormTop() const override;
     void CloseForm() override;
@@ -88,6 +93,11 @@ public:
     platform::ListControl* ListBox1 = nullptr;           // programs of the chosen category
     platform::TreeControl* TreeView1 = nullptr;          // platforms and their categories
     ProgramFinder* Finder = nullptr;                     // Ctrl+F: the search field and its button
+    ProgramCardView* Card = nullptr;                     // the chosen program's card, under Install and Screenshot
+
+    // Where the cards are read; waits for a card still being read when the
+    // window goes. For tests that wait for a card.
+    platform::ThreadPoolWork& CardWork() const { return *cardWork_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,5 +116,7 @@ private:
 
     const DiscRoot& disc_;
     MainFormLogic logic_;
+    // After the logic, so that it goes first: no card comes for a logic that is gone.
+    std::unique_ptr<platform::ThreadPoolWork> cardWork_;
     bool centred_ = false;
 };

@@ -21,6 +21,7 @@ struct LogicWorld {
     FakeMainView view;
     FakeScreenshotView form2;
     FakeShell shell;
+    FakeBackgroundWork worker;
     MainFormLogic logic{view, disc, shell, kTestWebAddress};
     // The logic's own decoder, reading the disc, before the fake's takes its place.
     const MainFormLogic::PictureDecoder ownDecoder = logic.DecodePicture;
@@ -29,6 +30,7 @@ struct LogicWorld {
     {
         logic.Form2 = &form2;
         logic.DecodePicture = form2.Decoder();
+        logic.Worker = &worker;
     }
 
     // Start-up with whatever the disc holds so far (an empty screenshot index

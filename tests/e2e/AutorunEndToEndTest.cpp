@@ -22,6 +22,7 @@
 #include "ProgramProcess.h"
 #include "X11Driver.h"
 #include "support/DiscImages.h"
+#include "support/InstallerFiles.h"
 #include "support/PrivateSessionBus.h"
 
 namespace {
@@ -42,6 +43,8 @@ constexpr Rect kExit{752, 16, 33, 33};
 constexpr Rect kInstall{708, 154, 70, 61};
 constexpr Rect kScreenshot{712, 234, 64, 44};
 constexpr Rect kSearchField{125, 110, 558, 23};
+// The card's icon box: at the top of the card (690, 286, 106 wide), in the middle.
+constexpr Rect kCardIcon{711, 286, 64, 64};
 // Plain skin in the header, where no hotspot or tooltip is.
 constexpr int kRestX = 400;
 constexpr int kRestY = 20;
@@ -374,6 +377,23 @@ protected:
                 links.push_back(link);
         }
         return links;
+    }
+
+    // The texts the chosen program's card shows, read from the accessibility
+    // bus (the program was started by StartWithAccessibility); none while
+    // it is hidden.
+    std::vector<std::string> CardTexts()
+    {
+        const std::filesystem::path listing = work_ / "card.txt";
+        e2e::ProgramProcess reader(SYSTEM_PYTHON3, {ATSPI_CARD_SCRIPT, std::to_string(program_->Pid())}, work_,
+                                   work_ / "bin", listing, work_ / "card.log");
+        if (reader.WaitForExit(20s) != 0)
+            return {"(the card could not be read)"};
+        std::ifstream in(listing);
+        std::vector<std::string> texts;
+        for (std::string line; std::getline(in, line);)
+            texts.push_back(line);
+        return texts;
     }
 
     // Waits until the page shows exactly the links named.
@@ -904,6 +924,96 @@ TEST_F(AutorunEndToEndTest, SearchingFindsAProgramAndInstallsIt)
 
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// A disc of the test's own with a real installer: choosing its program
+// shows its card, the icon crisp at its place and the texts on the
+// accessibility bus; a program whose installer is missing says so.
+TEST_F(AutorunEndToEndTest, ChoosingAProgramShowsItsCard)
+{
+    using namespace installer_files;
+    // A 48-pixel icon of blocks of colour, wholly opaque, so that the
+    // screen shows its pixels exactly.
+    IconPlan icon;
+    icon.picture = BitmapPlan{48, 48, 24, true, kPlain, {}};
+    icon.mask = BitmapPlan{48, 48, 1, false, kPlain, {}};
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            icon.picture.values.push_back(static_cast<uint32_t>(x * 5) << 16 | static_cast<uint32_t>(y * 5) << 8 |
+                                          ((x / 8 + y / 8) % 2 ? 0xE0 : 0x20));
+            icon.mask.values.push_back(0);
+        }
+    AifPlan aif;
+    aif.uid = 0x10005A03;
+    aif.captions = {{0x01, "Chess"}};
+    aif.icons = {icon};
+    InstallerPlan plan;
+    plan.uid = 0x10005A03;
+    plan.languages = {0x01, 0x10};
+    plan.names = {"Chess", "\xD8\xE0\xF5\xEC\xE0\xF2\xFB"};  // "Шахматы"
+    plan.major = 1;
+    plan.minor = 2;
+    plan.files = {{0, 0, "chess.app", "!:\\System\\Apps\\Chess\\Chess.app", {Bytes(20000, 0x11)}},
+                  {0, 0, "chess.aif", "!:\\System\\Apps\\Chess\\Chess.aif", {AifFile(aif)}}};
+    const Bytes sis = InstallerBytes(plan);
+    const std::filesystem::path disc = work_ / "card-disc";
+    std::filesystem::create_directories(disc / "coll");
+    std::filesystem::create_directories(disc / "EpocList");
+    std::ofstream(disc / "coll" / "data.txt").close();
+    std::ofstream(disc / "EpocList" / "EPOC.txt", std::ios::binary) << "Chess\r\nchess.sis\r\nLost\r\nlost.sis\r\n";
+    std::ofstream(disc / "coll" / "chess.sis", std::ios::binary)
+        .write(reinterpret_cast<const char*>(sis.data()), static_cast<std::streamsize>(sis.size()));
+
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility(disc.string()));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    const Shot bareBand = CaptureInMain(kCardIcon);
+    EXPECT_TRUE(CardTexts().empty()) << "a card before any choice";
+
+    // Programs, EPOC's root: its list holds the two programs, Chess first.
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+        << "EPOC's list does not show its two programs";
+    ClickBand(kList, 0, "the program list");
+    Rest();
+
+    const std::vector<std::string> chess{"Шахматы", "Версия: 1.02", "Языки: EN, RU",
+                                         "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
+                                         "Система: EPOC32"};
+    std::vector<std::string> texts;
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
+        << "the card says: " << testing::PrintToString(texts);
+    // The icon in the middle of its box, pixel for pixel (48 pixels in 64:
+    // one screen pixel each), the box's edges the band's own.
+    Shot expected = bareBand;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            expected.pixels[static_cast<size_t>(y + 8) * kCardIcon.width + x + 8] = icon.picture.values[y * 48 + x];
+    expected.area = InMain(kCardIcon);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return CaptureInMain(kCardIcon) == expected; }, 10s))
+        << "the icon is not shown at its place";
+
+    // Lost's installer is not on the disc: the card says so in one line.
+    ClickBand(kList, 1, "the program list");
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            return (texts = CardTexts()) == std::vector<std::string>{"Lost", "Нет установщика"};
+        },
+        20s))
+        << "the card says: " << testing::PrintToString(texts);
+    EXPECT_EQ(CaptureInMain(kCardIcon), (Shot{InMain(kCardIcon), bareBand.pixels})) << "an icon without a file";
+
+    // Articles: the card goes with the programs.
+    ClickInMain(kArticles);
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return CardTexts().empty(); }, 20s)) << "the card stayed over the articles";
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_TRUE(ShellCalls().empty());
 }
 
 TEST_F(AutorunEndToEndTest, ADiscWithoutItsIndexIsReportedAndTheProgramCarriesOn)

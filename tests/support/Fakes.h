@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "browsing/BackgroundWork.h"
 #include "browsing/MainView.h"
+#include "browsing/ProgramCard.h"
 #include "browsing/ScreenshotView.h"
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
@@ -138,9 +141,25 @@ public:
         return true;
     }
 
+    // The card's changes are kept apart from `calls`, so that what a test
+    // expects of the other elements stays as it was.
+    void ShowCard(const ProgramCard& shown) override
+    {
+        cardCalls.push_back("show card " + shown.name);
+        card = shown;
+    }
+    void HideCard() override
+    {
+        cardCalls.push_back("hide card");
+        card.reset();
+    }
+
     int FormLeft() const override { return formLeft; }
     int FormTop() const override { return formTop; }
     void CloseForm() override { calls.push_back("close"); }
+
+    std::vector<std::string> cardCalls;
+    std::optional<ProgramCard> card;  // the card shown; none while hidden
 
     // Where the browser is: left, top, width, height.
     std::array<int, 4> BrowserRect() const { return {browserLeft, browserTop, browserWidth, browserHeight}; }
@@ -284,6 +303,38 @@ public:
             if (call.rfind("load ", 0) == 0)
                 paths.push_back(call.substr(5));
         return paths;
+    }
+};
+
+// Work for the background, held until the test runs it: in the order asked
+// (RunAll) or any other (Run), so that a test can make an older card arrive
+// last. Each job's work and then its completion run on the test's thread.
+class FakeBackgroundWork : public BackgroundWork {
+public:
+    struct Job {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    std::deque<Job> jobs;
+    int asked = 0;
+
+    void Run(std::function<void()> work, std::function<void()> done) override
+    {
+        ++asked;
+        jobs.push_back({std::move(work), std::move(done)});
+    }
+    // Runs the job at `index` among those waiting and takes it away.
+    void Run(std::size_t index)
+    {
+        Job job = std::move(jobs.at(index));
+        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
+        job.work();
+        job.done();
+    }
+    void RunAll()
+    {
+        while (!jobs.empty())
+            Run(0);
     }
 };
 

@@ -33,6 +33,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDisc.h"
 #include "support/WaitUntil.h"
+#include "windows/ProgramCardView.h"
 #include "windows/ProgramFinder.h"
 #include "windows/Unit1.h"
 
@@ -98,6 +99,7 @@ protected:
             {f.Image6, {"Image6", ToQRect(layout::kAboutButton), true, true, QStringLiteral("О диске")}},
             {f.Image7, {"Image7", ToQRect(layout::kWebLink), true, true, {}}},
             {f.Image8, {"Image8", ToQRect(layout::kInstallButton), false, true, QStringLiteral("Установить")}},
+            {f.Card, {"Card", ToQRect(layout::kProgramCard), false, false, {}}},
             {f.Image2, {"Image2", ToQRect(layout::kTitlePicture), true, false, {}}},
             {f.WebBrowser1, {"WebBrowser1", ToQRect(layout::kBrowserAtStart), true, false, {}}},
             {f.ListBox1, {"ListBox1", ToQRect(layout::kProgramList), false, true, {}}},

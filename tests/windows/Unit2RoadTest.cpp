@@ -51,6 +51,8 @@ public:
     void FocusList() override {}
     std::optional<std::string> SelectedNodeText() const override { return selectedNode; }
     bool SelectNode(const std::vector<std::size_t>&) override { return false; }
+    void ShowCard(const ProgramCard&) override {}
+    void HideCard() override {}
     int FormLeft() const override { return window_.pos().x(); }
     int FormTop() const override { return window_.pos().y(); }
     void CloseForm() override { window_.close(); }

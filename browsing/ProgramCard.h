@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installers/ProgramDetails.h"
+#include "pictures/Picture.h"
+
+class DiscRoot;
+
+// The chosen program's card beside the list: its icon, its name and what its
+// own file says of it, read from the file Install opens.
+
+// A choice as it stood when the program was chosen, so that the card can be
+// read away from the window while the user goes on.
+struct CardChoice {
+    int32_t platform = 0;  // CurrentPlatform then
+    bool oldSoft = false;  // whether Old Soft was the category
+    std::string listPath;  // the category's list; empty with no category selected
+    std::string name;      // the list's 8-bit name of the program
+};
+
+// The file or folder a card is for: the installer Install opens, or the old
+// program's first folder.
+struct CardSubject {
+    enum class Kind {
+        Installer,
+        Folder,
+        NoInstaller,  // the list names none, or none that exists
+        NoFolder,     // the old-software index names no folder for it
+    };
+    Kind kind = Kind::NoInstaller;
+    std::string discPath;  // for Installer and Folder
+};
+
+// Never throws: what Install would report (a list without the program's
+// target line, an index that cannot be read) is a card without a file.
+CardSubject CardSubjectOf(const DiscRoot& disc, const CardChoice& choice);
+
+// The card as the window shows it; every text is UTF-8.
+struct ProgramCard {
+    pictures::Image icon;            // empty when the file carries none
+    std::string name;                // the installer's preferred name, else the list's
+    std::vector<std::string> lines;  // "Версия: 1.02", "Языки: EN, RU", ...
+    std::string status;              // one line when the file is missing, damaged or empty
+};
+
+// The card's texts from the facts of its subject's file (unused for a
+// subject without one).
+ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const installers::ProgramDetails& details);
+
+// The whole reading of a card: its subject, the file's facts, the texts. For
+// a thread away from the window; never throws for what is on the disc.
+ProgramCard ReadProgramCard(const DiscRoot& disc, const CardChoice& choice);
+
+// "512 Б", "9,8 КБ", "12 КБ", "1,2 МБ": a size as the card shows it.
+std::string CardSizeText(uint64_t bytes);
+
+// The card's one-line statuses.
+inline constexpr const char* kCardNoInstaller = "Нет установщика";
+inline constexpr const char* kCardNoFolder = "Нет папки";
+inline constexpr const char* kCardDamaged = "Файл повреждён";
+inline constexpr const char* kCardUnknownFile = "Не установщик";
+inline constexpr const char* kCardEmptyInstaller = "Установщик пуст";
+inline constexpr const char* kCardEmptyFolder = "Папка пуста";
+
+// How many device pixels each icon pixel takes in a square box of `boxSide`
+// logical pixels on a screen of `ratio` device pixels to one: the largest
+// whole number of logical pixels at which the icon fits (at least one), in
+// device pixels, never a fraction. The icon keeps its logical size on every
+// screen and stays crisp.
+int CardIconScale(int width, int height, int boxSide, double ratio);

@@ -1,0 +1,206 @@
+// The card along the window's handlers: asked for after a program's click,
+// read in the background, shown only while it is still for the choice, and
+// hidden whenever the choice goes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LogicFixture.h"
+#include "browsing/ProgramFinderLogic.h"
+#include "support/InstallerFiles.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string InstallerNamed(const std::string& name)
+{
+    installer_files::InstallerPlan plan;
+    plan.names = {name};
+    plan.files = {{0, 0, "a.app", "!:\\System\\Apps\\A\\a.app", {installer_files::Bytes(100, 1)}}};
+    const installer_files::Bytes bytes = installer_files::InstallerBytes(plan);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class CardActionsTest : public LogicTest {
+protected:
+    void SetUp() override
+    {
+        LogicTest::SetUp();
+        view.onChanging = [this](const std::string& nodeText) { logic.TreeView1Changing(nodeText); };
+        tmp.Write("\\coll\\data.txt", "Chess\r\nchess.bmp\r\n");
+        tmp.Write("\\images\\chess.bmp", "bmp");
+        form2.sizes["\\images\\chess.bmp"] = {32, 24};
+        tmp.Write("\\EpocList\\Card Games.txt", "Chess\r\nchess.sis\r\nGo\r\ngo.sis\r\nLost\r\nlost.sis\r\n");
+        tmp.Write("\\Coll\\chess.sis", InstallerNamed("Chess Master"));
+        tmp.Write("\\Coll\\go.sis", InstallerNamed("Go Board"));
+        tmp.Write("\\SienaList\\Old Soft.txt", "Calc\r\nx\r\n");
+        tmp.Write("\\Coll\\Old\\old.txt", "0042 Calc\r\n");
+        tmp.Write("\\Coll\\Old\\0042\\calc.opo", "1234");
+        tmp.Write("\\Coll\\Old\\screen\\0042.jpg", "jpg");
+        form2.sizes["\\Coll\\Old\\screen\\0042.jpg"] = {16, 16};
+        Start();
+        logic.Image5Click();
+        Choose("EPOC");
+        Choose("Card Games");
+        worker.RunAll();
+        view.cardCalls.clear();
+    }
+
+    // A program clicked and its card read.
+    void ChooseAndRead(const std::string& name)
+    {
+        Click(name);
+        worker.RunAll();
+    }
+
+    std::string ShownName() const { return view.card ? view.card->name : "(hidden)"; }
+};
+
+TEST_F(CardActionsTest, TheCardIsReadAfterTheClicksOwnWorkAndShownOnceRead)
+{
+    Click("Chess");
+    // The click did its own work without waiting for the card.
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_EQ(form2.picture, "\\images\\chess.bmp");
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_FALSE(view.card);
+
+    worker.RunAll();
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Chess Master");
+    EXPECT_EQ(view.card->status, "");
+    EXPECT_EQ(view.cardCalls, (Strings{"hide card", "show card Chess Master"}));
+}
+
+TEST_F(CardActionsTest, AQuickSuccessionOfChoicesShowsOnlyTheLast)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::size_t> order;  // the jobs' order of finishing, by choice
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2}},
+        {"the last first", {2, 1, 0}},
+        {"the first last", {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        view.cardCalls.clear();
+        Click("Chess");
+        Click("Go");
+        Click("Lost");
+        ASSERT_EQ(worker.jobs.size(), 3u);
+        std::vector<FakeBackgroundWork::Job> jobs(worker.jobs.begin(), worker.jobs.end());
+        worker.jobs.clear();
+        for (std::size_t index : c.order) {
+            jobs[index].work();
+            jobs[index].done();
+        }
+        ASSERT_TRUE(view.card);
+        EXPECT_EQ(view.card->name, "Lost");
+        EXPECT_EQ(view.card->status, "Нет установщика");
+        // No card of an earlier choice was ever shown.
+        for (const std::string& call : view.cardCalls)
+            EXPECT_TRUE(call == "hide card" || call == "show card Lost") << call;
+    }
+}
+
+TEST_F(CardActionsTest, EveryChangeOfSectionOrListHidesTheCardAndDropsTheOneComing)
+{
+    ProgramFinderLogic finder{view, logic};
+    finder.SetIndex(BuildProgramSearch(disc));
+    struct Case {
+        const char* label;
+        std::function<void()> action;
+    };
+    const std::vector<Case> cases = {
+        {"a category chosen", [&] { Choose("Card Games"); }},
+        {"Articles", [&] { logic.Image4Click(); }},
+        {"About", [&] { logic.Image6Click(); }},
+        {"Programs again", [&] { logic.Image5Click(); }},
+        {"search results", [&] { finder.Search("o"); }},
+        {"a click with nothing selected",
+         [&] {
+             view.selectedItem.reset();
+             ErrorOf([&] { logic.ListBox1Click(); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool pending : {false, true}) {
+            SCOPED_TRACE(pending ? "with a card still coming" : "with the card shown");
+            finder.RestoreList();
+            logic.Image5Click();
+            Choose("Card Games");
+            Click("Chess");
+            if (!pending)
+                worker.RunAll();
+            ASSERT_EQ(view.card.has_value(), !pending);
+
+            c.action();
+            EXPECT_FALSE(view.card);
+            worker.RunAll();
+            EXPECT_FALSE(view.card) << "a card came for a choice that is gone";
+        }
+    }
+}
+
+TEST_F(CardActionsTest, AnOldProgramsCardTellsOfItsFolder)
+{
+    Choose("SIBO/Siena");
+    Choose("Old Soft");
+    ChooseAndRead("Calc");
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Calc");
+    EXPECT_EQ(view.card->lines, (Strings{"Размер: 4 Б", "Файлов: 1"}));
+    EXPECT_EQ(view.card->status, "");
+}
+
+TEST_F(CardActionsTest, AScreenshotThatFailsStillBringsTheCard)
+{
+    form2.failures["\\images\\chess.bmp"] = "Bitmap image is not valid";
+    EXPECT_EQ(ErrorOf([&] {
+                  view.Select("Chess");
+                  logic.ListBox1Click();
+              }),
+              "Bitmap image is not valid");
+    worker.RunAll();
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Chess Master");
+}
+
+TEST_F(CardActionsTest, AChosenSearchResultBringsItsCardAndGivingTheListBackBringsItAgain)
+{
+    ProgramFinderLogic finder{view, logic};
+    finder.SetIndex(BuildProgramSearch(disc));
+
+    ChooseAndRead("Go");
+    finder.Search("go");
+    EXPECT_FALSE(view.card);
+    finder.RestoreList();
+    worker.RunAll();
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Go Board");
+
+    finder.Search("chess");
+    ASSERT_EQ(finder.ResultCount(), 1u);
+    finder.Choose(*finder.ResultAt(0));
+    worker.RunAll();
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Chess Master");
+    EXPECT_EQ(view.selectedItem, "Chess");
+}
+
+TEST_F(CardActionsTest, WithoutAWorkerNoCardIsRead)
+{
+    logic.Worker = nullptr;
+    Click("Chess");
+    EXPECT_FALSE(view.card);
+    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+}
+
+}  // namespace
