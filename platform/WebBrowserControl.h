@@ -59,8 +59,8 @@ public:
     // The engine's view (a QWebEngineView); nullptr until the control has
     // first had a non-zero size and its start-up steps have run.
     QWidget* View() const { return view_; }
-    // Whether the engine is starting: from the first non-zero size until the
-    // first page has loaded or failed.
+    // Whether the first page is waited for, the busy cursor showing: from
+    // the first non-zero size until that page has loaded or failed.
     bool Starting() const { return starting_; }
     // Whether the engine itself has started, early or for the first page.
     bool EngineStarted() const { return engine_ == Engine::Started; }
