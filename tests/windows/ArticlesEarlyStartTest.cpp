@@ -17,6 +17,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "platform/PictureHotspot.h"
+#include "platform/SkinForm.h"
 #include "platform/WebBrowserControl.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
@@ -56,11 +57,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PointAt(form_->Image2));
     }
 
-    // Moves the pointer to the middle of `element`, through the X server as
-    // a user's hand would, and waits until the move has come.
-    static void PointAt(QWidget* element)
+    // Moves the pointer to the middle of `element` as the window system
+    // would report it, in two steps: a move to where the pointer already is
+    // would be no move.
+    void PointAt(QWidget* element) { PointAt(element, element->mapTo(form_.get(), element->rect().center())); }
+    // The same at a place of the window, where `element` is.
+    void PointAt(QWidget* element, QPoint at)
     {
-        QTest::mouseMove(element, element->rect().center());
+        QTest::mouseMove(form_->windowHandle(), at + QPoint(1, 1));
+        QTest::mouseMove(form_->windowHandle(), at);
         ASSERT_TRUE(WaitUntil([&] { return element->underMouse(); })) << "the pointer did not come";
     }
 
@@ -163,8 +168,7 @@ TEST_F(ArticlesEarlyStartTest, OtherButtonsStartNothing)
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(PointAt(element));
     }
-    QTest::mouseMove(&f, QPoint(400, 30));  // the skin's header
-    ASSERT_TRUE(WaitUntil([&] { return !f.Image2->underMouse(); }));
+    ASSERT_NO_FATAL_FAILURE(PointAt(f.fcImageForm1, QPoint(400, 30)));  // the skin's header
     Press(Qt::Key_Tab, Qt::ShiftModifier);
     Press(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), f.Image7);
