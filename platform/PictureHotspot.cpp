@@ -135,6 +135,20 @@ void PictureHotspot::mouseMoveEvent(QMouseEvent* event)
 {
     lastGlobalPos_ = event->globalPosition().toPoint();
     event->accept();
+    // A move, not the entering: a window that appears under a resting
+    // pointer brings an enter alone, which no user chose.
+    Approached();
+}
+
+void PictureHotspot::SetOnApproach(std::function<void()> handler)
+{
+    onApproach_ = std::move(handler);
+}
+
+void PictureHotspot::Approached()
+{
+    if (onApproach_)
+        onApproach_();
 }
 
 void PictureHotspot::enterEvent(QEnterEvent* event)
@@ -170,6 +184,8 @@ void PictureHotspot::focusInEvent(QFocusEvent* event)
         hintUnderHotspot_ = true;
         hintPause_.start();
     }
+    if (focusRing_)
+        Approached();
 }
 
 void PictureHotspot::focusOutEvent(QFocusEvent* event)

@@ -43,6 +43,12 @@ public:
     // What a click does; also the press action offered to assistive tools.
     void Click() override;
 
+    // Called each time the pointer moves over the hotspot or the keyboard
+    // brings the focus to it: a moment the user chose, at which a click may
+    // follow. A window shown under a resting pointer, the focus given by the
+    // program or coming back with the window's activation do not call it.
+    void SetOnApproach(std::function<void()> handler);
+
     // Whether the focus ring is drawn now.
     bool ShowsFocusRing() const { return hasFocus() && focusRing_; }
 
@@ -67,12 +73,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Approached();
     void ShowHint();
     void CancelHint();
 
     QPixmap picture_;
     QString hint_;
     std::function<void()> onClick_;
+    std::function<void()> onApproach_;
     bool pressed_ = false;
     bool focusRing_ = false;
     // The keyboard's hint shows under the hotspot, the mouse's under the pointer.

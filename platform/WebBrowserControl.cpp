@@ -139,12 +139,29 @@ void WebBrowserControl::resizeEvent(QResizeEvent* event)
         view_->setGeometry(rect());
 }
 
+void WebBrowserControl::StartEngineEarly()
+{
+    if (engine_ == Engine::NotStarted && !view_)
+        BeginEngineStart();
+}
+
 void WebBrowserControl::CreateViewWhenSized()
 {
     if (view_ || starting_ || width() <= 0 || height() <= 0)
         return;
     starting_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    // An early start still running makes the view when it has started.
+    if (engine_ == Engine::NotStarted)
+        BeginEngineStart();
+    else if (engine_ == Engine::Started)
+        StartStep(&WebBrowserControl::CreateView);
+}
+
+void WebBrowserControl::BeginEngineStart()
+{
+    engine_ = Engine::Starting;
+    emit EngineStartBegun();
     WarmEngineFiles();
 }
 
@@ -159,7 +176,8 @@ void WebBrowserControl::WarmEngineFiles()
 }
 
 // Each step runs in a turn of its own, after what the event loop has queued
-// (the window's painting first); one that fails ends the start-up and says why.
+// (the window's painting first); one that fails ends the start-up and says
+// why, unless no page was asked for yet: the first size then tries again.
 // A timer of zero would be a posted event, run in the same turn as the step
 // that posted it: the steps would follow one another with no painting between.
 void WebBrowserControl::StartStep(void (WebBrowserControl::*step)())
@@ -169,6 +187,10 @@ void WebBrowserControl::StartStep(void (WebBrowserControl::*step)())
             try {
                 (this->*step)();
             } catch (...) {
+                if (engine_ == Engine::Starting)
+                    engine_ = Engine::NotStarted;
+                if (!starting_)
+                    return;
                 EndStarting();
                 throw;
             }
@@ -182,10 +204,13 @@ void WebBrowserControl::LoadModule()
     StartStep(&WebBrowserControl::StartEngine);
 }
 
+// The longest step: the engine's own start, with its helper process.
 void WebBrowserControl::StartEngine()
 {
     LoadWebEngineModule().start();
-    StartStep(&WebBrowserControl::CreateView);
+    engine_ = Engine::Started;
+    if (starting_)
+        StartStep(&WebBrowserControl::CreateView);
 }
 
 void WebBrowserControl::CreateView()

@@ -17,9 +17,12 @@ namespace platform {
 // moment. Starting takes seconds, so it goes in steps, each its own turn of
 // the event loop, and the window keeps painting in between (the engine's
 // files are first read on a thread of their own); the busy cursor
-// shows from the first step until the first page has loaded or failed.
-// Navigation never fails at once: load errors show in the page. A module
-// that cannot be loaded is reported in an error box.
+// shows from the first size until the first page has loaded or failed.
+// The steps up to the engine itself, the longest of them, may also begin
+// earlier, at a moment the user chose (StartEngineEarly): the first size
+// then continues them, or only makes the view. Navigation never fails at
+// once: load errors show in the page. A module that cannot be loaded is
+// reported in an error box.
 class WebBrowserControl : public QWidget {
     Q_OBJECT
 public:
@@ -43,20 +46,38 @@ public:
 
     void Navigate(const QUrl& url);
 
+    // Begins the engine's start-up now (its files read, its module loaded,
+    // the engine itself started) without a view or a page and without the
+    // busy cursor, for a moment that often comes shortly before the first
+    // page is asked for. Does nothing once begun; a first size while it runs
+    // continues it, so the engine starts once and the page loads once. A
+    // failure here is kept quiet: the first size tries again and reports it.
+    void StartEngineEarly();
+
     // The URL last navigated to; empty before any navigation.
     const QUrl& Address() const { return address_; }
     // The engine's view (a QWebEngineView); nullptr until the control has
     // first had a non-zero size and its start-up steps have run.
     QWidget* View() const { return view_; }
-    // Whether the engine is starting: from the first non-zero size until the
-    // first page has loaded or failed.
+    // Whether the first page is waited for, the busy cursor showing: from
+    // the first non-zero size until that page has loaded or failed.
     bool Starting() const { return starting_; }
+    // Whether the engine itself has started, early or for the first page.
+    bool EngineStarted() const { return engine_ == Engine::Started; }
+
+signals:
+    // The engine's start-up has begun, early or at the first size: once,
+    // unless a start-up failed and a later one tries again.
+    void EngineStartBegun();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Engine { NotStarted, Starting, Started };
+
     void CreateViewWhenSized();
+    void BeginEngineStart();
     void WarmEngineFiles();
     void StartStep(void (WebBrowserControl::*step)());
     void LoadModule();
@@ -66,7 +87,9 @@ private:
 
     QUrl address_;
     QWidget* view_ = nullptr;
+    // The first page is wanted and not yet loaded: the busy cursor shows.
     bool starting_ = false;
+    Engine engine_ = Engine::NotStarted;
     std::unique_ptr<QThread> warming_;
     std::atomic<bool> stopWarming_ = false;
     std::function<bool(const QUrl&)> linkHandler_;

@@ -159,6 +159,10 @@ void TForm1::CreateElements(const std::string& webAddress)
 
     WebBrowser1 = new platform::WebBrowserControl(this);
     WebBrowser1->setGeometry(ToQRect(layout::kBrowserAtStart));
+    // Pointing at Articles or About, or tabbing to them, starts the web
+    // engine: the click that often follows has only the page left to wait for.
+    for (platform::PictureHotspot* pageButton : {Image4, Image6})
+        pageButton->SetOnApproach([this] { WebBrowser1->StartEngineEarly(); });
 
     ListBox1 = new platform::ListControl(this);
     ListBox1->setGeometry(ToQRect(layout::kProgramList));

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -222,6 +223,49 @@ TEST_F(HotspotTest, TakesTheFocusFromTheKeyboardOnly)
     // A plain picture never takes it.
     auto* title = new PictureHotspot(window_.get());
     EXPECT_EQ(title->focusPolicy(), Qt::NoFocus);
+}
+
+// The moments a click may follow: a move over the hotspot and the focus
+// the keyboard brings, each time; never an enter alone (a window shown under
+// a resting pointer) nor a focus the program gives or the activation brings
+// back.
+TEST_F(HotspotTest, AMoveOverItOrTheKeyboardsFocusIsAnApproach)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
+    int approaches = 0;
+    spot_->SetOnApproach([&] { ++approaches; });
+    // The pointer in the window first: coming from outside it, the X
+    // server's move is only an enter.
+    QTest::mouseMove(window_.get(), QPoint(5, 5));
+    ASSERT_TRUE(WaitUntil([&] { return window_->underMouse(); }));
+    QEnterEvent enter(QPointF(10, 10), QPointF(60, 60), spot_->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(spot_, &enter);
+    EXPECT_EQ(approaches, 0) << "an enter alone";
+    // The pointer's moves arrive from the X server, in order: one outside
+    // between two over it counts nothing.
+    QTest::mouseMove(spot_, QPoint(10, 10));
+    EXPECT_TRUE(WaitUntil([&] { return approaches == 1; })) << approaches;
+    QTest::mouseMove(window_.get(), QPoint(5, 5));
+    QTest::mouseMove(spot_, QPoint(20, 12));
+    EXPECT_TRUE(WaitUntil([&] { return approaches >= 2; })) << approaches;
+    EXPECT_EQ(approaches, 2);
+
+    const struct {
+        Qt::FocusReason reason;
+        bool approach;
+    } focuses[] = {
+        {Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true},       {Qt::ShortcutFocusReason, true},
+        {Qt::OtherFocusReason, false}, {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
+        {Qt::MouseFocusReason, false},
+    };
+    for (const auto& focus : focuses) {
+        SCOPED_TRACE(testing::Message() << "focus reason " << focus.reason);
+        other_->setFocus(Qt::TabFocusReason);
+        approaches = 0;
+        spot_->setFocus(focus.reason);
+        ASSERT_TRUE(spot_->hasFocus());
+        EXPECT_EQ(approaches, focus.approach ? 1 : 0);
+    }
 }
 
 struct ClickKeyCase {

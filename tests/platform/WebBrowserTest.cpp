@@ -6,11 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -240,6 +242,72 @@ TEST_F(WebBrowserTest, LinksAndNewWindowsAskTheHandlerAndARefusedOneKeepsThePage
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("About"); }, 10s))
         << "still " << testing::PrintToString(view->title());
     EXPECT_EQ(asked, std::vector<QUrl>{ArticleUrl("about.html")});
+}
+
+}  // namespace
+
+namespace {
+
+// Started early, the engine starts without a view, a page or the busy
+// cursor, and only once however often it is asked.
+TEST_F(WebBrowserTest, AnEarlyStartStartsTheEngineOnceWithoutAViewOrTheBusyCursor)
+{
+    QSignalSpy begun(browser_, &WebBrowserControl::EngineStartBegun);
+    browser_->StartEngineEarly();
+    browser_->StartEngineEarly();
+    EXPECT_EQ(begun.count(), 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_FALSE(browser_->Starting());
+    ASSERT_TRUE(WaitUntil([&] { return browser_->EngineStarted(); }, 30s)) << "the engine did not start";
+    browser_->StartEngineEarly();
+    QTest::qWait(100);
+    EXPECT_EQ(begun.count(), 1);
+    EXPECT_FALSE(browser_->View());
+    EXPECT_FALSE(browser_->findChild<QWebEngineView*>());
+    EXPECT_FALSE(QApplication::overrideCursor());
+
+    // The first size has only the view to make: the cursor shows from it
+    // until the page has loaded, as without the early start.
+    QWebEngineView* view = ShowStartedArticle("art-00.html");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title(), QStringLiteral("Статьи о компьютерах"));
+    EXPECT_EQ(begun.count(), 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+// A first size that comes while the early start runs continues it: one
+// start, one view, one request for the page.
+TEST_F(WebBrowserTest, AFirstSizeDuringTheEarlyStartLoadsThePageOnce)
+{
+    std::map<QString, int> requests;
+    browser_->SetDiscReader([&requests](const QUrl& url, QByteArray& bytes, QByteArray& mimeType) {
+        ++requests[url.path()];
+        bytes = "<html><head><title>From the disc</title></head><body>text</body></html>";
+        mimeType = "text/html";
+        return true;
+    });
+    QSignalSpy begun(browser_, &WebBrowserControl::EngineStartBegun);
+    browser_->StartEngineEarly();
+    browser_->Navigate(QUrl(QStringLiteral("disc:/articles/art-00.html")));
+    browser_->setGeometry(0, 0, 571, 464);
+    browser_->SetHeight(464);
+    ASSERT_FALSE(browser_->EngineStarted());
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_TRUE(browser_->Starting());
+    // A second early start meanwhile changes nothing.
+    browser_->StartEngineEarly();
+    ASSERT_TRUE(WaitUntil([&] { return !browser_->Starting(); }, 30s)) << "the page did not load";
+    EXPECT_FALSE(QApplication::overrideCursor());
+    auto* view = qobject_cast<QWebEngineView*>(browser_->View());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitUntil([&] { return view->title() == QStringLiteral("From the disc"); }, 10s))
+        << "still " << testing::PrintToString(view->title());
+    // A second load would come soon after the first.
+    QTest::qWait(500);
+    EXPECT_EQ(begun.count(), 1);
+    EXPECT_EQ(browser_->findChildren<QWebEngineView*>().size(), 1);
+    EXPECT_EQ(requests[QStringLiteral("/articles/art-00.html")], 1);
 }
 
 }  // namespace
