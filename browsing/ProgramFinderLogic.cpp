@@ -6,9 +6,10 @@
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ListOrder.h"
+#include "installers/ProgramDetails.h"
 
 namespace {
 
@@ -47,7 +48,47 @@ std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
         walk = DiscWalk{};
     }
     // The search keeps its own copy of every name: the walk can go.
-    return std::make_unique<ProgramSearch>(walk);
+    return std::make_unique<ProgramSearch>(walk, ReadInstallerNames(disc, walk));
+}
+
+InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk)
+{
+    InstallerNamesByPath names;
+    for (const WalkList& list : walk.lists) {
+        for (const WalkProgram& program : list.programs) {
+            if (!program.installer)
+                continue;
+            const auto [at, added] = names.try_emplace(*program.installer);
+            if (added)
+                at->second = InstallerNamesOf(disc, *program.installer);
+        }
+    }
+    return names;
+}
+
+InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath)
+{
+    InstallerNames names;
+    try {
+        const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, disc.File(discPath));
+        if (!details.error.empty())
+            return names;
+        for (const installers::ProgramName& name : details.names) {
+            // A SIBO program's name is written in the disc's code page, as
+            // are the Cyrillic languages' 8-bit names: those stay as bytes.
+            const bool discCodePage =
+                !name.text.utf16 && (name.language == 0 || installers::LanguageCodePage(name.language) == 1251);
+            if (discCodePage)
+                names.cp1251.push_back(name.text.bytes);
+            else
+                names.utf8.push_back(name.utf8);
+        }
+        names.uid = details.uid;
+    } catch (const std::exception&) {
+        // Without memory for its facts an installer only adds no names.
+        names = InstallerNames{};
+    }
+    return names;
 }
 
 ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : view_(view), form_(form) {}
@@ -55,6 +96,14 @@ ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : vi
 void ProgramFinderLogic::SetIndex(std::shared_ptr<const ProgramSearch> index)
 {
     index_ = std::move(index);
+}
+
+std::string ProgramFinderLogic::ResultText(const SearchMatch& match)
+{
+    std::string text = ResultText(*match.hit);
+    if (match.matched)
+        text += " (" + *match.matched + ")";
+    return text;
 }
 
 std::string ProgramFinderLogic::ResultText(const SearchHit& hit)
@@ -87,16 +136,10 @@ void ProgramFinderLogic::Search(const std::string& typedUtf8)
     }
     if (!index_)
         return;
-    const std::string text = Utf8ToCp1251(typedUtf8);
-    // A letter outside the disc's code page is in no name.
-    if (Cp1251ToUtf8(text) != typedUtf8) {
-        ShowResults({});
-        return;
-    }
-    ShowResults(index_->Find(text));
+    ShowResults(index_->Matches(typedUtf8));
 }
 
-void ProgramFinderLogic::ShowResults(const std::vector<const SearchHit*>& hits)
+void ProgramFinderLogic::ShowResults(const std::vector<SearchMatch>& hits)
 {
     if (!showingResults_) {
         saved_.selectedRow = view_.SelectedListRow();
@@ -112,8 +155,8 @@ void ProgramFinderLogic::ShowResults(const std::vector<const SearchHit*>& hits)
     }
     std::vector<std::string> texts;
     texts.reserve(hits.size());
-    for (const SearchHit* hit : hits)
-        texts.push_back(ResultText(*hit));
+    for (const SearchMatch& hit : hits)
+        texts.push_back(ResultText(hit));
     view_.SetListItems(texts);
     // The list sorts what it is given; each row keeps its own result, so
     // results listed by the same text stay apart.
@@ -150,7 +193,12 @@ void ProgramFinderLogic::DropResults()
 
 const SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
 {
-    return row < shown_.size() ? shown_[row] : nullptr;
+    return row < shown_.size() ? shown_[row].hit : nullptr;
+}
+
+const SearchMatch* ProgramFinderLogic::MatchAt(std::size_t row) const
+{
+    return row < shown_.size() ? &shown_[row] : nullptr;
 }
 
 void ProgramFinderLogic::Choose(const SearchHit& result)
