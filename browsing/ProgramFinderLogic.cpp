@@ -79,9 +79,9 @@ InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPat
             const bool discCodePage =
                 !name.text.utf16 && (name.language == 0 || installers::LanguageCodePage(name.language) == 1251);
             if (discCodePage)
-                names.cp1251.push_back(name.text.bytes);
+                names.names.push_back(InstallerName{name.text.bytes, false});
             else
-                names.utf8.push_back(name.utf8);
+                names.names.push_back(InstallerName{name.utf8, true});
         }
         names.uid = details.uid;
     } catch (const std::exception&) {

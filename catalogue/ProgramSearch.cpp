@@ -85,8 +85,7 @@ char32_t SearchFoldUnicode(char32_t c)
     if (PairedUpper(c, 0x100, 0x137, true) || PairedUpper(c, 0x139, 0x148, false) ||
         PairedUpper(c, 0x14A, 0x177, true) || PairedUpper(c, 0x179, 0x17E, false) ||
         PairedUpper(c, 0x218, 0x21B, true) || PairedUpper(c, 0x460, 0x481, true) ||
-        PairedUpper(c, 0x48A, 0x4BF, true) || PairedUpper(c, 0x4C1, 0x4CE, false) ||
-        PairedUpper(c, 0x4D0, 0x52F, true))
+        PairedUpper(c, 0x48A, 0x4BF, true) || PairedUpper(c, 0x4C1, 0x4CE, false) || PairedUpper(c, 0x4D0, 0x52F, true))
         return c + 1;
     if (c >= 0x400 && c <= 0x40F)
         return c + 0x50;  // Ѐ, Ѝ
@@ -205,13 +204,13 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
             into.Add(folded, Entry{at, installer.labels.size()});
             seen.push_back(std::move(folded));
         };
-        for (const std::string& name : names.cp1251)
-            add(cp1251_, SearchFold(name), name);
-        for (const std::string& name : names.utf8) {
-            if (SpelledInCp1251(name))
-                add(cp1251_, SearchFold(Utf8ToCp1251(name)), Utf8ToCp1251(name));
+        for (const InstallerName& name : names.names) {
+            if (!name.utf8)
+                add(cp1251_, SearchFold(name.text), name.text);
+            else if (SpelledInCp1251(name.text))
+                add(cp1251_, SearchFold(Utf8ToCp1251(name.text)), Utf8ToCp1251(name.text));
             else
-                add(unicode_, FoldUtf8(name), SearchShownCp1251(name));
+                add(unicode_, FoldUtf8(name.text), SearchShownCp1251(name.text));
         }
         if (names.uid) {
             char text[16];
@@ -278,8 +277,7 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
         const auto [program, label] = found[i];
         if (i > 0 && found[i - 1].first == program)
             continue;
-        const std::string* matched =
-            label == 0 ? nullptr : &installers_[programInstaller_[program]].labels[label - 1];
+        const std::string* matched = label == 0 ? nullptr : &installers_[programInstaller_[program]].labels[label - 1];
         matches.push_back(SearchMatch{&hits_[program], matched});
     }
     return matches;

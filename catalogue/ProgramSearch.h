@@ -23,9 +23,13 @@ struct SearchHit {
 // each of its languages and its UID. Names written in the disc's own code
 // page stay as their bytes; names in any other (8-bit in another language's
 // code page, or UTF-16) come decoded, as UTF-8.
+struct InstallerName {
+    std::string text;
+    bool utf8 = false;  // false: Windows-1251 bytes
+};
+
 struct InstallerNames {
-    Lines cp1251;
-    std::vector<std::string> utf8;
+    std::vector<InstallerName> names;  // in the installer's language order
     std::optional<uint32_t> uid;
 };
 
@@ -81,8 +85,8 @@ private:
     // A name's place in a folded text: the program whose list entry it is,
     // or the installer it belongs to and which of its names it is.
     struct Entry {
-        std::size_t owner;   // a program, or an installer
-        std::size_t label;   // 0 for a list name; an installer's name from 1
+        std::size_t owner;  // a program, or an installer
+        std::size_t label;  // 0 for a list name; an installer's name from 1
     };
     struct Folded {
         // All names folded, each followed by a line break (which no name
