@@ -1,6 +1,10 @@
 #include "browsing/ProgramFinderLogic.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "browsing/MainFormLogic.h"
@@ -53,24 +57,49 @@ std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
 
 InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk)
 {
-    InstallerNamesByPath names;
+    // Every installer once, however many programs or disc paths name it.
+    struct Pending {
+        std::optional<std::size_t> place;
+        std::filesystem::path host;
+        std::vector<std::string> discPaths;
+    };
+    std::vector<Pending> pending;
+    std::unordered_map<std::string, std::size_t> byDiscPath;
+    std::unordered_map<std::string, std::size_t> byHost;
     for (const WalkList& list : walk.lists) {
         for (const WalkProgram& program : list.programs) {
-            if (!program.installer)
+            if (!program.installer || !byDiscPath.try_emplace(*program.installer, 0).second)
                 continue;
-            const auto [at, added] = names.try_emplace(*program.installer);
+            const DiscFile file = disc.File(*program.installer);
+            const auto [at, added] = byHost.try_emplace(file.Host().string(), pending.size());
             if (added)
-                at->second = InstallerNamesOf(disc, *program.installer);
+                pending.push_back(Pending{file.Files().ReadPlace(file.Host()), file.Host(), {}});
+            pending[at->second].discPaths.push_back(*program.installer);
         }
+    }
+    // In the order the disc gives its files fastest: an archive read in
+    // list order would be read again from its start for most installers.
+    std::sort(pending.begin(), pending.end(),
+              [](const Pending& a, const Pending& b) { return std::tie(a.place, a.host) < std::tie(b.place, b.host); });
+    InstallerNamesByPath names;
+    for (const Pending& installer : pending) {
+        const InstallerNames read = InstallerNamesOf(installer.discPaths.front(), disc.FileAt(installer.host));
+        for (const std::string& discPath : installer.discPaths)
+            names.emplace(discPath, read);
     }
     return names;
 }
 
 InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath)
 {
+    return InstallerNamesOf(discPath, disc.File(discPath));
+}
+
+InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& file)
+{
     InstallerNames names;
     try {
-        const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, disc.File(discPath));
+        const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, file);
         if (!details.error.empty())
             return names;
         for (const installers::ProgramName& name : details.names) {

@@ -8,6 +8,7 @@
 
 #include "catalogue/ProgramSearch.h"
 
+class DiscFile;
 class DiscRoot;
 struct DiscWalk;
 class MainFormLogic;
@@ -19,11 +20,13 @@ class MainView;
 // nothing on the disc makes it throw.
 std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc);
 
-// The names and UID of every installer the walk found, each read once
-// (programs sharing one share its entry). A missing or damaged installer, or
-// a file of another kind, gives no names.
+// The names and UID of every installer the walk found, each file read once
+// (programs and disc paths sharing one share its names), in the order the
+// disc gives them fastest. A missing or damaged installer, or a file of
+// another kind, gives no names.
 InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk);
 InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath);
+InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& file);
 
 // The program search of the main window, free of any toolkit: what is typed
 // lists, in the program list, every program of the disc whose name (in the

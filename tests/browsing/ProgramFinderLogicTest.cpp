@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LogicFixture.h"
 #include "browsing/ProgramFinderLogic.h"
 #include "catalogue/Cp1251.h"
+#include "catalogue/DiscFiles.h"
+#include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
 
@@ -346,6 +350,64 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
         EXPECT_TRUE(none.names.empty());
         EXPECT_FALSE(none.uid);
     }
+}
+
+// The host's files, each read recorded, with read places given by the test
+// as an image's entry order would be.
+class RecordingFiles final : public DiscFiles {
+public:
+    Kind KindOf(const std::filesystem::path& host) const override { return host_->KindOf(host); }
+    bool Exists(const std::filesystem::path& host) const override { return host_->Exists(host); }
+    bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const override
+    {
+        return host_->List(dir, entries);
+    }
+    std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const override { return host_->SizeOf(host); }
+    ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
+    {
+        reads.push_back(host.filename().string());
+        return host_->Read(host, maxBytes, bytes);
+    }
+    std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const override
+    {
+        return host_->HostCopy(host);
+    }
+    std::optional<std::size_t> ReadPlace(const std::filesystem::path& host) const override
+    {
+        const auto found = places.find(host.filename().string());
+        return found == places.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+    }
+
+    std::map<std::string, std::size_t> places;
+    mutable Strings reads;
+
+private:
+    std::shared_ptr<const DiscFiles> host_ = FolderFiles();
+};
+
+// Each installer file is read once, in the order the disc gives its files
+// fastest, however many programs and disc paths name it.
+TEST_F(ProgramFinderLogicTest, EveryInstallerIsReadOnceInTheDiscsOrder)
+{
+    IndexWithInstallers();
+    // A second name for the first Chess's installer, in other letter case.
+    tmp.Write("\\SienaList\\Board Games.txt", "Big Chess\r\nCHESS1.SIS\r\nAlpha Two\r\nalpha.sis\r\n");
+    const auto files = std::make_shared<RecordingFiles>();
+    files->places = {{"meteor.sis", 0}, {"alpha.sis", 1}, {"patience.sis", 2}, {"chess1.sis", 3}};
+    const DiscRoot recorded(tmp.Root(), tmp.CurrentDir(), files);
+    const DiscWalk walk = WalkDisc(recorded);
+    files->reads.clear();
+
+    const InstallerNamesByPath names = ReadInstallerNames(recorded, walk);
+
+    EXPECT_EQ(files->reads, (Strings{"meteor.sis", "alpha.sis", "patience.sis", "chess1.sis"}));
+    ASSERT_EQ(names.count("\\Coll\\CHESS1.SIS"), 1u);
+    ASSERT_EQ(names.count("\\Coll\\chess1.sis"), 1u);
+    ASSERT_EQ(names.at("\\Coll\\CHESS1.SIS").names.size(), 3u);
+    EXPECT_EQ(names.at("\\Coll\\CHESS1.SIS").names[2].text, names.at("\\Coll\\chess1.sis").names[2].text);
+    const ProgramSearch search(walk, names);
+    // Alpha, Chess twice, Grand Chess, Big Chess, Alpha Two.
+    EXPECT_EQ(search.Find(Utf8ToCp1251("шахматы")).size(), 6u);
 }
 
 }  // namespace
