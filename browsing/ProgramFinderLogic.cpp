@@ -51,8 +51,15 @@ std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
         // search simply finds nothing.
         walk = DiscWalk{};
     }
+    InstallerNamesByPath installers;
+    try {
+        installers = ReadInstallerNames(disc, walk);
+    } catch (const std::exception&) {
+        // Likewise: without memory for them, no installer adds names.
+        installers.clear();
+    }
     // The search keeps its own copy of every name: the walk can go.
-    return std::make_unique<ProgramSearch>(walk, ReadInstallerNames(disc, walk));
+    return std::make_unique<ProgramSearch>(walk, installers);
 }
 
 InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk)
@@ -103,11 +110,8 @@ InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& fil
         if (!details.error.empty())
             return names;
         for (const installers::ProgramName& name : details.names) {
-            // A SIBO program's name is written in the disc's code page, as
-            // are the Cyrillic languages' 8-bit names: those stay as bytes.
-            const bool discCodePage =
-                !name.text.utf16 && (name.language == 0 || installers::LanguageCodePage(name.language) == 1251);
-            if (discCodePage)
+            // Names in the disc's code page stay as their bytes.
+            if (installers::InDiscCodePage(name))
                 names.names.push_back(InstallerName{name.text.bytes, false});
             else
                 names.names.push_back(InstallerName{name.utf8, true});

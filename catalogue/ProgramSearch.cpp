@@ -200,6 +200,9 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
             if (folded.empty() || folded.find('\n') != std::string::npos ||
                 std::find(seen.begin(), seen.end(), folded) != seen.end())
                 return;
+            // A control character in an installer's name shows as a blank.
+            std::replace_if(
+                shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
             installer.labels.push_back(std::move(shown));
             into.Add(folded, Entry{at, installer.labels.size()});
             seen.push_back(std::move(folded));

@@ -155,8 +155,8 @@ TEST_F(ProgramSearchTest, ATypedUidIsEightHexDigitsWithOrWithoutItsPrefix)
 
 // The names each installer gives, as the browsing layer reads them from the
 // files: Card Tower's installer is shared by a list entry of another
-// platform; Hedgehog's has a Russian name and a Greek one (a UTF-16 name);
-// Old Chess's installer gave nothing.
+// platform; Hedgehog's has a Russian name, a Greek one (a UTF-16 name) and
+// one with a tab; Old Chess's installer gave nothing.
 TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
 {
     temp_.Write("\\EpocList\\Card Games.txt",
@@ -172,7 +172,7 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
                                                    {"Kartenturm", true}},
                                                   0x10005a03};
     installers["\\Coll\\hog.sis"] =
-        InstallerNames{{{Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}}, 0x1000abcd};
+        InstallerNames{{{Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, 0x1000abcd};
     installers["\\Coll\\bad.sis"] = InstallerNames{};
     const ProgramSearch search(walk, installers);
 
@@ -214,6 +214,7 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
         {"old", {"Old Chess|"}},
         {"zzz", {}},
         {"ü", {}},
+        {"sonic", {"Hedgehog|Sonic Hog"}},  // a control character shows as a blank
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
