@@ -1,9 +1,13 @@
 // Times the catalogue-wide walk on a generated disc of 20,000 programs in 127
-// lists with 20,000 screenshot pairs: building the search index, one
+// lists with 20,000 screenshot pairs, each program with an installer of its
+// own naming it in English and Russian: building the search index (by the
+// list names alone, and with every installer's names and UID), one
 // keystroke's search, and the disc check without decoding pictures; each
 // beside its floor, the least the same work needs, measured in the same run:
-// reading every list once (what the index needs), and that plus one stat of
-// every file the lists name (what the check needs), at paths known ahead.
+// reading every list once (what the list names need), that and every
+// installer read once (what the installers' names need), and every list read
+// with one stat of every file the lists name (what the check needs), at
+// paths known ahead.
 //
 //   discshell_walk_bench [FOLDER]   (the disc is made in FOLDER, default a
 //                                    fresh folder under /tmp, and removed)
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,8 +34,10 @@
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"
 #include "bench/BenchSupport.h"
+#include "browsing/ProgramFinderLogic.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
+#include "support/InstallerFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +118,26 @@ std::string TinyBitmap()
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// An installer of about the size of a small program's, naming it in English
+// (as the list does, when the list's name is in Latin letters) and in Russian.
+std::string Installer(int i, const std::string& name)
+{
+    const bool latin =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    installer_files::InstallerPlan plan;
+    plan.uid = 0x10000000u + static_cast<uint32_t>(i);
+    plan.languages = {0x01, 0x10};
+    plan.names = {latin ? name : "Program " + std::to_string(i),
+                  "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 " + name};  // Программа
+    plan.files = {{0,
+                   0,
+                   "prog.app",
+                   "!:\\System\\Apps\\Prog\\Prog.app",
+                   {installer_files::Bytes(2048, static_cast<uint8_t>(i))}}};
+    const installer_files::Bytes bytes = installer_files::InstallerBytes(plan);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A disc path's prefix for the installers of a platform's lists.
 std::string InstallerFolder(int32_t platform)
 {
@@ -128,7 +155,7 @@ void MakeDisc(const fs::path& root)
         const std::string name = ProgramName(i);
         const std::string target = "p" + std::to_string(i) + ".sis";
         lists[slot] += name + "\r\n" + target + "\r\n";
-        WriteFile(Host(root, InstallerFolder(slots[slot].platform) + target), "x");
+        WriteFile(Host(root, InstallerFolder(slots[slot].platform) + target), Installer(i, name));
         const std::string image = "p" + std::to_string(i) + ".bmp";
         index += name + "\r\n" + image + "\r\n";
         WriteFile(Host(root, "\\images\\" + image), bitmap);
@@ -144,10 +171,17 @@ std::string ReadWhole(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+enum class FloorWork {
+    Lists,       // every list and the screenshot index read
+    Installers,  // and every installer read whole
+    StatFiles,   // and every installer and screenshot looked up
+};
+
 // The floor: every list and the screenshot index read once and split into
-// lines; with `statFiles`, every installer and screenshot they name looked
-// up once. Returns the number of lines, so that nothing is optimised away.
-std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, bool statFiles)
+// lines; then every installer read once, or every installer and screenshot
+// they name looked up once. Returns the number of lines (and bytes read), so
+// that nothing is optimised away.
+std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, FloorWork work)
 {
     std::size_t lines = 0;
     const auto eachSecondLine = [&](const std::string& text, const fs::path& folder) {
@@ -157,17 +191,20 @@ std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, bool
             if (end == std::string::npos)
                 end = text.size();
             ++lines;
-            if (second && statFiles) {
+            if (second && work == FloorWork::StatFiles) {
                 struct stat info;
                 if (stat((folder / text.substr(at, end - at)).c_str(), &info) == 0)
                     ++lines;
             }
+            if (second && work == FloorWork::Installers && !folder.empty())
+                lines += ReadWhole(folder / text.substr(at, end - at)).size();
             at = end + 2;
         }
     };
     for (const ListSlot& slot : slots)
         eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)));
-    eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)), Host(root, "\\images\\"));
+    eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)),
+                   work == FloorWork::Installers ? fs::path() : Host(root, "\\images\\"));
     return lines;
 }
 
@@ -200,39 +237,51 @@ int main(int argc, char** argv)
     constexpr int kRuns = 5;
     const std::vector<ListSlot> slots = ListSlots();
     std::size_t floorLines = 0;
-    const double listsFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, false); });
-    const double checkFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, true); });
+    const double listsFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::Lists); });
+    const double installersFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::Installers); });
+    const double checkFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::StatFiles); });
     std::printf(
-        "floors (median of %d): reading every list %.0f ms; and finding every file they name %.0f ms "
-        "(%zu lines)\n",
-        kRuns, listsFloorMs, checkFloorMs, floorLines);
+        "floors (median of %d): reading every list %.0f ms; every list and every installer read once %.0f ms; "
+        "every list and finding every file they name %.0f ms (%zu lines and bytes)\n",
+        kRuns, listsFloorMs, installersFloorMs, checkFloorMs, floorLines);
 
     std::size_t programs = 0;
-    const double indexMs = MedianMs(kRuns, [&] {
+    const double listNamesMs = MedianMs(kRuns, [&] {
         const DiscWalk walk = WalkDisc(disc);
         programs += ProgramSearch(walk).Size();
     });
     const DiscWalk walk = WalkDisc(disc);
-    const ProgramSearch search(walk);
     std::printf(
-        "search index: %zu programs in %zu lists, built in %.0f ms (median of %d, %zu programs in all): "
-        "%.1fx reading the lists, %.1fx finding their files too\n",
-        search.Size(), walk.lists.size(), indexMs, kRuns, programs, indexMs / listsFloorMs, indexMs / checkFloorMs);
+        "search index by list names alone: %zu programs in %zu lists, built in %.0f ms (median of %d, %zu programs "
+        "in all): %.1fx reading the lists, %.1fx finding their files too\n",
+        ProgramSearch(walk).Size(), walk.lists.size(), listNamesMs, kRuns, programs, listNamesMs / listsFloorMs,
+        listNamesMs / checkFloorMs);
+    const double indexMs = MedianMs(kRuns, [&] { programs += BuildProgramSearch(disc)->Size(); });
+    const std::unique_ptr<ProgramSearch> built = BuildProgramSearch(disc);
+    const ProgramSearch& search = *built;
+    std::printf(
+        "search index with every installer's names: %zu programs, built in %.0f ms (median of %d): %.1fx reading "
+        "every list and every installer once\n",
+        search.Size(), indexMs, kRuns, indexMs / installersFloorMs);
 
     // Each keystroke of typing a name searches the whole index again.
-    const std::vector<std::string> typed = {"\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2",
-                                            "s",    "sp",       "spa",          "space c",
-                                            "1",    "12",       "123",          "\xC5\xCB"};
+    const std::vector<std::string> typed = {
+        "\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2", "s",         "sp", "spa", "space c",
+        "1",    "12",       "123",          "\xC5\xCB",         "0x10000123"};
     constexpr int kRounds = 50;
-    std::size_t found = 0;
-    start = Clock::now();
-    for (int round = 0; round < kRounds; ++round) {
-        for (const std::string& text : typed)
-            found += search.Find(text).size();
-    }
-    const double perKeystroke = MillisecondsSince(start) / (kRounds * typed.size());
-    std::printf("one keystroke's search: %.2f ms (mean of %zu, %zu hits in all)\n", perKeystroke,
-                kRounds * typed.size(), found);
+    const auto keystrokes = [&](const ProgramSearch& index, const char* what) {
+        std::size_t found = 0;
+        const Clock::time_point began = Clock::now();
+        for (int round = 0; round < kRounds; ++round) {
+            for (const std::string& text : typed)
+                found += index.Find(text).size();
+        }
+        const double perKeystroke = MillisecondsSince(began) / (kRounds * typed.size());
+        std::printf("one keystroke's search, %s: %.2f ms (mean of %zu, %zu hits in all)\n", what, perKeystroke,
+                    kRounds * typed.size(), found);
+    };
+    keystrokes(ProgramSearch(walk), "list names alone");
+    keystrokes(search, "with the installers' names");
 
     std::ostringstream report;
     std::ostringstream errors;

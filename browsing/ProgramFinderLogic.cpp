@@ -1,14 +1,19 @@
 #include "browsing/ProgramFinderLogic.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ListOrder.h"
+#include "installers/ProgramDetails.h"
 
 namespace {
 
@@ -46,8 +51,77 @@ std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
         // search simply finds nothing.
         walk = DiscWalk{};
     }
+    InstallerNamesByPath installers;
+    try {
+        installers = ReadInstallerNames(disc, walk);
+    } catch (const std::exception&) {
+        // Likewise: without memory for them, no installer adds names.
+        installers.clear();
+    }
     // The search keeps its own copy of every name: the walk can go.
-    return std::make_unique<ProgramSearch>(walk);
+    return std::make_unique<ProgramSearch>(walk, installers);
+}
+
+InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk)
+{
+    // Every installer once, however many programs or disc paths name it.
+    struct Pending {
+        std::optional<std::size_t> place;
+        std::filesystem::path host;
+        std::vector<std::string> discPaths;
+    };
+    std::vector<Pending> pending;
+    std::unordered_map<std::string, std::size_t> byDiscPath;
+    std::unordered_map<std::string, std::size_t> byHost;
+    for (const WalkList& list : walk.lists) {
+        for (const WalkProgram& program : list.programs) {
+            if (!program.installer || !byDiscPath.try_emplace(*program.installer, 0).second)
+                continue;
+            const DiscFile file = disc.File(*program.installer);
+            const auto [at, added] = byHost.try_emplace(file.Host().string(), pending.size());
+            if (added)
+                pending.push_back(Pending{file.Files().ReadPlace(file.Host()), file.Host(), {}});
+            pending[at->second].discPaths.push_back(*program.installer);
+        }
+    }
+    // In the order the disc gives its files fastest: an archive read in
+    // list order would be read again from its start for most installers.
+    std::sort(pending.begin(), pending.end(),
+              [](const Pending& a, const Pending& b) { return std::tie(a.place, a.host) < std::tie(b.place, b.host); });
+    InstallerNamesByPath names;
+    for (const Pending& installer : pending) {
+        const InstallerNames read = InstallerNamesOf(installer.discPaths.front(), disc.FileAt(installer.host));
+        for (const std::string& discPath : installer.discPaths)
+            names.emplace(discPath, read);
+    }
+    return names;
+}
+
+InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath)
+{
+    return InstallerNamesOf(discPath, disc.File(discPath));
+}
+
+InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& file)
+{
+    InstallerNames names;
+    try {
+        const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, file);
+        if (!details.error.empty())
+            return names;
+        for (const installers::ProgramName& name : details.names) {
+            // Names in the disc's code page stay as their bytes.
+            if (installers::InDiscCodePage(name))
+                names.names.push_back(InstallerName{name.text.bytes, false});
+            else
+                names.names.push_back(InstallerName{name.utf8, true});
+        }
+        names.uid = details.uid;
+    } catch (const std::exception&) {
+        // Without memory for its facts an installer only adds no names.
+        names = InstallerNames{};
+    }
+    return names;
 }
 
 ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : view_(view), form_(form) {}
@@ -55,6 +129,14 @@ ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : vi
 void ProgramFinderLogic::SetIndex(std::shared_ptr<const ProgramSearch> index)
 {
     index_ = std::move(index);
+}
+
+std::string ProgramFinderLogic::ResultText(const SearchMatch& match)
+{
+    std::string text = ResultText(*match.hit);
+    if (match.matched)
+        text += " (" + *match.matched + ")";
+    return text;
 }
 
 std::string ProgramFinderLogic::ResultText(const SearchHit& hit)
@@ -87,16 +169,10 @@ void ProgramFinderLogic::Search(const std::string& typedUtf8)
     }
     if (!index_)
         return;
-    const std::string text = Utf8ToCp1251(typedUtf8);
-    // A letter outside the disc's code page is in no name.
-    if (Cp1251ToUtf8(text) != typedUtf8) {
-        ShowResults({});
-        return;
-    }
-    ShowResults(index_->Find(text));
+    ShowResults(index_->Matches(typedUtf8));
 }
 
-void ProgramFinderLogic::ShowResults(const std::vector<const SearchHit*>& hits)
+void ProgramFinderLogic::ShowResults(const std::vector<SearchMatch>& hits)
 {
     if (!showingResults_) {
         saved_.selectedRow = view_.SelectedListRow();
@@ -113,8 +189,8 @@ void ProgramFinderLogic::ShowResults(const std::vector<const SearchHit*>& hits)
     }
     std::vector<std::string> texts;
     texts.reserve(hits.size());
-    for (const SearchHit* hit : hits)
-        texts.push_back(ResultText(*hit));
+    for (const SearchMatch& hit : hits)
+        texts.push_back(ResultText(hit));
     view_.SetListItems(texts);
     // The list sorts what it is given; each row keeps its own result, so
     // results listed by the same text stay apart.
@@ -154,7 +230,12 @@ void ProgramFinderLogic::DropResults()
 
 const SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
 {
-    return row < shown_.size() ? shown_[row] : nullptr;
+    return row < shown_.size() ? shown_[row].hit : nullptr;
+}
+
+const SearchMatch* ProgramFinderLogic::MatchAt(std::size_t row) const
+{
+    return row < shown_.size() ? &shown_[row] : nullptr;
 }
 
 void ProgramFinderLogic::Choose(const SearchHit& result)

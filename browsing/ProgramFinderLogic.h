@@ -8,17 +8,29 @@
 
 #include "catalogue/ProgramSearch.h"
 
+class DiscFile;
 class DiscRoot;
+struct DiscWalk;
 class MainFormLogic;
 class MainView;
 
-// Every program of the disc, ready to be searched. Reads the whole disc, so
-// the window builds it away from the user's thread; nothing on the disc makes
-// it throw.
+// Every program of the disc, ready to be searched by its list name and by
+// what its installer says of it. Reads the whole disc, every list and every
+// installer once, so the window builds it away from the user's thread;
+// nothing on the disc makes it throw.
 std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc);
 
+// The names and UID of every installer the walk found, each file read once
+// (programs and disc paths sharing one share its names), in the order the
+// disc gives them fastest. A missing or damaged installer, or a file of
+// another kind, gives no names.
+InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk);
+InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath);
+InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& file);
+
 // The program search of the main window, free of any toolkit: what is typed
-// lists, in the program list, every program of the disc whose name holds it;
+// lists, in the program list, every program of the disc whose name (in the
+// list or in its installer) holds it, or whose UID it is;
 // choosing one chooses its category in the tree and its row in the list
 // through the main view, then runs the list's click, as the user would.
 class ProgramFinderLogic {
@@ -44,13 +56,18 @@ public:
     std::size_t ResultCount() const { return shown_.size(); }
     // The result at a row of the list as it shows; nullptr for none.
     const SearchHit* ResultAt(std::size_t row) const;
+    // The same with what matched it.
+    const SearchMatch* MatchAt(std::size_t row) const;
 
     // Ends the search and applies the result: the platform's root, then its
     // node chosen in the tree (which fills the list), the program's row chosen
     // in the list, which takes the keyboard, then the list's click.
     void Choose(const SearchHit& hit);
 
-    // The text a result is listed by: "Name — EPOC / Games / Arcade Games".
+    // The text a result is listed by: "Name — EPOC / Games / Arcade Games",
+    // followed by what matched when the list name did not: "(Карточная
+    // башня)", "(UID 0x10005a03)".
+    static std::string ResultText(const SearchMatch& match);
     static std::string ResultText(const SearchHit& hit);
 
 private:
@@ -61,7 +78,7 @@ private:
         bool screenshotVisible = false;
     };
 
-    void ShowResults(const std::vector<const SearchHit*>& hits);
+    void ShowResults(const std::vector<SearchMatch>& hits);
 
     MainView& view_;
     MainFormLogic& form_;
@@ -69,5 +86,5 @@ private:
     bool showingResults_ = false;
     SavedList saved_;
     // The results by the row that shows them.
-    std::vector<const SearchHit*> shown_;
+    std::vector<SearchMatch> shown_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,12 @@ public:
     // of the disc's folder), which then stands for the image's top; empty
     // when the disc is the top itself, and for a folder.
     virtual std::string DiscFolder() const { return {}; }
+
+    // Where a file's bytes come in the order an image is read fastest (its
+    // archive entries' order), for reading many files in turn: one read
+    // behind another can mean reading the archive again from its start.
+    // Nothing for the host's files, and for a path the image does not hold.
+    virtual std::optional<std::size_t> ReadPlace(const std::filesystem::path&) const { return std::nullopt; }
 };
 
 // The host's file system.

@@ -88,6 +88,15 @@ public:
         return reader_.Read(*node, maxBytes, bytes);
     }
 
+    std::optional<std::size_t> ReadPlace(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        const ImageNode* node = inside ? index_.Find(*inside) : nullptr;
+        if (!node || node->kind != Kind::RegularFile)
+            return std::nullopt;
+        return node->order;
+    }
+
     std::optional<fs::path> HostCopy(const fs::path& host) const override
     {
         const std::optional<std::string> inside = Inside(host);

@@ -1,8 +1,61 @@
 #include "catalogue/ProgramSearch.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <utility>
 
+#include "catalogue/CodePages.h"
 #include "catalogue/Cp1251.h"
+
+namespace {
+
+// True when Windows-1251 has the character.
+bool InCp1251(char32_t c)
+{
+    return c < 0x80 || Cp1251ByteOf(c) != '?';
+}
+
+// The plain Latin letter of each of U+00C0..U+017F, '?' for none.
+constexpr std::string_view kPlainLatin =
+    "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY??aaaaaa?ceeeeiiiidnooooo?ouuuuy?y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKk?LlLlLlL"
+    "lLlNnNnNn???OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz?";
+
+// An upper-case letter of a block where each upper case precedes its lower
+// case, the upper ones on even (or odd) code points.
+bool PairedUpper(char32_t c, char32_t first, char32_t last, bool even)
+{
+    return c >= first && c <= last && (c % 2 == 0) == even;
+}
+
+std::string FoldUtf8(const std::string& utf8)
+{
+    std::string folded;
+    folded.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t c = 0;
+        if (!DecodeUtf8(utf8, pos, c))
+            c = 0xFFFD;
+        AppendUtf8(folded, SearchFoldUnicode(c));
+    }
+    return folded;
+}
+
+// Every character of the UTF-8 text is in Windows-1251.
+bool SpelledInCp1251(const std::string& utf8)
+{
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t c = 0;
+        if (!DecodeUtf8(utf8, pos, c) || !InCp1251(c))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string SearchFold(const std::string& cp1251)
 {
@@ -16,36 +69,219 @@ std::string SearchFold(const std::string& cp1251)
     return folded;
 }
 
-ProgramSearch::ProgramSearch(const DiscWalk& walk)
+char32_t SearchFoldUnicode(char32_t c)
 {
-    for (std::size_t l = 0; l < walk.lists.size(); ++l) {
-        const WalkList& list = walk.lists[l];
-        for (std::size_t p = 0; p < list.programs.size(); ++p) {
-            const std::string& name = list.programs[p].name;
-            starts_.push_back(folded_.size());
-            folded_ += SearchFold(name);
-            folded_ += '\n';
-            hits_.push_back(SearchHit{name, list.platform, list.nodeText, list.node, l, p});
-        }
+    // One fold for the characters both kinds of name hold.
+    if (InCp1251(c))
+        return Cp1251CodePoint(static_cast<unsigned char>(SearchFold(std::string(1, Cp1251ByteOf(c)))[0]));
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) || (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;  // Latin-1, Greek and Cyrillic capitals
+    if (c == 0x130)
+        return 'i';  // İ
+    if (c == 0x178)
+        return 0xFF;  // Ÿ
+    if (c == 0x17F)
+        return 's';  // ſ
+    if (PairedUpper(c, 0x100, 0x137, true) || PairedUpper(c, 0x139, 0x148, false) ||
+        PairedUpper(c, 0x14A, 0x177, true) || PairedUpper(c, 0x179, 0x17E, false) ||
+        PairedUpper(c, 0x218, 0x21B, true) || PairedUpper(c, 0x460, 0x481, true) ||
+        PairedUpper(c, 0x48A, 0x4BF, true) || PairedUpper(c, 0x4C1, 0x4CE, false) || PairedUpper(c, 0x4D0, 0x52F, true))
+        return c + 1;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;  // Ѐ, Ѝ
+    switch (c) {
+    case 0x386: return 0x3AC;
+    case 0x388:
+    case 0x389:
+    case 0x38A: return c + 0x25;
+    case 0x38C: return 0x3CC;
+    case 0x38E:
+    case 0x38F: return c + 0x3F;
+    case 0x3C2: return 0x3C3;  // final sigma
+    default: return c;
     }
 }
 
-std::vector<const SearchHit*> ProgramSearch::Find(const std::string& text) const
+std::string SearchShownCp1251(const std::string& utf8)
 {
-    std::vector<const SearchHit*> found;
-    // No name holds a line break.
-    if (text.empty() || text.find('\n') != std::string::npos)
-        return found;
-    const std::string wanted = SearchFold(text);
-    std::size_t at = folded_.find(wanted);
+    std::string shown;
+    shown.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t c = 0;
+        if (!DecodeUtf8(utf8, pos, c))
+            shown += '?';
+        else if (InCp1251(c))
+            shown += Cp1251ByteOf(c);
+        else if (c >= 0xC0 && c - 0xC0 < kPlainLatin.size())
+            shown += kPlainLatin[c - 0xC0];
+        else if (c >= 0x218 && c <= 0x21B)
+            shown += "SsTt"[c - 0x218];  // Romanian comma-below letters
+        else
+            shown += '?';
+    }
+    return shown;
+}
+
+std::optional<uint32_t> TypedUid(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    std::string_view digits(text);
+    digits = digits.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    if (digits.size() != 8)
+        return std::nullopt;
+    uint32_t uid = 0;
+    for (char c : digits) {
+        uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        uid = uid << 4 | digit;
+    }
+    return uid;
+}
+
+void ProgramSearch::Folded::Add(const std::string& folded, Entry entry)
+{
+    starts.push_back(text.size());
+    text += folded;
+    text += '\n';
+    entries.push_back(entry);
+}
+
+template <typename Found>
+void ProgramSearch::Folded::Scan(const std::string& wanted, Found found) const
+{
+    std::size_t at = text.find(wanted);
     while (at != std::string::npos) {
         // The name holding the match; the next search starts after it.
-        const auto next = std::upper_bound(starts_.begin(), starts_.end(), at);
-        const std::size_t index = static_cast<std::size_t>(next - starts_.begin()) - 1;
-        found.push_back(&hits_[index]);
-        if (next == starts_.end())
+        const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+        found(entries[static_cast<std::size_t>(next - starts.begin()) - 1]);
+        if (next == starts.end())
             break;
-        at = folded_.find(wanted, *next);
+        at = text.find(wanted, *next);
     }
+}
+
+ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& installers)
+{
+    // Programs sharing an installer share its names: each installer's names
+    // are held once, with the programs it installs.
+    std::unordered_map<std::string, std::size_t> installerAt;
+    for (std::size_t l = 0; l < walk.lists.size(); ++l) {
+        const WalkList& list = walk.lists[l];
+        for (std::size_t p = 0; p < list.programs.size(); ++p) {
+            const WalkProgram& program = list.programs[p];
+            const std::size_t index = hits_.size();
+            cp1251_.Add(SearchFold(program.name), Entry{index, 0});
+            hits_.push_back(SearchHit{program.name, list.platform, list.nodeText, list.node, l, p});
+            if (!program.installer || installers.find(*program.installer) == installers.end())
+                continue;
+            const auto [known, added] = installerAt.try_emplace(*program.installer, installers_.size());
+            if (added)
+                installers_.emplace_back();
+            installers_[known->second].programs.push_back(index);
+        }
+    }
+    for (const auto& [path, at] : installerAt) {
+        const InstallerNames& names = installers.at(path);
+        Installer& installer = installers_[at];
+        std::vector<std::string> seen;  // folded, so that namesakes in two languages are held once
+        const auto add = [&](Folded& into, std::string folded, std::string shown) {
+            if (folded.empty() || folded.find('\n') != std::string::npos ||
+                std::find(seen.begin(), seen.end(), folded) != seen.end())
+                return;
+            // A control character in an installer's name shows as a blank.
+            std::replace_if(
+                shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+            installer.labels.push_back(std::move(shown));
+            into.Add(folded, Entry{at, installer.labels.size()});
+            seen.push_back(std::move(folded));
+        };
+        for (const InstallerName& name : names.names) {
+            if (!name.utf8)
+                add(cp1251_, SearchFold(name.text), name.text);
+            else if (SpelledInCp1251(name.text))
+                add(cp1251_, SearchFold(Utf8ToCp1251(name.text)), Utf8ToCp1251(name.text));
+            else
+                add(unicode_, FoldUtf8(name.text), SearchShownCp1251(name.text));
+        }
+        if (names.uid) {
+            char text[16];
+            std::snprintf(text, sizeof text, "UID 0x%08x", static_cast<unsigned>(*names.uid));
+            installer.labels.emplace_back(text);
+            installer.uid = names.uid;
+        }
+    }
+    programInstaller_.assign(hits_.size(), kNoInstaller);
+    for (std::size_t i = 0; i < installers_.size(); ++i) {
+        for (std::size_t program : installers_[i].programs)
+            programInstaller_[program] = i;
+    }
+}
+
+std::vector<SearchMatch> ProgramSearch::Matches(const std::string& typedUtf8) const
+{
+    // A text cp1251 cannot spell is in no list name, only in other names.
+    std::optional<std::string> cp1251 = Utf8ToCp1251(typedUtf8);
+    if (Cp1251ToUtf8(*cp1251) != typedUtf8)
+        cp1251.reset();
+    return Matches(cp1251, typedUtf8);
+}
+
+std::vector<const SearchHit*> ProgramSearch::Find(const std::string& cp1251) const
+{
+    std::vector<const SearchHit*> found;
+    for (const SearchMatch& match : Matches(cp1251, Cp1251ToUtf8(cp1251)))
+        found.push_back(match.hit);
     return found;
+}
+
+std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const
+{
+    std::vector<SearchMatch> matches;
+    // No name holds a line break.
+    if (utf8.empty() || utf8.find('\n') != std::string::npos)
+        return matches;
+    // Each program by what matched it: 0 its list name, else its
+    // installer's label from 1.
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    const auto add = [&](const Entry& entry) {
+        if (entry.label == 0) {
+            found.emplace_back(entry.owner, 0);
+            return;
+        }
+        for (std::size_t program : installers_[entry.owner].programs)
+            found.emplace_back(program, entry.label);
+    };
+    if (cp1251)
+        cp1251_.Scan(SearchFold(*cp1251), add);
+    if (!unicode_.text.empty())
+        unicode_.Scan(FoldUtf8(utf8), add);
+    if (const std::optional<uint32_t> uid = TypedUid(utf8)) {
+        for (const Installer& installer : installers_) {
+            if (installer.uid == uid) {
+                for (std::size_t program : installer.programs)
+                    found.emplace_back(program, installer.labels.size());
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto [program, label] = found[i];
+        if (i > 0 && found[i - 1].first == program)
+            continue;
+        const std::string* matched = label == 0 ? nullptr : &installers_[programInstaller_[program]].labels[label - 1];
+        matches.push_back(SearchMatch{&hits_[program], matched});
+    }
+    return matches;
 }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DiscWalk.h"
@@ -17,27 +19,100 @@ struct SearchHit {
     std::size_t program = 0;  // index into that list's programs
 };
 
+// What a program's installer says of it beyond its list entry: its name in
+// each of its languages and its UID. Names written in the disc's own code
+// page stay as their bytes; names in any other (8-bit in another language's
+// code page, or UTF-16) come decoded, as UTF-8.
+struct InstallerName {
+    std::string text;
+    bool utf8 = false;  // false: Windows-1251 bytes
+};
+
+struct InstallerNames {
+    std::vector<InstallerName> names;  // in the installer's language order
+    std::optional<uint32_t> uid;
+};
+
+// By the installer's disc path, as the walk found it (WalkProgram::installer).
+using InstallerNamesByPath = std::unordered_map<std::string, InstallerNames>;
+
+// A program found, and by what.
+struct SearchMatch {
+    const SearchHit* hit = nullptr;
+    // nullptr when its list name matched; otherwise what did, as a result
+    // shows it (Windows-1251): one of its installer's names, or "UID 0x10005a03".
+    const std::string* matched = nullptr;
+};
+
 // The text a name is matched by: lower case (Latin and Cyrillic), with ё as е.
 std::string SearchFold(const std::string& cp1251);
 
-// Every program of every platform, ready to be searched by part of its name.
-// Built once from a walk; a search only scans the folded names.
+// The same fold for a character of any script, for names Windows-1251 cannot
+// spell: a character Windows-1251 has folds as SearchFold folds its byte;
+// Latin, Greek and Cyrillic letters beyond it fold to lower case.
+char32_t SearchFoldUnicode(char32_t c);
+
+// A UTF-8 name as a result shows it in Windows-1251: a Latin letter the code
+// page lacks as its plain letter (é as e), any other character it lacks as '?'.
+std::string SearchShownCp1251(const std::string& utf8);
+
+// The UID a typed text names: 8 hex digits in any letter case, with or
+// without "0x" before them, blanks around ignored; nullopt for any other text.
+std::optional<uint32_t> TypedUid(const std::string& text);
+
+// Every program of every platform, ready to be searched by part of its name
+// in the list or of any of its installer's names, or by its installer's UID.
+// Built once from a walk and what the installers say; a search only scans
+// the folded names.
 class ProgramSearch {
 public:
-    explicit ProgramSearch(const DiscWalk& walk);
+    explicit ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& installers = {});
 
-    // Every program whose name contains `text` (Windows-1251), ignoring letter
-    // case and the difference between ё and е, in walk order: platform, then
-    // list, then file order. An empty text finds nothing. The hits live as
-    // long as the search.
-    std::vector<const SearchHit*> Find(const std::string& text) const;
+    // Every program a name of which contains `typedUtf8`, ignoring letter
+    // case and the difference between ё and е, or whose UID it is (TypedUid),
+    // in walk order: platform, then list, then file order; each program once,
+    // by its list name when that matches, else by its installer's first name
+    // that does (in the installer's language order), else by its UID. An
+    // empty text finds nothing. The matches live as long as the search.
+    std::vector<SearchMatch> Matches(const std::string& typedUtf8) const;
+
+    // The programs Matches finds for a Windows-1251 text.
+    std::vector<const SearchHit*> Find(const std::string& cp1251) const;
 
     std::size_t Size() const { return hits_.size(); }
 
 private:
-    // One text of all folded names, each followed by a line break (which no
-    // name holds), so that one scan serves a keystroke.
-    std::string folded_;
-    std::vector<std::size_t> starts_;  // of each name in folded_
+    // A name's place in a folded text: the program whose list entry it is,
+    // or the installer it belongs to and which of its names it is.
+    struct Entry {
+        std::size_t owner;  // a program, or an installer
+        std::size_t label;  // 0 for a list name; an installer's name from 1
+    };
+    struct Folded {
+        // All names folded, each followed by a line break (which no name
+        // holds), so that one scan serves a keystroke.
+        std::string text;
+        std::vector<std::size_t> starts;  // of each name in text
+        std::vector<Entry> entries;
+
+        void Add(const std::string& folded, Entry entry);
+        template <typename Found>
+        void Scan(const std::string& wanted, Found found) const;
+    };
+    struct Installer {
+        std::vector<std::size_t> programs;
+        std::vector<std::string> labels;  // its names as shown, then its UID's text
+        std::optional<uint32_t> uid;
+    };
+
+    std::vector<SearchMatch> Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const;
+
+    // Names Windows-1251 spells, as SearchFold folds them.
+    Folded cp1251_;
+    // Installer names it cannot, folded by SearchFoldUnicode, in UTF-8.
+    Folded unicode_;
+    std::vector<Installer> installers_;
     std::vector<SearchHit> hits_;
+    static constexpr std::size_t kNoInstaller = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> programInstaller_;  // of each hit, or kNoInstaller
 };

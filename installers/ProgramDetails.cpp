@@ -188,6 +188,12 @@ const ProgramName* PreferredName(const ProgramDetails& details)
     return details.names.empty() ? nullptr : &details.names.front();
 }
 
+bool InDiscCodePage(const ProgramName& name)
+{
+    constexpr int kDiscCodePage = 1251;
+    return !name.text.utf16 && (name.language == 0 || LanguageCodePage(name.language) == kDiscCodePage);
+}
+
 std::string NameLocale(const ProgramName& name)
 {
     const std::string locale = name.language == 0 ? std::string() : LanguageLocale(name.language);

@@ -94,6 +94,11 @@ ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing has
 // nullptr when there is none.
 const ProgramName* PreferredName(const ProgramDetails& details);
 
+// True when the name's bytes are in the disc's own code page, Windows-1251:
+// a SIBO program's name, and an 8-bit name of a Cyrillic language. Any
+// other name is compared and shown through its UTF-8.
+bool InDiscCodePage(const ProgramName& name);
+
 // "ru_RU" for a language; "und" for a name without one (a SIBO program's),
 // and for a code no handheld knows.
 std::string NameLocale(const ProgramName& name);

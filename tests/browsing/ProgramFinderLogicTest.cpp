@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LogicFixture.h"
 #include "browsing/ProgramFinderLogic.h"
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscFiles.h"
+#include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
+#include "support/InstallerFiles.h"
 
 namespace {
 
@@ -51,6 +57,66 @@ protected:
             if (call.rfind(prefix, 0) == 0)
                 found.push_back(call);
         return found;
+    }
+
+    // Installers that say more than the list: Chess's in English, French
+    // (Windows-1252) and Russian, shared by Series3's Grand Chess (and by the
+    // second Chess, whose row installs the first's, as the list is read);
+    // Alpha's in UTF-16; Patience's cut short; Meteor's no installer at all.
+    void IndexWithInstallers()
+    {
+        installer_files::InstallerPlan chess;
+        chess.uid = 0x10005a03;
+        chess.languages = {kEnglish, kFrench, kRussian};
+        chess.names = {"Chess",
+                       "\xC9"
+                       "checs",
+                       Utf8ToCp1251("Шахматы")};
+        tmp.Write("\\Coll\\chess1.sis", Bytes(installer_files::InstallerBytes(chess)));
+
+        installer_files::InstallerPlan alpha;
+        alpha.uid = 0x10005a04;
+        alpha.release6 = true;
+        alpha.unicode = true;
+        alpha.languages = {kEnglish, kRussian};
+        alpha.names = {Utf16(u"Alpha"), Utf16(u"Большие шахматы")};
+        tmp.Write("\\Coll\\alpha.sis", Bytes(installer_files::InstallerBytes(alpha)));
+
+        installer_files::InstallerPlan patience;
+        patience.uid = 0x10005a05;
+        patience.languages = {kEnglish, kRussian};
+        patience.names = {"Solitaire", Utf8ToCp1251("Пасьянс")};
+        installer_files::Bytes cut = installer_files::InstallerBytes(patience);
+        cut.resize(40);
+        tmp.Write("\\Coll\\patience.sis", Bytes(cut));
+
+        tmp.Write("\\Series3List\\Arcade Games.txt",
+                  "Meteor\r\nmeteor.sis\r\nChessboard\r\nboard.sis\r\nGrand Chess\r\nchess1.sis\r\n");
+        finder.SetIndex(BuildProgramSearch(disc));
+    }
+
+    static constexpr uint16_t kEnglish = 0x01;
+    static constexpr uint16_t kFrench = 0x02;
+    static constexpr uint16_t kRussian = 0x10;
+
+    static std::string Bytes(const installer_files::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+    static std::string Utf16(std::u16string_view text)
+    {
+        std::string bytes;
+        for (char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    }
+
+    // The list's texts, in UTF-8.
+    Strings ShownUtf8() const
+    {
+        Strings texts;
+        for (const std::string& text : view.Shown())
+            texts.push_back(Cp1251ToUtf8(text));
+        return texts;
     }
 
     ProgramFinderLogic finder{view, logic};
@@ -187,6 +253,161 @@ TEST_F(ProgramFinderLogicTest, DroppedResultsGiveNothingBack)
     finder.RestoreList();
     EXPECT_TRUE(view.calls.empty());
     EXPECT_EQ(finder.ResultAt(0), nullptr);
+}
+
+// Each installer read once: a result found by another of its names says
+// which; one found by its list name reads as before.
+TEST_F(ProgramFinderLogicTest, AProgramIsFoundByItsInstallersNamesAndUid)
+{
+    IndexWithInstallers();
+    const std::string cards = " — EPOC / Games / Card Games";
+    const std::string arcade = " — SIBO/Series3 / Games / Arcade Games";
+    const Strings byRussian = {"Alpha" + cards + " (Большие шахматы)", "Chess" + cards + " (Шахматы)",
+                               "Chess" + cards + " (Шахматы)", "Grand Chess" + arcade + " (Шахматы)"};
+    const struct {
+        const char* typed;
+        Strings shown;
+    } cases[] = {
+        {"шахматы", byRussian},
+        {"ШАХМ", byRussian},
+        {"échecs",
+         {"Chess" + cards + " (Echecs)", "Chess" + cards + " (Echecs)", "Grand Chess" + arcade + " (Echecs)"}},
+        {"0x10005a03",
+         {"Chess" + cards + " (UID 0x10005a03)", "Chess" + cards + " (UID 0x10005a03)",
+          "Grand Chess" + arcade + " (UID 0x10005a03)"}},
+        {"10005A04", {"Alpha" + cards + " (UID 0x10005a04)"}},
+        {"chess", {"Chess" + cards, "Chess" + cards, "Chessboard" + arcade, "Grand Chess" + arcade}},
+        {"patience", {"Patience" + cards}},
+        {"пасьянс", {}},  // its installer is cut short
+        {"solitaire", {}},
+        {"0x10005a0", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        finder.Search(c.typed);
+        EXPECT_EQ(ShownUtf8(), c.shown);
+        for (std::size_t row = 0; row < finder.ResultCount(); ++row)
+            EXPECT_EQ(ProgramFinderLogic::ResultText(*finder.MatchAt(row)), view.Shown()[row]);
+    }
+}
+
+// A result found by another name is chosen by its list name: its node, its
+// row, and Install opens the installer that named it.
+TEST_F(ProgramFinderLogicTest, AResultFoundByAnotherNameChoosesItsRowAndItsInstaller)
+{
+    IndexWithInstallers();
+    const struct {
+        const char* typed;
+        std::size_t result;
+        std::string category;
+        std::size_t row;
+        std::string program;
+        std::string installer;
+    } cases[] = {
+        {"большие", 0, "Card Games", 0, "Alpha", "\\Coll\\alpha.sis"},
+        {"шахматы", 1, "Card Games", 1, "Chess", "\\Coll\\chess1.sis"},
+        {"шахматы", 2, "Card Games", 2, "Chess", "\\Coll\\chess1.sis"},
+        {"шахматы", 3, "Arcade Games", 1, "Grand Chess", "\\Coll\\chess1.sis"},
+        {"0X10005A04", 0, "Card Games", 0, "Alpha", "\\Coll\\alpha.sis"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + std::string(" result ") + std::to_string(c.result));
+        view.SelectNode({2});
+        finder.Search(c.typed);
+        ASSERT_NE(finder.ResultAt(c.result), nullptr);
+        finder.Choose(*finder.ResultAt(c.result));
+        EXPECT_EQ(view.selectedNode, c.category);
+        EXPECT_EQ(view.SelectedListRow(), c.row);
+        EXPECT_EQ(view.selectedItem, c.program);
+        shell.opened.clear();
+        logic.Image8Click();
+        EXPECT_EQ(shell.opened, Strings{HostOf(c.installer)});
+    }
+}
+
+// What an installer says, by language: names in the disc's code page stay
+// as bytes, the others come decoded; anything damaged says nothing.
+TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
+{
+    IndexWithInstallers();
+    const InstallerNames chess = InstallerNamesOf(disc, "\\Coll\\chess1.sis");
+    ASSERT_EQ(chess.names.size(), 3u);
+    EXPECT_EQ(chess.names[0].text, "Chess");
+    EXPECT_EQ(chess.names[1].text, "Échecs");
+    EXPECT_TRUE(chess.names[1].utf8);
+    EXPECT_EQ(chess.names[2].text, Utf8ToCp1251("Шахматы"));
+    EXPECT_FALSE(chess.names[2].utf8);
+    EXPECT_EQ(chess.uid, 0x10005a03u);
+
+    const InstallerNames big = InstallerNamesOf(disc, "\\Coll\\alpha.sis");
+    ASSERT_EQ(big.names.size(), 2u);
+    EXPECT_EQ(big.names[1].text, "Большие шахматы");
+    EXPECT_TRUE(big.names[1].utf8);
+
+    for (const char* broken : {"\\Coll\\patience.sis", "\\Coll\\meteor.sis", "\\Coll\\nowhere.sis", "\\Coll"}) {
+        SCOPED_TRACE(broken);
+        const InstallerNames none = InstallerNamesOf(disc, broken);
+        EXPECT_TRUE(none.names.empty());
+        EXPECT_FALSE(none.uid);
+    }
+}
+
+// The host's files, each read recorded, with read places given by the test
+// as an image's entry order would be.
+class RecordingFiles final : public DiscFiles {
+public:
+    Kind KindOf(const std::filesystem::path& host) const override { return host_->KindOf(host); }
+    bool Exists(const std::filesystem::path& host) const override { return host_->Exists(host); }
+    bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const override
+    {
+        return host_->List(dir, entries);
+    }
+    std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const override { return host_->SizeOf(host); }
+    ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
+    {
+        reads.push_back(host.filename().string());
+        return host_->Read(host, maxBytes, bytes);
+    }
+    std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const override
+    {
+        return host_->HostCopy(host);
+    }
+    std::optional<std::size_t> ReadPlace(const std::filesystem::path& host) const override
+    {
+        const auto found = places.find(host.filename().string());
+        return found == places.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+    }
+
+    std::map<std::string, std::size_t> places;
+    mutable Strings reads;
+
+private:
+    std::shared_ptr<const DiscFiles> host_ = FolderFiles();
+};
+
+// Each installer file is read once, in the order the disc gives its files
+// fastest, however many programs and disc paths name it.
+TEST_F(ProgramFinderLogicTest, EveryInstallerIsReadOnceInTheDiscsOrder)
+{
+    IndexWithInstallers();
+    // A second name for the first Chess's installer, in other letter case.
+    tmp.Write("\\SienaList\\Board Games.txt", "Big Chess\r\nCHESS1.SIS\r\nAlpha Two\r\nalpha.sis\r\n");
+    const auto files = std::make_shared<RecordingFiles>();
+    files->places = {{"meteor.sis", 0}, {"alpha.sis", 1}, {"patience.sis", 2}, {"chess1.sis", 3}};
+    const DiscRoot recorded(tmp.Root(), tmp.CurrentDir(), files);
+    const DiscWalk walk = WalkDisc(recorded);
+    files->reads.clear();
+
+    const InstallerNamesByPath names = ReadInstallerNames(recorded, walk);
+
+    EXPECT_EQ(files->reads, (Strings{"meteor.sis", "alpha.sis", "patience.sis", "chess1.sis"}));
+    ASSERT_EQ(names.count("\\Coll\\CHESS1.SIS"), 1u);
+    ASSERT_EQ(names.count("\\Coll\\chess1.sis"), 1u);
+    ASSERT_EQ(names.at("\\Coll\\CHESS1.SIS").names.size(), 3u);
+    EXPECT_EQ(names.at("\\Coll\\CHESS1.SIS").names[2].text, names.at("\\Coll\\chess1.sis").names[2].text);
+    const ProgramSearch search(walk, names);
+    // Alpha, Chess twice, Grand Chess, Big Chess, Alpha Two.
+    EXPECT_EQ(search.Find(Utf8ToCp1251("шахматы")).size(), 6u);
 }
 
 }  // namespace

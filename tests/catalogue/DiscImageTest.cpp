@@ -137,6 +137,25 @@ TEST_F(DiscImageTest, ReadsEntriesInAnyOrder)
     }
 }
 
+// Reading many files in turn goes in the image's order of entries; the
+// host's files, and what is not a file of the image, have no such place.
+TEST_F(DiscImageTest, AFilesReadPlaceIsItsEntrysPlaceInTheArchive)
+{
+    const fs::path zip = temp_.Base() / "order.zip";
+    MakeZip(zip, {{"Coll/", "", 0, true}, {"Coll/b.sis", "b"}, {"Coll/a.sis", "a"}, {"Coll/c.sis", "c"}});
+    std::string error;
+    const std::optional<DiscRoot> image = DiscRoot::Open(zip, temp_.CurrentDir(), error);
+    ASSERT_TRUE(image) << error;
+    const auto place = [&](const char* discPath) { return image->Files().ReadPlace(image->HostPath(discPath)); };
+    ASSERT_TRUE(place("\\Coll\\b.sis") && place("\\Coll\\a.sis") && place("\\Coll\\c.sis"));
+    EXPECT_LT(*place("\\Coll\\b.sis"), *place("\\Coll\\a.sis"));
+    EXPECT_LT(*place("\\Coll\\a.sis"), *place("\\Coll\\C.SIS"));
+    EXPECT_FALSE(place("\\Coll"));
+    EXPECT_FALSE(place("\\Coll\\missing.sis"));
+    const DiscRoot folder = temp_.Disc();
+    EXPECT_FALSE(folder.Files().ReadPlace(folder.HostPath("\\EpocList\\Games.txt")));
+}
+
 TEST_F(DiscImageTest, ListsFoldersWithTheirNames)
 {
     for (const Form form : kForms) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/TempDisc.h"
@@ -90,6 +91,140 @@ TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
 TEST_F(ProgramSearchTest, SearchFoldLowersLatinAndCyrillicAndYo)
 {
     EXPECT_EQ(SearchFold("AbZ \xC0\xDF\xA8\xB8\xA1"), "abz \xE0\xFF\xE5\xE5\xA2");
+}
+
+// Folding a character of any script: what Windows-1251 has folds as its
+// byte does; Latin, Greek and Cyrillic letters beyond it to lower case.
+TEST_F(ProgramSearchTest, SearchFoldUnicodeLowersEveryScriptAndYo)
+{
+    const struct {
+        char32_t from;
+        char32_t to;
+    } cases[] = {
+        {U'A', U'a'}, {U'z', U'z'}, {U'5', U'5'}, {U'Я', U'я'}, {U'Ё', U'е'}, {U'ё', U'е'},   {U'Ў', U'ў'},
+        {U'É', U'é'}, {U'é', U'é'}, {U'Ä', U'ä'}, {U'×', U'×'}, {U'Ł', U'ł'}, {U'Ş', U'ş'},   {U'Ő', U'ő'},
+        {U'Ž', U'ž'}, {U'İ', U'i'}, {U'Ÿ', U'ÿ'}, {U'Ț', U'ț'}, {U'Σ', U'σ'}, {U'ς', U'σ'},   {U'Ά', U'ά'},
+        {U'Ώ', U'ώ'}, {U'Ѝ', U'ѝ'}, {U'Ә', U'ә'}, {U'Ӂ', U'ӂ'}, {U'«', U'«'}, {U'中', U'中'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.from));
+        EXPECT_EQ(static_cast<unsigned>(SearchFoldUnicode(c.from)), static_cast<unsigned>(c.to));
+    }
+}
+
+TEST_F(ProgramSearchTest, ANameIsShownInTheDiscsCodePageWithPlainLettersForAccented)
+{
+    const struct {
+        const char* utf8;
+        std::string shown;  // Windows-1251
+    } cases[] = {
+        {"Card Tower", "Card Tower"},
+        {"Карточная башня", "\xCA\xE0\xF0\xF2\xEE\xF7\xED\xE0\xFF \xE1\xE0\xF8\xED\xFF"},
+        {"Château «Noir»", "Chateau \xABNoir\xBB"},
+        {"Łódź", "Lodz"},
+        {"Știri", "Stiri"},
+        {"Πύργος", "??????"},
+        {"Straße", "Stra?e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(SearchShownCp1251(c.utf8), c.shown);
+    }
+}
+
+// A UID is typed whole: 8 hex digits in any case, "0x" before them or not.
+// Part of one names no program, since a name's digits would find it too.
+TEST_F(ProgramSearchTest, ATypedUidIsEightHexDigitsWithOrWithoutItsPrefix)
+{
+    const struct {
+        const char* typed;
+        std::optional<uint32_t> uid;
+    } cases[] = {
+        {"0x10005a03", 0x10005a03},    {"0X10005A03", 0x10005a03},    {"10005a03", 0x10005a03},
+        {"10005A03", 0x10005a03},      {" 0x10005a03 ", 0x10005a03},  {"0x00000000", 0u},
+        {"0xffffffff", 0xffffffffu},   {"0x10005a0", std::nullopt},   {"10005a0", std::nullopt},
+        {"0x10005a033", std::nullopt}, {"0x1000 5a03", std::nullopt}, {"1000g5a03", std::nullopt},
+        {"x10005a03", std::nullopt},   {"0x", std::nullopt},          {"", std::nullopt},
+        {"-10005a03", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(TypedUid(c.typed), c.uid);
+    }
+}
+
+// The names each installer gives, as the browsing layer reads them from the
+// files: Card Tower's installer is shared by a list entry of another
+// platform; Hedgehog's has a Russian name, a Greek one (a UTF-16 name) and
+// one with a tab; Old Chess's installer gave nothing.
+TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
+{
+    temp_.Write("\\EpocList\\Card Games.txt",
+                "Card Tower\r\nct.sis\r\nHedgehog\r\nhog.sis\r\nOld Chess\r\nbad.sis\r\n");
+    temp_.Write("\\Series3List\\Board Games.txt", "Tower of Cards\r\nct.sis\r\n");
+    for (const char* installer : {"ct.sis", "hog.sis", "bad.sis"})
+        temp_.Write(std::string("\\Coll\\") + installer, "x");
+    const DiscWalk walk = WalkDisc(temp_.Disc());
+    InstallerNamesByPath installers;
+    installers["\\Coll\\ct.sis"] = InstallerNames{{{Utf8ToCp1251("Карточная башня"), false},
+                                                   {"Card Tower", true},
+                                                   {"Château de cartes", true},
+                                                   {"Kartenturm", true}},
+                                                  0x10005a03};
+    installers["\\Coll\\hog.sis"] =
+        InstallerNames{{{Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, 0x1000abcd};
+    installers["\\Coll\\bad.sis"] = InstallerNames{};
+    const ProgramSearch search(walk, installers);
+
+    // "list name|what matched", in UTF-8.
+    const auto found = [&](const std::string& typed) {
+        std::vector<std::string> texts;
+        for (const SearchMatch& match : search.Matches(typed))
+            texts.push_back(Cp1251ToUtf8(match.hit->name) + "|" + (match.matched ? Cp1251ToUtf8(*match.matched) : ""));
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    const Texts byRussian = {"Card Tower|Карточная башня", "Tower of Cards|Карточная башня"};
+    const Texts byFrench = {"Card Tower|Chateau de cartes", "Tower of Cards|Chateau de cartes"};
+    const Texts byUid = {"Card Tower|UID 0x10005a03", "Tower of Cards|UID 0x10005a03"};
+    const struct {
+        const char* typed;
+        Texts found;
+    } cases[] = {
+        {"tower", {"Card Tower|", "Tower of Cards|"}},  // the list names themselves
+        {"card tower", {"Card Tower|", "Tower of Cards|Card Tower"}},
+        {"карточная", byRussian},
+        {"КАРТОЧНАЯ БАШНЯ", byRussian},
+        {"ежик", {"Hedgehog|Ёжик в тумане"}},
+        {"ЁЖИК В", {"Hedgehog|Ёжик в тумане"}},
+        {"château", byFrench},
+        {"CHÂTEAU", byFrench},
+        {"teau de", byFrench},
+        {"chateau", {}},  // é is a letter of its own, as ё is not
+        {"kartenTURM", {"Card Tower|Kartenturm", "Tower of Cards|Kartenturm"}},
+        {"art", byFrench},  // the first of the installer's names that matches
+        {"πύργος", {"Hedgehog|??????"}},
+        {"ΠΎΡΓΟΣ", {"Hedgehog|??????"}},
+        {"0x10005a03", byUid},
+        {"10005A03", byUid},
+        {" 0X10005A03 ", byUid},
+        {"0x1000ABCD", {"Hedgehog|UID 0x1000abcd"}},
+        {"0x10005a0", {}},
+        {"10005a", {}},
+        {"old", {"Old Chess|"}},
+        {"zzz", {}},
+        {"ü", {}},
+        {"sonic", {"Hedgehog|Sonic Hog"}},  // a control character shows as a blank
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(found(c.typed), c.found);
+    }
+    // Programs sharing an installer find the same text for it.
+    const std::vector<SearchMatch> shared = search.Matches("kartenturm");
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0].matched, shared[1].matched);
+    EXPECT_EQ(search.Find(Utf8ToCp1251("карточная")).size(), 2u);
 }
 
 }  // namespace

@@ -138,6 +138,27 @@ TEST(ProgramDetailsTest, TheNameShownFirstIsRussianThenEnglishThenTheFirst)
     EXPECT_EQ(PreferredName(ProgramDetails{}), nullptr);
 }
 
+// Which names are Windows-1251 bytes as they stand, like the disc's lists.
+TEST(ProgramDetailsTest, NamesInTheDiscsCodePageAreTheCyrillicAndSiboOnes)
+{
+    const struct {
+        const char* what;
+        ProgramName name;
+        bool inDiscCodePage;
+    } cases[] = {
+        {"Russian 8-bit", {kRussian, {kChessRu, false}, ""}, true},
+        {"Ukrainian 8-bit", {0x5D, {"x", false}, ""}, true},
+        {"English 8-bit", {kEnglish, {"Chess", false}, ""}, false},
+        {"French 8-bit (Windows-1252)", {kFrench, {kChessFr, false}, ""}, false},
+        {"Russian in UTF-16", {kRussian, {std::string("\x28\x04", 2), true}, ""}, false},
+        {"a SIBO program's, without a language", {0, {kChessRu, false}, ""}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(InDiscCodePage(c.name), c.inDiscCodePage);
+    }
+}
+
 TEST(ProgramDetailsTest, DamageIsToldAndWhatCanBeReadIsKept)
 {
     const Bytes good = installer_files::InstallerBytes(Chess());

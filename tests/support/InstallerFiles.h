@@ -313,6 +313,9 @@ struct InstallerPlan {
     uint16_t minor = 0;
     uint32_t installerVersion = 0x64;  // release 5; 0x10 marks a SIBO installer
     bool release6 = false;
+    // Release 6 only: its texts are UTF-16 (names, sources and destinations
+    // given as little-endian UTF-16 bytes).
+    bool unicode = false;
     std::vector<FilePlan> files;
 };
 
@@ -347,8 +350,9 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
     Put16(out, 0);  // drive installed to
     Put16(out, 0);  // capabilities
     Put32(out, plan.installerVersion);
-    Put16(out, plan.release6 ? 0x8 : 0);  // options: release 6 files stored uncompressed
-    Put16(out, 0);                        // type: application
+    // Options: release 6 files stored uncompressed, and its texts in UTF-16.
+    Put16(out, plan.release6 ? 0x8 | (plan.unicode ? 0x1 : 0) : 0);
+    Put16(out, 0);  // type: application
     Put16(out, plan.major);
     Put16(out, plan.minor);
     Put32(out, 0);  // variant

@@ -16,6 +16,7 @@
 #include "platform/PictureHotspot.h"
 #include "platform/TreeControl.h"
 #include "support/Fakes.h"
+#include "support/InstallerFiles.h"
 #include "support/QtPrinters.h"
 #include "support/TempDisc.h"
 #include "support/WaitUntil.h"
@@ -290,6 +291,48 @@ TEST_F(ProgramFinderTest, ACategoryPickedInTheTreeEndsTheSearch)
     // A click in that list is the list's own again: it offers Install.
     ClickRow(0);
     EXPECT_FALSE(form_->Image8->isHidden());
+}
+
+// Patience's installer names it in Russian and French too: typing either
+// lists it, saying which name matched, and choosing it selects its row.
+TEST_F(ProgramFinderTest, AnInstallersOtherLanguageNameFindsItsProgramAndChoosesItsRow)
+{
+    installer_files::InstallerPlan patience;
+    patience.uid = 0x10005a03;
+    patience.languages = {0x01, 0x10, 0x02};                      // English, Russian, French
+    patience.names = {"Patience", Cp("Пасьянс"), "R\xE9ussite"};  // French in Windows-1252
+    const installer_files::Bytes sis = installer_files::InstallerBytes(patience);
+    disc_.Write("\\Coll\\patience.sis", std::string(sis.begin(), sis.end()));
+
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"пасьянс", "Patience — EPOC / Games / Card Games (Пасьянс)"},
+        {"РЕУСС", nullptr},
+        {"RÉUSS", "Patience — EPOC / Games / Card Games (Reussite)"},
+        {"0x10005A03", "Patience — EPOC / Games / Card Games (UID 0x10005a03)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shell_.opened.clear();
+        Finder().Open();
+        ASSERT_NO_FATAL_FAILURE(Search(c.typed));
+        if (!c.shown) {
+            EXPECT_TRUE(ListTexts().empty());
+            continue;
+        }
+        ASSERT_EQ(ListTexts(), std::vector<std::string>{c.shown});
+        ClickRow(0);
+
+        EXPECT_FALSE(Finder().ShowsResults());
+        EXPECT_EQ(Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
+        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Card Tower", "Patience", "Ёлочка"}));
+        EXPECT_EQ(SelectedText(), "Patience");
+        ASSERT_FALSE(form_->Image8->isHidden());
+        form_->Image8->Click();
+        EXPECT_EQ(shell_.opened, std::vector<std::string>{disc_.Host("\\Coll\\patience.sis").string()});
+    }
 }
 
 }  // namespace
