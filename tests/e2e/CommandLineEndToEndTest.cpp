@@ -90,6 +90,39 @@ bool MachineHasADisc()
     return false;
 }
 
+// Whether a file starts as no installer of any kind does: an EPOC installer
+// has its third UID at byte 8, a SIBO program its own 16-byte header.
+bool IsPlaceholder(const fs::path& file)
+{
+    const std::string bytes = ReadAll(file);
+    const bool epoc = bytes.size() >= 12 && bytes.compare(8, 4, "\x19\x04\x00\x10", 4) == 0;
+    const bool sibo = bytes.size() >= 16 && (bytes.compare(0, 16, std::string("OPLObjectFile**\0", 16)) == 0 ||
+                                             bytes.compare(0, 16, std::string("ImageFileType**\0", 16)) == 0);
+    return !epoc && !sibo;
+}
+
+// The sample disc's problems: the three it keeps on purpose, and one for each
+// installer its lists open that is still a one-line placeholder (every file
+// in Coll and Coll/Series3 but the index and Coll/chess3.app, which no list
+// opens; see scripts/SAMPLE_DISC.md).
+std::size_t SampleProblems()
+{
+    std::size_t problems = 3;
+    const fs::path coll = fs::path(SAMPLE_DISC_DIR) / "Coll";
+    for (const fs::path& folder : {coll, coll / "Series3"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || (folder == coll && (name == "data.txt" || name == "chess3.app")))
+                continue;
+            problems += IsPlaceholder(entry.path()) ? 1 : 0;
+        }
+    }
+    return problems;
+}
+
+const std::size_t kSampleProblems = SampleProblems();
+const std::string kSampleProblemsLine = "\n" + std::to_string(kSampleProblems) + " problems found";
+
 // "/a b" -> "file:///a%20b"
 std::string FileUrl(const fs::path& path)
 {
@@ -426,17 +459,17 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .arguments = {"--check", SAMPLE_DISC_DIR},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+         .outputHas = {"\\Coll\\chess3.app: no list reaches it", kSampleProblemsLine}},
         {.what = "checking as JSON",
          .arguments = {"--check", "--json", SAMPLE_DISC_DIR},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"\"problems\": 3", "\"odd-index\": ["}},
+         .outputHas = {"\"problems\": " + std::to_string(kSampleProblems) + ",", "\"odd-index\": ["}},
         {.what = "checking an image of the sample disc",
          .arguments = {"--check", image.string()},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+         .outputHas = {"\\Coll\\chess3.app: no list reaches it", kSampleProblemsLine}},
         {.what = "a damaged disc image as the root",
          .arguments = {damaged.string()},
          .workDir = cwd,
@@ -461,7 +494,7 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .arguments = {"--check", folderZip.string()},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"The disc is one folder down in the image: DISC/", "3 problems found."}},
+         .outputHas = {"The disc is one folder down in the image: DISC/", kSampleProblemsLine}},
         {.what = "checking a root that does not exist",
          .arguments = {"--check", missing.string()},
          .workDir = cwd,
