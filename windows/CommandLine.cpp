@@ -196,6 +196,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     line.program = arguments.empty() ? std::string() : fs::path(arguments[0]).filename().string();
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool checkAndCatalogue = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -223,14 +224,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
         else if (doubleDash && !hasValue && name == "version")
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
         else if (doubleDash && !hasValue && name == "check") {
-            if (line.action == CommandLine::Action::Catalogue)
-                return UsageError(std::move(line), "--catalogue and --check go alone",
-                                  QStringLiteral("Параметры --catalogue и --check нельзя указать вместе."));
+            checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Catalogue;
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Check : line.action;
         } else if (doubleDash && !hasValue && name == "catalogue") {
-            if (line.action == CommandLine::Action::Check)
-                return UsageError(std::move(line), "--catalogue and --check go alone",
-                                  QStringLiteral("Параметры --catalogue и --check нельзя указать вместе."));
+            checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Check;
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Catalogue : line.action;
         } else if (doubleDash && !hasValue && name == "json")
             line.json = true;
@@ -248,6 +245,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     // Help and version answer whatever else is given.
     if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
         return line;
+    if (checkAndCatalogue)
+        return UsageError(std::move(line), "--check and --catalogue go alone",
+                          QStringLiteral("Параметры --check и --catalogue нельзя указать вместе."));
     // The catalogue is JSON anyway.
     if (line.json && line.action != CommandLine::Action::Check && line.action != CommandLine::Action::Catalogue)
         return UsageError(std::move(line), "--json goes with --check",
