@@ -17,9 +17,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
@@ -561,6 +565,87 @@ TEST_F(CommandLineEndToEndTest, AStartupFailureIsShownInABoxWhenNoTerminalReadsI
     PressOver(*box, XK_Return);
     EXPECT_EQ(program_->WaitForExit(60s), 2);
     close(terminal);
+}
+
+// What --check --json and --catalogue say of the sample disc, as a folder
+// and as an ISO image: the same programs with the same details, the same
+// findings, and every finding about a program among its problems (and
+// nothing else there).
+TEST_F(CommandLineEndToEndTest, TheCheckAndTheCatalogueAgreeOnTheSampleDiscAndItsImage)
+{
+    using Json = nlohmann::json;
+    const fs::path image = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, image);
+    struct Output {
+        int exitCode = -1;
+        std::string text;
+    };
+    const auto run = [&](const std::vector<std::string>& arguments) {
+        NoDisplay noDisplay;
+        e2e::ProgramProcess program(AUTORUN_EXE, arguments, work_ / "cwd", work_ / "bin", work_ / "stdout",
+                                    work_ / "stderr");
+        const std::optional<int> exitCode = program.WaitForExit(60s);
+        EXPECT_TRUE(exitCode.has_value()) << "the program did not end";
+        EXPECT_EQ(ReadAll(work_ / "stderr"), "");
+        return Output{exitCode.value_or(-1), ReadAll(work_ / "stdout")};
+    };
+    // Without the root, which names the folder or the image.
+    std::optional<Json> folderCheck, folderCatalogue;
+    for (const fs::path& root : {fs::path(SAMPLE_DISC_DIR), image}) {
+        SCOPED_TRACE(root.string());
+        const Output text = run({"--check", root.string()});
+        const Output checked = run({"--check", "--json", root.string()});
+        const Output exported = run({"--catalogue", root.string()});
+        EXPECT_EQ(text.exitCode, 1);
+        EXPECT_EQ(checked.exitCode, 1);
+        EXPECT_EQ(exported.exitCode, 1);
+        Json check = Json::parse(checked.text, nullptr, false);
+        Json catalogue = Json::parse(exported.text, nullptr, false);
+        ASSERT_FALSE(check.is_discarded()) << checked.text;
+        ASSERT_FALSE(catalogue.is_discarded()) << exported.text;
+
+        EXPECT_EQ(check["problems"], kSampleProblems);
+        EXPECT_EQ(catalogue["problems"], check["problems"]);
+        EXPECT_EQ(catalogue["noteCount"], check["noteCount"]);
+        EXPECT_NE(text.text.find(kSampleProblemsLine), std::string::npos) << text.text;
+        ASSERT_EQ(catalogue["programs"].size(), check["programs"].get<std::size_t>());
+
+        // (list, line, kind, message): every finding about a program, and
+        // every problem the catalogue gives a program.
+        std::set<std::tuple<std::string, int, std::string, std::string>> findings, problems;
+        for (const char* severity : {"findings", "notes"}) {
+            for (const auto& [kind, ofKind] : check[severity].items()) {
+                for (const Json& finding : ofKind)
+                    for (const Json& program : finding["programs"])
+                        findings.emplace(program["list"], program["line"], kind, finding["message"]);
+            }
+        }
+        std::set<std::pair<std::string, int>> entries;
+        for (const Json& program : catalogue["programs"]) {
+            EXPECT_TRUE(entries.emplace(program["list"], program["line"]).second) << program.dump();
+            for (const Json& problem : program["problems"])
+                problems.emplace(program["list"], program["line"], problem["kind"], problem["message"]);
+            // Each program's installer is read: a placeholder has its size
+            // and SHA-256 and no details; a real installer its details.
+            if (!program["installer"].is_null() && program["kind"] != "folder") {
+                EXPECT_TRUE(program["size"].is_number()) << program.dump();
+                EXPECT_EQ(program["sha256"].get<std::string>().size(), 64u) << program.dump();
+                EXPECT_EQ(program["kind"] == "unknown", program["details"].is_null()) << program.dump();
+            }
+        }
+        EXPECT_FALSE(findings.empty());
+        EXPECT_EQ(problems, findings);
+
+        if (!folderCheck) {
+            folderCheck = check;
+            folderCatalogue = catalogue;
+            continue;
+        }
+        // The image says what the folder says, program for program.
+        EXPECT_EQ(catalogue["programs"], (*folderCatalogue)["programs"]);
+        EXPECT_EQ(check["findings"], (*folderCheck)["findings"]);
+        EXPECT_EQ(check["notes"], (*folderCheck)["notes"]);
+    }
 }
 
 TEST_F(CommandLineEndToEndTest, TheRootInUse)
