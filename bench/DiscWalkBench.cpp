@@ -2,8 +2,9 @@
 // lists with 20,000 screenshot pairs: building the search index, one
 // keystroke's search, and the disc check without decoding pictures; each
 // beside its floor, the least the same work needs, measured in the same run:
-// reading every list once (what the index needs), and that plus one stat of
-// every file the lists name (what the check needs), at paths known ahead.
+// reading every list once (what the index needs), and that plus reading
+// every installer the lists name and one stat of every screenshot (what the
+// check needs), at paths known ahead.
 //
 //   discshell_walk_bench [FOLDER]   (the disc is made in FOLDER, default a
 //                                    fresh folder under /tmp, and removed)
@@ -28,6 +29,7 @@
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"
+#include "bench/BenchLists.h"
 #include "bench/BenchSupport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -37,62 +39,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPrograms = 20000;
-constexpr std::size_t kLists = 127;
 
 using bench::Clock;
+using bench::Host;
+using bench::InstallerFolder;
+using bench::ListSlot;
+using bench::ListSlots;
 using bench::MillisecondsSince;
 using bench::WriteFile;
-
-// The host file of a disc path below the root.
-fs::path Host(const fs::path& root, const std::string& discPath)
-{
-    fs::path host = root;
-    std::string part;
-    for (char c : discPath + "\\") {
-        if (c == '\\' || c == '/') {
-            if (!part.empty())
-                host /= Cp1251ToUtf8(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    return host;
-}
-
-struct ListSlot {
-    int32_t platform;
-    std::string path;
-};
-
-void CollectPaths(int32_t platform, const CategoryNode& node, std::set<std::string>& seen, std::vector<ListSlot>& slots)
-{
-    if (!IsOldSoftNodeText(node.text)) {
-        const std::string path = CategoryListPath(platform, node.text);
-        if (seen.insert(path).second)
-            slots.push_back({platform, path});
-    }
-    for (const CategoryNode& child : node.children)
-        CollectPaths(platform, child, seen, slots);
-}
-
-// 127 lists: every node under its own root, then other roots' categories.
-std::vector<ListSlot> ListSlots()
-{
-    std::vector<ListSlot> slots;
-    std::set<std::string> seen;
-    for (const CategoryNode& root : CategoryTree())
-        CollectPaths(*PlatformOfNodeText(root.text), root, seen, slots);
-    for (const CategoryNode& root : CategoryTree()) {
-        for (int32_t platform = 1; platform <= 3 && slots.size() < kLists; ++platform) {
-            if (PlatformOfNodeText(root.text) != platform)
-                for (const CategoryNode& child : root.children)
-                    CollectPaths(platform, child, seen, slots);
-        }
-    }
-    slots.resize(kLists);
-    return slots;
-}
 
 std::string ProgramName(int i)
 {
@@ -109,12 +63,6 @@ std::string TinyBitmap()
                                    0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0,   0, 0, 0,
                                    0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0, 255, 0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-// A disc path's prefix for the installers of a platform's lists.
-std::string InstallerFolder(int32_t platform)
-{
-    return platform == 2 ? "\\Coll\\Series3\\" : "\\Coll\\";
 }
 
 void MakeDisc(const fs::path& root)
@@ -145,29 +93,33 @@ std::string ReadWhole(const fs::path& path)
 }
 
 // The floor: every list and the screenshot index read once and split into
-// lines; with `statFiles`, every installer and screenshot they name looked
-// up once. Returns the number of lines, so that nothing is optimised away.
-std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, bool statFiles)
+// lines; with `findFiles`, every installer they name read once (the check
+// reads each for what it says of itself) and every screenshot looked up
+// once. Returns the number of lines, so that nothing is optimised away.
+std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, bool findFiles)
 {
     std::size_t lines = 0;
-    const auto eachSecondLine = [&](const std::string& text, const fs::path& folder) {
+    const auto eachSecondLine = [&](const std::string& text, const fs::path& folder, bool read) {
         std::size_t at = 0;
         for (bool second = false; at < text.size(); second = !second) {
             std::size_t end = text.find("\r\n", at);
             if (end == std::string::npos)
                 end = text.size();
             ++lines;
-            if (second && statFiles) {
+            if (second && findFiles) {
+                const fs::path file = folder / text.substr(at, end - at);
                 struct stat info;
-                if (stat((folder / text.substr(at, end - at)).c_str(), &info) == 0)
+                if (read)
+                    lines += ReadWhole(file).size();
+                else if (stat(file.c_str(), &info) == 0)
                     ++lines;
             }
             at = end + 2;
         }
     };
     for (const ListSlot& slot : slots)
-        eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)));
-    eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)), Host(root, "\\images\\"));
+        eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)), true);
+    eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)), Host(root, "\\images\\"), false);
     return lines;
 }
 
@@ -203,7 +155,8 @@ int main(int argc, char** argv)
     const double listsFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, false); });
     const double checkFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, true); });
     std::printf(
-        "floors (median of %d): reading every list %.0f ms; and finding every file they name %.0f ms "
+        "floors (median of %d): reading every list %.0f ms; and reading every installer, finding every "
+        "screenshot %.0f ms "
         "(%zu lines)\n",
         kRuns, listsFloorMs, checkFloorMs, floorLines);
 

@@ -14,6 +14,7 @@
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/JsonOutput.h"
+#include "checking/ParallelFor.h"
 #include "pictures/PngImage.h"
 
 namespace fs = std::filesystem;
@@ -44,15 +45,16 @@ std::string LocaleOf(uint16_t language)
     return locale.empty() ? "und" : locale;
 }
 
-Json IconJson(const pictures::Image& icon)
+// "data:image/png;base64,..."; empty for no icon.
+std::string IconUrl(const pictures::Image& icon)
 {
     const std::vector<uint8_t> png = pictures::EncodePng(icon);
     if (png.empty())
-        return nullptr;
+        return "";
     return "data:image/png;base64," + Base64(png.data(), png.size());
 }
 
-Json DetailsJson(const ProgramDetails& details)
+Json DetailsJson(const ProgramDetails& details, Json icon)
 {
     if (!details.HasFacts())
         return nullptr;
@@ -85,7 +87,7 @@ Json DetailsJson(const ProgramDetails& details)
                 {"target", std::move(target)},
                 {"files", std::move(files)},
                 {"embeddedInstallers", json_output::OrNull(details.embeddedInstallers)},
-                {"icon", IconJson(details.icon)}};
+                {"icon", std::move(icon)}};
 }
 
 class Exporter {
@@ -101,6 +103,9 @@ public:
             for (const EntryRef& entry : finding.entries)
                 findingsOf_[entry].push_back(&finding);
         }
+        // Encoding the icons is most of the writing: several at a time.
+        icons_.resize(report.installers.size());
+        ParallelFor(icons_.size(), [&](std::size_t i) { icons_[i] = IconUrl(report.installers[i].details.icon); });
     }
 
     Json Programs() const
@@ -155,7 +160,9 @@ private:
         json["size"] = read ? Json(details->size) : Json(nullptr);
         json["fileCount"] = nullptr;
         json["sha256"] = details && !details->sha256.empty() ? Json(details->sha256) : Json(nullptr);
-        json["details"] = details ? DetailsJson(*details) : Json(nullptr);
+        json["details"] =
+            details ? DetailsJson(*details, icons_[found->second].empty() ? Json(nullptr) : Json(icons_[found->second]))
+                    : Json(nullptr);
     }
 
     // An old program: the folders the shell opens, in turn, and what they hold.
@@ -202,6 +209,7 @@ private:
     const CheckReport& report_;
     std::map<EntryRef, std::size_t> installerOf_;
     std::map<EntryRef, std::vector<const Finding*>> findingsOf_;
+    std::vector<std::string> icons_;  // each installer's icon as a data: URL
 };
 
 }  // namespace

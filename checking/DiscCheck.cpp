@@ -16,6 +16,7 @@
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
+#include "checking/ParallelFor.h"
 #include "pictures/Picture.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +124,8 @@ public:
     CheckReport Run()
     {
         CheckLists();
+        ReadInstallers();
+        CheckOpenedInstallers();
         CheckInstallers();
         CheckIndex();
         CheckOldIndex();
@@ -233,7 +236,45 @@ private:
                                    : "no installer: " + coll + " does not exist",
                 {entry});
         } else {
-            const ProgramDetails& details = Installer(*program.installer, entry);
+            AddInstaller(*program.installer, entry);
+        }
+        for (const std::string& image : program.screenshots)
+            reachedFiles_.insert(HostKey(image));
+    }
+
+    // The installer at a disc path: one for all the programs that open it.
+    void AddInstaller(const std::string& discPath, EntryRef entry)
+    {
+        const std::string& key = HostKey(discPath);
+        reachedFiles_.insert(key);
+        auto [known, added] = installerAt_.try_emplace(key, report_.installers.size());
+        if (added) {
+            report_.installers.push_back(CheckedInstaller{discPath, {}, {}});
+            installerKeys_.push_back(key);
+        }
+        report_.installers[known->second].entries.push_back(entry);
+        opened_.push_back({entry, known->second});
+    }
+
+    // Every installer read once, several at a time: reading and hashing
+    // them is most of the check.
+    void ReadInstallers()
+    {
+        ParallelFor(report_.installers.size(), [&](std::size_t i) {
+            CheckedInstaller& installer = report_.installers[i];
+            installer.details =
+                installers::ReadProgramDetails(installer.path, disc_.FileAt(installerKeys_[i]), hashing_);
+        });
+    }
+
+    // What an installer says against each list that opens it, in list order.
+    void CheckOpenedInstallers()
+    {
+        for (const auto& [entry, index] : opened_) {
+            const WalkList& list = walk_.lists[entry.list];
+            const WalkProgram& program = list.programs[entry.program];
+            const ProgramDetails& details = report_.installers[index].details;
+            const std::string file = Shown(list.path);
             const std::string otherPlatform = OtherPlatform(details, list.platform);
             if (!otherPlatform.empty())
                 Add(FindingKind::WrongPlatform, file, program.line + 1, Shown(program.name), otherPlatform, {entry});
@@ -241,22 +282,6 @@ private:
                 Add(FindingKind::NameMismatch, file, program.line + 1, Shown(program.name), NamesText(details),
                     {entry});
         }
-        for (const std::string& image : program.screenshots)
-            reachedFiles_.insert(HostKey(image));
-    }
-
-    // The installer at a disc path, read the first time a program opens it.
-    const ProgramDetails& Installer(const std::string& discPath, EntryRef entry)
-    {
-        const std::string& key = HostKey(discPath);
-        reachedFiles_.insert(key);
-        auto [known, added] = installerAt_.try_emplace(key, report_.installers.size());
-        if (added)
-            report_.installers.push_back(
-                CheckedInstaller{discPath, installers::ReadProgramDetails(discPath, disc_.FileAt(key), hashing_), {}});
-        CheckedInstaller& installer = report_.installers[known->second];
-        installer.entries.push_back(entry);
-        return installer.details;
     }
 
     // What each installer says of itself, once for all the programs that open it.
@@ -462,6 +487,8 @@ private:
     const installers::Hashing hashing_;
     CheckReport report_;
     std::unordered_map<std::string, std::size_t> installerAt_;  // host key -> report_.installers
+    std::vector<std::string> installerKeys_;                    // report_.installers' host keys
+    std::vector<std::pair<EntryRef, std::size_t>> opened_;      // each program and its installer
     std::unordered_map<std::string, std::string> hostKeys_;
     std::unordered_map<std::string, std::string> pictureProblems_;
     std::unordered_set<std::string> reachedFiles_;

@@ -118,10 +118,9 @@ std::vector<uint8_t> EncodePng(const Image& image)
     png.height = static_cast<png_uint_32>(image.height);
     // 8-bit sRGB with alpha: libpng keeps such alpha straight.
     png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr))
-        return {};
-    std::vector<uint8_t> file(size);
+    // Written once into room for the largest file such an image can make.
+    std::vector<uint8_t> file(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = file.size();
     if (!png_image_write_to_memory(&png, file.data(), &size, 0, rgba.data(), 0, nullptr))
         return {};
     file.resize(size);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+// Runs work(i) for every i below count on a few threads (the calling one
+// among them), each i once, and returns when all are done. For work that
+// shares nothing but what it only reads: each installer read and each icon
+// encoded on its own. Small counts stay on the calling thread.
+template <typename Work>
+void ParallelFor(std::size_t count, Work work)
+{
+    constexpr std::size_t kPerThread = 64;  // fewer items are not worth a thread
+    constexpr std::size_t kMaxThreads = 8;
+    const std::size_t threads = std::min<std::size_t>(
+        {count / kPerThread, kMaxThreads, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
