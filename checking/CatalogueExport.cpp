@@ -14,7 +14,7 @@
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/JsonOutput.h"
-#include "checking/ParallelFor.h"
+#include "catalogue/ParallelFor.h"
 #include "pictures/PngImage.h"
 
 namespace fs = std::filesystem;
@@ -108,14 +108,34 @@ public:
         ParallelFor(icons_.size(), [&](std::size_t i) { icons_[i] = IconUrl(report.installers[i].details.icon); });
     }
 
-    Json Programs() const
+    // The programs' objects as the "programs" array of the top object
+    // prints them (four blanks in), each made and printed on its own,
+    // several at a time, and joined in list order.
+    std::string ProgramsText() const
     {
-        Json programs = Json::array();
+        std::vector<EntryRef> entries;
         for (std::size_t l = 0; l < walk_.lists.size(); ++l) {
             for (std::size_t p = 0; p < walk_.lists[l].programs.size(); ++p)
-                programs.push_back(Program({l, p}));
+                entries.push_back({l, p});
         }
-        return programs;
+        if (entries.empty())
+            return "[]";
+        std::vector<std::string> texts(entries.size());
+        ParallelFor(entries.size(), [&](std::size_t i) {
+            const std::string text = json_output::Dump(Program(entries[i]));
+            std::string& indented = texts[i];
+            indented.reserve(text.size() + text.size() / 8);
+            indented += "    ";
+            for (char c : text) {
+                indented += c;
+                if (c == '\n')
+                    indented += "    ";
+            }
+        });
+        std::string joined = "[\n";
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            joined += texts[i] + (i + 1 < texts.size() ? ",\n" : "\n");
+        return joined + "  ]";
     }
 
 private:
@@ -217,12 +237,14 @@ private:
 void WriteCatalogue(const fs::path& root, const DiscRoot& disc, const DiscWalk& walk, const CheckReport& report,
                     std::ostream& out)
 {
-    json_output::Write(Json{{"root", root.string()},
-                            {"discFolder", report.discFolder.empty() ? Json(nullptr) : Json(report.discFolder)},
-                            {"problems", report.Problems()},
-                            {"noteCount", report.Notes()},
-                            {"programs", Exporter(disc, walk, report).Programs()}},
-                       out);
+    // The top object printed without its last key, which goes in as printed.
+    std::string top =
+        json_output::Dump(Json{{"root", root.string()},
+                               {"discFolder", report.discFolder.empty() ? Json(nullptr) : Json(report.discFolder)},
+                               {"problems", report.Problems()},
+                               {"noteCount", report.Notes()}});
+    top.erase(top.rfind('\n'));
+    out << top << ",\n  \"programs\": " << Exporter(disc, walk, report).ProgramsText() << "\n}\n";
 }
 
 int RunCatalogueExport(const fs::path& root, std::ostream& out, std::ostream& err)

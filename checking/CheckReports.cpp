@@ -16,9 +16,14 @@ using json_output::OrNull;
 using json_output::ProgramsJson;
 using json_output::Write;
 
+std::string json_output::Dump(const Json& json)
+{
+    return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
 void json_output::Write(const Json& json, std::ostream& out)
 {
-    out << json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    out << Dump(json) << "\n";
 }
 
 Json json_output::ProgramsJson(const DiscWalk& walk, const std::vector<EntryRef>& entries)

@@ -16,7 +16,7 @@
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "checking/ParallelFor.h"
+#include "catalogue/ParallelFor.h"
 #include "pictures/Picture.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +124,7 @@ public:
     CheckReport Run()
     {
         CheckLists();
+        GatherInstallers();
         ReadInstallers();
         CheckOpenedInstallers();
         CheckInstallers();
@@ -236,24 +237,37 @@ private:
                                    : "no installer: " + coll + " does not exist",
                 {entry});
         } else {
-            AddInstaller(*program.installer, entry);
+            const auto [known, added] = installerPathAt_.try_emplace(*program.installer, installerPaths_.size());
+            if (added)
+                installerPaths_.push_back(*program.installer);
+            opened_.push_back({entry, known->second});
         }
         for (const std::string& image : program.screenshots)
             reachedFiles_.insert(HostKey(image));
     }
 
-    // The installer at a disc path: one for all the programs that open it.
-    void AddInstaller(const std::string& discPath, EntryRef entry)
+    // One installer for all the programs that open it, however they spell
+    // its path: the paths resolved several at a time (a stat or two each),
+    // then each program given its file in list order.
+    void GatherInstallers()
     {
-        const std::string& key = HostKey(discPath);
-        reachedFiles_.insert(key);
-        auto [known, added] = installerAt_.try_emplace(key, report_.installers.size());
-        if (added) {
-            report_.installers.push_back(CheckedInstaller{discPath, {}, {}});
-            installerKeys_.push_back(key);
+        std::vector<std::string> keys(installerPaths_.size());
+        ParallelFor(keys.size(), [&](std::size_t i) { keys[i] = Key(disc_.HostPath(installerPaths_[i])); });
+        std::vector<std::size_t> installerOfPath(installerPaths_.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            hostKeys_.emplace(installerPaths_[i], keys[i]);
+            reachedFiles_.insert(keys[i]);
+            const auto [known, added] = installerAt_.try_emplace(keys[i], report_.installers.size());
+            if (added) {
+                report_.installers.push_back(CheckedInstaller{installerPaths_[i], {}, {}});
+                installerKeys_.push_back(keys[i]);
+            }
+            installerOfPath[i] = known->second;
         }
-        report_.installers[known->second].entries.push_back(entry);
-        opened_.push_back({entry, known->second});
+        for (auto& [entry, index] : opened_) {
+            index = installerOfPath[index];
+            report_.installers[index].entries.push_back(entry);
+        }
     }
 
     // Every installer read once, several at a time: reading and hashing
@@ -486,9 +500,12 @@ private:
     const bool decode_;
     const installers::Hashing hashing_;
     CheckReport report_;
-    std::unordered_map<std::string, std::size_t> installerAt_;  // host key -> report_.installers
-    std::vector<std::string> installerKeys_;                    // report_.installers' host keys
-    std::vector<std::pair<EntryRef, std::size_t>> opened_;      // each program and its installer
+    std::unordered_map<std::string, std::size_t> installerAt_;      // host key -> report_.installers
+    std::vector<std::string> installerKeys_;                        // report_.installers' host keys
+    std::vector<std::string> installerPaths_;                       // each disc path a list opens, once
+    std::unordered_map<std::string, std::size_t> installerPathAt_;  // -> installerPaths_
+    // Each program and its installer: its path's index, then the installer's.
+    std::vector<std::pair<EntryRef, std::size_t>> opened_;
     std::unordered_map<std::string, std::string> hostKeys_;
     std::unordered_map<std::string, std::string> pictureProblems_;
     std::unordered_set<std::string> reachedFiles_;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,9 @@ Json OrNull(const std::optional<T>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
+// Two blanks an indent, without a line break at the end.
+std::string Dump(const Json& json);
+// Dump, then a line break.
 void Write(const Json& json, std::ostream& out);
 
 // The programs a finding is about, as the lists name them: [{"list", "line"}].

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -427,6 +428,64 @@ TEST(DiscCheckTest, JsonFindingsNameTheirPrograms)
     const QJsonArray unreached = findings["unreached-file"].toArray();
     ASSERT_EQ(unreached.size(), 1) << out.str();
     EXPECT_TRUE(unreached[0].toObject()["programs"].toArray().isEmpty());
+}
+
+// Hundreds of installers are looked for and read several at a time: each
+// still once, each program given its own, the findings in list order.
+TEST(DiscCheckTest, ManyInstallersAreEachReadOnceInListOrder)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    std::string list;
+    constexpr int kMany = 500;
+    for (int i = 0; i < kMany; ++i) {
+        const std::string name = "Game " + std::to_string(i);
+        list += name + "\r\ng" + std::to_string(i) + ".sis\r\n";
+        // Every seventh a placeholder; the others real, named as listed.
+        temp.Write("\\Coll\\g" + std::to_string(i) + ".sis",
+                   i % 7 == 0 ? "placeholder" : EpocSis(0x10200000u + static_cast<uint32_t>(i), name));
+    }
+    // Twice in one list: one installer for both.
+    list += "Game 1\r\ng1.sis\r\n";
+    temp.Write("\\EpocList\\Card Games.txt", list);
+    const DiscRoot disc = temp.Disc();
+    const DiscWalk walk = WalkDisc(disc);
+    const CheckReport report = CheckDisc(disc, walk, true);
+
+    std::vector<std::string> placeholders;
+    for (const Finding& finding : report.findings) {
+        ASSERT_EQ(finding.kind, FindingKind::NotAnInstaller) << finding.file << ": " << finding.message;
+        placeholders.push_back(finding.file);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kMany; i += 7)
+        expected.push_back("\\Coll\\g" + std::to_string(i) + ".sis");
+    EXPECT_EQ(placeholders, expected);
+
+    // The clean disc's three and the list's.
+    ASSERT_EQ(report.installers.size(), 3u + kMany);
+    const auto card = std::find_if(walk.lists.begin(), walk.lists.end(),
+                                   [](const WalkList& l) { return l.path == "\\EpocList\\Card Games.txt"; });
+    ASSERT_NE(card, walk.lists.end());
+    const std::size_t cardList = static_cast<std::size_t>(card - walk.lists.begin());
+    for (const CheckedInstaller& installer : report.installers) {
+        for (const EntryRef& entry : installer.entries) {
+            const WalkProgram& program = walk.lists[entry.list].programs[entry.program];
+            ASSERT_TRUE(program.installer.has_value());
+            EXPECT_EQ(*program.installer, installer.path);
+            if (entry.list == cardList && installer.details.kind == installers::ProgramKind::EpocInstaller) {
+                ASSERT_EQ(installer.details.names.size(), 1u);
+                EXPECT_EQ(installer.details.names[0].utf8, program.name);
+            }
+        }
+    }
+    // In the order the lists first open them.
+    const auto game0 = std::find_if(report.installers.begin(), report.installers.end(),
+                                    [](const CheckedInstaller& i) { return i.path == "\\Coll\\g0.sis"; });
+    ASSERT_LE(game0 + kMany, report.installers.end());
+    for (int i = 0; i < kMany; ++i)
+        EXPECT_EQ(game0[i].path, "\\Coll\\g" + std::to_string(i) + ".sis");
+    EXPECT_EQ(game0[1].entries, (std::vector<EntryRef>{{cardList, 1}, {cardList, kMany}}));
 }
 
 TEST(DiscCheckTest, JpegDataIsOnlyCheckedWhenDecoding)

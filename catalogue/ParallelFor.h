@@ -8,15 +8,19 @@
 
 // Runs work(i) for every i below count on a few threads (the calling one
 // among them), each i once, and returns when all are done. For work that
-// shares nothing but what it only reads: each installer read and each icon
-// encoded on its own. Small counts stay on the calling thread.
+// shares nothing but what it only reads: each installer looked for or read,
+// each icon encoded, on its own. Small counts stay on the calling thread.
 template <typename Work>
 void ParallelFor(std::size_t count, Work work)
 {
     constexpr std::size_t kPerThread = 64;  // fewer items are not worth a thread
     constexpr std::size_t kMaxThreads = 8;
-    const std::size_t threads = std::min<std::size_t>(
-        {count / kPerThread, kMaxThreads, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
+    std::size_t threads = std::min(count / kPerThread, kMaxThreads);
+    if (threads > 1) {
+        // Asked once: the C library reads it from a file each time.
+        static const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+        threads = std::min(threads, processors);
+    }
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             work(i);
