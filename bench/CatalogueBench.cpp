@@ -19,13 +19,16 @@
 
 #include "bench/BenchLists.h"
 #include "bench/BenchSupport.h"
+#include "catalogue/Base64.h"
 #include "catalogue/DiscPaths.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
+#include "catalogue/ParallelFor.h"
 #include "catalogue/Sha256.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
+#include "pictures/PngImage.h"
 #include "support/InstallerFiles.h"
 
 namespace fs = std::filesystem;
@@ -174,10 +177,21 @@ int main(int argc, char** argv)
         std::ostringstream out;
         WriteCatalogue(root, disc, walk, report, out);
     });
+    // The icons alone, as the export encodes them.
+    std::size_t iconBytes = 0;
+    const double iconsMs = MedianMs([&] {
+        std::vector<std::size_t> sizes(report.installers.size());
+        ParallelFor(sizes.size(), [&](std::size_t i) {
+            const std::vector<uint8_t> png = pictures::EncodePng(report.installers[i].details.icon);
+            sizes[i] = Base64(png.data(), png.size()).size();
+        });
+        for (std::size_t size : sizes)
+            iconBytes += size;
+    });
     std::printf(
         "parts: walk %.0f ms; check reading every installer %.0f ms (%.0f ms without SHA-256); "
-        "JSON with every icon as PNG %.0f ms\n",
-        walkMs, checkMs, checkUnhashedMs, writeMs);
+        "JSON with every icon as PNG %.0f ms, of which the icons alone %.0f ms (%.1f MB of base64)\n",
+        walkMs, checkMs, checkUnhashedMs, writeMs, iconsMs, iconBytes / double(kRuns) / 1048576.0);
     std::printf("findings: %zu problems, %zu notes, %zu installers read\n", report.Problems(), report.Notes(),
                 report.installers.size());
     return 0;
