@@ -5,9 +5,8 @@
 // keystroke's search, and the disc check without decoding pictures; each
 // beside its floor, the least the same work needs, measured in the same run:
 // reading every list once (what the list names need), that and every
-// installer read once (what the installers' names need), and every list read
-// with one stat of every file the lists name (what the check needs), at
-// paths known ahead.
+// installer read once (what the installers' names need), and that with one
+// stat of every screenshot (what the check needs), at paths known ahead.
 //
 //   discshell_walk_bench [FOLDER]   (the disc is made in FOLDER, default a
 //                                    fresh folder under /tmp, and removed)
@@ -33,6 +32,7 @@
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"
+#include "bench/BenchLists.h"
 #include "bench/BenchSupport.h"
 #include "browsing/ProgramFinderLogic.h"
 #include "checking/CheckReports.h"
@@ -44,62 +44,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPrograms = 20000;
-constexpr std::size_t kLists = 127;
 
 using bench::Clock;
+using bench::Host;
+using bench::InstallerFolder;
+using bench::ListSlot;
+using bench::ListSlots;
 using bench::MillisecondsSince;
 using bench::WriteFile;
-
-// The host file of a disc path below the root.
-fs::path Host(const fs::path& root, const std::string& discPath)
-{
-    fs::path host = root;
-    std::string part;
-    for (char c : discPath + "\\") {
-        if (c == '\\' || c == '/') {
-            if (!part.empty())
-                host /= Cp1251ToUtf8(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    return host;
-}
-
-struct ListSlot {
-    int32_t platform;
-    std::string path;
-};
-
-void CollectPaths(int32_t platform, const CategoryNode& node, std::set<std::string>& seen, std::vector<ListSlot>& slots)
-{
-    if (!IsOldSoftNodeText(node.text)) {
-        const std::string path = CategoryListPath(platform, node.text);
-        if (seen.insert(path).second)
-            slots.push_back({platform, path});
-    }
-    for (const CategoryNode& child : node.children)
-        CollectPaths(platform, child, seen, slots);
-}
-
-// 127 lists: every node under its own root, then other roots' categories.
-std::vector<ListSlot> ListSlots()
-{
-    std::vector<ListSlot> slots;
-    std::set<std::string> seen;
-    for (const CategoryNode& root : CategoryTree())
-        CollectPaths(*PlatformOfNodeText(root.text), root, seen, slots);
-    for (const CategoryNode& root : CategoryTree()) {
-        for (int32_t platform = 1; platform <= 3 && slots.size() < kLists; ++platform) {
-            if (PlatformOfNodeText(root.text) != platform)
-                for (const CategoryNode& child : root.children)
-                    CollectPaths(platform, child, seen, slots);
-        }
-    }
-    slots.resize(kLists);
-    return slots;
-}
 
 std::string ProgramName(int i)
 {
@@ -138,12 +90,6 @@ std::string Installer(int i, const std::string& name)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A disc path's prefix for the installers of a platform's lists.
-std::string InstallerFolder(int32_t platform)
-{
-    return platform == 2 ? "\\Coll\\Series3\\" : "\\Coll\\";
-}
-
 void MakeDisc(const fs::path& root)
 {
     const std::vector<ListSlot> slots = ListSlots();
@@ -174,37 +120,38 @@ std::string ReadWhole(const fs::path& path)
 enum class FloorWork {
     Lists,       // every list and the screenshot index read
     Installers,  // and every installer read whole
-    StatFiles,   // and every installer and screenshot looked up
+    Check,       // and every installer read whole, every screenshot looked up
 };
 
 // The floor: every list and the screenshot index read once and split into
-// lines; then every installer read once, or every installer and screenshot
-// they name looked up once. Returns the number of lines (and bytes read), so
-// that nothing is optimised away.
+// lines; then every installer read once (what the names and the check need),
+// and for the check every screenshot looked up once. Returns the number of
+// lines (and bytes read), so that nothing is optimised away.
 std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, FloorWork work)
 {
     std::size_t lines = 0;
-    const auto eachSecondLine = [&](const std::string& text, const fs::path& folder) {
+    const auto eachSecondLine = [&](const std::string& text, const fs::path& folder, bool read) {
         std::size_t at = 0;
         for (bool second = false; at < text.size(); second = !second) {
             std::size_t end = text.find("\r\n", at);
             if (end == std::string::npos)
                 end = text.size();
             ++lines;
-            if (second && work == FloorWork::StatFiles) {
+            if (second && work != FloorWork::Lists && !folder.empty()) {
+                const fs::path file = folder / text.substr(at, end - at);
                 struct stat info;
-                if (stat((folder / text.substr(at, end - at)).c_str(), &info) == 0)
+                if (read)
+                    lines += ReadWhole(file).size();
+                else if (stat(file.c_str(), &info) == 0)
                     ++lines;
             }
-            if (second && work == FloorWork::Installers && !folder.empty())
-                lines += ReadWhole(folder / text.substr(at, end - at)).size();
             at = end + 2;
         }
     };
     for (const ListSlot& slot : slots)
-        eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)));
+        eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)), true);
     eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)),
-                   work == FloorWork::Installers ? fs::path() : Host(root, "\\images\\"));
+                   work == FloorWork::Check ? Host(root, "\\images\\") : fs::path(), false);
     return lines;
 }
 
@@ -239,10 +186,10 @@ int main(int argc, char** argv)
     std::size_t floorLines = 0;
     const double listsFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::Lists); });
     const double installersFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::Installers); });
-    const double checkFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::StatFiles); });
+    const double checkFloorMs = MedianMs(kRuns, [&] { floorLines += Floor(root, slots, FloorWork::Check); });
     std::printf(
         "floors (median of %d): reading every list %.0f ms; every list and every installer read once %.0f ms; "
-        "every list and finding every file they name %.0f ms (%zu lines and bytes)\n",
+        "every list, every installer read and every screenshot found once %.0f ms (%zu lines and bytes)\n",
         kRuns, listsFloorMs, installersFloorMs, checkFloorMs, floorLines);
 
     std::size_t programs = 0;

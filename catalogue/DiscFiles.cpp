@@ -41,8 +41,13 @@ public:
         for (const fs::directory_iterator end; it != end; it.increment(ec)) {
             if (ec)
                 break;
+            // The listing's own type where it gives one (no stat a file in a
+            // folder of thousands); a link is followed, as status() does.
             std::error_code statError;
-            entries.push_back(Entry{it->path().filename().string(), KindOfStatus(it->status(statError))});
+            const Kind kind = it->is_directory(statError)      ? Kind::Directory
+                              : it->is_regular_file(statError) ? Kind::RegularFile
+                                                               : KindOfStatus(it->status(statError));
+            entries.push_back(Entry{it->path().filename().string(), kind});
         }
         return true;
     }

@@ -1,12 +1,14 @@
 #include "catalogue/DiscPaths.h"
 #include "catalogue/DiscWalk.h"
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/Lookups.h"
+#include "catalogue/ParallelFor.h"
 #include "catalogue/ShellError.h"
 
 namespace {
@@ -34,8 +36,9 @@ public:
                     Visit(platform, tree[root].children[child], {root, child}, false);
             }
         }
-        for (WalkList& list : walk_.lists)
-            ReadPrograms(list);
+        for (std::size_t l = 0; l < walk_.lists.size(); ++l)
+            ReadPrograms(l);
+        FindInstallers();
         return std::move(walk_);
     }
 
@@ -86,8 +89,9 @@ private:
         }
     }
 
-    void ReadPrograms(WalkList& list)
+    void ReadPrograms(std::size_t l)
     {
+        WalkList& list = walk_.lists[l];
         try {
             list.lines = LoadLines(disc_, list.path);
         } catch (const ShellError& error) {
@@ -107,26 +111,39 @@ private:
             if (list.oldSoft)
                 ReadOldSoft(program);
             else
-                ReadInstaller(list, firstLine.at(lines[i]), program);
+                ReadInstaller(list, firstLine.at(lines[i]), program, {l, list.programs.size()});
             list.programs.push_back(std::move(program));
         }
     }
 
-    void ReadInstaller(const WalkList& list, std::size_t first, WalkProgram& program)
+    void ReadInstaller(const WalkList& list, std::size_t first, WalkProgram& program,
+                       std::pair<std::size_t, std::size_t> at)
     {
         const Lines& lines = list.lines;
         if (first + 1 >= lines.size()) {
             program.installError = ListIndexOutOfBounds(static_cast<long long>(first + 1)).what();
         } else {
             program.target = lines[first + 1];
+            // Series3 looks in its own folder first; the others alike.
             std::string key = (list.platform == 2 ? "2" : "-") + program.target;
-            auto [known, added] = installers_.try_emplace(std::move(key));
+            auto [known, added] = targetAt_.try_emplace(std::move(key), targets_.size());
             if (added)
-                known->second = InstallerOfTarget(disc_, list.platform, program.target);
-            program.installer = known->second;
+                targets_.push_back({list.platform, program.target});
+            awaiting_.push_back({at, known->second});
         }
         if (const auto found = screenshots_.find(program.name); found != screenshots_.end())
             program.screenshots = found->second;
+    }
+
+    // Each target looked for once, several at a time (a stat or three each,
+    // for thousands of programs), then given to every program naming it.
+    void FindInstallers()
+    {
+        std::vector<std::optional<std::string>> found(targets_.size());
+        ParallelFor(targets_.size(),
+                    [&](std::size_t i) { found[i] = InstallerOfTarget(disc_, targets_[i].first, targets_[i].second); });
+        for (const auto& [at, target] : awaiting_)
+            walk_.lists[at.first].programs[at.second].installer = found[target];
     }
 
     void ReadOldSoft(WalkProgram& program)
@@ -150,7 +167,10 @@ private:
     std::unordered_map<std::string, std::size_t> listAt_;
     std::unordered_map<std::string, bool> imageExists_;
     std::unordered_map<std::string, Lines> screenshots_;
-    std::unordered_map<std::string, std::optional<std::string>> installers_;
+    std::unordered_map<std::string, std::size_t> targetAt_;  // -> targets_
+    std::vector<std::pair<int32_t, std::string>> targets_;   // platform and target line, each once
+    // Each program with a target line (its list and place) and its target.
+    std::vector<std::pair<std::pair<std::size_t, std::size_t>, std::size_t>> awaiting_;
 };
 
 }  // namespace

@@ -3,30 +3,38 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "catalogue/Cp1251.h"
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
+#include "checking/JsonOutput.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using json_output::Json;
+using json_output::OrNull;
+using json_output::ProgramsJson;
+using json_output::Write;
 
-using Json = nlohmann::ordered_json;
-
-template <typename T>
-Json OrNull(const std::optional<T>& value)
+std::string json_output::Dump(const Json& json)
 {
-    return value ? Json(*value) : Json(nullptr);
+    return json.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-void Write(const Json& json, std::ostream& out)
+void json_output::Write(const Json& json, std::ostream& out)
 {
-    out << json.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    out << Dump(json) << "\n";
 }
 
-}  // namespace
+Json json_output::ProgramsJson(const DiscWalk& walk, const std::vector<EntryRef>& entries)
+{
+    Json programs = Json::array();
+    for (const EntryRef& entry : entries) {
+        const WalkList& list = walk.lists[entry.list];
+        programs.push_back(Json{{"list", Cp1251ToUtf8(list.path)}, {"line", list.programs[entry.program].line + 1}});
+    }
+    return programs;
+}
 
 void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostream& out)
 {
@@ -37,10 +45,15 @@ void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostre
     out << ".\n";
     if (!report.discFolder.empty())
         out << "The disc is one folder down in the image: " << report.discFolder << "/ is read as its top.\n";
+    bool notesHeaded = false;
     for (FindingKind kind : kFindingKinds) {
         const std::vector<Finding> findings = report.OfKind(kind);
         if (findings.empty())
             continue;
+        if (FindingSeverity(kind) == Severity::Note && !notesHeaded) {
+            out << "\nNotes (they leave the exit status at 0):\n";
+            notesHeaded = true;
+        }
         out << "\n" << FindingTitle(kind) << " (" << findings.size() << "):\n";
         for (const Finding& finding : findings) {
             out << "  " << finding.file;
@@ -51,33 +64,55 @@ void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostre
             out << ": " << finding.message << "\n";
         }
     }
-    if (report.findings.empty())
-        out << "No problems found.\n";
+    const std::size_t problems = report.Problems();
+    const std::size_t notes = report.Notes();
+    const std::string notesText = std::to_string(notes) + (notes == 1 ? " note" : " notes");
+    if (problems == 0)
+        out << (report.findings.empty() ? "" : "\n") << "No problems found" << (notes > 0 ? " (" + notesText + ")" : "")
+            << ".\n";
     else
         out << "\n"
-            << report.findings.size() << (report.findings.size() == 1 ? " problem" : " problems") << " found.\n";
+            << problems << (problems == 1 ? " problem" : " problems") << " found"
+            << (notes > 0 ? ", and " + notesText : "") << ".\n";
 }
 
-void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out)
+namespace {
+
+Json FindingsOf(const CheckReport& report, Severity severity, const DiscWalk* walk)
 {
-    Json findings = Json::object();
+    Json groups = Json::object();
     for (FindingKind kind : kFindingKinds) {
+        if (FindingSeverity(kind) != severity)
+            continue;
         Json ofKind = Json::array();
-        for (const Finding& finding : report.OfKind(kind))
-            ofKind.push_back(Json{{"file", finding.file},
-                                  {"line", OrNull(finding.line)},
-                                  {"name", OrNull(finding.name)},
-                                  {"message", finding.message}});
-        findings[FindingKey(kind)] = std::move(ofKind);
+        for (const Finding& finding : report.OfKind(kind)) {
+            Json json{{"file", finding.file},
+                      {"line", OrNull(finding.line)},
+                      {"name", OrNull(finding.name)},
+                      {"message", finding.message}};
+            if (walk)
+                json["programs"] = ProgramsJson(*walk, finding.entries);
+            ofKind.push_back(std::move(json));
+        }
+        groups[FindingKey(kind)] = std::move(ofKind);
     }
+    return groups;
+}
+
+}  // namespace
+
+void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out, const DiscWalk* walk)
+{
     Write(Json{{"root", root.string()},
                {"discFolder", report.discFolder.empty() ? Json(nullptr) : Json(report.discFolder)},
                {"lists", report.lists},
                {"programs", report.programs},
                {"screenshotPairs", report.screenshotPairs},
                {"picturesDecoded", report.picturesDecoded},
-               {"problems", report.findings.size()},
-               {"findings", std::move(findings)}},
+               {"problems", report.Problems()},
+               {"noteCount", report.Notes()},
+               {"findings", FindingsOf(report, Severity::Problem, walk)},
+               {"notes", FindingsOf(report, Severity::Note, walk)}},
           out);
 }
 
@@ -90,38 +125,51 @@ namespace {
 
 // A root that cannot be checked: a line on standard error, or with JSON a
 // report that holds the error instead of findings.
-int CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
+void CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
 {
     if (json)
         WriteJsonError(root, why, out);
     else
         err << "Cannot check " << root.string() << ": " << why << "\n";
-    return 2;
 }
 
 }  // namespace
 
-int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
+std::optional<DiscRoot> OpenDiscToCheck(const fs::path& root, bool json, std::ostream& out, std::ostream& err)
 {
     DiscOpening opening = DiscRoot::Open(root, root, DiscNeeds::Disc);
     switch (opening.problem) {
-    case DiscProblem::None: break;
-    case DiscProblem::Missing: return CannotCheck(root, "no such folder or file", json, out, err);
-    case DiscProblem::CannotList: return CannotCheck(root, opening.why, json, out, err);
-    case DiscProblem::NotAnImage: return CannotCheck(root, "not a folder or a disc image", json, out, err);
+    case DiscProblem::None: return std::move(opening.disc);
+    case DiscProblem::Missing: CannotCheck(root, "no such folder or file", json, out, err); break;
+    case DiscProblem::CannotList: CannotCheck(root, opening.why, json, out, err); break;
+    case DiscProblem::NotAnImage: CannotCheck(root, "not a folder or a disc image", json, out, err); break;
     case DiscProblem::UnreadableImage:
-        return CannotCheck(root, std::string(kUnreadableImage) + opening.why, json, out, err);
+        CannotCheck(root, std::string(kUnreadableImage) + opening.why, json, out, err);
+        break;
     // A folder without the disc's Coll folder is no disc: the shell would
     // show nothing from it.
-    case DiscProblem::NoDisc: return CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err);
+    case DiscProblem::NoDisc: CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err); break;
     }
-    const DiscRoot& disc = *opening.disc;
+    return std::nullopt;
+}
+
+int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
+{
+    const std::optional<DiscRoot> opened = OpenDiscToCheck(root, json, out, err);
+    if (!opened)
+        return kCannotCheck;
+    const DiscRoot& disc = *opened;
     const DiscWalk walk = WalkDisc(disc);
     CheckReport report = CheckDisc(disc, walk, decodePictures);
     report.discFolder = disc.Files().DiscFolder();
     if (json)
-        WriteJsonReport(root, report, out);
+        WriteJsonReport(root, report, out, &walk);
     else
         WriteTextReport(root, report, out);
-    return report.findings.empty() ? 0 : 1;
+    return CheckExitCode(report);
+}
+
+int CheckExitCode(const CheckReport& report)
+{
+    return report.Problems() == 0 ? 0 : 1;
 }

@@ -1,23 +1,43 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "catalogue/DiscRoot.h"
 #include "checking/DiscCheck.h"
+
+struct DiscWalk;
 
 // The checker's command (RunDiscCheck) and its reports: the text one for a person, grouped by kind of
 // finding, and the JSON one for scripts. Text is UTF-8 as the checker gives
 // it; in JSON a byte that is not part of valid UTF-8 becomes U+FFFD, so the
 // output always parses.
 void WriteTextReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
-void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out);
+// Problems go under "findings" and notes under "notes", each grouped by kind;
+// with the walk the report was made from, each finding names the programs it
+// is about ("programs": their lists and lines).
+void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out,
+                     const DiscWalk* walk = nullptr);
 
 // The JSON report of a root that cannot be checked: "root" and "error".
 void WriteJsonError(const std::filesystem::path& root, const std::string& why, std::ostream& out);
 
+// The exit code of a root that cannot be checked.
+inline constexpr int kCannotCheck = 2;
+
+// 0 when the report holds no problem (notes do not count), else 1.
+int CheckExitCode(const CheckReport& report);
+
+// The disc at `root` for the checker and the export: nothing when it cannot
+// be used (neither a folder nor a readable disc image, or no Coll folder),
+// after saying why on `err`, or with `json` as a report of its own on `out`.
+std::optional<DiscRoot> OpenDiscToCheck(const std::filesystem::path& root, bool json, std::ostream& out,
+                                        std::ostream& err);
+
 // Walks and checks the disc at `root` and writes the report to `out`.
-// Returns 0 for a clean disc, 1 when problems were found, 2 when the root
+// Returns 0 for a clean disc (notes aside), 1 when problems were found, 2 when the root
 // cannot be used: neither a folder nor a readable disc image, or no disc
 // (no Coll folder). Why then goes to `err`, or with `json` to `out` as a
 // report holding "root" and "error".

@@ -151,13 +151,8 @@ ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing has
 
 ProgramDetails ReadProgramDetails(const std::string& discPath, const DiscFile& file, Hashing hashing)
 {
-    if (file.Kind() == DiscFiles::Kind::Directory) {
-        ProgramDetails details;
-        details.kind = ProgramKind::Folder;
-        uint64_t entriesLeft = kMaxFolderEntries;
-        AddFolder(file.Files(), file.Host(), 0, entriesLeft, details);
-        return details;
-    }
+    // Read first: an installer, by far the most asked for, costs no look at
+    // its kind beside the reading.
     std::vector<uint8_t> bytes;
     switch (file.Read(kMaxProgramFileBytes, bytes)) {
     case ReadOutcome::Read: return ReadProgramDetails(bytes, hashing);
@@ -168,6 +163,13 @@ ProgramDetails ReadProgramDetails(const std::string& discPath, const DiscFile& f
         return details;
     }
     case ReadOutcome::CannotOpen: break;
+    }
+    if (file.Kind() == DiscFiles::Kind::Directory) {
+        ProgramDetails details;
+        details.kind = ProgramKind::Folder;
+        uint64_t entriesLeft = kMaxFolderEntries;
+        AddFolder(file.Files(), file.Host(), 0, entriesLeft, details);
+        return details;
     }
     ProgramDetails details;
     details.error = "Cannot open file " + discPath;

@@ -19,9 +19,9 @@ uint32_t BigEndian32(const uint8_t* p)
            p[3];
 }
 
-// libpng's simplified reader catches its own errors (it keeps the jump
-// inside the library) and reports them as a zero return; this frees what it
-// holds on every way out.
+// libpng's simplified reader and writer catch their own errors (they keep
+// the jump inside the library) and report them as a zero return; this frees
+// what they hold on every way out.
 class PngReader {
 public:
     PngReader()
@@ -96,6 +96,35 @@ Image DecodePngImage(const ByteReader& data)
                 static_cast<uint32_t>(b[1]) << 8 | b[0];
     }
     return image;
+}
+
+std::vector<uint8_t> EncodePng(const Image& image)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+        return {};
+    // Red, green, blue, alpha in memory, whatever the machine's byte order.
+    std::vector<uint8_t> rgba;
+    rgba.reserve(image.pixels.size() * 4);
+    for (uint32_t pixel : image.pixels) {
+        rgba.push_back(static_cast<uint8_t>(pixel >> 16));
+        rgba.push_back(static_cast<uint8_t>(pixel >> 8));
+        rgba.push_back(static_cast<uint8_t>(pixel));
+        rgba.push_back(static_cast<uint8_t>(pixel >> 24));
+    }
+    PngReader writer;  // the same png_image, freed on every way out
+    png_image& png = writer.Get();
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    // 8-bit sRGB with alpha: libpng keeps such alpha straight.
+    png.format = PNG_FORMAT_RGBA;
+    // Written once into room for the largest file such an image can make.
+    std::vector<uint8_t> file(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = file.size();
+    if (!png_image_write_to_memory(&png, file.data(), &size, 0, rgba.data(), 0, nullptr))
+        return {};
+    file.resize(size);
+    return file;
 }
 
 }  // namespace pictures

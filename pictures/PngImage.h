@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "pictures/ByteReader.h"
 #include "pictures/Picture.h"
 
-// PNG images, as icons carry them for their larger sizes.
+// PNG images, as icons carry them for their larger sizes, and as the
+// catalogue export writes a program's icon.
 namespace pictures {
 
 struct InvalidPng : std::exception {
@@ -30,5 +32,10 @@ std::optional<PngHeader> ReadPngHeader(const ByteReader& data);
 // Decodes the whole image to straight-alpha pixels. Throws InvalidPng on
 // damage, or when the image is beyond the picture limits.
 Image DecodePngImage(const ByteReader& data);
+
+// The pixels as an 8-bit RGBA PNG file, straight alpha kept as it is, so
+// that DecodePngImage gives them back unchanged. Empty for an image without
+// pixels (or one whose pixels do not fill its size).
+std::vector<uint8_t> EncodePng(const Image& image);
 
 }  // namespace pictures

@@ -25,6 +25,7 @@
 #include "browsing/DiscLocation.h"
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
+#include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "platform/Application.h"
@@ -195,6 +196,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     line.program = arguments.empty() ? std::string() : fs::path(arguments[0]).filename().string();
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool checkAndCatalogue = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -221,9 +223,13 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Help : line.action;
         else if (doubleDash && !hasValue && name == "version")
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
-        else if (doubleDash && !hasValue && name == "check")
+        else if (doubleDash && !hasValue && name == "check") {
+            checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Catalogue;
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Check : line.action;
-        else if (doubleDash && !hasValue && name == "json")
+        } else if (doubleDash && !hasValue && name == "catalogue") {
+            checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Check;
+            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Catalogue : line.action;
+        } else if (doubleDash && !hasValue && name == "json")
             line.json = true;
         else if (!doubleDash && (name == "h" || name == "?"))
             line.action = CommandLine::Action::Help;
@@ -239,7 +245,11 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     // Help and version answer whatever else is given.
     if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
         return line;
-    if (line.json && line.action != CommandLine::Action::Check)
+    if (checkAndCatalogue)
+        return UsageError(std::move(line), "--check and --catalogue go alone",
+                          QStringLiteral("Параметры --check и --catalogue нельзя указать вместе."));
+    // The catalogue is JSON anyway.
+    if (line.json && line.action != CommandLine::Action::Check && line.action != CommandLine::Action::Catalogue)
         return UsageError(std::move(line), "--json goes with --check",
                           QStringLiteral("Параметр --json действует только вместе с --check."));
     if (positional.size() > 1)
@@ -281,13 +291,29 @@ std::string HelpText(const std::string& program)
            "                  user would meet.\n"
            "  --json          With --check, print the report as JSON (a root that cannot\n"
            "                  be used gives a report holding the error).\n"
+           "  --catalogue     Print every program of the disc at root (or the current\n"
+           "                  folder) as JSON, without a window: its platform, category,\n"
+           "                  name, installer, size, SHA-256, what its installer says of\n"
+           "                  it (names, version, UID, files, icon) and its problems.\n"
            "\n"
            "Exit status:\n"
-           "  0   the window was closed; --check: the disc is clean\n"
-           "  1   --check: problems were found\n"
+           "  0   the window was closed; --check, --catalogue: the disc is clean (notes\n"
+           "      aside)\n"
+           "  1   --check, --catalogue: problems were found\n"
            "  2   wrong arguments, a root that is no folder or readable disc image\n"
-           "      (--check: also a folder that holds no disc), or no disc chosen\n";
+           "      (--check, --catalogue: also a folder that holds no disc), or no disc\n"
+           "      chosen\n";
 }
+
+namespace {
+
+// The root the checker and the export read: the one given, else the current folder.
+fs::path CheckedRoot(const CommandLine& line, const fs::path& currentDir)
+{
+    return line.root ? fs::absolute(currentDir / RootArgument(*line.root)).lexically_normal() : currentDir;
+}
+
+}  // namespace
 
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& currentDir, std::ostream& out,
                                        std::ostream& err)
@@ -301,9 +327,13 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
             err << line.program << ": " << line.error << "\n" << std::flush;
             return kUsageError;
         }
-        return RunDiscCheck(
-            line.root ? fs::absolute(currentDir / RootArgument(*line.root)).lexically_normal() : currentDir, line.json,
-            true, out, err);
+        return RunDiscCheck(CheckedRoot(line, currentDir), line.json, true, out, err);
+    case CommandLine::Action::Catalogue:
+        if (!line.error.empty()) {
+            err << line.program << ": " << line.error << "\n" << std::flush;
+            return kUsageError;
+        }
+        return RunCatalogueExport(CheckedRoot(line, currentDir), out, err);
     case CommandLine::Action::Open: break;
     }
     return std::nullopt;

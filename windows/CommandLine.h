@@ -19,7 +19,7 @@ constexpr int kUsageError = 2;
 // exists, so that help, version, the checker and every usage error need no
 // display. Qt's own options (-platform, -style, ...) are left to Qt.
 struct CommandLine {
-    enum class Action { Open, Help, Version, Check };
+    enum class Action { Open, Help, Version, Check, Catalogue };
     Action action = Action::Open;
     bool json = false;
     std::optional<std::string> root;  // as given: a path or a file:// URL
@@ -36,8 +36,8 @@ CommandLine ReadCommandLine(int argc, char** argv);
 // URLs), the options and the exit codes.
 std::string HelpText(const std::string& program);
 
-// Answers what needs no window: help and version (0), the checker (its exit
-// code). Nothing when the window is wanted or the arguments are wrong.
+// Answers what needs no window: help and version (0), the checker and the
+// catalogue export (their exit code). Nothing when the window is wanted or the arguments are wrong.
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, const std::filesystem::path& currentDir,
                                        std::ostream& out, std::ostream& err);
 

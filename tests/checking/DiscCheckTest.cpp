@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,22 +19,35 @@
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
+#include "CheckedInstallers.h"
+#include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 
 namespace {
 
+using checked_installers::Epoc16Sis;
+using checked_installers::EpocSis;
+using checked_installers::NativeSiboApp;
+using checked_installers::OplApp;
+
+constexpr uint32_t kSpaceDashUid = 0x10005D01;
+const std::string kKarta = "\xCA\xE0\xF0\xF2\xE0";  // Карта
+
 // A small disc with nothing wrong: one program on each platform, one old
-// program, every installer and screenshot present and decodable.
+// program, every installer (real ones, named as the lists name them) and
+// screenshot present and decodable.
 void WriteCleanDisc(const TempDisc& temp)
 {
     temp.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\n");
-    temp.Write("\\Coll\\spacedash.sis", "x");
+    temp.Write("\\Coll\\spacedash.sis", EpocSis(kSpaceDashUid, "SPACE DASH"));
     // A group's list: its node text ends in a blank.
     temp.Write("\\EpocList\\Games .txt", "Space Dash\r\nspacedash.sis\r\n");
     temp.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\n");
-    temp.Write("\\Coll\\Series3\\budget.app", "x");
-    temp.Write("\\SienaList\\Time.txt", "\xCA\xE0\xF0\xF2\xE0\r\nkarta.app\r\n");  // Карта
-    temp.Write("\\Coll\\karta.app", "x");
+    // A module without a name: nothing to compare the list's name with.
+    temp.Write("\\Coll\\Series3\\budget.app", OplApp(""));
+    temp.Write("\\SienaList\\Time.txt", kKarta + "\r\nkarta.app\r\n");
+    // Its own name in small letters: letter case is no mismatch.
+    temp.Write("\\Coll\\karta.app", OplApp("\xEA\xE0\xF0\xF2\xE0"));
     temp.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n");
     temp.CopyTestPicture("bmp/good/pal8.bmp", "\\images\\spacedash.bmp");
     temp.CopyTestPicture("jpeg/hopper.jpg", "\\images\\budget.jpg");
@@ -176,7 +191,9 @@ const MistakeCase kMistakes[] = {
                 {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
     MistakeCase{"name saved as UTF-8",
                 [](const TempDisc& t) { t.Write("\\SienaList\\Time.txt", "Карта\r\nkarta.app\r\n"); },
-                {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
+                // Nor is it the installer's own name any more.
+                {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"},
+                 {FindingKind::NameMismatch, "\\SienaList\\Time.txt", 1, "the installer's name is \"карта\""}}},
     MistakeCase{"control byte in the old-software index",
                 [](const TempDisc& t) { t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\x01\r\n"); },
                 {{FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
@@ -209,10 +226,73 @@ const MistakeCase kMistakes[] = {
                     std::filesystem::rename(t.Host("\\EpocList\\Games .txt"), t.Host("\\EpocList\\Games.txt"));
                 },
                 {{FindingKind::UnreachedList, "\\EpocList\\Games.txt", 0, "no node of the tree reaches it"}}},
-    MistakeCase{"list in another platform's folder",
-                [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
-                {{FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
-                  "only a category of another platform's tree names it"}}},
+    MistakeCase{
+        "list in another platform's folder",
+        [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
+        // Reached by choosing Siena, then an EPOC category: Siena's list.
+        {{FindingKind::WrongPlatform, "\\SienaList\\Internet.txt", 1, "an EPOC32 installer in SIBO/Siena's list"},
+         {FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
+          "only a category of another platform's tree names it"}}},
+    MistakeCase{"installer whose checksum does not match",
+                [](const TempDisc& t) {
+                    std::string sis = EpocSis(kSpaceDashUid, "Space Dash");
+                    sis.back() = static_cast<char>(sis.back() ^ 0x01);
+                    t.Write("\\Coll\\spacedash.sis", sis);
+                },
+                {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+                  "checksum 0xc6a1 does not match the contents (0xd680)"}}},
+    MistakeCase{
+        "installer cut short",
+        [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", EpocSis(kSpaceDashUid, "Space Dash").substr(0, 40)); },
+        {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+          "installer header runs past the end of the file"}}},
+    MistakeCase{"installer whose file record points outside it",
+                [](const TempDisc& t) {
+                    installer_files::Bytes sis =
+                        installer_files::InstallerBytes(checked_installers::EpocPlan(kSpaceDashUid, {"Space Dash"}));
+                    // The first record's data: after its kind, details, two names and one length.
+                    const size_t records = sis[installer_files::kFilesPlaceAt] | sis[installer_files::kFilesPlaceAt + 1]
+                                                                                     << 8;
+                    installer_files::Set32(sis, records + 4 * 8, 0x7FFFFF00);
+                    installer_files::SetChecksum(sis);
+                    t.Write("\\Coll\\spacedash.sis", checked_installers::AsString(sis));
+                },
+                {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+                  "file 1's data runs past the end of the installer"}}},
+    MistakeCase{
+        "installer that cannot be opened",
+        [](const TempDisc& t) {
+            std::filesystem::remove(t.Host("\\Coll\\spacedash.sis"));
+            TempDisc::MakeFifoAt(t.Host("\\Coll\\spacedash.sis"));
+        },
+        {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0, "Cannot open file \\Coll\\spacedash.sis"}}},
+    MistakeCase{"a placeholder text for an installer",
+                [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", "Budget Book installer\r\n"); },
+                {{FindingKind::NotAnInstaller, "\\Coll\\Series3\\budget.app", 0,
+                  "neither an EPOC installer nor a SIBO program (23 bytes)"}}},
+    MistakeCase{
+        "EPOC32 installer in a SIBO list",
+        [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", EpocSis(0x10005D02, "Budget Book")); },
+        {{FindingKind::WrongPlatform, "\\Series3List\\Finance.txt", 1, "an EPOC32 installer in SIBO/Series3's list"}}},
+    MistakeCase{
+        "EPOC16 installer in the EPOC lists",
+        [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", Epoc16Sis(kSpaceDashUid, "Space Dash")); },
+        // Each list that opens it, in the order the walk reads them.
+        {{FindingKind::WrongPlatform, "\\EpocList\\Games .txt", 1, "an EPOC16 installer in EPOC's list"},
+         {FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 1, "an EPOC16 installer in EPOC's list"}}},
+    MistakeCase{"SIBO OPL program in an EPOC list",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Arcade Games.txt",
+                            "Space Dash\r\nspacedash.sis\r\nBudget\r\nSeries3\\budget.app\r\n");
+                },
+                {{FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 3, "a SIBO OPL program in EPOC's list"}}},
+    MistakeCase{
+        "SIBO application image in an EPOC list",
+        [](const TempDisc& t) {
+            t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nClock\r\nclock.img\r\n");
+            t.Write("\\Coll\\clock.img", NativeSiboApp());
+        },
+        {{FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 3, "a SIBO application image in EPOC's list"}}},
 };
 
 TEST(DiscCheckTest, EachHiddenMistakeGivesExactlyItsFinding)
@@ -227,6 +307,185 @@ TEST(DiscCheckTest, EachHiddenMistakeGivesExactlyItsFinding)
         std::ostringstream out, err;
         EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
     }
+}
+
+// Notes: worth a publisher's look, and reported, but a disc with nothing
+// else checks clean.
+const MistakeCase kNotes[] = {
+    MistakeCase{
+        "list name that is none of the installer's",
+        [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", EpocSis(kSpaceDashUid, "Star Dash")); },
+        {{FindingKind::NameMismatch, "\\EpocList\\Games .txt", 1, "the installer's name is \"Star Dash\" (en_GB)"},
+         {FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
+          "the installer's name is \"Star Dash\" (en_GB)"}}},
+    MistakeCase{"Russian installer whose names are none of the list's",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\spacedash.sis",
+                            checked_installers::AsString(installer_files::InstallerBytes(
+                                checked_installers::EpocPlan(kSpaceDashUid, {"Star Dash", kKarta}, {0x01, 0x10}))));
+                },
+                {{FindingKind::NameMismatch, "\\EpocList\\Games .txt", 1,
+                  "the installer's names are \"Star Dash\" (en_GB), \"Карта\" (ru_RU)"},
+                 {FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
+                  "the installer's names are \"Star Dash\" (en_GB), \"Карта\" (ru_RU)"}}},
+    MistakeCase{
+        "two installers of one UID",
+        [](const TempDisc& t) {
+            t.Write("\\EpocList\\Card Games.txt", "Rock\r\nrock.sis\r\n");
+            t.Write("\\Coll\\rock.sis", EpocSis(kSpaceDashUid, "Rock"));
+        },
+        // In the order the lists first open them.
+        {{FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0, "UID 0x10005d01 is also that of \\Coll\\rock.sis"},
+         {FindingKind::SharedUid, "\\Coll\\rock.sis", 0, "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
+    MistakeCase{
+        "a copy of an installer under another name",
+        [](const TempDisc& t) {
+            t.Write("\\EpocList\\Card Games.txt", "Space Dash\r\ndash-copy.sis\r\n");
+            t.Write("\\Coll\\dash-copy.sis", EpocSis(kSpaceDashUid, "Space Dash"));
+        },
+        {{FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0, "UID 0x10005d01 is also that of \\Coll\\dash-copy.sis"},
+         {FindingKind::SharedUid, "\\Coll\\dash-copy.sis", 0, "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
+};
+
+TEST(DiscCheckTest, NotesAreReportedAndLeaveTheExitCodeAtZero)
+{
+    for (const MistakeCase& c : kNotes) {
+        SCOPED_TRACE(c.what);
+        TempDisc temp;
+        WriteCleanDisc(temp);
+        c.mistake(temp);
+        const CheckReport report = Check(temp);
+        EXPECT_EQ(Found(report), c.expected);
+        EXPECT_EQ(report.Problems(), 0u);
+        EXPECT_EQ(report.Notes(), c.expected.size());
+
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 0);
+        EXPECT_NE(out.str().find("\nNotes (they leave the exit status at 0):\n"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\nNo problems found (" + std::to_string(c.expected.size()) + " notes).\n"),
+                  std::string::npos)
+            << out.str();
+
+        std::ostringstream json, jsonErr;
+        EXPECT_EQ(RunDiscCheck(temp.Root(), true, true, json, jsonErr), 0);
+        const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
+        EXPECT_EQ(top["problems"].toInt(), 0);
+        EXPECT_EQ(top["noteCount"].toInt(), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(top["notes"].toObject()[FindingKey(c.expected.front().kind)].toArray().size(),
+                  static_cast<qsizetype>(c.expected.size()))
+            << json.str();
+    }
+}
+
+// What the installers' names may be and still match the list's.
+TEST(DiscCheckTest, ANameMatchesInAnyLanguageAndLetterCase)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<uint16_t> languages;
+    } cases[] = {
+        {"the second language's name", {"Rymdstreck", "Space Dash"}, {0x06, 0x01}},
+        {"letter case", {"sPACE dASH"}, {0x01}},
+        {"Cyrillic letters of the code page, in capitals", {"\xCA\xC0\xD0\xD2\xC0"}, {0x10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDisc temp;
+        WriteCleanDisc(temp);
+        if (std::string(c.what).find("Cyrillic") != std::string::npos)
+            temp.Write("\\EpocList\\Arcade Games.txt", kKarta + "\r\nspacedash.sis\r\n");
+        temp.Write("\\Coll\\spacedash.sis", checked_installers::AsString(installer_files::InstallerBytes(
+                                                checked_installers::EpocPlan(kSpaceDashUid, c.names, c.languages))));
+        std::vector<Expected> found = Found(Check(temp));
+        // The group's list still says "Space Dash".
+        std::erase_if(found, [](const Expected& e) { return e.file == "\\EpocList\\Games .txt"; });
+        EXPECT_EQ(found, std::vector<Expected>{});
+    }
+}
+
+// A finding about programs names each of them in the JSON report, by list
+// and line; a finding about a file alone names none.
+TEST(DiscCheckTest, JsonFindingsNameTheirPrograms)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    temp.Write("\\Coll\\spacedash.sis", "placeholder");
+    temp.Write("\\Coll\\extra.sis", "x");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 1);
+    const QJsonObject findings =
+        QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["findings"].toObject();
+    const QJsonArray placeholder = findings["not-an-installer"].toArray();
+    ASSERT_EQ(placeholder.size(), 1) << out.str();
+    const QJsonArray programs = placeholder[0].toObject()["programs"].toArray();
+    ASSERT_EQ(programs.size(), 2) << out.str();
+    std::set<std::pair<std::string, int>> named;
+    for (const QJsonValue& program : programs)
+        named.emplace(program.toObject()["list"].toString().toStdString(), program.toObject()["line"].toInt());
+    EXPECT_EQ(named, (std::set<std::pair<std::string, int>>{{"\\EpocList\\Arcade Games.txt", 1},
+                                                            {"\\EpocList\\Games .txt", 1}}));
+    const QJsonArray unreached = findings["unreached-file"].toArray();
+    ASSERT_EQ(unreached.size(), 1) << out.str();
+    EXPECT_TRUE(unreached[0].toObject()["programs"].toArray().isEmpty());
+}
+
+// Hundreds of installers are looked for and read several at a time: each
+// still once, each program given its own, the findings in list order.
+TEST(DiscCheckTest, ManyInstallersAreEachReadOnceInListOrder)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    std::string list;
+    constexpr int kMany = 500;
+    for (int i = 0; i < kMany; ++i) {
+        const std::string name = "Game " + std::to_string(i);
+        list += name + "\r\ng" + std::to_string(i) + ".sis\r\n";
+        // Every seventh a placeholder; the others real, named as listed.
+        temp.Write("\\Coll\\g" + std::to_string(i) + ".sis",
+                   i % 7 == 0 ? "placeholder" : EpocSis(0x10200000u + static_cast<uint32_t>(i), name));
+    }
+    // Twice in one list: one installer for both.
+    list += "Game 1\r\ng1.sis\r\n";
+    temp.Write("\\EpocList\\Card Games.txt", list);
+    const DiscRoot disc = temp.Disc();
+    const DiscWalk walk = WalkDisc(disc);
+    const CheckReport report = CheckDisc(disc, walk, true);
+
+    std::vector<std::string> placeholders;
+    for (const Finding& finding : report.findings) {
+        ASSERT_EQ(finding.kind, FindingKind::NotAnInstaller) << finding.file << ": " << finding.message;
+        placeholders.push_back(finding.file);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kMany; i += 7)
+        expected.push_back("\\Coll\\g" + std::to_string(i) + ".sis");
+    EXPECT_EQ(placeholders, expected);
+
+    // The clean disc's three and the list's.
+    ASSERT_EQ(report.installers.size(), 3u + kMany);
+    const auto card = std::find_if(walk.lists.begin(), walk.lists.end(),
+                                   [](const WalkList& l) { return l.path == "\\EpocList\\Card Games.txt"; });
+    ASSERT_NE(card, walk.lists.end());
+    const std::size_t cardList = static_cast<std::size_t>(card - walk.lists.begin());
+    for (const CheckedInstaller& installer : report.installers) {
+        for (const EntryRef& entry : installer.entries) {
+            const WalkProgram& program = walk.lists[entry.list].programs[entry.program];
+            ASSERT_TRUE(program.installer.has_value());
+            EXPECT_EQ(*program.installer, installer.path);
+            if (entry.list == cardList && installer.details.kind == installers::ProgramKind::EpocInstaller) {
+                ASSERT_EQ(installer.details.names.size(), 1u);
+                EXPECT_EQ(installer.details.names[0].utf8, program.name);
+            }
+        }
+    }
+    // In the order the lists first open them.
+    const auto game0 = std::find_if(report.installers.begin(), report.installers.end(),
+                                    [](const CheckedInstaller& i) { return i.path == "\\Coll\\g0.sis"; });
+    ASSERT_LE(game0 + kMany, report.installers.end());
+    for (int i = 0; i < kMany; ++i)
+        EXPECT_EQ(game0[i].path, "\\Coll\\g" + std::to_string(i) + ".sis");
+    EXPECT_EQ(game0[1].entries, (std::vector<EntryRef>{{cardList, 1}, {cardList, kMany}}));
 }
 
 TEST(DiscCheckTest, JpegDataIsOnlyCheckedWhenDecoding)
@@ -314,8 +573,13 @@ TEST(DiscCheckTest, JsonReportParsesAndCarriesEveryFinding)
     EXPECT_EQ(top["programs"].toInt(), 6);
     EXPECT_EQ(top["root"].toString().toStdString(), temp.Root().string());
     const QJsonObject findings = top["findings"].toObject();
-    for (FindingKind kind : kFindingKinds)
-        EXPECT_TRUE(findings[FindingKey(kind)].isArray()) << FindingKey(kind);
+    const QJsonObject notes = top["notes"].toObject();
+    // Problems under "findings", notes under "notes", every kind in one of them.
+    for (FindingKind kind : kFindingKinds) {
+        const bool note = FindingSeverity(kind) == Severity::Note;
+        EXPECT_TRUE((note ? notes : findings)[FindingKey(kind)].isArray()) << FindingKey(kind);
+        EXPECT_FALSE((note ? findings : notes).contains(FindingKey(kind))) << FindingKey(kind);
+    }
     const QJsonArray missing = findings["missing-installer"].toArray();
     ASSERT_EQ(missing.size(), 1);
     const QJsonObject finding = missing[0].toObject();

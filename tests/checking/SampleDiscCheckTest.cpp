@@ -1,9 +1,14 @@
 // The sample disc checks clean but for what it carries on purpose.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "catalogue/Cp1251.h"
 #include "catalogue/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
@@ -11,33 +16,74 @@
 
 namespace {
 
+// Whether a file starts as no installer of any kind does: an EPOC installer
+// has its third UID at byte 8, a SIBO program its own 16-byte header.
+bool IsPlaceholder(const std::string& bytes)
+{
+    const bool epoc = bytes.size() >= 12 && bytes.compare(8, 4, "\x19\x04\x00\x10", 4) == 0;
+    const bool sibo = bytes.size() >= 16 && (bytes.compare(0, 16, std::string("OPLObjectFile**\0", 16)) == 0 ||
+                                             bytes.compare(0, 16, std::string("ImageFileType**\0", 16)) == 0);
+    return !epoc && !sibo;
+}
+
+// The disc's installers may still be one-line texts standing for real ones:
+// each that a list opens is reported once, in the order the lists reach it,
+// as no installer; a real one is not.
+std::vector<std::string> PlaceholderFindings(const DiscRoot& disc, const DiscWalk& walk)
+{
+    std::vector<std::string> found;
+    std::set<std::string> seen;
+    for (const WalkList& list : walk.lists) {
+        for (const WalkProgram& program : list.programs) {
+            if (!program.installer || !seen.insert(disc.HostPath(*program.installer).string()).second)
+                continue;
+            std::ifstream in(disc.HostPath(*program.installer), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (IsPlaceholder(bytes))
+                found.push_back("not-an-installer " + Cp1251ToUtf8(*program.installer) +
+                                " neither an EPOC installer nor a SIBO program (" + std::to_string(bytes.size()) +
+                                " bytes)");
+        }
+    }
+    return found;
+}
+
 TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
 {
     const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
-    const CheckReport report = CheckDisc(disc, WalkDisc(disc), true);
+    const DiscWalk walk = WalkDisc(disc);
+    const CheckReport report = CheckDisc(disc, walk, true);
 
     std::vector<std::string> found;
-    for (const Finding& f : report.findings)
-        found.push_back(std::string(FindingKey(f.kind)) + " " + f.file + " " + f.message);
-    const std::vector<std::string> expected = {
-        // The index ends in an empty line: a last name without a picture.
-        "odd-index \\coll\\data.txt 37 lines: the last name has no picture line",
-        // "Chess" is part of "Chess Classic", so both lines of old.txt match.
-        "old-soft-folder \\EpocList\\Old Soft.txt 2 lines of \\Coll\\Old\\old.txt hold the name: 0042, 0043",
-        // Chess 3 is a Series3 program: its copy in \Coll\Series3\ is the one opened.
-        "unreached-file \\Coll\\chess3.app no list reaches it",
-    };
+    for (const Finding& f : report.findings) {
+        if (FindingSeverity(f.kind) == Severity::Problem)
+            found.push_back(std::string(FindingKey(f.kind)) + " " + f.file + " " + f.message);
+    }
+    std::vector<std::string> expected = PlaceholderFindings(disc, walk);
+    expected.insert(expected.end(), {
+                                        // The index ends in an empty line: a last name without a picture.
+                                        "odd-index \\coll\\data.txt 37 lines: the last name has no picture line",
+                                        // "Chess" is part of "Chess Classic", so both lines of old.txt match.
+                                        "old-soft-folder \\EpocList\\Old Soft.txt 2 lines of \\Coll\\Old\\old.txt "
+                                        "hold the name: 0042, 0043",
+                                        // Chess 3 is a Series3 program: its copy in \Coll\Series3\ is the one opened.
+                                        "unreached-file \\Coll\\chess3.app no list reaches it",
+                                    });
     EXPECT_EQ(found, expected);
     EXPECT_EQ(report.lists, 12u);
     EXPECT_EQ(report.programs, 31u);
     EXPECT_EQ(report.screenshotPairs, 18u);
+    // Every installer the lists open, each once: 22 files for 26 programs.
+    EXPECT_EQ(report.installers.size(), 22u);
 }
 
 TEST(SampleDiscCheckTest, ExitsOneForItsFindings)
 {
+    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const std::size_t problems = 3 + PlaceholderFindings(disc, WalkDisc(disc)).size();
     std::ostringstream out, err;
     EXPECT_EQ(RunDiscCheck(SAMPLE_DISC_DIR, false, true, out, err), 1);
-    EXPECT_NE(out.str().find("\n3 problems found.\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n" + std::to_string(problems) + " problems found"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -17,9 +17,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ProgramProcess.h"
 #include "X11Driver.h"
@@ -89,6 +93,39 @@ bool MachineHasADisc()
     }
     return false;
 }
+
+// Whether a file starts as no installer of any kind does: an EPOC installer
+// has its third UID at byte 8, a SIBO program its own 16-byte header.
+bool IsPlaceholder(const fs::path& file)
+{
+    const std::string bytes = ReadAll(file);
+    const bool epoc = bytes.size() >= 12 && bytes.compare(8, 4, "\x19\x04\x00\x10", 4) == 0;
+    const bool sibo = bytes.size() >= 16 && (bytes.compare(0, 16, std::string("OPLObjectFile**\0", 16)) == 0 ||
+                                             bytes.compare(0, 16, std::string("ImageFileType**\0", 16)) == 0);
+    return !epoc && !sibo;
+}
+
+// The sample disc's problems: the three it keeps on purpose, and one for each
+// installer its lists open that is still a one-line placeholder (every file
+// in Coll and Coll/Series3 but the index and Coll/chess3.app, which no list
+// opens; see scripts/SAMPLE_DISC.md).
+std::size_t SampleProblems()
+{
+    std::size_t problems = 3;
+    const fs::path coll = fs::path(SAMPLE_DISC_DIR) / "Coll";
+    for (const fs::path& folder : {coll, coll / "Series3"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || (folder == coll && (name == "data.txt" || name == "chess3.app")))
+                continue;
+            problems += IsPlaceholder(entry.path()) ? 1 : 0;
+        }
+    }
+    return problems;
+}
+
+const std::size_t kSampleProblems = SampleProblems();
+const std::string kSampleProblemsLine = "\n" + std::to_string(kSampleProblems) + " problems found";
 
 // "/a b" -> "file:///a%20b"
 std::string FileUrl(const fs::path& path)
@@ -368,7 +405,7 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
         {.what = "help",
          .arguments = {"--help"},
          .workDir = cwd,
-         .outputHas = {"Usage:", "[root]", "file://", "--version", "ISO 9660", "ZIP", "--check",
+         .outputHas = {"Usage:", "[root]", "file://", "--version", "ISO 9660", "ZIP", "--check", "--catalogue",
                        "Exit status:", "  2   wrong arguments"}},
         {.what = "Qt's own options are left to Qt",
          .arguments = {"-platform", "offscreen", "--version"},
@@ -426,17 +463,17 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .arguments = {"--check", SAMPLE_DISC_DIR},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+         .outputHas = {"\\Coll\\chess3.app: no list reaches it", kSampleProblemsLine}},
         {.what = "checking as JSON",
          .arguments = {"--check", "--json", SAMPLE_DISC_DIR},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"\"problems\": 3", "\"odd-index\": ["}},
+         .outputHas = {"\"problems\": " + std::to_string(kSampleProblems) + ",", "\"odd-index\": ["}},
         {.what = "checking an image of the sample disc",
          .arguments = {"--check", image.string()},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"\\Coll\\chess3.app: no list reaches it", "3 problems found."}},
+         .outputHas = {"\\Coll\\chess3.app: no list reaches it", kSampleProblemsLine}},
         {.what = "a damaged disc image as the root",
          .arguments = {damaged.string()},
          .workDir = cwd,
@@ -461,7 +498,21 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .arguments = {"--check", folderZip.string()},
          .workDir = cwd,
          .exitCode = 1,
-         .outputHas = {"The disc is one folder down in the image: DISC/", "3 problems found."}},
+         .outputHas = {"The disc is one folder down in the image: DISC/", kSampleProblemsLine}},
+        {.what = "the catalogue of a clean disc",
+         .arguments = {"--catalogue", clean.string()},
+         .workDir = cwd,
+         .outputHas = {"\"problems\": 0,", "\"programs\": []"}},
+        {.what = "the catalogue of a root that does not exist",
+         .arguments = {"--catalogue", missing.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .outputHas = {"\"error\": \"no such folder or file\""}},
+        {.what = "the catalogue and the check at once",
+         .arguments = {"--catalogue", "--check", SAMPLE_DISC_DIR},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "--check and --catalogue go alone"},
         {.what = "checking a root that does not exist",
          .arguments = {"--check", missing.string()},
          .workDir = cwd,
@@ -528,6 +579,87 @@ TEST_F(CommandLineEndToEndTest, AStartupFailureIsShownInABoxWhenNoTerminalReadsI
     PressOver(*box, XK_Return);
     EXPECT_EQ(program_->WaitForExit(60s), 2);
     close(terminal);
+}
+
+// What --check --json and --catalogue say of the sample disc, as a folder
+// and as an ISO image: the same programs with the same details, the same
+// findings, and every finding about a program among its problems (and
+// nothing else there).
+TEST_F(CommandLineEndToEndTest, TheCheckAndTheCatalogueAgreeOnTheSampleDiscAndItsImage)
+{
+    using Json = nlohmann::json;
+    const fs::path image = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, image);
+    struct Output {
+        int exitCode = -1;
+        std::string text;
+    };
+    const auto run = [&](const std::vector<std::string>& arguments) {
+        NoDisplay noDisplay;
+        e2e::ProgramProcess program(AUTORUN_EXE, arguments, work_ / "cwd", work_ / "bin", work_ / "stdout",
+                                    work_ / "stderr");
+        const std::optional<int> exitCode = program.WaitForExit(60s);
+        EXPECT_TRUE(exitCode.has_value()) << "the program did not end";
+        EXPECT_EQ(ReadAll(work_ / "stderr"), "");
+        return Output{exitCode.value_or(-1), ReadAll(work_ / "stdout")};
+    };
+    // Without the root, which names the folder or the image.
+    std::optional<Json> folderCheck, folderCatalogue;
+    for (const fs::path& root : {fs::path(SAMPLE_DISC_DIR), image}) {
+        SCOPED_TRACE(root.string());
+        const Output text = run({"--check", root.string()});
+        const Output checked = run({"--check", "--json", root.string()});
+        const Output exported = run({"--catalogue", root.string()});
+        EXPECT_EQ(text.exitCode, 1);
+        EXPECT_EQ(checked.exitCode, 1);
+        EXPECT_EQ(exported.exitCode, 1);
+        Json check = Json::parse(checked.text, nullptr, false);
+        Json catalogue = Json::parse(exported.text, nullptr, false);
+        ASSERT_FALSE(check.is_discarded()) << checked.text;
+        ASSERT_FALSE(catalogue.is_discarded()) << exported.text;
+
+        EXPECT_EQ(check["problems"], kSampleProblems);
+        EXPECT_EQ(catalogue["problems"], check["problems"]);
+        EXPECT_EQ(catalogue["noteCount"], check["noteCount"]);
+        EXPECT_NE(text.text.find(kSampleProblemsLine), std::string::npos) << text.text;
+        ASSERT_EQ(catalogue["programs"].size(), check["programs"].get<std::size_t>());
+
+        // (list, line, kind, message): every finding about a program, and
+        // every problem the catalogue gives a program.
+        std::set<std::tuple<std::string, int, std::string, std::string>> findings, problems;
+        for (const char* severity : {"findings", "notes"}) {
+            for (const auto& [kind, ofKind] : check[severity].items()) {
+                for (const Json& finding : ofKind)
+                    for (const Json& program : finding["programs"])
+                        findings.emplace(program["list"], program["line"], kind, finding["message"]);
+            }
+        }
+        std::set<std::pair<std::string, int>> entries;
+        for (const Json& program : catalogue["programs"]) {
+            EXPECT_TRUE(entries.emplace(program["list"], program["line"]).second) << program.dump();
+            for (const Json& problem : program["problems"])
+                problems.emplace(program["list"], program["line"], problem["kind"], problem["message"]);
+            // Each program's installer is read: a placeholder has its size
+            // and SHA-256 and no details; a real installer its details.
+            if (!program["installer"].is_null() && program["kind"] != "folder") {
+                EXPECT_TRUE(program["size"].is_number()) << program.dump();
+                EXPECT_EQ(program["sha256"].get<std::string>().size(), 64u) << program.dump();
+                EXPECT_EQ(program["kind"] == "unknown", program["details"].is_null()) << program.dump();
+            }
+        }
+        EXPECT_FALSE(findings.empty());
+        EXPECT_EQ(problems, findings);
+
+        if (!folderCheck) {
+            folderCheck = check;
+            folderCatalogue = catalogue;
+            continue;
+        }
+        // The image says what the folder says, program for program.
+        EXPECT_EQ(catalogue["programs"], (*folderCatalogue)["programs"]);
+        EXPECT_EQ(check["findings"], (*folderCheck)["findings"]);
+        EXPECT_EQ(check["notes"], (*folderCheck)["notes"]);
+    }
 }
 
 TEST_F(CommandLineEndToEndTest, TheRootInUse)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,23 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
         {{"--check"}, Action::Check, false, std::nullopt, "", ""},
         {{"--json", "--check", "/d"}, Action::Check, true, "/d", "", ""},
         {{"--json"}, Action::Open, true, std::nullopt, "--json goes with --check", "--check"},
+        {{"--catalogue"}, Action::Catalogue, false, std::nullopt, "", ""},
+        {{"/d", "--catalogue"}, Action::Catalogue, false, "/d", "", ""},
+        // The catalogue is JSON anyway.
+        {{"--catalogue", "--json", "/d"}, Action::Catalogue, true, "/d", "", ""},
+        {{"--catalogue", "--check"},
+         Action::Catalogue,
+         false,
+         std::nullopt,
+         "--check and --catalogue go alone",
+         "--catalogue"},
+        {{"--check", "--catalogue", "/d"},
+         Action::Check,
+         false,
+         std::nullopt,
+         "--check and --catalogue go alone",
+         "--check"},
+        {{"--check", "--catalogue", "-h"}, Action::Help, false, std::nullopt, "", ""},
         {{"--bogus"}, Action::Open, false, std::nullopt, "Unknown option 'bogus'.", "Неизвестный параметр «--bogus»"},
         {{"/d", "-z"}, Action::Open, false, std::nullopt, "Unknown option 'z'.", "«-z»"},
         {{"/a", "/b"}, Action::Open, false, std::nullopt, "not also '/b'", "«/b»"},
@@ -180,6 +198,44 @@ TEST(CommandLineTest, OnlyAReadableImagePasses)
         if (problem) {
             EXPECT_FALSE(problem->empty()) << c.file;
         }
+    }
+    fs::remove_all(work);
+}
+
+}  // namespace
+
+namespace {
+
+// --catalogue answers without a window: JSON on standard output, a usage
+// mistake on standard error alone, exit codes as the checker's.
+TEST(CommandLineTest, TheCatalogueAnswersWithoutAWindow)
+{
+    char pattern[] = "/tmp/clcatXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutWindow(ReadCommandLine({"Autorun", "--catalogue", "--check"}), work, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "Autorun: --check and --catalogue go alone\n");
+    }
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutWindow(ReadCommandLine({"Autorun", "--catalogue", "missing"}), work, out, err), 2);
+        EXPECT_NE(out.str().find("\"error\": \"no such folder or file\""), std::string::npos) << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+    {
+        // The current folder, a disc with one program whose installer is missing.
+        std::filesystem::create_directories(work / "Coll");
+        std::ofstream(work / "Coll" / "data.txt").flush();
+        std::filesystem::create_directories(work / "EpocList");
+        std::ofstream(work / "EpocList" / "Maps.txt") << "Atlas\r\natlas.sis\r\n";
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutWindow(ReadCommandLine({"Autorun", "--catalogue"}), work, out, err), 1);
+        EXPECT_NE(out.str().find("\"name\": \"Atlas\""), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\"kind\": \"missing-installer\""), std::string::npos) << out.str();
+        EXPECT_EQ(err.str(), "");
     }
     fs::remove_all(work);
 }

@@ -1,0 +1,261 @@
+#include "checking/CatalogueExport.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/Base64.h"
+#include "catalogue/CategoryTree.h"
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscPaths.h"
+#include "catalogue/DiscRoot.h"
+#include "catalogue/DiscWalk.h"
+#include "checking/CheckReports.h"
+#include "checking/JsonOutput.h"
+#include "catalogue/ParallelFor.h"
+#include "pictures/PngImage.h"
+
+namespace fs = std::filesystem;
+using installers::ProgramDetails;
+using json_output::Json;
+
+namespace {
+
+std::string Shown(const std::string& cp1251)
+{
+    return Cp1251ToUtf8(cp1251);
+}
+
+// The node texts from the root down to the node, as the tree shows them.
+Json CategoryPath(const TreePath& path)
+{
+    Json texts = Json::array();
+    for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+        if (const CategoryNode* node = TreeNodeAt(TreePath(path.begin(), path.begin() + depth)))
+            texts.push_back(Shown(node->text));
+    }
+    return texts;
+}
+
+std::string LocaleOf(uint16_t language)
+{
+    const std::string locale = installers::LanguageLocale(language);
+    return locale.empty() ? "und" : locale;
+}
+
+// "data:image/png;base64,..."; empty for no icon.
+std::string IconUrl(const pictures::Image& icon)
+{
+    const std::vector<uint8_t> png = pictures::EncodePng(icon);
+    if (png.empty())
+        return "";
+    return "data:image/png;base64," + Base64(png.data(), png.size());
+}
+
+Json DetailsJson(const ProgramDetails& details, Json icon)
+{
+    if (!details.HasFacts())
+        return nullptr;
+    // A locale named twice (two codes no handheld knows) keeps its first name.
+    Json names = Json::object();
+    for (const installers::ProgramName& name : details.names) {
+        const std::string locale = installers::NameLocale(name);
+        if (!names.contains(locale))
+            names[locale] = name.utf8;
+    }
+    Json languages = Json::array();
+    for (uint16_t language : details.languages)
+        languages.push_back(LocaleOf(language));
+    Json files = Json::array();
+    for (const installers::InstalledFile& file : details.files)
+        files.push_back(Json{{"destination", file.destination}, {"length", file.length}});
+    Json uid = nullptr;
+    if (details.uid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08x", *details.uid);
+        uid = text;
+    }
+    Json target = nullptr;
+    if (details.target)
+        target = *details.target == installers::Target::Epoc32 ? "epoc32" : "epoc16";
+    return Json{{"names", std::move(names)},
+                {"version", details.version.empty() ? Json(nullptr) : Json(details.version)},
+                {"uid", std::move(uid)},
+                {"languages", std::move(languages)},
+                {"target", std::move(target)},
+                {"files", std::move(files)},
+                {"embeddedInstallers", json_output::OrNull(details.embeddedInstallers)},
+                {"icon", std::move(icon)}};
+}
+
+class Exporter {
+public:
+    Exporter(const DiscRoot& disc, const DiscWalk& walk, const CheckReport& report)
+        : disc_(disc), walk_(walk), report_(report)
+    {
+        for (std::size_t i = 0; i < report.installers.size(); ++i) {
+            for (const EntryRef& entry : report.installers[i].entries)
+                installerOf_[entry] = i;
+        }
+        for (const Finding& finding : report.findings) {
+            for (const EntryRef& entry : finding.entries)
+                findingsOf_[entry].push_back(&finding);
+        }
+        // Encoding the icons is most of the writing: several at a time.
+        icons_.resize(report.installers.size());
+        ParallelFor(icons_.size(), [&](std::size_t i) { icons_[i] = IconUrl(report.installers[i].details.icon); });
+    }
+
+    // The programs' objects as the "programs" array of the top object
+    // prints them (four blanks in), each made and printed on its own,
+    // several at a time, and joined in list order.
+    std::string ProgramsText() const
+    {
+        std::vector<EntryRef> entries;
+        for (std::size_t l = 0; l < walk_.lists.size(); ++l) {
+            for (std::size_t p = 0; p < walk_.lists[l].programs.size(); ++p)
+                entries.push_back({l, p});
+        }
+        if (entries.empty())
+            return "[]";
+        std::vector<std::string> texts(entries.size());
+        ParallelFor(entries.size(), [&](std::size_t i) {
+            const std::string text = json_output::Dump(Program(entries[i]));
+            std::string& indented = texts[i];
+            indented.reserve(text.size() + text.size() / 8);
+            indented += "    ";
+            for (char c : text) {
+                indented += c;
+                if (c == '\n')
+                    indented += "    ";
+            }
+        });
+        std::string joined = "[\n";
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            joined += texts[i] + (i + 1 < texts.size() ? ",\n" : "\n");
+        return joined + "  ]";
+    }
+
+private:
+    Json Program(EntryRef entry) const
+    {
+        const WalkList& list = walk_.lists[entry.list];
+        const WalkProgram& program = list.programs[entry.program];
+        // The nodes under the list's own root, where a user of the platform
+        // finds it; a list only another root's node reaches keeps those.
+        std::vector<TreePath> nodes;
+        for (const TreePath& node : list.nodes) {
+            const CategoryNode* root = node.empty() ? nullptr : TreeNodeAt({node.front()});
+            if (root && PlatformOfNodeText(root->text) == list.platform)
+                nodes.push_back(node);
+        }
+        if (nodes.empty())
+            nodes = list.nodes.empty() ? std::vector<TreePath>{list.node} : list.nodes;
+        Json categories = Json::array();
+        for (const TreePath& node : nodes)
+            categories.push_back(CategoryPath(node));
+        Json json{{"platform", list.platform}, {"category", categories.front()}, {"categories", std::move(categories)},
+                  {"list", Shown(list.path)},  {"line", program.line + 1},       {"name", Shown(program.name)}};
+        if (list.oldSoft)
+            OldProgram(program, json);
+        else
+            Installed(entry, json);
+        json["problems"] = Problems(entry);
+        return json;
+    }
+
+    // An installer: what the checker read of it.
+    void Installed(EntryRef entry, Json& json) const
+    {
+        const auto found = installerOf_.find(entry);
+        const CheckedInstaller* installer = found == installerOf_.end() ? nullptr : &report_.installers[found->second];
+        const ProgramDetails* details = installer ? &installer->details : nullptr;
+        // A file that could not be opened has no size to give.
+        const bool read = details && (details->error.empty() || details->size > 0);
+        json["installer"] = installer ? Json(Shown(installer->path)) : Json(nullptr);
+        json["folders"] = Json::array();
+        json["kind"] = installers::ProgramKindKey(details ? details->kind : installers::ProgramKind::Unknown);
+        json["size"] = read ? Json(details->size) : Json(nullptr);
+        json["fileCount"] = nullptr;
+        json["sha256"] = details && !details->sha256.empty() ? Json(details->sha256) : Json(nullptr);
+        json["details"] =
+            details ? DetailsJson(*details, icons_[found->second].empty() ? Json(nullptr) : Json(icons_[found->second]))
+                    : Json(nullptr);
+    }
+
+    // An old program: the folders the shell opens, in turn, and what they hold.
+    void OldProgram(const WalkProgram& program, Json& json) const
+    {
+        Json folders = Json::array();
+        uint64_t size = 0;
+        uint64_t files = 0;
+        bool any = false;
+        for (const std::string& folder : program.oldFolders) {
+            const std::string path = kOldSoftDir + folder + "\\";
+            folders.push_back(Shown(path));
+            const DiscFile file = disc_.File(path);
+            if (file.Kind() != DiscFiles::Kind::Directory)
+                continue;
+            const ProgramDetails details = installers::ReadProgramDetails(path, file);
+            size += details.size;
+            files += details.fileCount;
+            any = true;
+        }
+        json["installer"] = folders.empty() ? Json(nullptr) : folders.front();
+        json["folders"] = std::move(folders);
+        json["kind"] = installers::ProgramKindKey(installers::ProgramKind::Folder);
+        json["size"] = any ? Json(size) : Json(nullptr);
+        json["fileCount"] = any ? Json(files) : Json(nullptr);
+        json["sha256"] = nullptr;
+        json["details"] = nullptr;
+    }
+
+    Json Problems(EntryRef entry) const
+    {
+        Json problems = Json::array();
+        if (const auto found = findingsOf_.find(entry); found != findingsOf_.end()) {
+            for (const Finding* finding : found->second)
+                problems.push_back(Json{{"kind", FindingKey(finding->kind)},
+                                        {"note", FindingSeverity(finding->kind) == Severity::Note},
+                                        {"message", finding->message}});
+        }
+        return problems;
+    }
+
+    const DiscRoot& disc_;
+    const DiscWalk& walk_;
+    const CheckReport& report_;
+    std::map<EntryRef, std::size_t> installerOf_;
+    std::map<EntryRef, std::vector<const Finding*>> findingsOf_;
+    std::vector<std::string> icons_;  // each installer's icon as a data: URL
+};
+
+}  // namespace
+
+void WriteCatalogue(const fs::path& root, const DiscRoot& disc, const DiscWalk& walk, const CheckReport& report,
+                    std::ostream& out)
+{
+    // The top object printed without its last key, which goes in as printed.
+    std::string top =
+        json_output::Dump(Json{{"root", root.string()},
+                               {"discFolder", report.discFolder.empty() ? Json(nullptr) : Json(report.discFolder)},
+                               {"problems", report.Problems()},
+                               {"noteCount", report.Notes()}});
+    top.erase(top.rfind('\n'));
+    out << top << ",\n  \"programs\": " << Exporter(disc, walk, report).ProgramsText() << "\n}\n";
+}
+
+int RunCatalogueExport(const fs::path& root, std::ostream& out, std::ostream& err)
+{
+    const std::optional<DiscRoot> opened = OpenDiscToCheck(root, true, out, err);
+    if (!opened)
+        return kCannotCheck;
+    const DiscRoot& disc = *opened;
+    const DiscWalk walk = WalkDisc(disc);
+    CheckReport report = CheckDisc(disc, walk, true, installers::Hashing::Sha256);
+    report.discFolder = disc.Files().DiscFolder();
+    WriteCatalogue(root, disc, walk, report, out);
+    return CheckExitCode(report);
+}
