@@ -292,7 +292,11 @@ private:
             const std::string otherPlatform = OtherPlatform(details, list.platform);
             if (!otherPlatform.empty())
                 Add(FindingKind::WrongPlatform, file, program.line + 1, Shown(program.name), otherPlatform, {entry});
-            if (details.error.empty() && !details.names.empty() && !ListNameMatches(program.name, details))
+            // Only an EPOC installer names its program: a SIBO program's
+            // name is its file's, eight letters at most, which a list rarely
+            // repeats.
+            if (details.kind == installers::ProgramKind::EpocInstaller && details.error.empty() &&
+                !details.names.empty() && !ListNameMatches(program.name, details))
                 Add(FindingKind::NameMismatch, file, program.line + 1, Shown(program.name), NamesText(details),
                     {entry});
         }

@@ -191,9 +191,8 @@ const MistakeCase kMistakes[] = {
                 {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
     MistakeCase{"name saved as UTF-8",
                 [](const TempDisc& t) { t.Write("\\SienaList\\Time.txt", "Карта\r\nkarta.app\r\n"); },
-                // Nor is it the installer's own name any more.
-                {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"},
-                 {FindingKind::NameMismatch, "\\SienaList\\Time.txt", 1, "the installer's name is \"карта\""}}},
+                // A SIBO program's name is its file's: no note that it differs.
+                {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
     MistakeCase{"control byte in the old-software index",
                 [](const TempDisc& t) { t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\x01\r\n"); },
                 {{FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
