@@ -190,10 +190,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::CreateHiddenElements()
 {
-    // Created after the pictures, so above them, as the stacking order wants.
     Image3->SetPicture(LoadArtwork("screenshot.bmp", devicePixelRatio()));
     Image8->SetPicture(LoadArtwork("install.bmp", devicePixelRatio()));
 
+    // Made after every picture, the controls lie above them all.
     ListBox1 = new platform::ListControl(this);
     ListBox1->setGeometry(ToQRect(layout::kProgramList));
     ListBox1->setCursor(Qt::PointingHandCursor);
