@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the shell's first frame and its memory then, beside their floors.
 
-    tests/with-xvfb.sh python3 bench/first_frame.py [BUILD_DIR] [RUNS]
+    tests/with-xvfb.sh python3 bench/first_frame.py [BUILD_DIR] [RUNS] [IMAGE [FOLDER]]
 
 Three programs, each started RUNS times (default 9), interleaved so that a
 busy moment of the machine falls on all alike:
@@ -9,6 +9,8 @@ busy moment of the machine falls on all alike:
           (discshell_first_frame_floor)
   folder  the shell on the sample disc as a folder
   image   the shell on the same disc as an ISO image (made with xorriso)
+IMAGE (and the same disc as a FOLDER) takes the place of the sample disc's,
+for a disc of another size (discshell_image_bench makes one of 10,000 files).
 From the start of the process to its "first frame shown" (the shell says so
 with QT_LOGGING_RULES=discshell.startup.info=true), and its resident memory
 at that moment. Prints the medians and the ratios the targets are set in.
@@ -50,11 +52,14 @@ def first_frame(command, env):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
-    sample = os.path.join(SOURCE, "sample-disc")
+    sample = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else os.path.join(SOURCE, "sample-disc")
     with tempfile.TemporaryDirectory(prefix="first-frame-") as work:
-        iso = os.path.join(work, "sample.iso")
-        subprocess.run(["xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-o", iso, sample], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if len(sys.argv) > 3:
+            iso = os.path.abspath(sys.argv[3])
+        else:
+            iso = os.path.join(work, "sample.iso")
+            subprocess.run(["xorriso", "-as", "mkisofs", "-quiet", "-J", "-R", "-o", iso, sample], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         env = dict(os.environ, QT_LOGGING_RULES="discshell.startup.info=true", XDG_CACHE_HOME=work)
         shell = os.path.join(build, "windows", "Autorun")
         programs = {

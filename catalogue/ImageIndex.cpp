@@ -179,13 +179,12 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
             if (iso && !hardlink && node.sizeKnown && node.size > 0)
                 node.offset = archive_filter_bytes(a.get(), 0);
         }
-        const std::string path = JoinImagePath(*parts, parts->size());
         if (hardlink && node.kind == Kind::RegularFile) {
             // The same bytes under a second name: read through the first.
             const std::optional<std::vector<std::string>> targetParts =
                 Components(archive_entry_hardlink_utf8(entry), hardlink);
             if (targetParts)
-                links.emplace(path, JoinImagePath(*targetParts, targetParts->size()));
+                links.emplace(JoinImagePath(*parts, parts->size()), JoinImagePath(*targetParts, targetParts->size()));
         }
         Add(*parts, std::move(node));
     }
@@ -208,20 +207,27 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
 // out: the first one stands.
 void ImageIndex::Add(const std::vector<std::string>& parts, ImageNode node)
 {
-    std::string parent;
+    // The path grows a part at a time; a node stays where it is when the map
+    // grows, so the parent is held rather than looked up again.
+    std::string path;
+    ImageNode* parent = &nodes_.find(path)->second;
     for (std::size_t depth = 0; depth + 1 < parts.size(); ++depth) {
-        const std::string path = JoinImagePath(parts, depth + 1);
+        if (depth)
+            path += '/';
+        path += parts[depth];
         auto [it, added] = nodes_.try_emplace(path, ImageNode{Kind::Directory, 0, false, 0, {}});
         if (it->second.kind != Kind::Directory)
             return;
         if (added)
-            nodes_[parent].children.push_back(parts[depth]);
-        parent = path;
+            parent->children.push_back(parts[depth]);
+        parent = &it->second;
     }
-    const std::string path = JoinImagePath(parts, parts.size());
-    auto [it, added] = nodes_.try_emplace(path, std::move(node));
+    if (parts.size() > 1)
+        path += '/';
+    path += parts.back();
+    auto [it, added] = nodes_.try_emplace(std::move(path), std::move(node));
     if (added)
-        nodes_[parent].children.push_back(parts.back());
+        parent->children.push_back(parts.back());
 }
 
 // A path below the disc's top: the image's, or its one folder that holds the disc.

@@ -13,6 +13,7 @@
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/FirstFrame.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/ShellFont.h"
@@ -81,7 +82,7 @@ bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByt
     return true;
 }
 
-TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent)
+TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent, Build build)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       disc_(disc),
       logic_(*this, disc, shell, webAddress),
@@ -105,8 +106,16 @@ TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webA
         WebBrowser1->SetDiscReader([this](const QUrl& url, QByteArray& bytes, QByteArray& mimeType) {
             return ReadDiscPage(disc_, url, bytes, mimeType);
         });
+    if (build == Build::Whole)
+        CompleteElements();
 
     platform::RunShowingErrors([this] { logic_.FormCreate(); });
+
+    if (!complete_) {
+        platform::WhenFirstFrameShown(this, [this] { CompleteElements(); });
+        // A key or a click that comes before then finds every element.
+        qApp->installEventFilter(this);
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -139,14 +148,12 @@ void TForm1::CreateElements(const std::string& webAddress)
     Image4 = CreateHotspot(layout::kArticlesButton, QStringLiteral("Статьи"), &MainFormLogic::Image4Click);
     Image5 = CreateHotspot(layout::kProgramsButton, QStringLiteral("Программы"), &MainFormLogic::Image5Click);
     Image3 = CreateHotspot(layout::kScreenshotButton, QStringLiteral("Скриншот"), &MainFormLogic::Image3Click);
-    Image3->SetPicture(LoadArtwork("screenshot.bmp", devicePixelRatio()));
     Image3->hide();
     Image6 = CreateHotspot(layout::kAboutButton, QStringLiteral("О диске"), &MainFormLogic::Image6Click);
     // The address is printed on the skin; a hint would only repeat it.
     Image7 = CreateHotspot(layout::kWebLink, QString(), &MainFormLogic::Image7Click);
     Image7->setAccessibleName(QStringLiteral("Открыть сайт издателя: ") + QString::fromStdString(webAddress));
     Image8 = CreateHotspot(layout::kInstallButton, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
-    Image8->SetPicture(LoadArtwork("install.bmp", devicePixelRatio()));
     Image8->hide();
 
     Card = new ProgramCardView(this);
@@ -163,7 +170,44 @@ void TForm1::CreateElements(const std::string& webAddress)
     // engine: the click that often follows has only the page left to wait for.
     for (platform::PictureHotspot* pageButton : {Image4, Image6})
         pageButton->SetOnApproach([this] { WebBrowser1->StartEngineEarly(); });
+    // Something visible has the keyboard from the start.
+    Image5->setFocus(Qt::OtherFocusReason);
+}
 
+void TForm1::CompleteElements()
+{
+    if (complete_)
+        return;
+    complete_ = true;
+    qApp->removeEventFilter(this);
+    CreateHiddenElements();
+    // Children made after the window is shown stay hidden unless shown (the
+    // screenshot window, a child window, is not one of the elements).
+    if (isVisible()) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:  // sent before the shortcuts are looked up: Ctrl+F finds the search's
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: CompleteElements(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::CreateHiddenElements()
+{
+    Image3->SetPicture(LoadArtwork("screenshot.bmp", devicePixelRatio()));
+    Image8->SetPicture(LoadArtwork("install.bmp", devicePixelRatio()));
+
+    // Made after every picture, the controls lie above them all.
     ListBox1 = new platform::ListControl(this);
     ListBox1->setGeometry(ToQRect(layout::kProgramList));
     ListBox1->setCursor(Qt::PointingHandCursor);
@@ -193,12 +237,11 @@ void TForm1::CreateElements(const std::string& webAddress)
     const QList<QWidget*> order = FocusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-    // Something visible has the keyboard from the start.
-    Image5->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QWidget*> TForm1::FocusOrder() const
 {
+    const_cast<TForm1*>(this)->CompleteElements();
     return {Image5,   Image4,      Finder->Button(), Image6, Finder->Field(), TreeView1,
             ListBox1, WebBrowser1, Image8,           Image3, Image7,          Image1};
 }
@@ -249,6 +292,7 @@ void TForm1::Forward(void (MainFormLogic::*handler)())
 {
     // Install may first copy a program out of a disc image: the pointer
     // shows the wait from the click (the open's watch takes it on from there).
+    CompleteElements();
     std::optional<platform::BusyCursor> busy;
     if (handler == &MainFormLogic::Image8Click)
         busy.emplace();
@@ -281,6 +325,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 QWidget* TForm1::Element(ViewElement element) const
 {
+    const_cast<TForm1*>(this)->CompleteElements();
     switch (element) {
     case ViewElement::Image2: return Image2;
     case ViewElement::Image3: return Image3;
@@ -344,16 +389,19 @@ void TForm1::Navigate(const std::string& address)
 
 void TForm1::SetListItems(const std::vector<std::string>& names)
 {
+    CompleteElements();
     ListBox1->SetItems(names);
 }
 
 std::optional<std::string> TForm1::SelectedListItem() const
 {
+    const_cast<TForm1*>(this)->CompleteElements();
     return ListBox1->SelectedItemBytes();
 }
 
 std::optional<std::size_t> TForm1::SelectedListRow() const
 {
+    const_cast<TForm1*>(this)->CompleteElements();
     const int row = ListBox1->SelectedRow();
     if (row < 0)
         return std::nullopt;
@@ -362,6 +410,7 @@ std::optional<std::size_t> TForm1::SelectedListRow() const
 
 void TForm1::SelectListRow(std::size_t row)
 {
+    CompleteElements();
     ListBox1->setCurrentRow(static_cast<int>(row));
     if (QListWidgetItem* item = ListBox1->currentItem())
         ListBox1->scrollToItem(item);
@@ -369,27 +418,32 @@ void TForm1::SelectListRow(std::size_t row)
 
 void TForm1::FocusList()
 {
+    CompleteElements();
     ListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<std::string> TForm1::SelectedNodeText() const
 {
+    const_cast<TForm1*>(this)->CompleteElements();
     return TreeView1->SelectedNodeBytes();
 }
 
 bool TForm1::SelectNode(const std::vector<std::size_t>& path)
 {
+    CompleteElements();
     return TreeView1->SelectNode(path);
 }
 
 void TForm1::ShowCard(const ProgramCard& card)
 {
+    CompleteElements();
     Card->SetCard(card);
     Card->show();
 }
 
 void TForm1::HideCard()
 {
+    CompleteElements();
     Card->hide();
 }
 

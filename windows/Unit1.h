@@ -41,9 +41,22 @@ bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByt
 class TForm1 : public QWidget, public MainView {
     Q_OBJECT
 public:
-    // Creates every element, then runs FormCreate.
-    TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent = nullptr);
+    // How much the constructor builds. Whole: every element. FirstFrameFirst:
+    // what the first frame shows (the skin, the buttons, the title picture,
+    // the browser's placeholder); the rest (the program list, the category
+    // tree with its nodes, the search, the hidden buttons' pictures) comes in
+    // the event loop's turn after the first frame, or at once when a handler,
+    // a key or a click needs it sooner (CompleteElements).
+    enum class Build { Whole, FirstFrameFirst };
+
+    // Creates the elements, then runs FormCreate.
+    TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent = nullptr,
+           Build build = Build::Whole);
     ~TForm1() override;
+
+    // Creates what the constructor left for later; does nothing once done.
+    void CompleteElements();
+    bool ElementsComplete() const { return complete_; }
 
     MainFormLogic& Logic() { return logic_; }
 
@@ -103,9 +116,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateElements(const std::string& webAddress);
+    void CreateHiddenElements();
     platform::PictureHotspot* CreateHotspot(const layout::Rect& place, const QString& hint,
                                             void (MainFormLogic::*handler)());
     QWidget* Element(ViewElement element) const;
@@ -119,4 +134,5 @@ private:
     // After the logic, so that it goes first: no card comes for a logic that is gone.
     std::unique_ptr<platform::ThreadPoolWork> cardWork_;
     bool centred_ = false;
+    bool complete_ = false;
 };

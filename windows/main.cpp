@@ -134,7 +134,7 @@ int main(int argc, char** argv)
 
     // The main window's creation already loads the start page; the screenshot
     // window, its child, stays above it and is modal to it.
-    TForm1 form1(disc, shell, PUBLISHER_URL);
+    TForm1 form1(disc, shell, PUBLISHER_URL, nullptr, TForm1::Build::FirstFrameFirst);
     auto* form2 = new TForm2(&form1);
     form1.Logic().Form2 = form2;
 

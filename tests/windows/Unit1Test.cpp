@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,8 +15,10 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -68,11 +71,11 @@ protected:
     }
 
     // A fresh main window on the disc, as the program makes it.
-    void NewForm()
+    void NewForm(TForm1::Build build = TForm1::Build::Whole)
     {
         form_.reset();
         QApplication::setApplicationName(QStringLiteral("Autorun"));
-        form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress);
+        form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress, nullptr, build);
     }
 
     QTemporaryDir dir_;
@@ -110,6 +113,8 @@ protected:
     }
 
     QWindow* Window() const { return form_->windowHandle(); }
+    // Every element where it belongs, stacked in creation order.
+    void ExpectElementsInCreationOrder() const;
     void ShowActive()
     {
         form_->show();
@@ -218,6 +223,71 @@ TEST_F(Unit1Test, PageUrlOnAnImageIsADiscUrlReadFromTheImage)
 }
 
 TEST_F(Unit1Test, ElementsInCreationOrderAtTheirPlaces)
+{
+    ExpectElementsInCreationOrder();
+}
+
+TEST_F(Unit1Test, TheFirstFrameIsBuiltFirstAndTheRestAfterIt)
+{
+    NewForm(TForm1::Build::FirstFrameFirst);
+    EXPECT_FALSE(form_->ElementsComplete());
+    EXPECT_EQ(form_->TreeView1, nullptr);
+    EXPECT_EQ(form_->ListBox1, nullptr);
+    EXPECT_EQ(form_->Finder, nullptr);
+    EXPECT_TRUE(form_->Image3->Picture().isNull());
+    EXPECT_FALSE(form_->fcImageForm1->Picture().isNull());
+    EXPECT_FALSE(form_->Image2->Picture().isNull());
+
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(WaitUntil([&] { return form_->ElementsComplete(); }, 5s)) << "the rest never came";
+    ExpectElementsInCreationOrder();
+    EXPECT_TRUE(form_->Finder->Button()->isVisible());
+    EXPECT_EQ(form_->Image3->Picture().size(), ToQRect(layout::kScreenshotButton).size());
+    EXPECT_EQ(form_->Image8->Picture().size(), ToQRect(layout::kInstallButton).size());
+    TForm1 whole(*disc_, shell_, kWebAddress);
+    EXPECT_EQ(form_->TreeView1->topLevelItemCount(), whole.TreeView1->topLevelItemCount());
+    EXPECT_EQ(form_->FocusOrder().size(), whole.FocusOrder().size());
+}
+
+// Before the event loop has built the rest, whatever the user does first
+// builds it then.
+TEST_F(Unit1Test, AnEarlyClickOrKeyFindsEveryElement)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"Programs clicked", [&] { form_->Image5->Click(); }},
+        {"a mouse press",
+         [&] {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             QApplication::sendEvent(form_->Image6, &press);
+         }},
+        {"a key",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+             QApplication::sendEvent(form_->Image5, &key);
+         }},
+        {"Tab walked", [&] { form_->FocusOrder(); }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        NewForm(TForm1::Build::FirstFrameFirst);
+        ASSERT_FALSE(form_->ElementsComplete());
+        act();
+        EXPECT_TRUE(form_->ElementsComplete());
+        ASSERT_TRUE(form_->TreeView1);
+        EXPECT_GT(form_->TreeView1->topLevelItemCount(), 0);
+        ASSERT_TRUE(form_->Finder);
+    }
+    // Programs shows the tree with its nodes at once.
+    NewForm(TForm1::Build::FirstFrameFirst);
+    form_->Image5->Click();
+    EXPECT_FALSE(form_->TreeView1->isHidden());
+    EXPECT_FALSE(form_->ListBox1->isHidden());
+    EXPECT_TRUE(form_->Image2->isHidden());
+}
+
+void Unit1Test::ExpectElementsInCreationOrder() const
 {
     const auto elements = Elements();
     QList<QWidget*> expectedOrder;
