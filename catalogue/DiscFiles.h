@@ -5,14 +5,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "catalogue/RegularFile.h"
 
+class FolderNames;
+
 // The files a disc view reads: the host's file system for a disc in a
-// folder, or a disc image read in place. Paths are host paths as DiscRoot
-// builds them; an image's files are named as if the image were a folder
+// folder (catalogue/DiscFolder.h), or a disc image read in place
+// (catalogue/DiscImage.h). Paths are host paths as DiscRoot builds them; an
+// image's files are named as if the image were a folder
 // ("/discs/x.iso/Coll/a.sis"). Every method is safe to call from several
 // threads at once.
 class DiscFiles {
@@ -32,6 +36,10 @@ public:
     virtual bool Exists(const std::filesystem::path& host) const = 0;
     // The entries of a directory; false when it cannot be listed.
     virtual bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const = 0;
+    // The entries of the directory at `dir` (a host path's text) as the
+    // disc's names are matched against them (FolderNames), kept where the
+    // files keep them; nullptr when it cannot be listed.
+    virtual std::shared_ptr<const FolderNames> Names(std::string_view dir) const = 0;
     // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
     virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
                              std::vector<uint8_t>& bytes) const = 0;
@@ -45,10 +53,12 @@ public:
     // of the disc's folder), which then stands for the image's top; empty
     // when the disc is the top itself, and for a folder.
     virtual std::string DiscFolder() const { return {}; }
+    // True for a disc image, false for a folder.
+    virtual bool IsImage() const { return false; }
+    // Drops what is kept of the disc's folders, so that the next question
+    // lists them again.
+    virtual void Forget() const {}
 };
-
-// The host's file system.
-std::shared_ptr<const DiscFiles> FolderFiles();
 
 // One file or folder of a disc, found once (DiscRoot::File): where it is on
 // the host, its bytes, and what programs outside the shell open for it.
