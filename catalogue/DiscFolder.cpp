@@ -127,7 +127,12 @@ public:
         const std::optional<std::string_view> key = KeyOf(dir);
         if (!key)
             return ListNames(host_, fs::path(dir));
-        return cache_.Get(*key, [&] { return ListNames(host_, fs::path(*key)); });
+        return cache_.Get(*key, [&]() -> std::shared_ptr<const FolderNames> {
+            // A folder that its own folder's listing does not hold is not listed.
+            if (KnownAbsent(*key))
+                return nullptr;
+            return ListNames(host_, fs::path(*key));
+        });
     }
 
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
@@ -141,7 +146,8 @@ public:
 
 private:
     // Where a path's entry is listed: its folder's names, and the entry
-    // there (nothing: no such entry).
+    // there (nothing: no such entry, also when the listings above say that
+    // its folder is not there).
     struct Place {
         std::shared_ptr<const FolderNames> in;
         std::optional<std::size_t> entry;
@@ -152,14 +158,33 @@ private:
     std::optional<Place> PlaceOf(const fs::path& host) const
     {
         const std::optional<std::string_view> key = KeyOf(host.native());
-        if (!key || key->size() == rootKey_.size())
+        if (!key)
             return std::nullopt;
-        const std::size_t slash = key->rfind('/');
-        std::shared_ptr<const FolderNames> names = Names(key->substr(0, slash == 0 ? 1 : slash));
-        if (!names)
+        return PlaceOfKey(*key);
+    }
+
+    std::optional<Place> PlaceOfKey(std::string_view key) const
+    {
+        if (key.size() == rootKey_.size())
             return std::nullopt;
-        const std::optional<std::size_t> entry = names->Find(key->substr(slash + 1));
+        const std::size_t slash = key.rfind('/');
+        const std::string_view folder = key.substr(0, slash == 0 ? 1 : slash);
+        std::shared_ptr<const FolderNames> names = Names(folder);
+        if (!names) {
+            if (KnownAbsent(folder))
+                return Place{nullptr, std::nullopt};
+            return std::nullopt;
+        }
+        const std::optional<std::size_t> entry = names->Find(key.substr(slash + 1));
         return Place{std::move(names), entry};
+    }
+
+    // True when the listings above a path below the root say that it is
+    // no folder: not there, or something else.
+    bool KnownAbsent(std::string_view key) const
+    {
+        const std::optional<Place> place = PlaceOfKey(key);
+        return place && (!place->entry || !place->in->MayBeFolder(*place->entry));
     }
 
     // The text a path at or below the root is kept under: the root's, then
