@@ -1,6 +1,6 @@
 #include "catalogue/DiscRoot.h"
 
-#include <algorithm>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kNotAsked = -1;
+// A slot of the names' table: the hash's upper half, then the entry + 1.
+constexpr uint64_t kUpperHalf = ~uint64_t{0xFFFFFFFF};
 
 int Stored(DiscFiles::Kind kind)
 {
@@ -34,18 +36,42 @@ FolderNames::FolderNames(fs::path dir, std::vector<Listed> entries, KindAsker as
         names_.push_back(std::move(entries[i].name));
         kinds_[i].store(entries[i].kind ? Stored(*entries[i].kind) : kNotAsked, std::memory_order_relaxed);
     }
-    // names_ holds still from here on, so the map may point into it.
-    exact_.reserve(names_.size());
-    for (std::size_t i = 0; i < names_.size(); ++i)
-        exact_.try_emplace(names_[i], i);
+    std::size_t slots = 2;
+    while (slots < 2 * names_.size())
+        slots *= 2;
+    slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const uint64_t hash = HashOf(names_[i]);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            if (slots_[at] == 0) {
+                slots_[at] = (hash & kUpperHalf) | (i + 1);
+                break;
+            }
+            // A listing names an entry once; should it not, the first stands.
+            if (names_[(slots_[at] & ~kUpperHalf) - 1] == names_[i])
+                break;
+        }
+    }
+}
+
+uint64_t FolderNames::HashOf(std::string_view name)
+{
+    return std::hash<std::string_view>{}(name);
 }
 
 std::optional<std::size_t> FolderNames::Find(std::string_view hostName) const
 {
-    const auto it = exact_.find(hostName);
-    if (it == exact_.end())
-        return std::nullopt;
-    return it->second;
+    const uint64_t hash = HashOf(hostName);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t slot = slots_[at];
+        if (slot == 0)
+            return std::nullopt;
+        const std::size_t entry = static_cast<std::size_t>(slot & ~kUpperHalf) - 1;
+        if ((slot & kUpperHalf) == (hash & kUpperHalf) && names_[entry] == hostName)
+            return entry;
+    }
 }
 
 std::optional<std::size_t> FolderNames::Match(std::string_view discName) const

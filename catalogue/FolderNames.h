@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,7 @@ public:
     void AppendTo(std::vector<DiscFiles::Entry>& entries) const;
 
 private:
+    static uint64_t HashOf(std::string_view name);
     void BuildFolded() const;
 
     const std::filesystem::path dir_;
@@ -63,7 +65,11 @@ private:
     std::vector<std::string> names_;
     // Each entry's DiscFiles::Kind, or kNotAsked while the listing's silence stands.
     std::unique_ptr<std::atomic<int>[]> kinds_;
-    std::unordered_map<std::string_view, std::size_t> exact_;
+    // Each name's entry by its hash: twice as many slots as entries (a power
+    // of two), each the hash's upper half and the entry + 1 (0: empty),
+    // probed one after another. A lookup in a folder of 20,000 names reads
+    // a slot and a name, where a node-based map chases three pointers.
+    std::vector<uint64_t> slots_;
     // Letter case folded away (Cp1251ToLower) -> the first such name. Made
     // at the first name that is not found exactly, which most folders never
     // meet.
