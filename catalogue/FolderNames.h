@@ -70,17 +70,17 @@ private:
     // probed one after another. A lookup in a folder of 20,000 names reads
     // a slot and a name, where a node-based map chases three pointers.
     std::vector<uint64_t> slots_;
-    // Letter case folded away (Cp1251ToLower) -> the first such name. Made
-    // at the first name that is not found exactly, which most folders never
-    // meet.
+    // Letter case folded away (Cp1251ToLower) -> the first such name in name
+    // order, among those the code page can spell. Made at the first name
+    // that is not found exactly, which most folders never meet.
     mutable std::once_flag foldedOnce_;
     mutable std::unordered_map<std::string, std::size_t> folded_;
 };
 
 // The folders of one disc already listed, each under a key of its owner's
 // choosing, shared by every reader of the disc. It holds at most
-// kMaxKeptNames entries in all (some 150 MB; a disc of 40,000 files takes
-// 6 MB): a folder that would take it beyond starts it afresh, so that a disc
+// kMaxKeptNames entries in all (some 120 MB; a disc of 40,000 files takes
+// 5 MB): a folder that would take it beyond starts it afresh, so that a disc
 // of millions of files cannot make the shell keep them all (it then lists
 // again what it dropped).
 class FolderNamesCache {
