@@ -10,6 +10,8 @@
 //
 //   discshell_walk_bench [FOLDER]   (the disc is made in FOLDER, default a
 //                                    fresh folder under /tmp, and removed)
+//   discshell_walk_bench --make DISC (only makes the disc at DISC and keeps
+//                                    it, to run the shell on: Autorun --check)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -173,6 +175,10 @@ double MedianMs(int runs, Work work)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--make") {
+        MakeDisc(argv[2]);
+        return 0;
+    }
     bench::WorkFolder folder(argc, argv, "walk-bench");
     const fs::path root = folder.Entry("disc");
     Clock::time_point start = Clock::now();
@@ -193,8 +199,9 @@ int main(int argc, char** argv)
         kRuns, listsFloorMs, installersFloorMs, checkFloorMs, floorLines);
 
     std::size_t programs = 0;
+    // Each build on a disc opened afresh, as a shell starting on it does.
     const double listNamesMs = MedianMs(kRuns, [&] {
-        const DiscWalk walk = WalkDisc(disc);
+        const DiscWalk walk = WalkDisc(DiscRoot(root, root));
         programs += ProgramSearch(walk).Size();
     });
     const DiscWalk walk = WalkDisc(disc);
@@ -203,7 +210,7 @@ int main(int argc, char** argv)
         "in all): %.1fx reading the lists, %.1fx finding their files too\n",
         ProgramSearch(walk).Size(), walk.lists.size(), listNamesMs, kRuns, programs, listNamesMs / listsFloorMs,
         listNamesMs / checkFloorMs);
-    const double indexMs = MedianMs(kRuns, [&] { programs += BuildProgramSearch(disc)->Size(); });
+    const double indexMs = MedianMs(kRuns, [&] { programs += BuildProgramSearch(DiscRoot(root, root))->Size(); });
     const std::unique_ptr<ProgramSearch> built = BuildProgramSearch(disc);
     const ProgramSearch& search = *built;
     std::printf(

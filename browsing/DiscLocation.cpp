@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "catalogue/DiscFiles.h"
+#include "catalogue/DiscFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/CodePages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -55,6 +56,13 @@ std::string Utf8ToCp1251(const std::string& utf8)
         }
     }
     return out;
+}
+
+bool Cp1251CanSpell(const std::string& utf8)
+{
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    return Cp1251ToUtf8(Utf8ToCp1251(utf8)) == utf8;
 }
 
 char Cp1251ToLower(char byte)

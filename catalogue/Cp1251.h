@@ -14,6 +14,10 @@ char Cp1251ByteOf(char32_t codePoint);
 // UTF-8 to Windows-1251; characters outside the code page become '?'.
 std::string Utf8ToCp1251(const std::string& utf8);
 
+// True when a UTF-8 name can be written in Windows-1251 and back unchanged:
+// a host name the disc's text can name.
+bool Cp1251CanSpell(const std::string& utf8);
+
 // The lower-case form of one Windows-1251 byte (Latin and Cyrillic letters);
 // every other byte is returned unchanged.
 char Cp1251ToLower(char byte);

@@ -6,14 +6,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "catalogue/RegularFile.h"
 
+class FolderNames;
+
 // The files a disc view reads: the host's file system for a disc in a
-// folder, or a disc image read in place. Paths are host paths as DiscRoot
-// builds them; an image's files are named as if the image were a folder
+// folder (catalogue/DiscFolder.h), or a disc image read in place
+// (catalogue/DiscImage.h). Paths are host paths as DiscRoot builds them; an
+// image's files are named as if the image were a folder
 // ("/discs/x.iso/Coll/a.sis"). Every method is safe to call from several
 // threads at once.
 class DiscFiles {
@@ -36,6 +40,10 @@ public:
     // A regular file's size, links followed; nothing for a missing file, a
     // folder, and one whose size the image does not say.
     virtual std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const = 0;
+    // The entries of the directory at `dir` (a host path's text) as the
+    // disc's names are matched against them (FolderNames), kept where the
+    // files keep them; nullptr when it cannot be listed.
+    virtual std::shared_ptr<const FolderNames> Names(std::string_view dir) const = 0;
     // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
     virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
                              std::vector<uint8_t>& bytes) const = 0;
@@ -55,10 +63,12 @@ public:
     // behind another can mean reading the archive again from its start.
     // Nothing for the host's files, and for a path the image does not hold.
     virtual std::optional<std::size_t> ReadPlace(const std::filesystem::path&) const { return std::nullopt; }
+    // True for a disc image, false for a folder.
+    virtual bool IsImage() const { return false; }
+    // Drops what is kept of the disc's folders, so that the next question
+    // lists them again.
+    virtual void Forget() const {}
 };
-
-// The host's file system.
-std::shared_ptr<const DiscFiles> FolderFiles();
 
 // One file or folder of a disc, found once (DiscRoot::File): where it is on
 // the host, its bytes, and what programs outside the shell open for it.

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/DiscFolder.h"
+#include "catalogue/FolderNames.h"
 #include "catalogue/ImageArchive.h"
 #include "catalogue/ImageCopies.h"
 #include "catalogue/ImageIndex.h"
@@ -39,6 +41,7 @@ public:
     }
 
     std::string DiscFolder() const override { return index_.DiscFolder(); }
+    bool IsImage() const override { return true; }
 
     Kind KindOf(const fs::path& host) const override
     {
@@ -82,6 +85,28 @@ public:
             return std::nullopt;
         return node->size;
     }
+
+    // A folder's names, made from the index once it is first asked for.
+    std::shared_ptr<const FolderNames> Names(std::string_view dir) const override
+    {
+        const std::optional<std::string> inside = Inside(fs::path(dir));
+        if (!inside)
+            return FolderFiles()->Names(dir);
+        return names_.Get(*inside, [&]() -> std::shared_ptr<const FolderNames> {
+            const ImageNode* node = index_.Find(*inside);
+            if (!node || node->kind != Kind::Directory)
+                return nullptr;
+            std::vector<FolderNames::Listed> entries;
+            entries.reserve(node->children.size());
+            for (const std::string& child : node->children) {
+                const ImageNode* of = index_.Find(inside->empty() ? child : *inside + "/" + child);
+                entries.push_back(FolderNames::Listed{child, of ? of->kind : Kind::Other});
+            }
+            return std::make_shared<const FolderNames>(dir, std::move(entries));
+        });
+    }
+
+    void Forget() const override { names_.Forget(); }
 
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
     {
@@ -145,6 +170,7 @@ private:
     ImageIndex index_;
     ImageReader reader_{file_};
     ImageCopies copies_{index_, reader_};
+    FolderNamesCache names_;
 };
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "catalogue/DiscRoot.h"
 
-#include <algorithm>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "catalogue/Cp1251.h"
+#include "catalogue/DiscFolder.h"
 #include "catalogue/DiscImage.h"
+#include "catalogue/FolderNames.h"
 
 namespace fs = std::filesystem;
 
@@ -17,54 +19,104 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-std::vector<std::string> SplitComponents(const std::string& discPath)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : discPath) {
-        if (IsSeparator(c)) {
-            parts.push_back(std::move(part));
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(std::move(part));
-    return parts;
-}
-
-// The host name of `name` (Windows-1251 bytes) inside `dir`: the exact name
-// when such an entry exists, else the first entry, in name order, that
-// differs only in letter case, else the name as written.
-std::string HostComponent(const DiscFiles& files, const fs::path& dir, const std::string& name)
-{
-    const std::string exact = Cp1251ToUtf8(name);
-    if (files.Exists(dir / exact))
-        return exact;
-
-    std::vector<std::string> matches;
-    std::vector<DiscFiles::Entry> entries;
-    if (!files.List(dir, entries))
-        return exact;
-    for (const DiscFiles::Entry& entry : entries) {
-        const std::string& hostName = entry.name;
-        const std::string bytes = Utf8ToCp1251(hostName);
-        // A host name the code page cannot spell cannot be meant.
-        if (Cp1251ToUtf8(bytes) != hostName)
-            continue;
-        if (Cp1251EqualIgnoringCase(bytes, name))
-            matches.push_back(hostName);
-    }
-    if (matches.empty())
-        return exact;
-    return *std::min_element(matches.begin(), matches.end());
-}
-
 }  // namespace
 
-DiscRoot::DiscRoot(fs::path root, fs::path currentDir) : DiscRoot(std::move(root), std::move(currentDir), FolderFiles())
+// Where a disc path led, component by component, through its folders'
+// names (DiscFiles::Names).
+struct DiscRoot::Step {
+    enum class Found {
+        Base,      // no component: the root or the current directory itself
+        Entry,     // an entry of a listed folder
+        Absent,    // not in its listed folder, or below something that is no folder
+        Unlisted,  // in a folder that cannot be listed: the host is asked
+    };
+    std::filesystem::path host;
+    Found found = Found::Base;
+    std::shared_ptr<const FolderNames> in;  // Entry: the folder that lists it
+    std::size_t entry = 0;                  // Entry: which one
+};
+
+DiscRoot::Step DiscRoot::Resolve(const std::string& discPath) const
 {
+    const bool rooted = !discPath.empty() && IsSeparator(discPath.front());
+    // The host path grows as text, a name at a time, and becomes a path at
+    // the end; each step down keeps where its name ends, so that ".." goes
+    // back up one.
+    std::string host = (rooted ? root_ : currentDir_).native();
+    struct Down {
+        std::size_t hostEnd;
+        Step::Found found;
+        std::shared_ptr<const FolderNames> in;
+        std::size_t entry;
+    };
+    std::vector<Down> way{Down{host.size(), Step::Found::Base, nullptr, 0}};
+    const std::string_view path = discPath;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        const std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (way.size() > 1) {
+                way.pop_back();
+                host.resize(way.back().hostEnd);
+            }
+            continue;
+        }
+        const Down& at = way.back();
+        Down next{0, Step::Found::Absent, nullptr, 0};
+        // Nothing is below what is known to be no folder.
+        const bool mayHold = at.found == Step::Found::Base || at.found == Step::Found::Unlisted ||
+                             (at.found == Step::Found::Entry && at.in->MayBeFolder(at.entry));
+        if (mayHold) {
+            if (std::shared_ptr<const FolderNames> names = files_->Names(host)) {
+                if (const std::optional<std::size_t> entry = names->Match(part)) {
+                    next.found = Step::Found::Entry;
+                    next.in = std::move(names);
+                    next.entry = *entry;
+                }
+            } else {
+                next.found = Step::Found::Unlisted;
+            }
+        }
+        // As fs::path's "/" joins them.
+        if (!host.empty() && host.back() != '/')
+            host += '/';
+        host += next.found == Step::Found::Entry ? next.in->Name(next.entry) : Cp1251ToUtf8(std::string(part));
+        next.hostEnd = host.size();
+        way.push_back(std::move(next));
+    }
+    Down& last = way.back();
+    return Step{fs::path(std::move(host)), last.found, std::move(last.in), last.entry};
 }
+
+DiscFiles::Kind DiscRoot::KindAt(const Step& step) const
+{
+    switch (step.found) {
+    case Step::Found::Entry: return step.in->KindOf(step.entry);
+    case Step::Found::Absent: return DiscFiles::Kind::Missing;
+    case Step::Found::Base:
+    case Step::Found::Unlisted: break;
+    }
+    return files_->KindOf(step.host);
+}
+
+bool DiscRoot::ExistsAt(const Step& step) const
+{
+    switch (step.found) {
+    case Step::Found::Entry: return true;
+    case Step::Found::Absent: return false;
+    case Step::Found::Base:
+    case Step::Found::Unlisted: break;
+    }
+    return files_->Exists(step.host);
+}
+
+DiscRoot::DiscRoot(fs::path root, fs::path currentDir) : DiscRoot(root, std::move(currentDir), OpenDiscFolder(root)) {}
 
 DiscRoot::DiscRoot(fs::path root, fs::path currentDir, std::shared_ptr<const DiscFiles> files)
     : root_(std::move(root)), currentDir_(std::move(currentDir)), files_(std::move(files))
@@ -78,11 +130,15 @@ DiscOpening DiscRoot::Open(const fs::path& root, const fs::path& currentDir, Dis
     };
     std::error_code ec;
     const fs::file_status status = fs::status(root, ec);
-    std::shared_ptr<const DiscFiles> files = FolderFiles();
+    std::shared_ptr<const DiscFiles> files;
     if (fs::is_directory(status)) {
-        fs::directory_iterator probe(root, ec);
-        if (ec && needs == DiscNeeds::Disc)
-            return refused(DiscProblem::CannotList, ec.message());
+        files = OpenDiscFolder(root);
+        // The root is listed once, and kept for the disc; why it cannot be
+        // is asked only then.
+        if (needs == DiscNeeds::Disc && !files->Names(root.native())) {
+            fs::directory_iterator probe(root, ec);
+            return refused(DiscProblem::CannotList, ec ? ec.message() : "it cannot be listed");
+        }
     } else if (!fs::exists(status)) {
         return refused(DiscProblem::Missing);
     } else if (!fs::is_regular_file(status) || !LooksLikeDiscImage(root)) {
@@ -114,37 +170,16 @@ std::optional<DiscRoot> DiscRoot::Open(const fs::path& root, const fs::path& cur
 
 fs::path DiscRoot::HostPath(const std::string& discPath) const
 {
-    const bool rooted = !discPath.empty() && IsSeparator(discPath.front());
-    const fs::path& base = rooted ? root_ : currentDir_;
-
-    std::vector<std::string> resolved;
-    for (const std::string& part : SplitComponents(discPath)) {
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!resolved.empty())
-                resolved.pop_back();
-            continue;
-        }
-        fs::path dir = base;
-        for (const std::string& done : resolved)
-            dir /= done;
-        resolved.push_back(HostComponent(*files_, dir, part));
-    }
-
-    fs::path host = base;
-    for (const std::string& done : resolved)
-        host /= done;
-    return host;
+    return Resolve(discPath).host;
 }
 
 bool DiscRoot::FileExists(const std::string& discPath) const
 {
     // A trailing separator names a folder, so the entry cannot be a file
-    // (HostPath drops empty components and would lose that).
+    // (the components drop empty names and would lose that).
     if (!discPath.empty() && IsSeparator(discPath.back()))
         return false;
-    const DiscFiles::Kind kind = files_->KindOf(HostPath(discPath));
+    const DiscFiles::Kind kind = KindAt(Resolve(discPath));
     return kind != DiscFiles::Kind::Missing && kind != DiscFiles::Kind::Directory;
 }
 
@@ -162,6 +197,6 @@ bool DiscRoot::EntryExists(const std::string& discPath) const
 {
     if (!discPath.empty() && IsSeparator(discPath.back()))
         return false;
-    const fs::path host = HostPath(discPath);
-    return files_->Exists(host) && files_->KindOf(host) != DiscFiles::Kind::Directory;
+    const Step step = Resolve(discPath);
+    return ExistsAt(step) && KindAt(step) != DiscFiles::Kind::Directory;
 }

@@ -32,15 +32,19 @@ struct DiscOpening;
 // relative one against the current directory. Both '\' and '/' separate
 // components. Each component is taken exactly if such an entry exists, else
 // an entry whose name matches without regard to letter case (Latin and
-// Cyrillic); a component that matches nothing is kept as written. Names are
-// Windows-1251 bytes and are converted to the host's (UTF-8) file names.
-// ".." never climbs above the root it resolves against.
+// Cyrillic; FolderNames holds the rule); a component that matches nothing is
+// kept as written. Names are Windows-1251 bytes and are converted to the
+// host's (UTF-8) file names. ".." never climbs above the root it resolves
+// against.
 //
-// Every file is reached through `Files()`: the host's file system, or a disc
-// image standing for the root (catalogue/DiscImage.h), whose files then have
-// host paths below the image's own.
+// Every file is reached through `Files()`: a disc in a folder, whose folders
+// are each listed once (catalogue/DiscFolder.h), or a disc image standing for
+// the root (catalogue/DiscImage.h), whose files then have host paths below
+// the image's own. Copies of a DiscRoot share its files, and so what they
+// listed.
 class DiscRoot {
 public:
+    // A disc in the folder `root` (OpenDiscFolder).
     DiscRoot(std::filesystem::path root, std::filesystem::path currentDir);
     DiscRoot(std::filesystem::path root, std::filesystem::path currentDir, std::shared_ptr<const DiscFiles> files);
 
@@ -88,9 +92,14 @@ public:
     const DiscFiles& Files() const { return *files_; }
     const std::shared_ptr<const DiscFiles>& SharedFiles() const { return files_; }
     // True when the root is a disc image rather than a folder.
-    bool IsImage() const { return files_ != FolderFiles(); }
+    bool IsImage() const { return files_->IsImage(); }
 
 private:
+    struct Step;
+    Step Resolve(const std::string& discPath) const;
+    DiscFiles::Kind KindAt(const Step& step) const;
+    bool ExistsAt(const Step& step) const;
+
     std::filesystem::path root_;
     std::filesystem::path currentDir_;
     std::shared_ptr<const DiscFiles> files_;

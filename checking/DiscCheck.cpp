@@ -30,10 +30,12 @@ std::string Shown(const std::string& cp1251)
     return Cp1251ToUtf8(cp1251);
 }
 
-// Host paths compared as one text.
-std::string Key(const fs::path& host)
+// Host paths compared as one text. Every one the checker meets is the
+// disc's root, then names joined by '/' (DiscRoot::HostPath, a folder's
+// listing), so that one file has one text.
+const std::string& Key(const fs::path& host)
 {
-    return host.lexically_normal().generic_string();
+    return host.native();
 }
 
 // A host file as the disc would name it: "\Coll\x.sis".
@@ -43,12 +45,6 @@ std::string DiscName(const fs::path& root, const fs::path& host)
     for (const fs::path& part : host.lexically_relative(root))
         name += "\\" + part.string();
     return name;
-}
-
-// A name the code page cannot spell: the shell can never ask for it.
-bool HostNameFitsCodePage(const std::string& hostName)
-{
-    return Cp1251ToUtf8(Utf8ToCp1251(hostName)) == hostName;
 }
 
 // "EPOC", "SIBO/Series3", "SIBO/Siena": the root the user picks the platform by.
@@ -87,8 +83,7 @@ std::string OtherPlatform(const ProgramDetails& details, int32_t listPlatform)
 bool ListNameMatches(const std::string& listName, const ProgramDetails& details)
 {
     for (const installers::ProgramName& name : details.names) {
-        const std::string cp1251 = Utf8ToCp1251(name.utf8);
-        if (Cp1251ToUtf8(cp1251) == name.utf8 && Cp1251EqualIgnoringCase(listName, cp1251))
+        if (Cp1251CanSpell(name.utf8) && Cp1251EqualIgnoringCase(listName, Utf8ToCp1251(name.utf8)))
             return true;
     }
     return false;
@@ -180,6 +175,8 @@ private:
     // empty when it shows.
     std::string PictureProblem(const std::string& discPath, bool knownToExist)
     {
+        if (knownToExist && !decode_)
+            return {};
         const std::string& key = HostKey(discPath);
         auto [known, added] = pictureProblems_.try_emplace(key);
         if (!added)
@@ -428,27 +425,33 @@ private:
             CheckText(kOldSoftIndexPath, walk_.oldIndex);
     }
 
-    // Every file below a folder, and every folder directly in it when `folders`.
+    // Every file below a folder, and every folder directly in it when
+    // `folders`, as host paths' texts.
     void Scan(const fs::path& dir, const std::set<std::string>& skip, bool folders, bool recurse,
-              std::vector<fs::path>& found)
+              std::vector<std::string>& found)
     {
         std::vector<DiscFiles::Entry> entries;
         if (!disc_.Files().List(dir, entries))
             return;
         for (const DiscFiles::Entry& listed : entries) {
-            const fs::path entry = dir / listed.name;
-            if (skip.count(Key(entry)))
+            // As fs::path's "/" joins them.
+            std::string entry = Key(dir);
+            if (!entry.empty() && entry.back() != '/')
+                entry += '/';
+            entry += listed.name;
+            if (skip.count(entry))
                 continue;
-            if (!HostNameFitsCodePage(listed.name))
+            // A name the code page cannot spell: the shell can never ask for it.
+            if (!Cp1251CanSpell(listed.name))
                 Add(FindingKind::NotCp1251, DiscName(disc_.Root(), entry), std::nullopt, std::nullopt,
                     "the name cannot be written in Windows-1251, so the shell cannot name it");
             const bool isDir = listed.kind == DiscFiles::Kind::Directory;
             if (isDir && folders)
-                found.push_back(entry);
+                found.push_back(std::move(entry));
             else if (isDir && recurse)
-                Scan(entry, skip, false, true, found);
+                Scan(fs::path(entry), skip, false, true, found);
             else if (listed.kind == DiscFiles::Kind::RegularFile)
-                found.push_back(entry);
+                found.push_back(std::move(entry));
         }
     }
 
@@ -456,7 +459,7 @@ private:
     {
         const fs::path oldDir = disc_.HostPath(kOldSoftDir);
         const fs::path screenDir = disc_.HostPath(kOldSoftScreenDir);
-        std::vector<fs::path> files;
+        std::vector<std::string> files;
         // Installers: everything under \Coll but the index and the old software.
         Scan(disc_.HostPath(kCollDir), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
         // Without its index, what a folder's files are for cannot be told.
@@ -467,12 +470,11 @@ private:
             Scan(oldDir, {Key(screenDir), Key(disc_.HostPath(kOldSoftIndexPath))}, true, false, files);
             Scan(screenDir, {}, false, true, files);
         }
-        for (const fs::path& file : files) {
-            const std::string key = Key(file);
-            if (reachedFiles_.count(key))
+        for (const std::string& file : files) {
+            if (reachedFiles_.count(file))
                 continue;
             std::string why = "no list reaches it";
-            if (const auto unlisted = unlistedImages_.find(key); unlisted != unlistedImages_.end())
+            if (const auto unlisted = unlistedImages_.find(file); unlisted != unlistedImages_.end())
                 why = "indexed for \"" + Shown(unlisted->second) + "\", which no list shows";
             Add(FindingKind::UnreachedFile, DiscName(disc_.Root(), file), std::nullopt, std::nullopt, why);
         }
@@ -481,12 +483,12 @@ private:
     void CheckUnreachedLists()
     {
         for (int32_t platform = 1; platform <= 3; ++platform) {
-            std::vector<fs::path> files;
+            std::vector<std::string> files;
             std::string dir = PlatformListDir(platform);
             dir.pop_back();
             Scan(disc_.HostPath(dir), {}, false, true, files);
-            for (const fs::path& file : files) {
-                const std::string key = Key(file);
+            for (const std::string& key : files) {
+                const fs::path file(key);
                 if (crossRootLists_.count(key))
                     Add(FindingKind::UnreachedList, DiscName(disc_.Root(), file), std::nullopt, std::nullopt,
                         "only a category of another platform's tree names it");

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "catalogue/DiscFiles.h"
+#include "catalogue/DiscFolder.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLimits.h"

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
+#include "catalogue/DiscFolder.h"
 #include "catalogue/DiscImage.h"
 #include "catalogue/DiscRoot.h"
 #include "checking/CatalogueExport.h"
@@ -383,7 +384,7 @@ DiscChoice ChooseDisc(const fs::path& currentDir)
     choice.root = asked.root->lexically_normal();
     choice.imagePicked = asked.image;
     // A picked image is opened by the program started again on it.
-    choice.files = asked.image ? nullptr : FolderFiles();
+    choice.files = asked.image ? nullptr : OpenDiscFolder(choice.root);
     return choice;
 }
 

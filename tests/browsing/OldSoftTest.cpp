@@ -18,16 +18,20 @@ protected:
         tmp.Write("\\images\\chess.bmp", "x");
         tmp.Write("\\SienaList\\Old Soft.txt", "Chess\nx\nChess Deluxe\ny\nGhost\nz\nNobody\nw\n");
         form2.sizes["\\images\\chess.bmp"] = {9, 9};
+    }
+
+    // The shell started on the disc, in Old Soft; with the old software's
+    // index and two of its folders on the disc, or without them.
+    void StartInOldSoft(bool withOldIndex)
+    {
+        if (withOldIndex) {
+            tmp.Write("\\Coll\\Old\\old.txt", "0042  Chess Deluxe\r\n\t0043 \tChess  (1993)\r\nGhost  and more\r\n");
+            tmp.MakeDir("\\Coll\\Old\\0042");
+            tmp.MakeDir("\\Coll\\Old\\0043");
+        }
         Start();
         Choose("SIBO/Siena");
         Choose("Old Soft");
-    }
-
-    void WriteOldIndex() const
-    {
-        tmp.Write("\\Coll\\Old\\old.txt", "0042  Chess Deluxe\r\n\t0043 \tChess  (1993)\r\nGhost  and more\r\n");
-        tmp.MakeDir("\\Coll\\Old\\0042");
-        tmp.MakeDir("\\Coll\\Old\\0043");
     }
 
     // The folder a shell open must land in, whatever form the path takes.
@@ -40,6 +44,7 @@ protected:
 
 TEST_F(OldSoftTest, ChoosingWithoutIndexShowsScreenshotButtonThenFails)
 {
+    StartInOldSoft(false);
     ASSERT_TRUE(view.Select("Chess"));
     EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
     EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
@@ -49,6 +54,7 @@ TEST_F(OldSoftTest, ChoosingWithoutIndexShowsScreenshotButtonThenFails)
 
 TEST_F(OldSoftTest, InstallWithoutIndexFailsAndOpensNothing)
 {
+    StartInOldSoft(false);
     ASSERT_TRUE(view.Select("Chess"));
     EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
     EXPECT_TRUE(shell.opened.empty());
@@ -56,7 +62,7 @@ TEST_F(OldSoftTest, InstallWithoutIndexFailsAndOpensNothing)
 
 TEST_F(OldSoftTest, EveryMatchingLineGivesAScreenshotInOrder)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     form2.sizes["\\Coll\\Old\\screen\\0042.jpg"] = {100, 80};
     form2.sizes["\\Coll\\Old\\screen\\0043.jpg"] = {200, 150};
     Click("Chess");
@@ -71,7 +77,7 @@ TEST_F(OldSoftTest, EveryMatchingLineGivesAScreenshotInOrder)
 
 TEST_F(OldSoftTest, InstallOpensEveryMatchingFolder)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     ASSERT_TRUE(view.Select("Chess"));
     logic.Image8Click();
     ASSERT_EQ(shell.opened.size(), 2u);
@@ -84,7 +90,7 @@ TEST_F(OldSoftTest, InstallOpensEveryMatchingFolder)
 
 TEST_F(OldSoftTest, InstallUsesTheOldIndexNotTheCategoryList)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     view.selectedNode.reset();  // the category list is never built
     ASSERT_TRUE(view.Select("Chess Deluxe"));
     logic.Image8Click();
@@ -94,7 +100,7 @@ TEST_F(OldSoftTest, InstallUsesTheOldIndexNotTheCategoryList)
 
 TEST_F(OldSoftTest, NameWithoutLineStillOffersTheScreenshotButton)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     form2.sizes["\\Coll\\Old\\screen\\0042.jpg"] = {100, 80};
     form2.sizes["\\Coll\\Old\\screen\\0043.jpg"] = {200, 150};
     Click("Chess");  // loads something first
@@ -113,7 +119,7 @@ TEST_F(OldSoftTest, NameWithoutLineStillOffersTheScreenshotButton)
 
 TEST_F(OldSoftTest, MissingScreenshotKeepsPictureButShowsNewCaption)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     EXPECT_EQ(ErrorOf([&] { Click("Chess Deluxe"); }), "Cannot open file \\Coll\\Old\\screen\\0042.jpg");
     EXPECT_EQ(form2.caption, "Chess Deluxe");
     EXPECT_EQ(form2.picture, "initial.bmp");
@@ -122,7 +128,7 @@ TEST_F(OldSoftTest, MissingScreenshotKeepsPictureButShowsNewCaption)
 
 TEST_F(OldSoftTest, LineStartingWithTheNameGivesAnEmptyFolder)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     form2.sizes["\\Coll\\Old\\screen\\.jpg"] = {1, 2};
     Click("Ghost");
     EXPECT_EQ(form2.picture, "\\Coll\\Old\\screen\\.jpg");
@@ -133,7 +139,7 @@ TEST_F(OldSoftTest, LineStartingWithTheNameGivesAnEmptyFolder)
 
 TEST_F(OldSoftTest, ScreenshotIndexIsNotConsultedInOldSoft)
 {
-    WriteOldIndex();
+    StartInOldSoft(true);
     form2.sizes["\\Coll\\Old\\screen\\0043.jpg"] = {3, 4};
     form2.sizes["\\Coll\\Old\\screen\\0042.jpg"] = {3, 4};
     Click("Chess");

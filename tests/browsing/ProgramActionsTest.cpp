@@ -299,7 +299,9 @@ TEST_F(ProgramActionsTest, InstallOfANameWithoutTargetFailsWithListIndex)
     EXPECT_TRUE(shell.opened.empty());
 }
 
-TEST_F(ProgramActionsTest, InstallAfterTheListVanishedFailsForIndexOne)
+// A disc does not change under a running shell, which lists each folder
+// once; a list gone since says so when it is read again.
+TEST_F(ProgramActionsTest, InstallAfterTheListVanishedCannotOpenIt)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\nchess.sis\n");
     Start();
@@ -307,7 +309,7 @@ TEST_F(ProgramActionsTest, InstallAfterTheListVanishedFailsForIndexOne)
     Choose("Games");
     Click("Chess");
     std::filesystem::remove(tmp.Host("\\EpocList\\Games.txt"));
-    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "List index out of bounds (1)");
+    EXPECT_EQ(ErrorOf([&] { logic.Image8Click(); }), "Cannot open file \\EpocList\\Games.txt");
     EXPECT_TRUE(shell.opened.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "browsing/ProgramFinderLogic.h"
 #include "catalogue/Cp1251.h"
 #include "catalogue/DiscFiles.h"
+#include "catalogue/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
@@ -372,6 +373,7 @@ public:
     {
         return host_->HostCopy(host);
     }
+    std::shared_ptr<const FolderNames> Names(std::string_view dir) const override { return host_->Names(dir); }
     std::optional<std::size_t> ReadPlace(const std::filesystem::path& host) const override
     {
         const auto found = places.find(host.filename().string());

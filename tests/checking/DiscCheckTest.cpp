@@ -16,11 +16,13 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "catalogue/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "CheckedInstallers.h"
 #include "support/InstallerFiles.h"
+#include "support/CountingFolderHost.h"
 #include "support/TempDisc.h"
 
 namespace {
@@ -621,6 +623,34 @@ TEST(DiscCheckTest, ClassifiesWindows1251Text)
 {
     for (const TextCase& c : kTexts)
         EXPECT_EQ(IsWindows1251Text(c.bytes), c.cp1251) << c.what;
+}
+
+// The walk and the check after it, decoding every picture, list each
+// folder of the disc once and ask the host about no path twice: whether a
+// file is there and what it is come from its folder's listing.
+TEST(DiscCheckTest, TheWalkAndTheCheckListEachFolderOnce)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    temp.Write("\\EpocList\\Card Games.txt", "Lost\r\nLOST.SIS\r\nSpace Dash\r\nSPACEDASH.SIS\r\n");
+    temp.Write("\\Coll\\unreached.sis", "x");
+    const auto host = std::make_shared<CountingFolderHost>();
+    const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+    const CheckReport report = CheckDisc(disc, WalkDisc(disc), true);
+    EXPECT_EQ(Found(report), Found(Check(temp)));
+    EXPECT_EQ(Found(report), (std::vector<Expected>{
+                                 {FindingKind::MissingInstaller, "\\EpocList\\Card Games.txt", 1,
+                                  "no installer: \\Coll\\LOST.SIS does not exist"},
+                                 {FindingKind::UnreachedFile, "\\Coll\\unreached.sis", 0, "no list reaches it"},
+                             }));
+    EXPECT_EQ(report.picturesDecoded, 3u);
+
+    const CountingFolderHost::Counts lists = host->Lists();
+    EXPECT_EQ(CountingFolderHost::MostOften(lists), 1);
+    for (const char* folder : {"", "/Coll", "/Coll/Series3", "/Coll/Old", "/Coll/Old/screen", "/images", "/EpocList"})
+        EXPECT_EQ(lists.count(temp.Root().native() + folder), 1u) << folder;
+    EXPECT_LE(CountingFolderHost::MostOften(host->Kinds()), 1);
+    EXPECT_TRUE(host->Existences().empty());
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // The checker reads a disc image as it reads the disc's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
+
+#include "catalogue/DiscRoot.h"
+#include "catalogue/DiscWalk.h"
 
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -72,6 +78,69 @@ TEST(DiscImageCheckTest, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
     std::ostringstream jsonOut, jsonErr;
     EXPECT_EQ(RunDiscCheck(zip, true, true, jsonOut, jsonErr), 1);
     EXPECT_NE(jsonOut.str().find("\"discFolder\": \"SAMPLE\""), std::string::npos) << jsonOut.str();
+}
+
+// Findings as text, in one order (an ISO image lists a folder in name
+// order, a host folder in its own).
+std::vector<std::string> SortedFindings(const CheckReport& report)
+{
+    std::vector<std::string> found;
+    for (const Finding& f : report.findings)
+        found.push_back(std::string(FindingKey(f.kind)) + " " + f.file + ":" + std::to_string(f.line.value_or(0)) +
+                        " " + f.name.value_or("") + ": " + f.message);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Names in any letter case, Cyrillic ones too, a Series 3 installer in
+// both folders and every kind of finding but damaged pictures: the folder
+// and its images are checked alike.
+TEST(DiscImageCheckTest, AFolderAndItsImagesAreCheckedAlike)
+{
+    TempDisc temp;
+    const std::string games = "\xC8\xE3\xF0\xFB";  // Игры
+    temp.Write("\\EpocList\\Arcade Games.txt",
+               "Space Dash\r\nSPACEDASH.SIS\r\n" + games + "\r\n" + games + ".sis\r\nLost\r\nlost.sis\r\n");
+    temp.Write("\\Series3List\\Card Games.txt", "Budget\r\nBudget.App\r\nGone\r\ngone.app\r\n");
+    temp.Write("\\EpocList\\Nowhere.txt", "Nobody\r\nnobody.sis\r\n");
+    temp.Write("\\Coll\\spacedash.sis", "x");
+    temp.Write("\\Coll\\\xE8\xe3\xf0\xfb.SIS", "x");  // игры.SIS
+    temp.Write("\\Coll\\Series3\\budget.app", "x");
+    temp.Write("\\Coll\\budget.app", "x");
+    temp.Write("\\Coll\\unreached.sis", "x");
+    temp.Write("\\coll\\DATA.TXT",
+               "Space Dash\r\nSpaceDash.bmp\r\n" + games + "\r\nmissing.bmp\r\nHidden\r\nhidden.bmp\r\nOdd\r\n");
+    temp.CopyTestPicture("bmp/good/pal8.bmp", "\\IMAGES\\spacedash.BMP");
+    temp.CopyTestPicture("bmp/good/pal8.bmp", "\\IMAGES\\hidden.bmp");
+    temp.Write("\\EpocList\\Old Soft.txt", "Chess Classic\r\nold\r\nDraughts\r\nold\r\n");
+    temp.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\r\n0043 Chess Classic\r\n");
+    temp.MakeDir("\\Coll\\Old\\0042");
+    temp.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\Screen\\0042.JPG");
+
+    const fs::path zip = temp.Base() / "disc.zip";
+    const fs::path iso = temp.Base() / "disc.iso";
+    disc_images::ZipFolder(temp.Root(), zip);
+    disc_images::MakeIso(temp.Root(), iso);
+    const DiscRoot folder = temp.Disc();
+    const CheckReport folderReport = CheckDisc(folder, WalkDisc(folder), true);
+    const std::vector<std::string> expected = SortedFindings(folderReport);
+    // Every kind the disc was made to show is there.
+    for (const FindingKind kind : {FindingKind::MissingInstaller, FindingKind::BadScreenshot, FindingKind::OddIndex,
+                                   FindingKind::OldSoftFolder, FindingKind::UnreachedFile, FindingKind::UnreachedList})
+        EXPECT_FALSE(folderReport.OfKind(kind).empty()) << FindingKey(kind);
+    EXPECT_EQ(folderReport.picturesDecoded, 3u);
+
+    for (const fs::path& image : {zip, iso}) {
+        SCOPED_TRACE(image.filename().string());
+        std::string error;
+        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        ASSERT_TRUE(disc) << error;
+        const CheckReport report = CheckDisc(*disc, WalkDisc(*disc), true);
+        EXPECT_EQ(SortedFindings(report), expected);
+        EXPECT_EQ(std::tie(report.lists, report.programs, report.screenshotPairs, report.picturesDecoded),
+                  std::tie(folderReport.lists, folderReport.programs, folderReport.screenshotPairs,
+                           folderReport.picturesDecoded));
+    }
 }
 
 TEST(DiscImageCheckTest, AnUnreadableImageIsAUsageError)

@@ -78,6 +78,15 @@ protected:
         form_ = std::make_unique<TForm1>(*disc_, shell_, kWebAddress, nullptr, build);
     }
 
+    // The shell started again on the disc as it now is: a disc does not
+    // change under a running shell, which lists each folder once.
+    void ReopenDisc()
+    {
+        form_.reset();
+        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        NewForm();
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<DiscRoot> disc_;
     FakeShell shell_;
@@ -472,6 +481,7 @@ TEST_F(Unit1Test, ChoosingACategoryFillsTheSortedList)
 TEST_F(Unit1Test, InstallShowsTheWaitFromTheClick)
 {
     TempDisc::WriteAt(Root() / "coll" / "zeta.sis", "installer");
+    ReopenDisc();
     std::optional<Qt::CursorShape> whileOpening;
     shell_.whileOpening = [&] {
         whileOpening = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
