@@ -192,8 +192,10 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
             installers_[known->second].programs.push_back(index);
         }
     }
-    for (const auto& [path, at] : installerAt) {
-        const InstallerNames& names = installers.at(path);
+    for (const auto& placed : installerAt) {
+        // Named apart: a lambda may not capture a structured binding here.
+        const std::size_t at = placed.second;
+        const InstallerNames& names = installers.at(placed.first);
         Installer& installer = installers_[at];
         std::vector<std::string> seen;  // folded, so that namesakes in two languages are held once
         const auto add = [&](Folded& into, std::string folded, std::string shown) {
