@@ -393,8 +393,16 @@ private:
         if (!chosen_ || section_ != Section::Programs)
             return ChooseProgram();
         ClickIn(kScreenshot);
+        // Away from the button, whose hint (a small window of its own)
+        // would show after a moment; the screenshot window is as big as its
+        // 320 x 240 picture.
+        Rest();
         std::optional<e2e::TopWindow> shot;
-        if (!e2e::WaitUntil([&] { return (shot = OtherWindow()).has_value(); }, 10s)) {
+        const auto screenshotWindow = [&] {
+            shot = OtherWindow();
+            return shot && shot->geometry.width >= 320 && shot->geometry.height >= 240;
+        };
+        if (!e2e::WaitUntil(screenshotWindow, 10s)) {
             ++unexpected_;
             if (unexpected_ <= 3)
                 SaveScreen("no screenshot window came");
