@@ -31,7 +31,10 @@
 // their _2 fortified forms; read, pread, pread64, readv, preadv, preadv64 and
 // the _chk forms; close, dup, dup2, dup3. Reads through stdio (fread), mmap
 // and descriptors above kMaxDescriptors are not affected: the shell reads
-// disc files through descriptors, and the archive reader does too.
+// disc files through descriptors, and the archive reader does too. stat(2)
+// and directory listings are left true: a medium's directory is read once
+// and cached, and a cut file is one whose listing still gives its old size.
+// Child processes inherit the shim and its rules with the environment.
 //
 // Why LD_PRELOAD rather than a FUSE file system: FUSE needs /dev/fuse, the
 // fusermount helper and a mount that outlives a crashed test; here (root in
