@@ -15,6 +15,11 @@
 #             built from the program and its module alone.
 # make install-check: the installed layout, desktop entry, metainfo and the
 #             .deb checked (desktop-file-validate, appstreamcli, lintian).
+# make soak:  the real program through SOAK_ACTIONS (5,000) user actions on
+#             a generated disc of 20,000 programs: memory, descriptors and
+#             the time per action printed, growth after the warm-up judged
+#             (bench/SoakRun.cpp). make check runs a short one (500) in the
+#             plain build and one in the sanitizer build.
 # make fuzz:  a long run (FUZZ_SECONDS each) that keeps new inputs in the corpus.
 # make sample-installers: the sample disc's installers written anew by the
 #             tests' installer writer (tests/tools/MakeSampleInstallers.cpp).
@@ -24,11 +29,15 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 600
+SOAK_ACTIONS ?= 5000
+SOAK_SHORT_ACTIONS ?= 500
+SOAK = QT_QPA_PLATFORM=xcb tests/with-xvfb.sh
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps-run deps-test deps-package deps-check configure configure-program program build run \
         test check fonts-test wm-test wayland-test sanitize-build sanitize-test fuzz-build fuzz-test \
-        fuzz-smoke fuzz package install-check format-check sample-installers clean
+        fuzz-smoke fuzz package install-check format-check sample-installers soak soak-short \
+        soak-sanitize clean
 
 all: build
 
@@ -64,7 +73,8 @@ run: program
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wayland
 
-check: format-check fonts-test wm-test wayland-test sanitize-test fuzz-test fuzz-smoke install-check
+check: format-check fonts-test wm-test wayland-test sanitize-test soak-short soak-sanitize fuzz-test fuzz-smoke \
+       install-check
 
 # The display and end-to-end tests on a machine that also has the fonts of
 # a typical desktop (packages-check.txt): the tests' own fontconfig keeps
@@ -103,6 +113,20 @@ sanitize-build: deps-test
 # build (wayland-test).
 sanitize-test: sanitize-build
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE wayland
+
+# Not part of make test: minutes of real clicks.
+soak: build
+	$(SOAK) $(BUILD)/bench/discshell_soak --actions $(SOAK_ACTIONS)
+
+soak-short: build
+	$(SOAK) $(BUILD)/bench/discshell_soak --actions $(SOAK_SHORT_ACTIONS)
+
+# Under the sanitizers: any report, a leak at exit included, fails the run.
+# No pages (the web engine's own leaks at exit are not ours) and no memory
+# limit (AddressSanitizer keeps freed memory back on purpose).
+soak-sanitize: sanitize-build
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(SOAK) $(SANITIZE_BUILD)/bench/discshell_soak --actions $(SOAK_SHORT_ACTIONS) --no-pages --no-memory-limit
 
 fuzz-build: deps-check
 	CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DDISCSHELL_FUZZ=ON

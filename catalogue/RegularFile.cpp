@@ -51,8 +51,13 @@ ReadOutcome ReadRegularFile(const std::filesystem::path& host, uint64_t maxBytes
         // file from a file that grew.
         const ssize_t got =
             full ? ::read(file.Fd(), &probe, 1) : ::read(file.Fd(), bytes.data() + filled, bytes.size() - filled);
-        if (got == 0)
+        // A file that ends before the size it gave was cut short, or lost
+        // its tail on a failing medium: its first part is not the file.
+        if (got == 0) {
+            if (filled < static_cast<uint64_t>(info.st_size))
+                return ReadOutcome::CannotOpen;
             break;
+        }
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -454,6 +454,30 @@ protected:
         EXPECT_TRUE(ShellCalls().empty());
     }
 
+    // An error box of the shell's (titled as the main window is, smaller
+    // than it) shows, and closes on Return.
+    void DismissTheErrorBox(const char* what)
+    {
+        const auto errorBox = [&]() -> std::optional<e2e::TopWindow> {
+            const std::vector<e2e::TopWindow> windows = x_.WindowsOf(program_->Pid());
+            std::string title;
+            for (const e2e::TopWindow& window : windows)
+                if (window.id == mainId_)
+                    title = window.title;
+            for (const e2e::TopWindow& window : windows)
+                if (window.id != mainId_ && window.title == title && window.geometry.width > 50 &&
+                    window.geometry.width < 800)
+                    return window;
+            return std::nullopt;
+        };
+        std::optional<e2e::TopWindow> box;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (box = errorBox()).has_value(); }, 20s)) << "no error box for " << what;
+        x_.MoveTo(box->geometry.x + box->geometry.width / 2, box->geometry.y + 10);
+        x_.PressKey(XK_Return);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !errorBox().has_value(); }, 10s))
+            << "the error box for " << what << " did not close on Return";
+    }
+
     // The start screen: the title picture shown at its place.
     void WaitForTheTitlePicture()
     {
@@ -519,6 +543,25 @@ protected:
         EXPECT_EQ(copy.filename(), "cardtower.sis");
         EXPECT_EQ(copy.parent_path().parent_path().parent_path(), cache / "discshell");
         EXPECT_EQ(disc_images::ReadAll(copy), disc_images::ReadAll(SAMPLE_DISC_DIR "/Coll/cardtower.sis"));
+    }
+
+    // The program started with the fault shim preloaded and `faults` as its
+    // rules (tests/support/faultshim/FaultShim.cpp).
+    void StartWithFaults(const std::string& faults)
+    {
+        const char* oldAsan = std::getenv("ASAN_OPTIONS");
+        const std::string asan = oldAsan ? oldAsan : "";
+        // A preloaded library comes before the sanitizers' runtime, on purpose.
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+        setenv("LD_PRELOAD", FAULTSHIM_LIBRARY, 1);
+        setenv("DISCSHELL_FAULTS", faults.c_str(), 1);
+        Start();
+        unsetenv("LD_PRELOAD");
+        unsetenv("DISCSHELL_FAULTS");
+        if (oldAsan)
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
     }
 };
 
@@ -1140,6 +1183,62 @@ TEST_F(AutorunEndToEndTest, InstallWithNoHandlerShowsTheInstallerInTheFileManage
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
     EXPECT_EQ(FileManagerCalls().size(), 1u);
+}
+
+// The disc's medium fails under the user: a category list and a screenshot
+// whose reads fail with EIO, and a list cut short of the size its folder
+// gives. Each is an error box naming the file that cannot be opened; the
+// program list keeps what it showed rather than part of the new list, the
+// Screenshot button is not offered, and the rest of the shell works on.
+TEST_F(AutorunEndToEndTest, AFailingMediumIsReportedAndTheShellCarriesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        StartWithFaults("eio:*/EpocList/Arcade Games.txt;cut=20:*/EpocList/Card Games.txt;eio:*/images/cardtower.bmp"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+        << "the Games group's list does not show its two programs";
+    const Shot gamesList = CaptureInMain(kList);
+
+    // Arcade Games (every read fails), Card Games (cut after its first
+    // program): an error box each, and the list as it was.
+    for (const auto& [band, what] : {std::pair{5, "Arcade Games.txt"}, std::pair{7, "Card Games.txt"}}) {
+        SCOPED_TRACE(what);
+        ClickBand(kTree, static_cast<size_t>(band), "the Games group");
+        ASSERT_NO_FATAL_FAILURE(DismissTheErrorBox(what));
+        Rest();
+        EXPECT_EQ(CaptureInMain(kList), gamesList) << "the list changed after a list that cannot be read";
+    }
+
+    // Card Tower's screenshot fails to read: an error box, no Screenshot
+    // window to open; Install still opens its installer.
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kList, 0, "the Games group's list");  // sorted: Card Tower, Space Dash
+    ASSERT_NO_FATAL_FAILURE(DismissTheErrorBox("cardtower.bmp"));
+    ClickInMain(kScreenshot);
+    e2e::WaitUntil([] { return false; }, 1s);  // time for a window that should not come
+    EXPECT_FALSE(WindowTitled("Card Tower").has_value()) << "a screenshot window opened for an unreadable picture";
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+
+    // A list that reads well still shows, and Exit ends the program normally.
+    ClickBand(kTree, 1, "EPOC's groups");             // the group Communications opens
+    ClickBand(kTree, 2, "the Communications group");  // its category: Fax Relay, Modem Tool
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            const Shot list = CaptureInMain(kList);
+            return TextBands(list).size() == 2 && !(list == gamesList);
+        },
+        10s))
+        << "Communications does not show its two programs";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
 }
 
 }  // namespace
