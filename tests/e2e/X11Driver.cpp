@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -146,6 +148,7 @@ std::vector<TopWindow> X11Driver::WindowsOf(int pid)
         window.frame =
             Rect{frameAttributes.x, frameAttributes.y, frameAttributes.width + 2 * frameAttributes.border_width,
                  frameAttributes.height + 2 * frameAttributes.border_width};
+        window.popup = attributes.override_redirect;
         if (auto title = Property(display_, client, "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False)))
             window.title.assign(title->begin(), title->end());
         result.push_back(window);
@@ -256,6 +259,15 @@ Shot LoadBmp24(const std::string& path)
         }
     }
     return shot;
+}
+
+void SavePpm(const Shot& shot, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.area.width << ' ' << shot.area.height << "\n255\n";
+    for (uint32_t pixel : shot.pixels)
+        out << char(pixel >> 16 & 0xFF) << char(pixel >> 8 & 0xFF) << char(pixel & 0xFF);
+    std::fprintf(stderr, "the screen at the failure: %s\n", std::filesystem::absolute(path).string().c_str());
 }
 
 }  // namespace e2e

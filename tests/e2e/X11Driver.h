@@ -39,6 +39,9 @@ struct TopWindow {
     // the same as `geometry`.
     Rect frame;
     std::string title;
+    // A window no window manager manages (override-redirect): a popup such
+    // as a menu, a completion list or a hint, never a dialog.
+    bool popup = false;
 };
 
 class X11Driver {
@@ -75,5 +78,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // A 24-bit uncompressed Windows bitmap, as 0xRRGGBB pixels top row first.
 Shot LoadBmp24(const std::string& path);
+
+// The shot as a PPM picture at `path`, for looking into a failure; its
+// absolute path is printed on standard error.
+void SavePpm(const Shot& shot, const std::string& path);
 
 }  // namespace e2e
