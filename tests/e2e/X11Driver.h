@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,10 @@ public:
     Shot Capture(const Rect& area);
 
 private:
+    void BindKey(unsigned long keysym);
+
     Display* display_;
+    std::set<unsigned long> bound_;
 };
 
 // Polls `condition` every 50 ms until it holds or `timeout` passes.
