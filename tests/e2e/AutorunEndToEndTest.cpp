@@ -2,7 +2,7 @@
 // key strokes on its own X server, checked by what the screen shows.
 #include <gtest/gtest.h>
 
-// Before the X headers, whose None would replace a name of theirs.
+// Before the X headers: their macro None would replace an enumerator of ours.
 #include "browsing/ProgramCard.h"
 #include "installers/ProgramDetails.h"
 

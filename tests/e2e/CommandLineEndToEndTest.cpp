@@ -245,7 +245,7 @@ protected:
     static bool IsMain(const e2e::TopWindow& w) { return w.geometry.width == 800 && w.geometry.height == 600; }
     // A dialog titled with the program's name. Its popups are titled so too:
     // the chooser's completion list may still show for a moment after the
-    // chooser has closed, until the program starts again on the image.
+    // chooser has closed (its folder read late, on a loaded machine).
     static bool IsErrorBox(const e2e::TopWindow& w)
     {
         return w.title == "Autorun" && w.geometry.width < 800 && !w.popup;
@@ -333,7 +333,7 @@ protected:
         EXPECT_EQ(IsErrorBox(*first), !c.loads)
             << (c.loads ? "an error box on a disc that loads" : "no error box on a folder without a disc");
         if (IsErrorBox(*first) == c.loads)
-            e2e::SavePpm(x_.Capture(e2e::Rect{0, 0, 1280, 1024}), "e2e-failure.ppm");
+            e2e::SavePpm(x_.Capture(e2e::Rect{0, 0, 1280, 1024}), "e2e-command-line-failure.ppm");
         if (IsErrorBox(*first)) {
             PressOver(*first, XK_Return);
             ASSERT_TRUE(e2e::WaitUntil([&] { return (first = Window(IsMain)).has_value(); }, 60s))
