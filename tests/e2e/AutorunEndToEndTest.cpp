@@ -2,6 +2,10 @@
 // key strokes on its own X server, checked by what the screen shows.
 #include <gtest/gtest.h>
 
+// Before the X headers: their macro None would replace an enumerator of ours.
+#include "browsing/ProgramCard.h"
+#include "installers/ProgramDetails.h"
+
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -103,6 +107,43 @@ Rect DarkBox(const Shot& shot)
     return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
+// The card's icon box as the screen should show `icon` over the bare band
+// (`band`, the box before any card): the icon enlarged by the card's whole
+// number of pixels, in the middle, the band showing where its mask leaves
+// it out. Only an icon whose mask is all or nothing (a one-bit mask) comes
+// out so exactly; nothing for another.
+std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
+{
+    const int scale = CardIconScale(icon.width, icon.height, band.area.width, 1.0);
+    const int left = (band.area.width - icon.width * scale) / 2;
+    const int top = (band.area.height - icon.height * scale) / 2;
+    Shot shown = band;
+    for (int y = 0; y < icon.height * scale; ++y)
+        for (int x = 0; x < icon.width * scale; ++x) {
+            const uint32_t pixel = icon.At(x / scale, y / scale);
+            if (pixel >> 24 != 0 && pixel >> 24 != 0xFF)
+                return std::nullopt;
+            if (pixel >> 24 == 0xFF)
+                shown.pixels[static_cast<size_t>(top + y) * band.area.width + left + x] = pixel & 0xFFFFFF;
+        }
+    return shown;
+}
+
+// The card of the sample disc's Card Tower, from its installer.
+std::vector<std::string> CardTowersCard()
+{
+    return {"Карточная башня", "Версия: 1.15", "Языки: EN, RU",
+            "Размер: " + CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
+            "Система: EPOC32"};
+}
+
+// What the card reads of a file of the sample disc.
+installers::ProgramDetails SampleDetails(const std::string& discPath)
+{
+    const std::string bytes = disc_images::ReadAll(std::filesystem::path(SAMPLE_DISC_DIR) / discPath);
+    return installers::ReadProgramDetails(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 // A link of the page shown, as the accessibility tree has it: its text and
 // its box on the screen. Links are found so, by what they are: counting rows
 // of the link colour told a link that wraps onto two lines, as it does in
@@ -195,15 +236,7 @@ protected:
     }
 
     // The whole screen as a PPM picture, for looking into a failure.
-    void SaveScreen(const std::string& path)
-    {
-        const Shot screen = x_.Capture(Rect{0, 0, 1280, 1024});
-        std::ofstream out(path, std::ios::binary);
-        out << "P6\n" << screen.area.width << ' ' << screen.area.height << "\n255\n";
-        for (uint32_t pixel : screen.pixels)
-            out << char(pixel >> 16 & 0xFF) << char(pixel >> 8 & 0xFF) << char(pixel & 0xFF);
-        std::fprintf(stderr, "the screen at the failure: %s\n", std::filesystem::absolute(path).string().c_str());
-    }
+    void SaveScreen(const std::string& path) { e2e::SavePpm(x_.Capture(Rect{0, 0, 1280, 1024}), path); }
 
     // Started away from the disc: the root comes from the argument alone.
     void Start(const std::string& root = SAMPLE_DISC_DIR)
@@ -379,22 +412,28 @@ protected:
         return links;
     }
 
-    // The texts the chosen program's card shows, read from the accessibility
-    // bus (the program was started by StartWithAccessibility); none while
-    // it is hidden.
-    std::vector<std::string> CardTexts()
+    // The lines a script prints of the program as its accessibility tree
+    // has it (the program was started by StartWithAccessibility).
+    std::vector<std::string> AccessibleLines(const char* script, const std::string& what)
     {
-        const std::filesystem::path listing = work_ / "card.txt";
-        e2e::ProgramProcess reader(SYSTEM_PYTHON3, {ATSPI_CARD_SCRIPT, std::to_string(program_->Pid())}, work_,
-                                   work_ / "bin", listing, work_ / "card.log");
+        const std::filesystem::path listing = work_ / (what + ".txt");
+        e2e::ProgramProcess reader(SYSTEM_PYTHON3, {script, std::to_string(program_->Pid())}, work_, work_ / "bin",
+                                   listing, work_ / (what + ".log"));
         if (reader.WaitForExit(20s) != 0)
-            return {"(the card could not be read)"};
+            return {"(the " + what + " could not be read)"};
         std::ifstream in(listing);
-        std::vector<std::string> texts;
+        std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
-            texts.push_back(line);
-        return texts;
+            lines.push_back(line);
+        return lines;
     }
+
+    // The texts the chosen program's card shows; none while it is hidden.
+    std::vector<std::string> CardTexts() { return AccessibleLines(ATSPI_CARD_SCRIPT, "card"); }
+
+    // The program list's rows, "[x] " before the selected one's text and
+    // "[ ] " before the others'.
+    std::vector<std::string> ListRows() { return AccessibleLines(ATSPI_LIST_SCRIPT, "list"); }
 
     // Waits until the page shows exactly the links named.
     std::vector<PageLink> WaitForLinks(const std::vector<std::string>& names, std::chrono::milliseconds timeout)
@@ -429,14 +468,20 @@ protected:
         // The error box of the creation hook, titled with the application's title.
         std::optional<e2e::TopWindow> box;
         ASSERT_TRUE(e2e::WaitUntil(
-            [&] { return (box = WindowTitled("Autorun")).has_value() && box->geometry.width < 800; }, 60s))
+            [&] {
+                for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+                    if (window.title == "Autorun" && window.geometry.width < 800 && !window.popup)
+                        box = window;
+                return box.has_value();
+            },
+            60s))
             << "no error box titled Autorun";
         x_.MoveTo(box->geometry.x + box->geometry.width / 2, box->geometry.y + 10);
         x_.PressKey(XK_Return);
         ASSERT_TRUE(e2e::WaitUntil(
             [&] {
                 for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
-                    if (window.geometry.width < 800)
+                    if (window.geometry.width < 800 && !window.popup)
                         return false;
                 return true;
             },
@@ -1053,6 +1098,121 @@ TEST_F(AutorunEndToEndTest, ChoosingAProgramShowsItsCard)
     ClickInMain(kArticles);
     Rest();
     EXPECT_TRUE(e2e::WaitUntil([&] { return CardTexts().empty(); }, 20s)) << "the card stayed over the articles";
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_TRUE(ShellCalls().empty());
+}
+
+// The sample disc's own installers: an EPOC program's card gives its
+// installer's Russian name, version, languages, size and platform, with the
+// installer's icon painted; a Series 3 OPL program's card says EPOC16, with
+// its picture as icon.
+TEST_F(AutorunEndToEndTest, TheSampleDiscsProgramsShowTheirInstallersCards)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility());
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    const Shot bareBand = CaptureInMain(kCardIcon);
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kTree)).size() == 3; }, 10s))
+        << "the tree does not show its three platforms";
+
+    // SIBO/Series3 (below EPOC, closed), its group "Games ", then "Board
+    // Games": Chess 3, go moku, Reversi Duel (sorted ignoring case).
+    ClickBand(kTree, 1, "tree roots");
+    ClickBand(kTree, 2, "Series3's groups");  // Games, File Managers, ...
+    ClickBand(kTree, 4, "the Games group");   // Arcade Games, Board Games, ...
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Board Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+    Rest();
+    const std::string chessFile = "Coll/Series3/chess3.app";
+    const std::vector<std::string> chess{
+        "Chess3", "Размер: " + CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
+        "Система: EPOC16"};
+    std::vector<std::string> texts;
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
+        << "the card says: " << testing::PrintToString(texts);
+    const installers::ProgramDetails chessDetails = SampleDetails(chessFile);
+    ASSERT_EQ(chessDetails.icon.width, 48) << "the Series 3a build's picture";
+    std::optional<Shot> expected = IconOnBand(bareBand, chessDetails.icon);
+    ASSERT_TRUE(expected) << "the picture has pixels neither wholly shown nor left out";
+    expected->area = InMain(kCardIcon);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return CaptureInMain(kCardIcon) == *expected; }, 10s))
+        << "Chess 3's picture is not shown at its place";
+
+    // EPOC, "Games ", "Card Games": Card Tower, Lucky Sevens, patience corner.
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");    // Communications, Database, File, Games
+    ClickBand(kTree, 7, "the Games group");  // Arcade Games, Board Games, Card Games
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "the Card Games list does not show its three programs";
+    ClickBand(kList, 0, "the program list");
+    Rest();
+    const std::vector<std::string> cardTower = CardTowersCard();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == cardTower; }, 20s))
+        << "the card says: " << testing::PrintToString(texts);
+    // The installer's largest icon (two cards, 48 pixels) with its one-bit mask.
+    const installers::ProgramDetails cardTowerDetails = SampleDetails("Coll/cardtower.sis");
+    ASSERT_EQ(cardTowerDetails.icon.width, 48) << "the installer's largest icon";
+    expected = IconOnBand(bareBand, cardTowerDetails.icon);
+    ASSERT_TRUE(expected) << "the icon's mask is not of one bit";
+    ASSERT_FALSE(*expected == bareBand) << "the icon has no pixel to show";
+    expected->area = InMain(kCardIcon);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return CaptureInMain(kCardIcon) == *expected; }, 10s))
+        << "Card Tower's icon is not shown at its place";
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_TRUE(ShellCalls().empty());
+}
+
+// A program found by its installer's other name: Card Tower by the start of
+// its Russian one, typed into the search field. Each result says which name
+// matched; choosing one selects Card Tower in its category's list and shows
+// its card.
+TEST_F(AutorunEndToEndTest, SearchingByTheInstallersOtherNameSaysWhichNameMatched)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility());
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    // Programs: with no window manager here, the click also gives the window the keyboard.
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "the category tree did not show";
+    const Shot noField = CaptureInMain(kSearchField);
+    x_.PressKey(XK_Control_L, XK_f);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kSearchField) == noField); }, 10s))
+        << "Ctrl+F showed no search field";
+    // "карточная": the search ignores case.
+    for (unsigned long letter : {XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
+                                 XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya})
+        x_.PressKey(letter);
+
+    // Card Tower is in the Games group's list and in Card Games'; no list
+    // names it so, its installer does.
+    const std::vector<std::string> results{"[ ] Card Tower — EPOC / Games (Карточная башня)",
+                                           "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"};
+    std::vector<std::string> rows;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == results; }, 30s))
+        << "the results are: " << testing::PrintToString(rows);
+    EXPECT_TRUE(CardTexts().empty()) << "a card beside the results";
+    ClickBand(kList, 1, "the search results");
+    Rest();
+
+    // Card Games' list, Card Tower selected, its card beside it.
+    const std::vector<std::string> cardGames{"[x] Card Tower", "[ ] Lucky Sevens", "[ ] patience corner"};
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == cardGames; }, 10s))
+        << "the list shows: " << testing::PrintToString(rows);
+    std::vector<std::string> texts;
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == CardTowersCard(); }, 20s))
+        << "the card says: " << testing::PrintToString(texts);
+    EXPECT_EQ(CaptureInMain(kSearchField), noField) << "the search field stayed open";
 
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));

@@ -243,7 +243,13 @@ protected:
     }
 
     static bool IsMain(const e2e::TopWindow& w) { return w.geometry.width == 800 && w.geometry.height == 600; }
-    static bool IsErrorBox(const e2e::TopWindow& w) { return w.title == "Autorun" && w.geometry.width < 800; }
+    // A dialog titled with the program's name. Its popups are titled so too:
+    // the chooser's completion list may still show for a moment after the
+    // chooser has closed (its folder read late, on a loaded machine).
+    static bool IsErrorBox(const e2e::TopWindow& w)
+    {
+        return w.title == "Autorun" && w.geometry.width < 800 && !w.popup;
+    }
 
     void TypeText(const std::string& text)
     {
@@ -326,6 +332,8 @@ protected:
         EXPECT_EQ(ProcessName(program_->Pid()), c.program.filename().string().substr(0, 15));
         EXPECT_EQ(IsErrorBox(*first), !c.loads)
             << (c.loads ? "an error box on a disc that loads" : "no error box on a folder without a disc");
+        if (IsErrorBox(*first) == c.loads)
+            e2e::SavePpm(x_.Capture(e2e::Rect{0, 0, 1280, 1024}), "e2e-command-line-failure.ppm");
         if (IsErrorBox(*first)) {
             PressOver(*first, XK_Return);
             ASSERT_TRUE(e2e::WaitUntil([&] { return (first = Window(IsMain)).has_value(); }, 60s))

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -146,6 +148,7 @@ std::vector<TopWindow> X11Driver::WindowsOf(int pid)
         window.frame =
             Rect{frameAttributes.x, frameAttributes.y, frameAttributes.width + 2 * frameAttributes.border_width,
                  frameAttributes.height + 2 * frameAttributes.border_width};
+        window.popup = attributes.override_redirect;
         if (auto title = Property(display_, client, "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False)))
             window.title.assign(title->begin(), title->end());
         result.push_back(window);
@@ -175,13 +178,46 @@ void X11Driver::Click(int x, int y)
 
 // Keys go in as a user's scripted keys would: through `xdotool key`, which
 // types into whatever has the keyboard.
+// A key the keyboard map lacks (a Cyrillic letter on the server's US map)
+// is bound for good to a keycode that has none. xdotool would bind it for
+// its stroke alone and unbind it at once; a loaded program that reads the
+// map only after the unbinding takes the stroke for no key at all.
+void X11Driver::BindKey(unsigned long keysym)
+{
+    // Xlib's copy of the map is not brought up to date here: the keys bound are kept.
+    if (bound_.count(keysym) || XKeysymToKeycode(display_, keysym) != 0)
+        return;
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    if (!map)
+        throw std::runtime_error("cannot read the keyboard map");
+    int spare = 0;
+    for (int code = last; code >= first && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode && empty; ++i)
+            empty = map[(code - first) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = code;
+    }
+    XFree(map);
+    if (!spare)
+        throw std::runtime_error(std::string("no free keycode for ") + XKeysymToString(keysym));
+    KeySym bound[] = {keysym, keysym};
+    XChangeKeyboardMapping(display_, spare, 2, bound, 1);
+    XSync(display_, False);
+    bound_.insert(keysym);
+}
+
 void X11Driver::PressKey(unsigned long keysym)
 {
+    BindKey(keysym);
     XdotoolKey(XKeysymToString(keysym));
 }
 
 void X11Driver::PressKey(unsigned long modifier, unsigned long keysym)
 {
+    BindKey(keysym);
     XdotoolKey(std::string(XKeysymToString(modifier)) + "+" + XKeysymToString(keysym));
 }
 
@@ -256,6 +292,15 @@ Shot LoadBmp24(const std::string& path)
         }
     }
     return shot;
+}
+
+void SavePpm(const Shot& shot, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.area.width << ' ' << shot.area.height << "\n255\n";
+    for (uint32_t pixel : shot.pixels)
+        out << char(pixel >> 16 & 0xFF) << char(pixel >> 8 & 0xFF) << char(pixel & 0xFF);
+    std::fprintf(stderr, "the screen at the failure: %s\n", std::filesystem::absolute(path).string().c_str());
 }
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct TopWindow {
     // the same as `geometry`.
     Rect frame;
     std::string title;
+    // A window no window manager manages (override-redirect): a popup such
+    // as a menu, a completion list or a hint, never a dialog.
+    bool popup = false;
 };
 
 class X11Driver {
@@ -67,7 +71,10 @@ public:
     Shot Capture(const Rect& area);
 
 private:
+    void BindKey(unsigned long keysym);
+
     Display* display_;
+    std::set<unsigned long> bound_;
 };
 
 // Polls `condition` every 50 ms until it holds or `timeout` passes.
@@ -75,5 +82,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // A 24-bit uncompressed Windows bitmap, as 0xRRGGBB pixels top row first.
 Shot LoadBmp24(const std::string& path);
+
+// The shot as a PPM picture at `path`, for looking into a failure; its
+// absolute path is printed on standard error.
+void SavePpm(const Shot& shot, const std::string& path);
 
 }  // namespace e2e

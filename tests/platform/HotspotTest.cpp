@@ -1,6 +1,8 @@
 // A picture that acts as a button: drawing, clicks, hints, accessibility.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -30,6 +32,16 @@ void Fire(QTimer& timer)
 {
     timer.stop();
     ASSERT_TRUE(QMetaObject::invokeMethod(&timer, "timeout"));
+}
+
+// Longer than any test: a pause that only Fire() ends.
+constexpr std::chrono::milliseconds kHeld = std::chrono::hours(24);
+
+// Waits for what the X server makes of a pointer the test moved. The bound
+// is only a bound: a loaded machine's X server may take seconds to answer.
+[[nodiscard]] bool WaitForPointer(const std::function<bool()>& condition)
+{
+    return WaitUntil(condition, std::chrono::seconds(30));
 }
 
 QPixmap Solid(QSize size, QColor colour)
@@ -133,7 +145,7 @@ TEST_F(HotspotTest, HintShowsAfterPauseAndHidesLater)
 {
     QTest::mouseMove(spot_, QPoint(10, 10));
     // The pointer's entry arrives from the X server.
-    ASSERT_TRUE(WaitUntil([&] { return spot_->HintPause().isActive(); }));
+    ASSERT_TRUE(WaitForPointer([&] { return spot_->HintPause().isActive(); }));
     EXPECT_EQ(spot_->HintPause().interval(), 500);
     EXPECT_FALSE(spot_->ShownHint());
 
@@ -153,8 +165,13 @@ TEST_F(HotspotTest, HintShowsAfterPauseAndHidesLater)
 
 TEST_F(HotspotTest, PressOrLeavingCancelsTheHint)
 {
+    // The pauses end only when the test says so: on a loaded machine half a
+    // second may pass between the pointer's entering and its leaving, and a
+    // pause that ran out would end as leaving ends it.
+    spot_->HintPause().setInterval(kHeld);
+    spot_->HintHidePause().setInterval(kHeld);
     QTest::mouseMove(spot_, QPoint(10, 10));
-    ASSERT_TRUE(WaitUntil([&] { return spot_->HintPause().isActive(); }));
+    ASSERT_TRUE(WaitForPointer([&] { return spot_->HintPause().isActive(); }));
     Fire(spot_->HintPause());
     EXPECT_TRUE(spot_->ShownHint());
     QTest::mouseClick(spot_, Qt::LeftButton, {}, QPoint(10, 10));
@@ -163,11 +180,11 @@ TEST_F(HotspotTest, PressOrLeavingCancelsTheHint)
 
     QTest::mouseMove(window_.get(), QPoint(5, 5));
     // The pointer's leaving arrives from the X server before it comes back.
-    ASSERT_TRUE(WaitUntil([&] { return !spot_->underMouse(); }));
+    ASSERT_TRUE(WaitForPointer([&] { return !spot_->underMouse(); }));
     QTest::mouseMove(spot_, QPoint(10, 10));
-    ASSERT_TRUE(WaitUntil([&] { return spot_->HintPause().isActive(); }));
+    ASSERT_TRUE(WaitForPointer([&] { return spot_->HintPause().isActive(); }));
     QTest::mouseMove(window_.get(), QPoint(5, 5));  // left before the pause ended
-    EXPECT_TRUE(WaitUntil([&] { return !spot_->HintPause().isActive(); }));
+    EXPECT_TRUE(WaitForPointer([&] { return !spot_->HintPause().isActive(); }));
     EXPECT_FALSE(spot_->ShownHint());
 }
 
@@ -175,7 +192,7 @@ TEST_F(HotspotTest, WithoutHintShowsNone)
 {
     spot_->SetHint(QString());
     QTest::mouseMove(spot_, QPoint(10, 10));
-    ASSERT_TRUE(WaitUntil([&] { return spot_->underMouse(); }));
+    ASSERT_TRUE(WaitForPointer([&] { return spot_->underMouse(); }));
     EXPECT_FALSE(spot_->HintPause().isActive());
     Fire(spot_->HintPause());  // even a stray timeout shows nothing
     EXPECT_FALSE(spot_->ShownHint());
@@ -237,17 +254,17 @@ TEST_F(HotspotTest, AMoveOverItOrTheKeyboardsFocusIsAnApproach)
     // The pointer in the window first: coming from outside it, the X
     // server's move is only an enter.
     QTest::mouseMove(window_.get(), QPoint(5, 5));
-    ASSERT_TRUE(WaitUntil([&] { return window_->underMouse(); }));
+    ASSERT_TRUE(WaitForPointer([&] { return window_->underMouse(); }));
     QEnterEvent enter(QPointF(10, 10), QPointF(60, 60), spot_->mapToGlobal(QPointF(10, 10)));
     QApplication::sendEvent(spot_, &enter);
     EXPECT_EQ(approaches, 0) << "an enter alone";
     // The pointer's moves arrive from the X server, in order: one outside
     // between two over it counts nothing.
     QTest::mouseMove(spot_, QPoint(10, 10));
-    EXPECT_TRUE(WaitUntil([&] { return approaches == 1; })) << approaches;
+    EXPECT_TRUE(WaitForPointer([&] { return approaches == 1; })) << approaches;
     QTest::mouseMove(window_.get(), QPoint(5, 5));
     QTest::mouseMove(spot_, QPoint(20, 12));
-    EXPECT_TRUE(WaitUntil([&] { return approaches >= 2; })) << approaches;
+    EXPECT_TRUE(WaitForPointer([&] { return approaches >= 2; })) << approaches;
     EXPECT_EQ(approaches, 2);
 
     const struct {
