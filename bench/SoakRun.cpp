@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "ProgramProcess.h"
+#include "ScreenAreas.h"
 #include "X11Driver.h"
 #include "bench/BenchSupport.h"
 #include "bench/GeneratedDisc.h"
@@ -52,53 +53,11 @@ using bench::Clock;
 using bench::MillisecondsSince;
 using e2e::Rect;
 using e2e::Shot;
+using namespace e2e;
 
 namespace {
 
-// Places in the main window, as in tests/e2e/AutorunEndToEndTest.cpp.
-constexpr Rect kTree{125, 145, 240, 443};
-constexpr Rect kList{365, 145, 318, 443};
-constexpr Rect kBrowserArea{115, 135, 571, 464};
-constexpr Rect kPrograms{24, 160, 65, 65};
-constexpr Rect kArticles{27, 248, 64, 39};
-constexpr Rect kAbout{42, 526, 33, 49};
-constexpr Rect kExit{752, 16, 33, 33};
-constexpr Rect kInstall{708, 154, 70, 61};
-constexpr Rect kScreenshot{712, 234, 64, 44};
-constexpr int kRestX = 400;
-constexpr int kRestY = 20;
 constexpr double kMaxGrowth = 0.05;
-
-int Luminance(uint32_t rgb)
-{
-    return (299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 1000;
-}
-
-// Rows of a light area holding anything but white: a tree's or list's lines.
-std::vector<std::pair<int, int>> TextBands(const Shot& shot)
-{
-    std::vector<std::pair<int, int>> bands;
-    bool inBand = false;
-    for (int y = 0; y < shot.area.height; ++y) {
-        bool marked = false;
-        for (int x = 0; x < shot.area.width && !marked; ++x)
-            marked = shot.At(x, y) != 0xFFFFFF;
-        if (marked && !inBand)
-            bands.push_back({y, y});
-        if (marked)
-            bands.back().second = y;
-        inBand = marked;
-    }
-    return bands;
-}
-
-int DarkPixels(const Shot& shot)
-{
-    int dark = 0;
-    for (uint32_t pixel : shot.pixels)
-        dark += Luminance(pixel) < 100;
-    return dark;
-}
 
 // What each open descriptor of the process stands for, by its number.
 std::map<int, std::string> DescriptorTargets(pid_t pid)
