@@ -39,6 +39,7 @@ constexpr int kPrograms = 20000;
 constexpr int kRuns = 5;
 
 using bench::Clock;
+using bench::MedianMs;
 using bench::MillisecondsSince;
 using installer_files::Bytes;
 
@@ -112,19 +113,6 @@ std::vector<uint8_t> ReadWhole(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-template <typename Work>
-double MedianMs(Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const Clock::time_point start = Clock::now();
-        work();
-        times.push_back(MillisecondsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,12 +127,12 @@ int main(int argc, char** argv)
 
     // Floors: every installer's bytes read once; and hashed too.
     uint64_t read = 0;
-    const double readFloorMs = MedianMs([&] {
+    const double readFloorMs = MedianMs(kRuns, [&] {
         for (const fs::path& file : installers)
             read += ReadWhole(file).size();
     });
     std::string hashes;
-    const double hashFloorMs = MedianMs([&] {
+    const double hashFloorMs = MedianMs(kRuns, [&] {
         for (const fs::path& file : installers) {
             const std::vector<uint8_t> bytes = ReadWhole(file);
             hashes = Sha256Hex(bytes.data(), bytes.size());
@@ -156,7 +144,7 @@ int main(int argc, char** argv)
     // The export as --catalogue runs it.
     std::size_t written = 0;
     int status = 0;
-    const double exportMs = MedianMs([&] {
+    const double exportMs = MedianMs(kRuns, [&] {
         std::ostringstream out, err;
         status = RunCatalogueExport(root, out, err);
         written = out.str().size();
@@ -168,18 +156,18 @@ int main(int argc, char** argv)
 
     // Its parts, each the median of its own runs.
     const DiscRoot disc(root, root);
-    const double walkMs = MedianMs([&] { WalkDisc(disc); });
+    const double walkMs = MedianMs(kRuns, [&] { WalkDisc(disc); });
     const DiscWalk walk = WalkDisc(disc);
-    const double checkMs = MedianMs([&] { CheckDisc(disc, walk, true, installers::Hashing::Sha256); });
-    const double checkUnhashedMs = MedianMs([&] { CheckDisc(disc, walk, true, installers::Hashing::Skip); });
+    const double checkMs = MedianMs(kRuns, [&] { CheckDisc(disc, walk, true, installers::Hashing::Sha256); });
+    const double checkUnhashedMs = MedianMs(kRuns, [&] { CheckDisc(disc, walk, true, installers::Hashing::Skip); });
     const CheckReport report = CheckDisc(disc, walk, true, installers::Hashing::Sha256);
-    const double writeMs = MedianMs([&] {
+    const double writeMs = MedianMs(kRuns, [&] {
         std::ostringstream out;
         WriteCatalogue(root, disc, walk, report, out);
     });
     // The icons alone, as the export encodes them.
     std::size_t iconBytes = 0;
-    const double iconsMs = MedianMs([&] {
+    const double iconsMs = MedianMs(kRuns, [&] {
         std::vector<std::size_t> sizes(report.installers.size());
         ParallelFor(sizes.size(), [&](std::size_t i) {
             const std::vector<uint8_t> png = pictures::EncodePng(report.installers[i].details.icon);

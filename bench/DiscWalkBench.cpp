@@ -51,6 +51,7 @@ using bench::InstallerFolder;
 using bench::ListSlot;
 using bench::ListSlots;
 using bench::MakeDisc;
+using bench::MedianMs;
 using bench::MillisecondsSince;
 
 std::string ReadWhole(const fs::path& path)
@@ -95,20 +96,6 @@ std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, Floo
     eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)),
                    work == FloorWork::Check ? Host(root, "\\images\\") : fs::path(), false);
     return lines;
-}
-
-// The median of `runs` timings of `work`.
-template <typename Work>
-double MedianMs(int runs, Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const Clock::time_point start = Clock::now();
-        work();
-        times.push_back(MillisecondsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 }  // namespace
