@@ -1242,3 +1242,37 @@ TEST_F(AutorunEndToEndTest, AFailingMediumIsReportedAndTheShellCarriesOn)
 }
 
 }  // namespace
+
+// The disc's folder goes from under the running shell and comes back: a
+// list read while it is away is an error box, the shell carries on, and once
+// the folder is back the same lists show again, without a restart.
+TEST_F(AutorunEndToEndTest, ADiscThatGoesAndComesBackShowsAgain)
+{
+    const std::filesystem::path disc = work_ / "disc";
+    const std::filesystem::path away = work_ / "away";
+    std::filesystem::copy(SAMPLE_DISC_DIR, disc, std::filesystem::copy_options::recursive);
+    Start(disc.string());
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+        << "the Games group's list does not show its two programs";
+    const Shot gamesList = CaptureInMain(kList);
+
+    std::filesystem::rename(disc, away);
+    ClickBand(kTree, 7, "the Games group");  // Card Games
+    ASSERT_NO_FATAL_FAILURE(DismissTheErrorBox("Card Games.txt with the disc away"));
+    Rest();
+    EXPECT_EQ(CaptureInMain(kList), gamesList) << "the list changed after a list that cannot be read";
+
+    std::filesystem::rename(away, disc);
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kTree, 7, "the Games group");
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "Card Games does not show its three programs with the disc back";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
