@@ -1276,3 +1276,34 @@ TEST_F(AutorunEndToEndTest, ADiscThatGoesAndComesBackShowsAgain)
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
 }
+
+// A category whose list reads slowly holds the window; a click on a row of
+// the list as it showed, given meanwhile, is dropped rather than delivered
+// onto the new list's row at that place. A click after it is as ever.
+TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=1500:*/EpocList/Card Games.txt"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+        << "the Games group's list does not show its two programs";
+    const Shot noProgram = CaptureInMain(kInstall);
+
+    ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
+    ClickBand(kList, 1, "the Games group's list");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 20s))
+        << "Card Games does not show its three programs";
+    e2e::WaitUntil([] { return false; }, 1s);  // time for a click that should not come
+    EXPECT_EQ(CaptureInMain(kInstall), noProgram) << "the click given while the list read chose a program";
+
+    ClickBand(kList, 1, "the Card Games list");
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kInstall) == noProgram); }, 10s))
+        << "a click after the slow read chose no program";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
