@@ -1244,13 +1244,18 @@ TEST_F(AutorunEndToEndTest, AFailingMediumIsReportedAndTheShellCarriesOn)
 }  // namespace
 
 // The disc's folder goes from under the running shell and comes back: a
-// list read while it is away is an error box, the shell carries on, and once
-// the folder is back the same lists show again, without a restart.
+// list read while it is away is an error box, a screenshot is missing, the
+// shell carries on, and once the folder is back both show again, without a
+// restart. The pictures' folder and its file are named in another letter
+// case than the disc's catalogue writes them, so that they are found only
+// through a listing of that folder made once the disc is back.
 TEST_F(AutorunEndToEndTest, ADiscThatGoesAndComesBackShowsAgain)
 {
     const std::filesystem::path disc = work_ / "disc";
     const std::filesystem::path away = work_ / "away";
     std::filesystem::copy(SAMPLE_DISC_DIR, disc, std::filesystem::copy_options::recursive);
+    std::filesystem::rename(disc / "images", disc / "Images");
+    std::filesystem::rename(disc / "Images" / "cardtower.bmp", disc / "Images" / "CARDTOWER.BMP");
     Start(disc.string());
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ClickInMain(kPrograms);
@@ -1266,8 +1271,22 @@ TEST_F(AutorunEndToEndTest, ADiscThatGoesAndComesBackShowsAgain)
     ASSERT_NO_FATAL_FAILURE(DismissTheErrorBox("Card Games.txt with the disc away"));
     Rest();
     EXPECT_EQ(CaptureInMain(kList), gamesList) << "the list changed after a list that cannot be read";
+    // Card Tower: its screenshot is missing with the disc, so no Screenshot
+    // button (and no error box) shows.
+    ClickBand(kList, 0, "the Games group's list");
+    e2e::WaitUntil([] { return false; }, 1s);
 
     std::filesystem::rename(away, disc);
+    ClickBand(kList, 1, "the Games group's list");
+    ClickBand(kList, 0, "the Games group's list");
+    Rest();
+    ClickInMain(kScreenshot);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "no screenshot window for Card Tower with the disc back";
+    x_.RequestClose(shot->id);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "the screenshot window did not close";
     ClickBand(kTree, 4, "EPOC's groups");
     ClickBand(kTree, 7, "the Games group");
     Rest();
