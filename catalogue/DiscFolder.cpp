@@ -1,7 +1,9 @@
 #include "catalogue/DiscFolder.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +57,18 @@ std::shared_ptr<const FolderNames> ListNames(const std::shared_ptr<const FolderH
         return nullptr;
     return std::make_shared<const FolderNames>(dir, std::move(entries),
                                                [host](const fs::path& path) { return host->KindOf(path); });
+}
+
+// Which folder a path is: its device and inode, links followed; nothing
+// when it is gone.
+using Identity = std::pair<dev_t, ino_t>;
+
+std::optional<Identity> IdentityOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return Identity{info.st_dev, info.st_ino};
 }
 
 // A regular file's size, links followed; nothing for anything else.
@@ -141,19 +155,40 @@ public:
         const std::optional<std::string_view> key = KeyOf(dir);
         if (!key)
             return ListNames(host_, fs::path(dir));
-        return cache_.Get(*key, [&]() -> std::shared_ptr<const FolderNames> {
+        bool failed = false;
+        std::shared_ptr<const FolderNames> names = cache_.Get(*key, [&]() -> std::shared_ptr<const FolderNames> {
             // A folder that its own folder's listing does not hold is not listed.
             if (KnownAbsent(*key))
                 return nullptr;
-            return ListNames(host_, fs::path(*key));
+            std::shared_ptr<const FolderNames> listed = ListNames(host_, fs::path(*key));
+            failed = !listed;
+            if (listed && key->size() == rootKey_.size()) {
+                const std::lock_guard<std::mutex> lock(rootMutex_);
+                rootListed_ = IdentityOf(rootKey_);
+            }
+            return listed;
         });
+        // A folder that is there but cannot be listed (no right to) is
+        // kept as such; the root, or a folder the listing above holds, gone
+        // is the disc gone from under the shell.
+        if (failed && Held(*key) && host_->KindOf(fs::path(*key)) != Kind::Directory)
+            Vanished();
+        return names;
     }
 
     std::optional<uint64_t> SizeOf(const fs::path& host) const override { return HostFileSize(host); }
 
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
     {
-        return ReadRegularFile(host, maxBytes, bytes);
+        const ReadOutcome outcome = ReadRegularFile(host, maxBytes, bytes);
+        if (outcome == ReadOutcome::CannotOpen) {
+            const std::optional<Place> place = PlaceOf(host);
+            if (place && place->entry && place->in->KindOf(*place->entry) == Kind::RegularFile)
+                Vanished();
+            else if (KeyOf(host.native()) && RootChanged())
+                Vanished();
+        }
+        return outcome;
     }
 
     std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
@@ -161,6 +196,24 @@ public:
     void Forget() const override { cache_.Forget(); }
 
 private:
+    // What was listed no longer holds: a file it holds cannot be read, or a
+    // folder it holds is gone (the disc unmounted, its folder moved or
+    // deleted, the file removed). Everything listed is dropped, so that the
+    // next question lists afresh and a disc back in its place reads again
+    // without a restart; until then each read fails as a missing file does.
+    // The one place that decides it.
+    void Vanished() const { cache_.Forget(); }
+
+    // True when the root is no longer the folder that was listed: a disc
+    // mounted again where its empty mount point was listed, or the other
+    // way round. A file missing from a listing made there says nothing else.
+    bool RootChanged() const
+    {
+        const std::optional<Identity> now = IdentityOf(rootKey_);
+        const std::lock_guard<std::mutex> lock(rootMutex_);
+        return rootListed_ && now != rootListed_;
+    }
+
     // Where a path's entry is listed: its folder's names, and the entry
     // there (nothing: no such entry, also when the listings above say that
     // its folder is not there).
@@ -193,6 +246,15 @@ private:
         }
         const std::optional<std::size_t> entry = names->Find(key.substr(slash + 1));
         return Place{std::move(names), entry};
+    }
+
+    // True for the root, and for a path that its folder's listing holds.
+    bool Held(std::string_view key) const
+    {
+        if (key.size() == rootKey_.size())
+            return true;
+        const std::optional<Place> place = PlaceOfKey(key);
+        return place && place->entry;
     }
 
     // True when the listings above a path below the root say that it is
@@ -235,6 +297,8 @@ private:
     const std::shared_ptr<const FolderHost> host_;
     std::string rootKey_;
     FolderNamesCache cache_;
+    mutable std::mutex rootMutex_;
+    mutable std::optional<Identity> rootListed_;  // the root when it was last listed
 };
 
 }  // namespace

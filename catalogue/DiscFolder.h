@@ -33,10 +33,13 @@ std::shared_ptr<const DiscFiles> FolderFiles();
 // The disc in the folder `root`: the host's files, each folder at or below
 // `root` listed once (FolderNamesCache), where whether an entry exists and
 // its kind come from the listing; only a kind the listing cannot tell (a
-// link's target) is asked for, once. A file's bytes are read when asked for,
-// so that a file gone since its folder was listed fails to open as before.
-// A folder that cannot be listed, and any path outside `root`, are asked of
-// the host each time. DiscFiles::Forget drops what was listed. Without
-// `host`, the host's own calls.
+// link's target) is asked for, once. A file's bytes are read when asked for:
+// a file the listing holds that cannot be read, or a folder it holds that is
+// gone when it is first listed, drops everything listed (the disc may have
+// gone from under the shell), so that the next question lists afresh and the
+// disc back in its place reads again. A folder that is there but cannot be
+// listed, and any path outside `root`, are asked of the host each time.
+// DiscFiles::Forget drops what was listed. Without `host`, the host's own
+// calls.
 std::shared_ptr<const DiscFiles> OpenDiscFolder(const std::filesystem::path& root,
                                                 std::shared_ptr<const FolderHost> host = nullptr);

@@ -89,7 +89,7 @@ int CloseSource(archive*, void* data)
 
 // The ZIP reader is the one that seeks to the central directory, so a
 // file's bytes are found without reading what comes before them.
-Archive OpenArchive(const fs::path& image, std::string& error)
+Archive OpenArchive(const ImageFile& image, std::string& error)
 {
     Archive a(archive_read_new());
     if (!a) {
@@ -99,10 +99,16 @@ Archive OpenArchive(const fs::path& image, std::string& error)
     archive_read_support_format_iso9660(a.get());
     archive_read_support_format_zip_seekable(a.get());
     auto* source = new ImageSource;
-    source->fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    // The file opened at the start, not its path again: an image deleted
+    // or replaced under the shell is still the one its index was built
+    // from (a deleted file lives on while it is open), and one cut short
+    // fails the reads past its new end.
+    source->fd = image.Descriptor() < 0 ? -1 : ::dup(image.Descriptor());
+    if (source->fd >= 0)
+        ::fcntl(source->fd, F_SETFD, FD_CLOEXEC);
     struct stat info {};
     if (source->fd < 0 || ::fstat(source->fd, &info) != 0) {
-        error = "Failed to open '" + image.string() + "'";
+        error = "Failed to open '" + image.Path().string() + "'";
         if (source->fd >= 0)
             ::close(source->fd);
         delete source;

@@ -63,6 +63,7 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<archive, ArchiveCloser>;
 
-// An image opened for reading from its start; nothing, with `error` set, when
+// The open image read from its start, through a descriptor of its own on
+// the same open file (never its path again); nothing, with `error` set, when
 // the reader refuses it.
-Archive OpenArchive(const std::filesystem::path& image, std::string& error);
+Archive OpenArchive(const ImageFile& image, std::string& error);

@@ -134,7 +134,7 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
     if (!IsoClaimsFit(image.Descriptor(), imageBytes, error))
         return false;
     Utf8Locale utf8;
-    Archive a = OpenArchive(image.Path(), error);
+    Archive a = OpenArchive(image, error);
     if (!a)
         return false;
     std::unordered_map<std::string, std::string> links;  // path -> the path whose bytes it shares

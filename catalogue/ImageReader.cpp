@@ -95,7 +95,7 @@ bool ImageReader::SeekTo(std::size_t order) const
     if (!reader_ || order < next_) {
         Forget();
         std::string error;
-        reader_ = OpenArchive(image_.Path(), error);
+        reader_ = OpenArchive(image_, error);
         if (!reader_)
             return false;
     }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "catalogue/Cp1251.h"
+#include "platform/InputWhileBusy.h"
 
 namespace platform {
 
@@ -73,7 +74,7 @@ void RunShowingErrors(const std::function<void()>& handler)
     // is already unwound while the user reads it.
     std::string message;
     try {
-        handler();
+        RunTimed(handler);
         return;
     } catch (const std::exception& error) {
         message = error.what();

@@ -19,6 +19,7 @@
 
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
+#include "platform/InputWhileBusy.h"
 #include "platform/EngineEnvironment.h"
 #include "platform/FirstFrame.h"
 #include "platform/QtTranslations.h"
@@ -101,7 +102,9 @@ int main(int argc, char** argv)
     platform::PrepareWebEngine();
     // What Qt and the engine say about that set-up is no news to the user.
     platform::RouteSetUpMessages();
-    QApplication app(argc, argv);
+    // Clicks and keys given while a handler reads a slow disc are not
+    // delivered after it, onto what it left.
+    platform::ShellApplication app(argc, argv);
 
     const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
     platform::SetApplicationTitle(title);

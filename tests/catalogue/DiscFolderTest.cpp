@@ -249,10 +249,10 @@ TEST(DiscFolderTest, AFolderThatCannotBeListedIsAskedOfTheHost)
     EXPECT_EQ(host->Lists()[(temp.Root() / "Coll").native()], 1);
 }
 
-// A disc does not change under a running shell: what was listed stands, and
-// a file gone since fails to open as a file that cannot be read does. Forget
-// drops what was listed.
-TEST(DiscFolderTest, WhatWasListedStandsUntilForgotten)
+// What was listed stands while it holds: a file gone since fails to open as
+// a file that cannot be read does, and that failure drops what was listed,
+// as Forget does.
+TEST(DiscFolderTest, WhatWasListedStandsUntilAReadFailsOrItIsForgotten)
 {
     TempDisc temp;
     temp.Write("\\Coll\\data.txt", "Chess\r\nchess.bmp\r\n");
@@ -261,13 +261,77 @@ TEST(DiscFolderTest, WhatWasListedStandsUntilForgotten)
     fs::remove(temp.Host("\\Coll\\data.txt"));
     temp.Write("\\Coll\\new.sis", "new");
     EXPECT_TRUE(disc.FileExists("\\coll\\data.txt"));
+    EXPECT_FALSE(disc.FileExists("\\Coll\\new.sis"));
     EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\coll\\data.txt"); }),
               "Cannot open file \\coll\\data.txt");
-    EXPECT_FALSE(disc.FileExists("\\Coll\\new.sis"));
-
-    disc.Files().Forget();
     EXPECT_FALSE(disc.FileExists("\\coll\\data.txt"));
     EXPECT_TRUE(disc.FileExists("\\Coll\\NEW.SIS"));
+
+    temp.Write("\\Coll\\later.sis", "later");
+    EXPECT_FALSE(disc.FileExists("\\Coll\\later.sis"));
+    disc.Files().Forget();
+    EXPECT_TRUE(disc.FileExists("\\Coll\\LATER.SIS"));
+}
+
+// A disc whose folder goes from under the shell (moved away, or unmounted,
+// which leaves an empty folder in its place) fails every read as a missing
+// file, a list and a screenshot alike, and reads again once it is back in
+// its place: also the folders first reached while it was gone.
+TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
+{
+    struct Case {
+        const char* name;
+        bool emptyFolderLeft;
+    };
+    for (const Case c : {Case{"moved away", false}, Case{"unmounted", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDisc temp;
+        temp.Write("\\EpocList\\Arcade Games.txt", "Chess\r\nchess.sis\r\n");
+        temp.Write("\\EpocList\\Card Games.txt", "Tower\r\ntower.sis\r\n");
+        temp.Write("\\Images\\chess.bmp", "BM picture");
+        const auto host = std::make_shared<CountingFolderHost>();
+        const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+        const auto screenshot = [&](std::vector<uint8_t>& bytes) {
+            return disc.File("\\images\\CHESS.BMP").Read(1024, bytes);
+        };
+        ASSERT_EQ(LoadLines(disc, "\\epoclist\\arcade games.txt"), (Lines{"Chess", "chess.sis"}));
+
+        const fs::path away = temp.Base() / "away";
+        fs::rename(temp.Root(), away);
+        if (c.emptyFolderLeft)
+            fs::create_directory(temp.Root());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\epoclist\\card games.txt"); }),
+                      "Cannot open file \\epoclist\\card games.txt");
+            std::vector<uint8_t> bytes;
+            EXPECT_EQ(screenshot(bytes), ReadOutcome::CannotOpen);
+            EXPECT_FALSE(disc.FileExists("\\EpocList\\Arcade Games.txt"));
+        }
+
+        if (c.emptyFolderLeft)
+            fs::remove(temp.Root());
+        fs::rename(away, temp.Root());
+        // The empty folder was listed while the disc was away: the first
+        // read after the disc's return finds the root another folder, fails
+        // and drops that listing.
+        if (c.emptyFolderLeft) {
+            EXPECT_THROW(LoadLines(disc, "\\epoclist\\card games.txt"), ShellError);
+        }
+        EXPECT_EQ(LoadLines(disc, "\\epoclist\\card games.txt"), (Lines{"Tower", "tower.sis"}));
+        EXPECT_EQ(LoadLines(disc, "\\EPOCLIST\\ARCADE GAMES.TXT"), (Lines{"Chess", "chess.sis"}));
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(screenshot(bytes), ReadOutcome::Read);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM picture");
+        std::vector<DiscFiles::Entry> entries;
+        EXPECT_TRUE(disc.Files().List(temp.Root() / "Images", entries));
+        EXPECT_EQ(entries.size(), 1u);
+
+        // Back in place, what is listed again is kept again.
+        const int calls = host->Calls();
+        EXPECT_EQ(LoadLines(disc, "\\epoclist\\card games.txt"), (Lines{"Tower", "tower.sis"}));
+        EXPECT_TRUE(disc.FileExists("\\images\\chess.bmp"));
+        EXPECT_EQ(host->Calls(), calls);
+    }
 }
 
 // A copy of a disc view shares what it listed.

@@ -17,6 +17,7 @@
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"
 #include "support/DiscImages.h"
+#include "support/ErrorOf.h"
 #include "support/TempDisc.h"
 
 namespace fs = std::filesystem;
@@ -583,3 +584,67 @@ TEST_F(DiscImageTest, OpeningAnImageRemovesCopiesOfAProcessThatIsGone)
 }
 
 }  // namespace
+
+// An image changed under the running shell: deleted, it is still read from
+// the file opened at the start (a deleted file lives on while it is open);
+// replaced by a new file at its path, the one opened is still read, never
+// the new one's bytes under the old index; cut short, every read past its
+// new end fails as a file that cannot be opened, again and again. Copies
+// already made for Install stay.
+TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
+{
+    enum class Change { Deleted, Replaced, CutShort };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const fs::path cache = temp_.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    TempDisc other;
+    other.Write("\\EpocList\\Games.txt", "Go\r\ngo.sis\r\n");
+    other.Write("\\Coll\\Series3\\" + kGames + "\\Game.SIS", "other installer");
+    other.Write("\\Coll\\data.txt", "Go\r\ngo.bmp\r\n");
+    other.MakeDir("\\Coll\\Old\\0042");
+    for (const Form form : kForms) {
+        for (const Case c : {Case{"deleted", Change::Deleted}, Case{"replaced", Change::Replaced},
+                             Case{"cut short", Change::CutShort}}) {
+            SCOPED_TRACE(FormName(form) + " " + c.name);
+            MakeImage(form);
+            const DiscRoot disc = OpenImage();
+            // The reader then stands past the installer's entry, so that a
+            // list before it is read by opening the image again.
+            const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS");
+            ASSERT_EQ(FileText(installer), "installer");
+
+            const fs::path replacement = temp_.Base() / ("new-" + image_.filename().string());
+            switch (c.change) {
+            case Change::Deleted: fs::remove(image_); break;
+            case Change::Replaced:
+                if (form == Form::Zip)
+                    ZipFolder(other.Root(), replacement);
+                else
+                    MakeIso(other.Root(), replacement, form == Form::Iso);
+                fs::rename(replacement, image_);
+                break;
+            case Change::CutShort: fs::resize_file(image_, 32 * 1024); break;
+            }
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                if (c.change == Change::CutShort) {
+                    EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\EpocList\\Games.txt"); }),
+                              "Cannot open file \\EpocList\\Games.txt");
+                    EXPECT_THROW(LoadLines(disc, "\\Coll\\data.txt"), ShellError);
+                    EXPECT_FALSE(fs::exists(disc.HostCopy("\\Coll\\data.txt")));
+                } else {
+                    EXPECT_EQ(LoadLines(disc, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
+                    EXPECT_EQ(LoadLines(disc, "\\Coll\\data.txt"), (Lines{"Chess", "chess.bmp"}));
+                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt")), "Chess\r\nchess.bmp\r\n");
+                }
+            }
+            EXPECT_EQ(FileText(installer), "installer");
+            std::error_code ignored;
+            fs::remove(image_, ignored);
+        }
+    }
+    unsetenv("XDG_CACHE_HOME");
+}

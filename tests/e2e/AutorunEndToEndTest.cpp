@@ -1347,3 +1347,87 @@ TEST_F(AutorunEndToEndTest, AFailingMediumIsReportedAndTheShellCarriesOn)
 }
 
 }  // namespace
+
+// The disc's folder goes from under the running shell and comes back: a
+// list read while it is away is an error box, a screenshot is missing, the
+// shell carries on, and once the folder is back both show again, without a
+// restart. The pictures' folder and its file are named in another letter
+// case than the disc's catalogue writes them, so that they are found only
+// through a listing of that folder made once the disc is back.
+TEST_F(AutorunEndToEndTest, ADiscThatGoesAndComesBackShowsAgain)
+{
+    const std::filesystem::path disc = work_ / "disc";
+    const std::filesystem::path away = work_ / "away";
+    std::filesystem::copy(SAMPLE_DISC_DIR, disc, std::filesystem::copy_options::recursive);
+    std::filesystem::rename(disc / "images", disc / "Images");
+    std::filesystem::rename(disc / "Images" / "cardtower.bmp", disc / "Images" / "CARDTOWER.BMP");
+    Start(disc.string());
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+        << "the Games group's list does not show its two programs";
+    const Shot gamesList = CaptureInMain(kList);
+
+    std::filesystem::rename(disc, away);
+    ClickBand(kTree, 7, "the Games group");  // Card Games
+    ASSERT_NO_FATAL_FAILURE(DismissTheErrorBox("Card Games.txt with the disc away"));
+    Rest();
+    EXPECT_EQ(CaptureInMain(kList), gamesList) << "the list changed after a list that cannot be read";
+    // Card Tower: its screenshot is missing with the disc, so no Screenshot
+    // button (and no error box) shows.
+    ClickBand(kList, 0, "the Games group's list");
+    e2e::WaitUntil([] { return false; }, 1s);
+
+    std::filesystem::rename(away, disc);
+    ClickBand(kList, 1, "the Games group's list");
+    ClickBand(kList, 0, "the Games group's list");
+    Rest();
+    ClickInMain(kScreenshot);
+    std::optional<e2e::TopWindow> shot;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (shot = WindowTitled("Card Tower")).has_value(); }, 10s))
+        << "no screenshot window for Card Tower with the disc back";
+    x_.RequestClose(shot->id);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !WindowTitled("Card Tower"); }, 10s))
+        << "the screenshot window did not close";
+    ClickBand(kTree, 4, "EPOC's groups");
+    ClickBand(kTree, 7, "the Games group");
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+        << "Card Games does not show its three programs with the disc back";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// A category whose list reads slowly holds the window; a click on a row of
+// the list as it showed, given meanwhile, is dropped rather than delivered
+// onto the new list's row at that place. A click after it is as ever.
+TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=1500:*/EpocList/Card Games.txt"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ClickInMain(kPrograms);
+    ClickBand(kTree, 0, "tree roots");
+    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+        << "the Games group's list does not show its two programs";
+    const Shot noProgram = CaptureInMain(kInstall);
+
+    ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
+    ClickBand(kList, 1, "the Games group's list");
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 20s))
+        << "Card Games does not show its three programs";
+    e2e::WaitUntil([] { return false; }, 1s);  // time for a click that should not come
+    EXPECT_EQ(CaptureInMain(kInstall), noProgram) << "the click given while the list read chose a program";
+
+    ClickBand(kList, 1, "the Card Games list");
+    Rest();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kInstall) == noProgram); }, 10s))
+        << "a click after the slow read chose no program";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
