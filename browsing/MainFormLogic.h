@@ -60,6 +60,11 @@ public:
     void ListBox1DblClick();
     void Image8Click();  // Install
 
+    // After a user's action: the first time the disc image is found replaced
+    // by another file at its path, the words that tell the user to start the
+    // shell again on it (Windows-1251); empty otherwise, and ever after.
+    std::string TakeDiscNotice();
+
     // The card of the program chosen in the list, read in the background and
     // shown once read unless the choice has changed since (each request and
     // each hiding starts a new generation; a card of an older one is dropped).
@@ -80,6 +85,7 @@ private:
     ShellOpener& shell_;
     std::string webAddress_;
     Lines listNames_;
+    bool replacedTold_ = false;
     // The choice the card shown or coming is for.
     uint64_t cardGeneration_ = 0;
 };

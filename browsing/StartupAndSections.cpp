@@ -6,7 +6,9 @@
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotPicture.h"
 #include "browsing/ShellOpener.h"
+#include "catalogue/Cp1251.h"
 #include "catalogue/DiscPaths.h"
+#include "catalogue/DiscRoot.h"
 #include "catalogue/Lookups.h"
 
 MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)
@@ -122,4 +124,16 @@ void MainFormLogic::Image6Click()
 void MainFormLogic::Image7Click()
 {
     shell_.Open(webAddress_, OpenTarget::WebAddress, TargetPlace::Disc);
+}
+
+std::string MainFormLogic::TakeDiscNotice()
+{
+    // What is read still comes from the image opened, so the shell goes on
+    // showing the disc it has; the new one needs a new start to be indexed.
+    if (replacedTold_ || !disc_.Files().Replaced())
+        return {};
+    replacedTold_ = true;
+    return Utf8ToCp1251("Образ диска " + disc_.Root().string() +
+                        " заменён другим файлом. Программа показывает прежний образ; "
+                        "чтобы открыть новый, запустите её снова.");
 }

@@ -65,6 +65,11 @@ public:
     virtual std::optional<std::size_t> ReadPlace(const std::filesystem::path&) const { return std::nullopt; }
     // True for a disc image, false for a folder.
     virtual bool IsImage() const { return false; }
+    // True for an image whose path now names another file than the one
+    // opened (a new image put in its place): what is read still comes from
+    // the image opened. False for a folder, and for an image deleted or
+    // unchanged.
+    virtual bool Replaced() const { return false; }
     // Drops what is kept of the disc's folders, so that the next question
     // lists them again.
     virtual void Forget() const {}

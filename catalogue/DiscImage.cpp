@@ -42,6 +42,7 @@ public:
 
     std::string DiscFolder() const override { return index_.DiscFolder(); }
     bool IsImage() const override { return true; }
+    bool Replaced() const override { return file_.Replaced(); }
 
     Kind KindOf(const fs::path& host) const override
     {

@@ -25,6 +25,15 @@ bool ImageFile::Open()
     return true;
 }
 
+bool ImageFile::Replaced() const
+{
+    struct stat opened {};
+    struct stat named {};
+    if (fd_ < 0 || ::fstat(fd_, &opened) != 0 || ::stat(path_.c_str(), &named) != 0)
+        return false;
+    return opened.st_dev != named.st_dev || opened.st_ino != named.st_ino;
+}
+
 namespace {
 
 // The image as the archive reader reads it: in blocks, from a place of its

@@ -29,6 +29,9 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     int Descriptor() const { return fd_; }
     uint64_t Bytes() const { return bytes_; }
+    // True when the path names another file than the one opened; false when
+    // it names the same one or nothing at all.
+    bool Replaced() const;
 
 private:
     const std::filesystem::path path_;

@@ -229,6 +229,7 @@ void TForm1::CreateHiddenElements()
     TreeView1->AddNodes(TreeNodes(CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
         platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
+        TellDiscNotice();
     });
     TreeView1->hide();
 
@@ -297,6 +298,13 @@ void TForm1::Forward(void (MainFormLogic::*handler)())
     if (handler == &MainFormLogic::Image8Click)
         busy.emplace();
     platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
+    TellDiscNotice();
+}
+
+void TForm1::TellDiscNotice()
+{
+    if (const std::string notice = logic_.TakeDiscNotice(); !notice.empty())
+        platform::ShowError(notice);
 }
 
 void TForm1::CentreOnDesktop()

@@ -128,6 +128,8 @@ private:
     // focus goes when the element holding it is hidden.
     QWidget* VisibleButtonAfter(QWidget* element) const;
     void Forward(void (MainFormLogic::*handler)());
+    // Tells the user, once, that the disc image was replaced under the shell.
+    void TellDiscNotice();
 
     const DiscRoot& disc_;
     MainFormLogic logic_;

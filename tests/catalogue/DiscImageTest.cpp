@@ -616,6 +616,7 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS");
             ASSERT_EQ(FileText(installer), "installer");
 
+            EXPECT_FALSE(disc.Files().Replaced());
             const fs::path replacement = temp_.Base() / ("new-" + image_.filename().string());
             switch (c.change) {
             case Change::Deleted: fs::remove(image_); break;
@@ -628,6 +629,9 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
                 break;
             case Change::CutShort: fs::resize_file(image_, 32 * 1024); break;
             }
+            // Only another file in its place is told: deleted, it reads on;
+            // cut short, its reads fail.
+            EXPECT_EQ(disc.Files().Replaced(), c.change == Change::Replaced);
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 if (c.change == Change::CutShort) {

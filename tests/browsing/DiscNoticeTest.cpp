@@ -1,0 +1,70 @@
+// A disc image replaced by another file while the shell runs: the shell
+// reads on from the image it opened, and tells the user once to start again.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "browsing/MainFormLogic.h"
+#include "catalogue/Cp1251.h"
+#include "catalogue/DiscRoot.h"
+#include "support/DiscImages.h"
+#include "support/Fakes.h"
+#include "support/TempDisc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
+{
+    TempDisc tmp;
+    tmp.Write("\\Coll\\data.txt", "");
+    tmp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
+    const fs::path image = tmp.Base() / "disc.zip";
+    disc_images::ZipFolder(tmp.Root(), image);
+
+    enum class Change { None, Deleted, Replaced };
+    for (const Change change : {Change::None, Change::Deleted, Change::Replaced}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        disc_images::ZipFolder(tmp.Root(), image);
+        DiscOpening opening = DiscRoot::Open(image, tmp.CurrentDir());
+        ASSERT_TRUE(opening.disc.has_value());
+        const DiscRoot& disc = *opening.disc;
+        FakeMainView view;
+        FakeShell shell;
+        MainFormLogic logic(view, disc, shell, "https://publisher.example/");
+        EXPECT_EQ(logic.TakeDiscNotice(), "");
+
+        const fs::path replacement = tmp.Base() / "new.zip";
+        if (change == Change::Deleted) {
+            fs::remove(image);
+        } else if (change == Change::Replaced) {
+            disc_images::ZipFolder(tmp.Root(), replacement);
+            fs::rename(replacement, image);
+        }
+        const std::string notice = logic.TakeDiscNotice();
+        if (change == Change::Replaced) {
+            EXPECT_EQ(Cp1251ToUtf8(notice), "Образ диска " + image.string() +
+                                                " заменён другим файлом. Программа показывает прежний образ; "
+                                                "чтобы открыть новый, запустите её снова.");
+            EXPECT_EQ(logic.TakeDiscNotice(), "") << "told once";
+        } else {
+            EXPECT_EQ(notice, "");
+        }
+        // The image opened still reads, whatever now stands at its path.
+        logic.TreeView1Changing("EPOC");
+        logic.TreeView1Changing("Games");
+        EXPECT_EQ(logic.ListNames(), (Lines{"Chess"}));
+    }
+
+    // A folder is never replaced.
+    const DiscRoot folder = tmp.Disc();
+    FakeMainView view;
+    FakeShell shell;
+    MainFormLogic logic(view, folder, shell, "https://publisher.example/");
+    EXPECT_EQ(logic.TakeDiscNotice(), "");
+}
+
+}  // namespace
