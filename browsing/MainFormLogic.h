@@ -64,6 +64,9 @@ public:
     // by another file at its path, the words that tell the user to start the
     // shell again on it (Windows-1251); empty otherwise, and ever after.
     std::string TakeDiscNotice();
+    // Before a user's action: a disc back in its place is listed afresh
+    // (DiscFiles::Recheck).
+    void BeforeAction();
 
     // The card of the program chosen in the list, read in the background and
     // shown once read unless the choice has changed since (each request and

@@ -137,3 +137,8 @@ std::string MainFormLogic::TakeDiscNotice()
                         " заменён другим файлом. Программа показывает прежний образ; "
                         "чтобы открыть новый, запустите её снова.");
 }
+
+void MainFormLogic::BeforeAction()
+{
+    disc_.Files().Recheck();
+}

@@ -70,6 +70,10 @@ public:
     // the image opened. False for a folder, and for an image deleted or
     // unchanged.
     virtual bool Replaced() const { return false; }
+    // Before a user's action: what was listed is dropped when the disc's top
+    // is no longer the folder listed (a disc mounted again where its empty
+    // mount point was listed), for one stat of the top. Nothing for an image.
+    virtual void Recheck() const {}
     // Drops what is kept of the disc's folders, so that the next question
     // lists them again.
     virtual void Forget() const {}

@@ -195,6 +195,15 @@ public:
 
     void Forget() const override { cache_.Forget(); }
 
+    void Recheck() const override
+    {
+        // Only a disc back in place: while the top is gone, or an empty
+        // mount point stands there, the disc's own listing stays, and reading
+        // from it fails as it should.
+        if (RootChanged() && HoldsDisc(*FolderFiles(), fs::path(rootKey_)))
+            Vanished();
+    }
+
 private:
     // What was listed no longer holds: a file it holds cannot be read, or a
     // folder it holds is gone (the disc unmounted, its folder moved or

@@ -228,6 +228,7 @@ void TForm1::CreateHiddenElements()
     TreeView1->setHeaderLabel(QStringLiteral("Категории"));
     TreeView1->AddNodes(TreeNodes(CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
+        logic_.BeforeAction();
         platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
         TellDiscNotice();
     });
@@ -297,6 +298,7 @@ void TForm1::Forward(void (MainFormLogic::*handler)())
     std::optional<platform::BusyCursor> busy;
     if (handler == &MainFormLogic::Image8Click)
         busy.emplace();
+    logic_.BeforeAction();
     platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
     TellDiscNotice();
 }

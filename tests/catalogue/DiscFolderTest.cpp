@@ -282,10 +282,13 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
     struct Case {
         const char* name;
         bool emptyFolderLeft;
+        bool recheckedFirst;  // as the window does before each action
     };
-    for (const Case c : {Case{"moved away", false}, Case{"unmounted", true}}) {
+    for (const Case c : {Case{"moved away", false, false}, Case{"unmounted", true, false},
+                         Case{"unmounted, checked before the action", true, true}}) {
         SCOPED_TRACE(c.name);
         TempDisc temp;
+        temp.Write("\\Coll\\data.txt", "");
         temp.Write("\\EpocList\\Arcade Games.txt", "Chess\r\nchess.sis\r\n");
         temp.Write("\\EpocList\\Card Games.txt", "Tower\r\ntower.sis\r\n");
         temp.Write("\\Images\\chess.bmp", "BM picture");
@@ -301,6 +304,10 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
         if (c.emptyFolderLeft)
             fs::create_directory(temp.Root());
         for (int round = 0; round < 2; ++round) {
+            // An empty mount point is no disc back: the check before an
+            // action keeps the disc's listing, whose reads fail.
+            if (c.recheckedFirst)
+                disc.Files().Recheck();
             EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\epoclist\\card games.txt"); }),
                       "Cannot open file \\epoclist\\card games.txt");
             std::vector<uint8_t> bytes;
@@ -313,8 +320,10 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
         fs::rename(away, temp.Root());
         // The empty folder was listed while the disc was away: the first
         // read after the disc's return finds the root another folder, fails
-        // and drops that listing.
-        if (c.emptyFolderLeft) {
+        // and drops that listing, unless the check before the action did.
+        if (c.recheckedFirst) {
+            disc.Files().Recheck();
+        } else if (c.emptyFolderLeft) {
             EXPECT_THROW(LoadLines(disc, "\\epoclist\\card games.txt"), ShellError);
         }
         EXPECT_EQ(LoadLines(disc, "\\epoclist\\card games.txt"), (Lines{"Tower", "tower.sis"}));
