@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ProgramProcess.h"
 #include "browsing/ShellOpener.h"
 #include "catalogue/DiscRoot.h"
 #include "platform/Application.h"
@@ -88,28 +89,9 @@ void DropFromFileCache(const std::string& path)
 // This process and every process below it.
 std::vector<pid_t> ProcessTree()
 {
-    std::map<pid_t, pid_t> parents;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string fields;
-        std::getline(stat, fields);
-        const size_t nameEnd = fields.rfind(')');
-        if (nameEnd == std::string::npos)
-            continue;
-        std::istringstream rest(fields.substr(nameEnd + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        parents[std::stoi(name)] = parent;
-    }
     std::vector<pid_t> tree{getpid()};
-    for (size_t i = 0; i < tree.size(); ++i)
-        for (const auto& [pid, parent] : parents)
-            if (parent == tree[i])
-                tree.push_back(pid);
+    const std::vector<pid_t> below = e2e::DescendantsOf(getpid());
+    tree.insert(tree.end(), below.begin(), below.end());
     return tree;
 }
 

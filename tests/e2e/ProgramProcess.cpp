@@ -121,16 +121,21 @@ std::optional<int> ProgramProcess::WaitForExit(std::chrono::milliseconds timeout
     return reaped_ ? status_ : std::nullopt;
 }
 
-std::vector<pid_t> ProgramProcess::Descendants() const
+std::vector<pid_t> DescendantsOf(pid_t root)
 {
     const std::map<pid_t, pid_t> parents = ParentsOfAll();
-    std::vector<pid_t> found{pid_};
+    std::vector<pid_t> found{root};
     for (size_t i = 0; i < found.size(); ++i)
         for (const auto& [child, parent] : parents)
             if (parent == found[i])
                 found.push_back(child);
     found.erase(found.begin());
     return found;
+}
+
+std::vector<pid_t> ProgramProcess::Descendants() const
+{
+    return DescendantsOf(pid_);
 }
 
 long ProgramProcess::OwnRssKb() const

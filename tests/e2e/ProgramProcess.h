@@ -10,6 +10,9 @@
 
 namespace e2e {
 
+// Every process below `root` (children, theirs, ...), from /proc.
+std::vector<pid_t> DescendantsOf(pid_t root);
+
 // The program under test, started in a process group of its own so that it
 // and its helper processes can be ended together if the test gives up.
 class ProgramProcess {
