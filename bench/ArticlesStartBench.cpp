@@ -40,7 +40,7 @@
 
 #include "ProgramProcess.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/EngineEnvironment.h"
 #include "platform/FileWarming.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/Lookups.h"
 
 namespace bench {

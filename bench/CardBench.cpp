@@ -24,7 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "browsing/ProgramCard.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "support/InstallerFiles.h"
 #include "support/PictureTestFiles.h"

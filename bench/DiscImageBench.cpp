@@ -20,7 +20,7 @@
 
 #include "bench/BenchSupport.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"

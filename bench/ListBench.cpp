@@ -17,8 +17,8 @@
 #include <QListWidget>
 
 #include "bench/BenchSupport.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/ListOrder.h"
+#include "base/Cp1251.h"
+#include "base/ListOrder.h"
 #include "platform/ListControl.h"
 #include "platform/ShellFont.h"
 

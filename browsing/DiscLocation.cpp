@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "catalogue/DiscFiles.h"
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscFolder.h"
 
 namespace fs = std::filesystem;
 

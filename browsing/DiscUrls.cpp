@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 std::optional<std::string> DiscUrlRelativePath(const std::string& urlPath)
 {

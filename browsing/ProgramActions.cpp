@@ -13,7 +13,7 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "installers/Languages.h"
 

@@ -10,9 +10,9 @@
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
-#include "catalogue/ListOrder.h"
+#include "base/ListOrder.h"
 #include "installers/ProgramDetails.h"
 
 namespace {

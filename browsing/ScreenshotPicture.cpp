@@ -1,6 +1,6 @@
 #include "browsing/ScreenshotPicture.h"
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 std::unique_ptr<pictures::Picture> DecodeScreenshot(const DiscRoot& disc, const std::string& discPath)
 {

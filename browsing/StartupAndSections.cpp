@@ -6,9 +6,9 @@
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotPicture.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 
 MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ParallelFor.h"
+#include "base/ParallelFor.h"
 #include "catalogue/ShellError.h"
 
 namespace {

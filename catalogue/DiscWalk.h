@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CategoryTree.h"
-#include "TextFile.h"
+#include "catalogue/CategoryTree.h"
+#include "catalogue/TextFile.h"
 
 class DiscRoot;
 

@@ -1,6 +1,6 @@
 #include "catalogue/Lookups.h"
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/ShellError.h"
 
 namespace {

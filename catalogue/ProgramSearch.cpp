@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "catalogue/CodePages.h"
-#include "catalogue/Cp1251.h"
+#include "base/CodePages.h"
+#include "base/Cp1251.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DiscWalk.h"
+#include "catalogue/DiscWalk.h"
 
 // A program found by name, with where the user finds it in the tree.
 struct SearchHit {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
-#include "catalogue/RegularFile.h"
+#include "disc/DiscRoot.h"
+#include "disc/RegularFile.h"
 #include "catalogue/ShellError.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Base64.h"
+#include "base/Base64.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/JsonOutput.h"
-#include "catalogue/ParallelFor.h"
+#include "base/ParallelFor.h"
 #include "pictures/PngImage.h"
 
 namespace fs = std::filesystem;

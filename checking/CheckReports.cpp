@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscImage.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscImage.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/JsonOutput.h"
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "checking/DiscCheck.h"
 
 struct DiscWalk;

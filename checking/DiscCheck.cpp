@@ -10,13 +10,13 @@
 #include <unordered_set>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/CodePages.h"
-#include "catalogue/Cp1251.h"
+#include "base/CodePages.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ParallelFor.h"
+#include "base/ParallelFor.h"
 #include "pictures/Picture.h"
 
 namespace fs = std::filesystem;

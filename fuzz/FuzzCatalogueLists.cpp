@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DiscImage.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscImage.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"

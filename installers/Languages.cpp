@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "catalogue/CodePages.h"
+#include "base/CodePages.h"
 
 namespace installers {
 

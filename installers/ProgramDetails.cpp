@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscFiles.h"
-#include "catalogue/Sha256.h"
+#include "base/Cp1251.h"
+#include "disc/DiscFiles.h"
+#include "base/Sha256.h"
 #include "installers/Aif.h"
 #include "installers/Sibo.h"
 

@@ -1,6 +1,6 @@
 #include <new>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Decoders.h"
 #include "pictures/Dib.h"
 #include "pictures/RasterPicture.h"

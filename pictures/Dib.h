@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Picture.h"
 
 // The device-independent bitmap shared by .bmp files and icon images: its

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/MetafileParsing.h"
 
 namespace pictures {

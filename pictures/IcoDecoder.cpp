@@ -2,7 +2,7 @@
 #include <new>
 #include <optional>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Decoders.h"
 #include "pictures/Dib.h"
 #include "pictures/PngImage.h"

@@ -2,8 +2,8 @@
 #include <cctype>
 #include <optional>
 
-#include "catalogue/DiscFiles.h"
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscFolder.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLimits.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Decoders.h"
 #include "pictures/Dib.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "catalogue/CodePages.h"
+#include "base/CodePages.h"
 
 namespace pictures::mf {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Picture.h"
 
 // PNG images, as icons carry them for their larger sizes, and as the

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Dib.h"
 #include "pictures/MetafileParsing.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "platform/InputWhileBusy.h"
 
 namespace platform {

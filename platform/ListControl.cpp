@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "catalogue/CodePages.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/ListOrder.h"
+#include "base/CodePages.h"
+#include "base/Cp1251.h"
+#include "base/ListOrder.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 
 namespace platform {
 

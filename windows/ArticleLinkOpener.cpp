@@ -9,7 +9,7 @@
 #include "browsing/ArticleLinks.h"
 #include "browsing/DiscUrls.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOpener& shell)
 {

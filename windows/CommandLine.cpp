@@ -23,9 +23,9 @@
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
-#include "catalogue/DiscFolder.h"
-#include "catalogue/DiscImage.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscFolder.h"
+#include "disc/DiscImage.h"
+#include "disc/DiscRoot.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "catalogue/DiscFiles.h"
+#include "disc/DiscFiles.h"
 
 // The exit code of wrong arguments, a root that cannot be used, and no disc chosen.
 constexpr int kUsageError = 2;

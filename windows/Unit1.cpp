@@ -11,7 +11,7 @@
 
 #include "browsing/DiscUrls.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/FirstFrame.h"
 #include "platform/ListControl.h"

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "browsing/Layout.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "pictures/Picture.h"
 #include "windows/ScreenshotImage.h"
 

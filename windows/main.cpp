@@ -17,7 +17,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/InputWhileBusy.h"
 #include "platform/EngineEnvironment.h"

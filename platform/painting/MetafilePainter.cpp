@@ -14,7 +14,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "pictures/MetafileText.h"
 #include "platform/painting/ToQImage.h"
 

@@ -8,18 +8,21 @@ import re
 import sys
 
 ALLOWED = {
-    "catalogue": set(),
-    "pictures": {"catalogue"},
-    "installers": {"catalogue", "pictures"},
-    "browsing": {"catalogue", "pictures", "installers"},
-    "checking": {"catalogue", "pictures", "installers"},
-    "platform/painting": {"catalogue", "pictures"},
+    "base": set(),
+    "disc": {"base"},
+    "catalogue": {"base", "disc"},
+    "pictures": {"base", "disc"},
+    "installers": {"base", "disc", "pictures"},
+    "installing": {"base", "disc", "catalogue", "installers"},
+    "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
+    "checking": {"base", "disc", "catalogue", "pictures", "installers"},
+    "platform/painting": {"base", "pictures"},
     "platform/webengine": set(),
-    "platform": {"catalogue", "pictures", "browsing", "platform/webengine"},
-    "windows": {"catalogue", "pictures", "installers", "browsing", "checking", "platform",
+    "platform": {"base", "catalogue", "browsing", "platform/webengine"},
+    "windows": {"base", "disc", "catalogue", "pictures", "installers", "browsing", "checking", "platform",
                 "platform/painting", "platform/webengine"},
 }
-QT_FREE = {"catalogue", "pictures", "installers", "browsing", "checking"}
+QT_FREE = {"base", "disc", "catalogue", "pictures", "installers", "installing", "browsing", "checking"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "browsing/MainFormLogic.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"

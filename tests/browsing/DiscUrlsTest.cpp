@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browsing/DiscUrls.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
 #include "support/TempDisc.h"
 

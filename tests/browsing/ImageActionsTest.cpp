@@ -13,7 +13,7 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 namespace fs = std::filesystem;
 

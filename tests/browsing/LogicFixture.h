@@ -9,7 +9,7 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 inline const std::string kTestWebAddress = "https://publisher.example/disc";
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browsing/ProgramCard.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 

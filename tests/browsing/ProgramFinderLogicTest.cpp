@@ -12,9 +12,9 @@
 
 #include "LogicFixture.h"
 #include "browsing/ProgramFinderLogic.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscFiles.h"
-#include "catalogue/DiscFolder.h"
+#include "base/Cp1251.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"

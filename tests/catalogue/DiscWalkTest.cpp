@@ -3,7 +3,7 @@
 #include <string>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/TempDisc.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/DiscWalk.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/Sha256.h"
+#include "base/Cp1251.h"
+#include "base/Sha256.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"

@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"

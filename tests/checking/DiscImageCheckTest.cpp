@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 
 #include "checking/CheckReports.h"

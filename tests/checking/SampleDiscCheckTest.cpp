@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"

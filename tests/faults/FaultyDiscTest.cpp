@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "installers/ProgramDetails.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "InstallerTestFiles.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "installers/Installer.h"
 #include "installers/Sibo.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
 #include "support/TempDisc.h"

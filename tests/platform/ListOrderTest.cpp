@@ -10,8 +10,8 @@
 
 #include <QString>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/ListOrder.h"
+#include "base/Cp1251.h"
+#include "base/ListOrder.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "support/QtPrinters.h"

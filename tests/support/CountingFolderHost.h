@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFolder.h"
 
 // The host's own calls, each counted by the path it was asked about: what a
 // disc in a folder (OpenDiscFolder) asks of the host. A folder may be made

@@ -18,7 +18,7 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscWalk.h"
-#include "catalogue/ListOrder.h"
+#include "base/ListOrder.h"
 #include "catalogue/ShellError.h"
 #include "pictures/Picture.h"
 

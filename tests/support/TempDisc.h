@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 
 // A throw-away catalogue root (and a current directory beside it) for one
 // test. Write/MakeDir/MakeSocket take disc paths: Windows-1251 bytes that land

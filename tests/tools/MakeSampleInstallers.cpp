@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "IconDrawing.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "support/InstallerFiles.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/WebBrowserControl.h"
 #include "support/DiscImages.h"

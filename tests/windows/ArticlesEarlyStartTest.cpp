@@ -15,7 +15,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
 #include "platform/WebBrowserControl.h"

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 
 #include "browsing/Layout.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
 #include "support/Fakes.h"

@@ -19,7 +19,7 @@
 
 #include "browsing/Layout.h"
 #include "browsing/ProgramCard.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"

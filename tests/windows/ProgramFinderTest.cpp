@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/TreeControl.h"

@@ -24,8 +24,8 @@
 #include <QWebEngineView>
 
 #include "browsing/Layout.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"

@@ -15,7 +15,7 @@
 
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "support/Fakes.h"
 #include "support/ModalWindows.h"
 #include "support/PictureTestFiles.h"

@@ -12,7 +12,7 @@
 
 #include "browsing/Layout.h"
 #include "browsing/ScreenshotPicture.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
 #include "support/MetafileBuilders.h"
