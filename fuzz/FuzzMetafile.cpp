@@ -11,8 +11,8 @@
 #include <QPainter>
 
 #include "pictures/Decoders.h"
-#include "pictures/Metafile.h"
-#include "platform/painting/MetafilePainter.h"
+#include "pictures/metafile/Metafile.h"
+#include "painting/MetafilePainter.h"
 
 namespace {
 

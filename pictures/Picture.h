@@ -51,7 +51,7 @@ struct Image {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-struct Metafile;  // pictures/Metafile.h: parsed records, played by a painter
+struct Metafile;  // pictures/metafile/Metafile.h: parsed records, played by a painter
 
 // A loaded picture. Raster pictures give pixels (a JPEG decodes them on the
 // first call and may throw PictureError then); metafiles give their records.

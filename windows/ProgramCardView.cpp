@@ -7,7 +7,7 @@
 
 #include "browsing/Layout.h"
 #include "platform/ShellFont.h"
-#include "platform/painting/ToQImage.h"
+#include "painting/ToQImage.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "pictures/Picture.h"
 #include "platform/Application.h"
-#include "platform/painting/MetafilePainter.h"
-#include "platform/painting/ToQImage.h"
+#include "painting/MetafilePainter.h"
+#include "painting/ToQImage.h"
 
 ScreenshotImage::ScreenshotImage(QWidget* parent) : QWidget(parent) {}
 

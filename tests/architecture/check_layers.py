@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds the program's folders to the arrows of docs/ARCHITECTURE.md: every
 #include of one of our headers names a folder the including folder may use,
-no folder below platform/ includes a Qt header, and no two units include
+no Qt-free folder includes a Qt header, and no two units include
 each other."""
 import os
 import re
@@ -12,17 +12,19 @@ ALLOWED = {
     "disc": {"base"},
     "catalogue": {"base", "disc"},
     "pictures": {"base", "disc"},
+    "pictures/metafile": {"base", "pictures"},
     "installers": {"base", "disc", "pictures"},
     "installing": {"base", "disc", "catalogue", "installers"},
     "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
     "checking": {"base", "disc", "catalogue", "pictures", "installers"},
-    "platform/painting": {"base", "pictures"},
+    "painting": {"base", "pictures", "pictures/metafile"},
     "platform/webengine": set(),
     "platform": {"base", "catalogue", "browsing", "platform/webengine"},
-    "windows": {"base", "disc", "catalogue", "pictures", "installers", "browsing", "checking", "platform",
-                "platform/painting", "platform/webengine"},
+    "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
+                "painting", "platform", "platform/webengine"},
 }
-QT_FREE = {"base", "disc", "catalogue", "pictures", "installers", "installing", "browsing", "checking"}
+QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
+           "checking"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
@@ -51,7 +53,7 @@ def main(root):
                 if target is not None and target != folder and target not in ALLOWED[folder]:
                     problems.append(f"{folder}/{name}: {folder}/ may not use {target}/ ({header})")
                 if folder in QT_FREE and quote == "<" and re.match(r"Q[A-Za-z]*(/|$)", header):
-                    problems.append(f"{folder}/{name}: a Qt header below platform/ ({header})")
+                    problems.append(f"{folder}/{name}: a Qt header in a Qt-free folder ({header})")
                 if target is not None and header.endswith(".h"):
                     other = header[:-2]
                     if other != unit:

@@ -7,7 +7,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/PictureTestFiles.h"
-#include "pictures/Metafile.h"
+#include "pictures/metafile/Metafile.h"
 #include "pictures/Picture.h"
 
 using namespace pictures;

@@ -16,7 +16,7 @@
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
-#include "pictures/MetafileParsing.h"
+#include "pictures/metafile/MetafileParsing.h"
 #include "pictures/PictureLimits.h"
 #include "support/BytesRead.h"
 #include "support/TempDisc.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "pictures/Picture.h"
-#include "platform/painting/MetafilePainter.h"
-#include "platform/painting/ToQImage.h"
+#include "painting/MetafilePainter.h"
+#include "painting/ToQImage.h"
 
 namespace fs = std::filesystem;
 

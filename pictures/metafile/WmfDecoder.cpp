@@ -6,7 +6,7 @@
 
 #include "base/ByteReader.h"
 #include "pictures/Dib.h"
-#include "pictures/MetafileParsing.h"
+#include "pictures/metafile/MetafileParsing.h"
 
 namespace pictures {
 

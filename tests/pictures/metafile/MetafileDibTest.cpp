@@ -4,7 +4,7 @@
 
 #include "support/Colours.h"
 #include "support/PictureTestFiles.h"
-#include "pictures/MetafileParsing.h"
+#include "pictures/metafile/MetafileParsing.h"
 
 using namespace pictures;
 using picture_tests::Dib;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pictures/Metafile.h"
+#include "pictures/metafile/Metafile.h"
 
 // Text of a metafile's text records as the characters it shows. 8-bit text is
 // in the code page of the font's character set; a symbol font's bytes name

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "pictures/Decoders.h"
-#include "pictures/Metafile.h"
-#include "pictures/MetafileText.h"
+#include "pictures/metafile/Metafile.h"
+#include "pictures/metafile/MetafileText.h"
 #include "support/MetafileBuilders.h"
-#include "platform/painting/MetafilePainter.h"
+#include "painting/MetafilePainter.h"
 
 using namespace pictures;
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/ByteReader.h"
-#include "pictures/MetafileParsing.h"
+#include "pictures/metafile/MetafileParsing.h"
 
 namespace pictures {
 

@@ -1,4 +1,4 @@
-#include "pictures/MetafileParsing.h"
+#include "pictures/metafile/MetafileParsing.h"
 
 #include <new>
 #include <utility>

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "pictures/Metafile.h"
+#include "pictures/metafile/Metafile.h"
 #include "pictures/PictureLimits.h"
 
 // What the .wmf and .emf parsers share: each other (either extension may hold

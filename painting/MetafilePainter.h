@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRect>
 
-#include "pictures/Metafile.h"
+#include "pictures/metafile/Metafile.h"
 
 // Plays a metafile's records into `target`: the metafile's frame is mapped
 // onto the rectangle, and drawing is clipped to it, so a damaged file can

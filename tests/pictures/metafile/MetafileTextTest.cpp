@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pictures/MetafileText.h"
+#include "pictures/metafile/MetafileText.h"
 
 using namespace pictures;
 

@@ -11,7 +11,7 @@
 #include "support/ErrorOf.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
-#include "pictures/Metafile.h"
+#include "pictures/metafile/Metafile.h"
 
 using namespace pictures;
 using picture_tests::Dib;

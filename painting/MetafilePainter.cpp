@@ -1,4 +1,4 @@
-#include "platform/painting/MetafilePainter.h"
+#include "painting/MetafilePainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include <QTransform>
 
 #include "base/Cp1251.h"
-#include "pictures/MetafileText.h"
-#include "platform/painting/ToQImage.h"
+#include "pictures/metafile/MetafileText.h"
+#include "painting/ToQImage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/painting/ToQImage.h"
+#include "painting/ToQImage.h"
 
 #include <cstdint>
 #include <cstring>
