@@ -1,5 +1,7 @@
 #include "base/Base64.h"
 
+namespace base {
+
 std::string Base64(const uint8_t* data, std::size_t size)
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -24,3 +26,5 @@ std::string Base64(const uint8_t* data, std::size_t size)
     }
     return out;
 }
+
+}  // namespace base

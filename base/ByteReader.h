@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-namespace pictures {
+namespace base {
 
 // Thrown by ByteReader when a read would go past the end of the data.
 struct ReadPastEnd : std::exception {
@@ -111,4 +111,4 @@ private:
     size_t offset_ = 0;
 };
 
-}  // namespace pictures
+}  // namespace base

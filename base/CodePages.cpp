@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+namespace base {
+
 namespace {
 
 const char* IconvName(CodePage page)
@@ -157,3 +159,5 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+
 // The text unit: 8-bit code pages and UTF-8.
 //
 // A code page's characters are read once from glibc's iconv. A byte the code
@@ -27,3 +29,5 @@ bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& codePoint);
 
 // True when the whole text is well-formed UTF-8, by DecodeUtf8's rules.
 bool IsValidUtf8(std::string_view text);
+
+}  // namespace base

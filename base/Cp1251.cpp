@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+namespace base {
+
 namespace {
 
 const std::unordered_map<char32_t, char>& ReverseTable()
@@ -100,3 +102,5 @@ bool Cp1251EqualIgnoringCase(const std::string& a, const std::string& b)
     }
     return true;
 }
+
+}  // namespace base

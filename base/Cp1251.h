@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace base {
+
 // Windows-1251 bytes to UTF-8, for showing disc text and naming host files.
 std::string Cp1251ToUtf8(const std::string& bytes);
 
@@ -24,3 +26,5 @@ char Cp1251ToLower(char byte);
 
 // True when two Windows-1251 strings differ at most in letter case.
 bool Cp1251EqualIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace base

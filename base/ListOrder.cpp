@@ -8,6 +8,8 @@
 
 #include "base/Cp1251.h"
 
+namespace base {
+
 namespace {
 
 // The sort weight of each byte: the case-folded code point, doubled. Folding
@@ -81,3 +83,5 @@ bool ListNameLess(const std::string& a, const std::string& b)
         return order < 0;
     return a < b;
 }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace base {
+
 // The order of the program list: Windows-1251 names compared letter by letter
 // without regard to case (Latin and Cyrillic), with "ё" right after "е" as in
 // the alphabet. Names equal but for case fall back to their bytes, so the
@@ -20,3 +22,5 @@ std::string ListSortKey(const std::string& name);
 // i-th name shown; equal names keep their order in names. Every key is made
 // once, into one buffer.
 std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names);
+
+}  // namespace base

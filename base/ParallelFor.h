@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace base {
+
 // Runs work(i) for every i below count on a few threads (the calling one
 // among them), each i once, and returns when all are done. For work that
 // shares nothing but what it only reads: each installer looked for or read,
@@ -38,3 +40,5 @@ void ParallelFor(std::size_t count, Work work)
     for (std::thread& helper : helpers)
         helper.join();
 }
+
+}  // namespace base

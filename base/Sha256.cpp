@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+namespace base {
+
 namespace {
 
 constexpr std::array<uint32_t, 64> kRound = {
@@ -88,3 +90,5 @@ std::string Sha256Hex(const uint8_t* data, std::size_t size)
     }
     return hex;
 }
+
+}  // namespace base

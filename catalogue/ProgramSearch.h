@@ -9,6 +9,8 @@
 
 #include "catalogue/DiscWalk.h"
 
+namespace catalogue {
+
 // A program found by name, with where the user finds it in the tree.
 struct SearchHit {
     std::string name;         // Windows-1251, as the program list shows it
@@ -116,3 +118,5 @@ private:
     static constexpr std::size_t kNoInstaller = static_cast<std::size_t>(-1);
     std::vector<std::size_t> programInstaller_;  // of each hit, or kNoInstaller
 };
+
+}  // namespace catalogue

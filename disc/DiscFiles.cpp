@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 bool HoldsDisc(const DiscFiles& files, const fs::path& dir)
@@ -31,3 +33,5 @@ std::string FolderHoldingTheDisc(const DiscFiles& files, const fs::path& top)
     }
     return found;
 }
+
+}  // namespace disc

@@ -12,6 +12,8 @@
 
 #include "disc/RegularFile.h"
 
+namespace disc {
+
 class FolderNames;
 
 // The files a disc view reads: the host's file system for a disc in a
@@ -116,3 +118,5 @@ bool HoldsDisc(const DiscFiles& files, const std::filesystem::path& dir);
 // disc one folder down: when `top` holds no Coll folder and exactly one of
 // its folders does, that folder's name; else empty.
 std::string FolderHoldingTheDisc(const DiscFiles& files, const std::filesystem::path& top);
+
+}  // namespace disc

@@ -12,6 +12,8 @@
 
 #include "disc/RegularFile.h"
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -349,3 +351,5 @@ std::shared_ptr<const DiscFiles> OpenDiscFolder(const fs::path& root, std::share
 {
     return std::make_shared<DiscFolderFiles>(root, host ? std::move(host) : TheHost());
 }
+
+}  // namespace disc

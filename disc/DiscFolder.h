@@ -7,6 +7,8 @@
 #include "disc/DiscFiles.h"
 #include "disc/FolderNames.h"
 
+namespace disc {
+
 // A disc in a folder of the host, read the way a disc image is: each of its
 // folders listed once, when first reached, into the names the disc's paths
 // are matched against (FolderNames), kept while the disc's files live and
@@ -43,3 +45,5 @@ std::shared_ptr<const DiscFiles> FolderFiles();
 // calls.
 std::shared_ptr<const DiscFiles> OpenDiscFolder(const std::filesystem::path& root,
                                                 std::shared_ptr<const FolderHost> host = nullptr);
+
+}  // namespace disc

@@ -13,6 +13,8 @@
 #include "disc/ImageIndex.h"
 #include "disc/ImageReader.h"
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -203,3 +205,5 @@ std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::strin
     }
     return files;
 }
+
+}  // namespace disc

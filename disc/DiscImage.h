@@ -10,6 +10,8 @@
 #include "disc/DiscFiles.h"
 #include "disc/ImageLimits.h"
 
+namespace disc {
+
 // A disc kept as one file: an ISO 9660 image (with Joliet or Rock Ridge
 // names where present) or a ZIP archive of the disc's files. It is read in
 // place and read-only: its directory once, when opened, and a file's bytes
@@ -44,3 +46,5 @@ std::filesystem::path ImageCopiesFolder();
 // whose process `running` says is gone. Anything else stays: other names,
 // files, links. The default asks the kernel (/proc/<pid>).
 void RemoveStaleImageCopies(const std::filesystem::path& folder, const std::function<bool(long pid)>& running = {});
+
+}  // namespace disc

@@ -10,6 +10,8 @@
 #include "disc/DiscImage.h"
 #include "disc/FolderNames.h"
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,7 +88,7 @@ DiscRoot::Step DiscRoot::Resolve(const std::string& discPath) const
         // As fs::path's "/" joins them.
         if (!host.empty() && host.back() != '/')
             host += '/';
-        host += next.found == Step::Found::Entry ? next.in->Name(next.entry) : Cp1251ToUtf8(std::string(part));
+        host += next.found == Step::Found::Entry ? next.in->Name(next.entry) : base::Cp1251ToUtf8(std::string(part));
         next.hostEnd = host.size();
         way.push_back(std::move(next));
     }
@@ -200,3 +202,5 @@ bool DiscRoot::EntryExists(const std::string& discPath) const
     const Step step = Resolve(discPath);
     return ExistsAt(step) && KindAt(step) != DiscFiles::Kind::Directory;
 }
+
+}  // namespace disc

@@ -10,6 +10,8 @@
 
 #include "disc/DiscFiles.h"
 
+namespace disc {
+
 // Why a root cannot be used as a disc, for each caller to say in its own words.
 enum class DiscProblem {
     None,
@@ -110,3 +112,5 @@ struct DiscOpening {
     DiscProblem problem = DiscProblem::None;
     std::string why;
 };
+
+}  // namespace disc

@@ -5,6 +5,8 @@
 
 #include "base/Cp1251.h"
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,7 +24,7 @@ std::string Folded(std::string_view cp1251)
 {
     std::string folded(cp1251.size(), '\0');
     for (std::size_t i = 0; i < cp1251.size(); ++i)
-        folded[i] = Cp1251ToLower(cp1251[i]);
+        folded[i] = base::Cp1251ToLower(cp1251[i]);
     return folded;
 }
 
@@ -79,7 +81,8 @@ std::optional<std::size_t> FolderNames::Match(std::string_view discName) const
     // Plain ASCII is the same bytes in both.
     const bool ascii =
         std::all_of(discName.begin(), discName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (const std::optional<std::size_t> exact = ascii ? Find(discName) : Find(Cp1251ToUtf8(std::string(discName))))
+    if (const std::optional<std::size_t> exact =
+            ascii ? Find(discName) : Find(base::Cp1251ToUtf8(std::string(discName))))
         return exact;
     std::call_once(foldedOnce_, [this] { BuildFolded(); });
     const auto it = folded_.find(Folded(discName));
@@ -94,9 +97,9 @@ void FolderNames::BuildFolded() const
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
         // A host name the code page cannot spell cannot be meant.
-        if (!Cp1251CanSpell(name))
+        if (!base::Cp1251CanSpell(name))
             continue;
-        auto [it, added] = folded_.try_emplace(Folded(Utf8ToCp1251(name)), i);
+        auto [it, added] = folded_.try_emplace(Folded(base::Utf8ToCp1251(name)), i);
         if (!added && name < names_[it->second])
             it->second = i;
     }
@@ -156,3 +159,5 @@ void FolderNamesCache::Forget() const
     folders_.clear();
     kept_ = 0;
 }
+
+}  // namespace disc

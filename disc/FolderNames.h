@@ -15,6 +15,8 @@
 
 #include "disc/DiscFiles.h"
 
+namespace disc {
+
 // One folder of a disc as the disc's own names reach it, listed once: its
 // entries, and which of them a name written on the disc means. A disc name
 // (Windows-1251 bytes) means the entry of exactly that name (as UTF-8) when
@@ -112,3 +114,5 @@ private:
     mutable std::unordered_map<std::string, std::shared_ptr<const FolderNames>, KeyHash, std::equal_to<>> folders_;
     mutable std::size_t kept_ = 0;
 };
+
+}  // namespace disc

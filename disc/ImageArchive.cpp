@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 ImageFile::~ImageFile()
@@ -138,3 +140,5 @@ Archive OpenArchive(const ImageFile& image, std::string& error)
     }
     return a;
 }
+
+}  // namespace disc

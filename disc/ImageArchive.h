@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace disc {
+
 // What the parts of a disc image's reading share (disc/DiscImage.h):
 // the image file, held open, and the archive reader over it.
 
@@ -70,3 +72,5 @@ using Archive = std::unique_ptr<archive, ArchiveCloser>;
 // the same open file (never its path again); nothing, with `error` set, when
 // the reader refuses it.
 Archive OpenArchive(const ImageFile& image, std::string& error);
+
+}  // namespace disc

@@ -12,6 +12,8 @@
 
 #include "disc/ImageLimits.h"
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,3 +173,5 @@ void ImageCopies::RemoveStale(const fs::path& folder, const std::function<bool(l
         fs::remove_all(it->path(), ignored);
     }
 }
+
+}  // namespace disc

@@ -11,6 +11,8 @@
 #include "disc/ImageIndex.h"
 #include "disc/ImageReader.h"
 
+namespace disc {
+
 // Private copies of a disc image's files and folders, for programs outside
 // the shell (DiscFiles::HostCopy): made once each, in a folder of this run
 // (ImageCopiesFolder, disc/DiscImage.h) that goes with the image's view.
@@ -41,3 +43,5 @@ private:
     mutable std::filesystem::path folder_;
     mutable std::unordered_map<std::string, std::filesystem::path> copies_;
 };
+
+}  // namespace disc

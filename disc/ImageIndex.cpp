@@ -14,6 +14,8 @@
 #include "base/CodePages.h"
 #include "base/Cp1251.h"
 
+namespace disc {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,8 +95,8 @@ std::optional<std::vector<std::string>> Components(const char* utf8, const char*
         return std::nullopt;
     std::string name = raw;
     // A name in no Unicode form is taken as the disc's code page.
-    if (!IsValidUtf8(name))
-        name = Cp1251ToUtf8(name);
+    if (!base::IsValidUtf8(name))
+        name = base::Cp1251ToUtf8(name);
     if (name.size() > kMaxImagePathBytes)
         return std::nullopt;
     std::vector<std::string> parts;
@@ -253,3 +255,5 @@ bool HasImageSignature(const fs::path& file)
     ::close(fd);
     return isZip || isIso;
 }
+
+}  // namespace disc

@@ -11,6 +11,8 @@
 #include "disc/ImageArchive.h"
 #include "disc/ImageLimits.h"
 
+namespace disc {
+
 // A disc image's directory (disc/DiscImage.h), read once when it is
 // opened: which formats are taken, what their sizes may claim, which names
 // are kept and how, and the tree of entries they make.
@@ -56,3 +58,5 @@ bool HasImageSignature(const std::filesystem::path& file);
 
 // The first `count` parts, '/' between them.
 std::string JoinImagePath(const std::vector<std::string>& parts, std::size_t count);
+
+}  // namespace disc

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace disc {
+
 // The limits of a disc image's reading (disc/DiscImage.h).
 
 // Upper bounds of what an image's directory may hold; beyond them the image
@@ -17,3 +19,5 @@ constexpr std::size_t kMaxImagePathBytes = 4096;
 // The most one copy out of an image (a file, or a folder with all below it)
 // may write.
 constexpr uint64_t kMaxImageCopyBytes = uint64_t{4} * 1024 * 1024 * 1024;
+
+}  // namespace disc

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+namespace disc {
+
 ReadOutcome ImageReader::Read(const ImageNode& node, uint64_t maxBytes, std::vector<uint8_t>& bytes) const
 {
     // What the directory claims is refused before anything is inflated.
@@ -144,3 +146,5 @@ void ImageReader::Forget() const
     reader_.reset();
     next_ = 0;
 }
+
+}  // namespace disc

@@ -12,6 +12,8 @@
 #include "disc/ImageIndex.h"
 #include "disc/RegularFile.h"
 
+namespace disc {
+
 // A disc image's files read (disc/DiscImage.h): an ISO file's run
 // straight from the image, anything else inflated through the archive
 // reader, which moves forward from one entry to the next and is opened
@@ -57,3 +59,5 @@ private:
     mutable std::deque<std::size_t> cachedOrder_;
     mutable std::size_t cachedBytes_ = 0;
 };
+
+}  // namespace disc

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace disc {
+
 namespace {
 
 // Closes the descriptor on every way out.
@@ -74,3 +76,5 @@ ReadOutcome ReadRegularFile(const std::filesystem::path& host, uint64_t maxBytes
     bytes.resize(filled);
     return ReadOutcome::Read;
 }
+
+}  // namespace disc

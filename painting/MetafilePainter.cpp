@@ -18,9 +18,11 @@
 #include "pictures/metafile/MetafileText.h"
 #include "painting/ToQImage.h"
 
+namespace painting {
+
 namespace {
 
-using namespace pictures::mf;
+using namespace pictures::metafile;
 
 constexpr uint32_t kTaUpdateCp = 1;
 constexpr uint32_t kTaHorizontal = 6;  // TA_RIGHT 2, TA_CENTER 6
@@ -95,7 +97,7 @@ QString ToQString(const Text& text)
     std::string bytes = text.bytes;
     while (!bytes.empty() && bytes.back() == '\0')
         bytes.pop_back();
-    return QString::fromUtf8(Cp1251ToUtf8(bytes));
+    return QString::fromUtf8(base::Cp1251ToUtf8(bytes));
 }
 
 QPointF ToQPoint(Point p)
@@ -141,7 +143,7 @@ struct DcState {
 
 class Player {
 public:
-    Player(QPainter& painter, const pictures::Metafile& metafile, const QRect& target)
+    Player(QPainter& painter, const pictures::metafile::Metafile& metafile, const QRect& target)
         : painter_(painter), metafile_(metafile), target_(target)
     {
         const auto& f = metafile.frame;
@@ -785,7 +787,7 @@ private:
     }
 
     QPainter& painter_;
-    const pictures::Metafile& metafile_;
+    const pictures::metafile::Metafile& metafile_;
     QRect target_;
     QPointF referenceViewportExt_{1, 1};
     int64_t clipWork_ = 0;
@@ -928,7 +930,9 @@ void Player::operator()(const Bitmap& r)
 
 }  // namespace
 
-void PaintMetafile(QPainter& painter, const pictures::Metafile& metafile, const QRect& target)
+void PaintMetafile(QPainter& painter, const pictures::metafile::Metafile& metafile, const QRect& target)
 {
     Player(painter, metafile, target).Play();
 }
+
+}  // namespace painting

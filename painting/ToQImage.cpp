@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace painting {
+
 QImage ToQImage(const pictures::Image& image)
 {
     // Both are 0xAARRGGBB words with straight alpha, top row first.
@@ -12,3 +14,5 @@ QImage ToQImage(const pictures::Image& image)
                     static_cast<size_t>(image.width) * sizeof(uint32_t));
     return result;
 }
+
+}  // namespace painting

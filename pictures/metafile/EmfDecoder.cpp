@@ -6,11 +6,9 @@
 #include "base/ByteReader.h"
 #include "pictures/metafile/MetafileParsing.h"
 
-namespace pictures {
+namespace pictures::metafile {
 
 namespace {
-
-using namespace mf;
 
 constexpr size_t kMinHeaderSize = 88;
 constexpr uint32_t kStockFlag = 0x80000000;
@@ -90,14 +88,14 @@ enum RecordType : uint32_t {
     kSmallTextOut = 108,
 };
 
-Point ReadPoint(ByteCursor& r)
+Point ReadPoint(base::ByteCursor& r)
 {
     const int32_t x = r.I32();
     const int32_t y = r.I32();
     return {x, y};
 }
 
-Box ReadBox(ByteCursor& r)
+Box ReadBox(base::ByteCursor& r)
 {
     Box box;
     box.left = r.I32();
@@ -107,10 +105,10 @@ Box ReadBox(ByteCursor& r)
     return box;
 }
 
-std::vector<Point> ReadPoints(ByteCursor& r, uint32_t count, bool small)
+std::vector<Point> ReadPoints(base::ByteCursor& r, uint32_t count, bool small)
 {
     if (count > r.Remaining() / (small ? 4 : 8))
-        throw ReadPastEnd();
+        throw base::ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
         p.x = small ? r.I16() : r.I32();
@@ -119,17 +117,17 @@ std::vector<Point> ReadPoints(ByteCursor& r, uint32_t count, bool small)
     return points;
 }
 
-std::u16string ReadWide(ByteCursor& r, size_t count)
+std::u16string ReadWide(base::ByteCursor& r, size_t count)
 {
     if (count > r.Remaining() / 2)
-        throw ReadPastEnd();
+        throw base::ReadPastEnd();
     std::u16string text(count, u'\0');
     for (char16_t& c : text)
         c = r.U16();
     return text;
 }
 
-Xform ReadXform(ByteCursor& r)
+Xform ReadXform(base::ByteCursor& r)
 {
     Xform x;
     x.m11 = r.F32();
@@ -141,7 +139,7 @@ Xform ReadXform(ByteCursor& r)
     return x;
 }
 
-Scale ReadScale(ByteCursor& r)
+Scale ReadScale(base::ByteCursor& r)
 {
     Scale scale;
     scale.xNum = r.I32();
@@ -152,16 +150,16 @@ Scale ReadScale(ByteCursor& r)
 }
 
 // Region data: a 32-byte header holding the count of rectangles, then the rectangles.
-Region ReadRegionData(ByteCursor& r, uint32_t size)
+Region ReadRegionData(base::ByteCursor& r, uint32_t size)
 {
     const size_t start = r.Offset();
     if (size < 32 || size > r.Remaining())
-        throw ReadPastEnd();
+        throw base::ReadPastEnd();
     r.Skip(8);  // header size, type
     const uint32_t count = r.U32();
     r.Skip(4 + 16);  // size of the rectangles, bounds
     if (count > (size - (r.Offset() - start)) / 16)
-        throw ReadPastEnd();
+        throw base::ReadPastEnd();
     Region region;
     region.boxes.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -230,7 +228,7 @@ public:
     EmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
 
     // `r` covers the whole record, its type and size included.
-    void Parse(uint32_t type, ByteCursor& r);
+    void Parse(uint32_t type, base::ByteCursor& r);
 
 private:
     void Select(uint32_t handle)
@@ -259,16 +257,16 @@ private:
         return std::nullopt;
     }
     // A bitmap stored at offsets from the record's start; null when they are out of range.
-    std::shared_ptr<const Image> Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
+    std::shared_ptr<const Image> Dib(base::ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
                                      uint32_t bitsSize);
-    void ParseText(ByteCursor& r, bool wide);
+    void ParseText(base::ByteCursor& r, bool wide);
 
     std::vector<Record>& out_;
     MetafileBudget& budget_;
     std::map<uint32_t, GdiObject> objects_;
 };
 
-std::shared_ptr<const Image> EmfParser::Dib(ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
+std::shared_ptr<const Image> EmfParser::Dib(base::ByteCursor& r, uint32_t offInfo, uint32_t infoSize, uint32_t offBits,
                                             uint32_t bitsSize)
 {
     const size_t size = r.Size();
@@ -283,7 +281,7 @@ std::shared_ptr<const Image> EmfParser::Dib(ByteCursor& r, uint32_t offInfo, uin
     return DecodeDib(info, infoSize, bits, bitsSize, budget_);
 }
 
-void EmfParser::ParseText(ByteCursor& r, bool wide)
+void EmfParser::ParseText(base::ByteCursor& r, bool wide)
 {
     r.Skip(16 + 12);  // bounds, graphics mode, scales
     TextOut out;
@@ -294,15 +292,15 @@ void EmfParser::ParseText(ByteCursor& r, bool wide)
     out.box = ReadBox(r);
     r.Seek(offString);
     if (wide) {
-        out.text = mf::Text{{}, ReadWide(r, count), true};
+        out.text = metafile::Text{{}, ReadWide(r, count), true};
     } else {
         const uint8_t* bytes = r.Bytes(count);
-        out.text = mf::Text{std::string(bytes, bytes + count), {}, false};
+        out.text = metafile::Text{std::string(bytes, bytes + count), {}, false};
     }
     out_.push_back(std::move(out));
 }
 
-void EmfParser::Parse(uint32_t type, ByteCursor& r)
+void EmfParser::Parse(uint32_t type, base::ByteCursor& r)
 {
     r.Skip(8);
     switch (type) {
@@ -337,7 +335,7 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r)
         const uint32_t polys = r.U32();
         r.U32();  // total point count
         if (polys > r.Remaining() / 4)
-            throw ReadPastEnd();
+            throw base::ReadPastEnd();
         std::vector<uint32_t> counts(polys);
         for (uint32_t& count : counts)
             count = r.U32();
@@ -491,7 +489,7 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r)
         r.Skip(4);  // precisions, quality, pitch and family
         std::u16string face = ReadWide(r, 32);
         face.resize(face.find(u'\0') == std::u16string::npos ? face.size() : face.find(u'\0'));
-        font.face = mf::Text{{}, std::move(face), true};
+        font.face = metafile::Text{{}, std::move(face), true};
         objects_[handle] = font;
         break;
     }
@@ -583,9 +581,9 @@ void EmfParser::Parse(uint32_t type, ByteCursor& r)
             out.box = ReadBox(r);
         if (out.options & kEtoSmallChars) {
             const uint8_t* bytes = r.Bytes(count);
-            out.text = mf::Text{std::string(bytes, bytes + count), {}, false};
+            out.text = metafile::Text{std::string(bytes, bytes + count), {}, false};
         } else {
-            out.text = mf::Text{{}, ReadWide(r, count), true};
+            out.text = metafile::Text{{}, ReadWide(r, count), true};
         }
         out.options &= ~(kEtoNoRect | kEtoSmallChars);
         out_.push_back(std::move(out));
@@ -601,7 +599,7 @@ Metafile ParseEmf(const std::vector<uint8_t>& file)
 {
     if (!LooksLikeEmf(file) || file.size() < kMinHeaderSize)
         InvalidMetafile();
-    ByteCursor header(file.data(), file.size());
+    base::ByteCursor header(file.data(), file.size());
     header.U32();  // type
     const uint32_t headerSize = header.U32();
     header.Skip(16);  // bounds in device pixels
@@ -635,18 +633,18 @@ Metafile ParseEmf(const std::vector<uint8_t>& file)
     EmfParser parser(metafile.records, budget);
     size_t offset = headerSize;
     while (totalSize - offset >= 8) {
-        ByteCursor record(file.data() + offset, totalSize - offset);
+        base::ByteCursor record(file.data() + offset, totalSize - offset);
         const uint32_t type = record.U32();
         const uint32_t size = record.U32();
         if (size < 8 || size > totalSize - offset)
             InvalidMetafile();
         if (type == kEof)
             break;
-        ByteCursor body(file.data() + offset, size);
+        base::ByteCursor body(file.data() + offset, size);
         const size_t before = metafile.records.size();
         try {
             parser.Parse(type, body);
-        } catch (const ReadPastEnd&) {
+        } catch (const base::ReadPastEnd&) {
             // Too short for its kind: skipped like an unknown record.
         }
         budget.SpendRecord(metafile.records, before);
@@ -655,4 +653,4 @@ Metafile ParseEmf(const std::vector<uint8_t>& file)
     return metafile;
 }
 
-}  // namespace pictures
+}  // namespace pictures::metafile

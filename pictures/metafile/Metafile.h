@@ -15,7 +15,7 @@
 // Object handles are resolved while parsing: selecting a pen, brush or font
 // gives a record that carries the whole object. Coordinates are the file's
 // logical units.
-namespace pictures::mf {
+namespace pictures::metafile {
 
 // A metafile's natural size is shown at the screen's 96 pixels an inch; the
 // sizes in its header are hundredths of a millimetre (.emf) or units of a
@@ -306,17 +306,13 @@ using Record =
                  SetPixel, TextOut, PatBlt, Bitmap, BeginPath, EndPath, CloseFigure, AbortPath, FillPath, StrokePath,
                  StrokeAndFillPath>;
 
-}  // namespace pictures::mf
-
-namespace pictures {
-
 struct Metafile {
     struct Frame {
         double left = 0, top = 0, right = 0, bottom = 0;
     };
 
     bool enhanced = false;
-    // Natural size in screen pixels (mf::kScreenDpi).
+    // Natural size in screen pixels (kScreenDpi).
     int width = 0;
     int height = 0;
     // The rectangle that is mapped onto the target. A .wmf: logical units
@@ -326,7 +322,7 @@ struct Metafile {
     // A .emf's reference device, for the metric mapping modes.
     double devicePixelsPerMmX = 0;
     double devicePixelsPerMmY = 0;
-    std::vector<mf::Record> records;
+    std::vector<Record> records;
 };
 
 // Every refusal of a metafile, damaged or beyond the limits, is this one error.
@@ -348,4 +344,4 @@ private:
     Metafile metafile_;
 };
 
-}  // namespace pictures
+}  // namespace pictures::metafile

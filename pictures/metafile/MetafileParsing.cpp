@@ -12,12 +12,14 @@ namespace pictures {
 // Either extension may hold either kind, so the file's own header decides.
 std::unique_ptr<Picture> DecodeMetafile(const std::vector<uint8_t>& file)
 {
-    if (LooksLikeEmf(file))
-        return std::make_unique<MetafilePicture>(ParseEmf(file));
-    return std::make_unique<MetafilePicture>(ParseWmf(file));
+    if (metafile::LooksLikeEmf(file))
+        return std::make_unique<metafile::MetafilePicture>(metafile::ParseEmf(file));
+    return std::make_unique<metafile::MetafilePicture>(metafile::ParseWmf(file));
 }
 
-namespace mf {
+}  // namespace pictures
+
+namespace pictures::metafile {
 
 namespace {
 
@@ -52,7 +54,7 @@ uint64_t PointsOf(const Record& record)
 
 // The pixels are in `bits` from its start, or, when `bits` is null, right
 // after the colour table in `info`.
-std::shared_ptr<const Image> Decode(const ByteReader& info, const ByteReader* bits, MetafileBudget& budget)
+std::shared_ptr<const Image> Decode(const base::ByteReader& info, const base::ByteReader* bits, MetafileBudget& budget)
 {
     try {
         const DibFormat format = ReadDibFormat(info, 0, false, 0);
@@ -62,7 +64,7 @@ std::shared_ptr<const Image> Decode(const ByteReader& info, const ByteReader* bi
             return nullptr;
         return std::make_shared<const Image>(std::move(image));
     } catch (const InvalidDib&) {
-    } catch (const ReadPastEnd&) {
+    } catch (const base::ReadPastEnd&) {
     } catch (const std::bad_alloc&) {
     }
     return nullptr;
@@ -92,17 +94,15 @@ std::shared_ptr<const Image> DecodeDib(const uint8_t* info, size_t infoSize, con
 {
     if (info == nullptr || bits == nullptr)
         return nullptr;
-    const ByteReader pixels(bits, bitsSize);
-    return Decode(ByteReader(info, infoSize), &pixels, budget);
+    const base::ByteReader pixels(bits, bitsSize);
+    return Decode(base::ByteReader(info, infoSize), &pixels, budget);
 }
 
 std::shared_ptr<const Image> DecodePackedDib(const uint8_t* data, size_t size, MetafileBudget& budget)
 {
     if (data == nullptr)
         return nullptr;
-    return Decode(ByteReader(data, size), nullptr, budget);
+    return Decode(base::ByteReader(data, size), nullptr, budget);
 }
 
-}  // namespace mf
-
-}  // namespace pictures
+}  // namespace pictures::metafile

@@ -14,7 +14,7 @@
 // What the .wmf and .emf parsers share: each other (either extension may hold
 // either kind), the budget a hostile file is held to, the bitmaps inside
 // records, and the small conversions from the files' values to records.
-namespace pictures {
+namespace pictures::metafile {
 
 // Both throw the metafile error (InvalidMetafile) on a damaged file.
 Metafile ParseWmf(const std::vector<uint8_t>& file);  // WmfDecoder.cpp
@@ -26,8 +26,6 @@ inline bool LooksLikeEmf(const std::vector<uint8_t>& file)
     return file.size() >= 44 && file[0] == 1 && file[1] == 0 && file[2] == 0 && file[3] == 0 && file[40] == ' ' &&
            file[41] == 'E' && file[42] == 'M' && file[43] == 'F';
 }
-
-namespace mf {
 
 // What one metafile may hold. A real screenshot has some thousands of
 // records; these limits are far beyond that, yet keep a hostile file
@@ -118,6 +116,4 @@ inline Box FlipSourceRows(Box source, int imageHeight)
     return source;
 }
 
-}  // namespace mf
-
-}  // namespace pictures
+}  // namespace pictures::metafile

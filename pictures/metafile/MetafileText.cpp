@@ -5,7 +5,7 @@
 
 #include "base/CodePages.h"
 
-namespace pictures::mf {
+namespace pictures::metafile {
 
 namespace {
 
@@ -86,20 +86,20 @@ char16_t SymbolGlyph(SymbolFont font, uint8_t byte)
 
 // The code page of a font's character set; Russian, default and the rest
 // are Windows-1251.
-CodePage CodePageOf(uint8_t charset)
+base::CodePage CodePageOf(uint8_t charset)
 {
     switch (charset) {
-    case kAnsiCharset: return CodePage::Cp1252;
-    case kEastEuropeCharset: return CodePage::Cp1250;
-    case kGreekCharset: return CodePage::Cp1253;
-    case kTurkishCharset: return CodePage::Cp1254;
-    case kHebrewCharset: return CodePage::Cp1255;
-    case kArabicCharset: return CodePage::Cp1256;
-    case kBalticCharset: return CodePage::Cp1257;
-    case kThaiCharset: return CodePage::Cp874;
-    case kVietnameseCharset: return CodePage::Cp1258;
-    case kOemCharset: return CodePage::Cp866;
-    default: return CodePage::Cp1251;
+    case kAnsiCharset: return base::CodePage::Cp1252;
+    case kEastEuropeCharset: return base::CodePage::Cp1250;
+    case kGreekCharset: return base::CodePage::Cp1253;
+    case kTurkishCharset: return base::CodePage::Cp1254;
+    case kHebrewCharset: return base::CodePage::Cp1255;
+    case kArabicCharset: return base::CodePage::Cp1256;
+    case kBalticCharset: return base::CodePage::Cp1257;
+    case kThaiCharset: return base::CodePage::Cp874;
+    case kVietnameseCharset: return base::CodePage::Cp1258;
+    case kOemCharset: return base::CodePage::Cp866;
+    default: return base::CodePage::Cp1251;
     }
 }
 
@@ -131,4 +131,4 @@ std::u16string DecodeText(const Text& text, const Font& font)
     return DecodeCodePage(text.bytes, CodePageOf(font.charset));
 }
 
-}  // namespace pictures::mf
+}  // namespace pictures::metafile

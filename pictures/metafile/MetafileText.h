@@ -7,7 +7,7 @@
 // Text of a metafile's text records as the characters it shows. 8-bit text is
 // in the code page of the font's character set; a symbol font's bytes name
 // its glyphs, which become the standard characters they picture.
-namespace pictures::mf {
+namespace pictures::metafile {
 
 enum Charset : uint8_t {
     kAnsiCharset = 0,
@@ -33,4 +33,4 @@ std::u16string DecodeText(const Text& text, const Font& font);
 // characters, which any font with those characters shows.
 bool GlyphsAreStandardCharacters(const Font& font);
 
-}  // namespace pictures::mf
+}  // namespace pictures::metafile

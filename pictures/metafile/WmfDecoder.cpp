@@ -8,11 +8,9 @@
 #include "pictures/Dib.h"
 #include "pictures/metafile/MetafileParsing.h"
 
-namespace pictures {
+namespace pictures::metafile {
 
 namespace {
-
-using namespace mf;
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
@@ -78,14 +76,14 @@ enum Function : uint16_t {
 };
 
 // Most WMF parameters come last-first: y before x, bottom-right before top-left.
-Point ReadYX(ByteCursor& r)
+Point ReadYX(base::ByteCursor& r)
 {
     const int32_t y = r.I16();
     const int32_t x = r.I16();
     return {x, y};
 }
 
-Box ReadBottomRightTopLeft(ByteCursor& r)
+Box ReadBottomRightTopLeft(base::ByteCursor& r)
 {
     Box box;
     box.bottom = r.I16();
@@ -95,10 +93,10 @@ Box ReadBottomRightTopLeft(ByteCursor& r)
     return box;
 }
 
-std::vector<Point> ReadPoints(ByteCursor& r, size_t count)
+std::vector<Point> ReadPoints(base::ByteCursor& r, size_t count)
 {
     if (count > r.Remaining() / 4)
-        throw ReadPastEnd();
+        throw base::ReadPastEnd();
     std::vector<Point> points(count);
     for (Point& p : points) {
         p.x = r.I16();
@@ -108,7 +106,7 @@ std::vector<Point> ReadPoints(ByteCursor& r, size_t count)
 }
 
 // Numerators and denominators stored y denominator first.
-Scale ReadScale(ByteCursor& r)
+Scale ReadScale(base::ByteCursor& r)
 {
     Scale scale;
     scale.yDenom = r.I16();
@@ -120,7 +118,7 @@ Scale ReadScale(ByteCursor& r)
 
 // A region object: a header, its bounds, then bands of rows each holding
 // pairs of left and right edges.
-Region ReadRegion(ByteCursor& r)
+Region ReadRegion(base::ByteCursor& r)
 {
     r.Skip(2 + 2 + 4 + 2);  // next in chain, object type, object count, size
     const uint16_t scans = r.U16();
@@ -131,7 +129,7 @@ Region ReadRegion(ByteCursor& r)
         const int32_t top = r.I16();
         const int32_t bottom = r.I16();
         if (edges / 2 > r.Remaining() / 4)
-            throw ReadPastEnd();
+            throw base::ReadPastEnd();
         for (uint16_t k = 0; k < edges / 2; ++k) {
             const int32_t left = r.I16();
             const int32_t right = r.I16();
@@ -143,7 +141,7 @@ Region ReadRegion(ByteCursor& r)
 }
 
 // 8-bit text; the stored string is padded to a whole number of words.
-Text ReadText(ByteCursor& r, size_t count)
+Text ReadText(base::ByteCursor& r, size_t count)
 {
     const uint8_t* bytes = r.Bytes(count);
     r.Skip(count % 2);
@@ -155,7 +153,7 @@ Text ReadText(ByteCursor& r, size_t count)
 // colours need no device palette are drawn: two-colour as black and white,
 // 24- and 32-bit. A row length that disagrees with the width makes the record
 // skipped. Rewritten as a DIB for the common reader.
-std::shared_ptr<const Image> ReadDeviceBitmap(ByteCursor& r, MetafileBudget& budget)
+std::shared_ptr<const Image> ReadDeviceBitmap(base::ByteCursor& r, MetafileBudget& budget)
 {
     r.Skip(2);  // type
     const int32_t width = r.I16();
@@ -193,7 +191,7 @@ class WmfParser {
 public:
     WmfParser(std::vector<Record>& out, MetafileBudget& budget) : out_(out), budget_(budget) {}
 
-    void Parse(uint16_t function, ByteCursor& r, size_t recordWords);
+    void Parse(uint16_t function, base::ByteCursor& r, size_t recordWords);
 
 private:
     void Create(GdiObject object)
@@ -249,7 +247,7 @@ void WmfParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, u
     out_.push_back(Bitmap{dest, source, std::move(image), rop});
 }
 
-void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
+void WmfParser::Parse(uint16_t function, base::ByteCursor& r, size_t recordWords)
 {
     // A blit record without a bitmap is exactly this many words long.
     const bool noBitmap = recordWords == static_cast<size_t>((function >> 8) + 3);
@@ -446,7 +444,7 @@ void WmfParser::Parse(uint16_t function, ByteCursor& r, size_t recordWords)
         GdiObject object;
         try {
             object = ReadRegion(r);
-        } catch (const ReadPastEnd&) {
+        } catch (const base::ReadPastEnd&) {
         }
         Create(std::move(object));
         break;
@@ -571,14 +569,14 @@ std::optional<Placeable> ReadPlaceable(const std::vector<uint8_t>& file)
 {
     if (file.size() < 4)
         return std::nullopt;
-    ByteCursor r(file.data(), file.size());
+    base::ByteCursor r(file.data(), file.size());
     if (r.U32() != kPlaceableKey)
         return std::nullopt;
     if (file.size() < kPlaceableSize)
         InvalidMetafile();
     // The checksum is the XOR of the ten words before it.
     uint16_t sum = 0;
-    ByteCursor words(file.data(), kPlaceableSize);
+    base::ByteCursor words(file.data(), kPlaceableSize);
     for (int i = 0; i < 10; ++i)
         sum ^= words.U16();
     Placeable placeable;
@@ -605,7 +603,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file)
     const size_t start = placeable ? kPlaceableSize : 0;
     if (file.size() - start < kHeaderSize)
         InvalidMetafile();
-    ByteCursor header(file.data() + start, file.size() - start);
+    base::ByteCursor header(file.data() + start, file.size() - start);
     const uint16_t type = header.U16();
     const uint16_t headerWords = header.U16();
     if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2)
@@ -615,18 +613,18 @@ Metafile ParseWmf(const std::vector<uint8_t>& file)
     WmfParser parser(metafile.records, budget);
     size_t offset = start + kHeaderSize;
     while (file.size() - offset >= 6) {
-        ByteCursor record(file.data() + offset, file.size() - offset);
+        base::ByteCursor record(file.data() + offset, file.size() - offset);
         const uint32_t words = record.U32();
         const uint16_t function = record.U16();
         if (words < 3 || words > (file.size() - offset) / 2)
             InvalidMetafile();
         if (function == kEof)
             break;
-        ByteCursor params(file.data() + offset + 6, size_t{words} * 2 - 6);
+        base::ByteCursor params(file.data() + offset + 6, size_t{words} * 2 - 6);
         const size_t before = metafile.records.size();
         try {
             parser.Parse(function, params, words);
-        } catch (const ReadPastEnd&) {
+        } catch (const base::ReadPastEnd&) {
             // Too short for its kind: skipped like an unknown record.
         }
         budget.SpendRecord(metafile.records, before);
@@ -675,4 +673,4 @@ Metafile ParseWmf(const std::vector<uint8_t>& file)
     return metafile;
 }
 
-}  // namespace pictures
+}  // namespace pictures::metafile

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Holds the program's folders to the arrows of docs/ARCHITECTURE.md: every
 #include of one of our headers names a folder the including folder may use,
-no Qt-free folder includes a Qt header, and no two units include
-each other."""
+no Qt-free folder includes a Qt header, no two units include each other,
+and every file of a library below windows/ opens its folder's namespace."""
 import os
 import re
 import sys
@@ -25,6 +25,8 @@ ALLOWED = {
 }
 QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
            "checking"}
+# windows/ keeps the global names of its forms (TForm1, TForm2).
+GLOBAL = {"windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
@@ -48,6 +50,9 @@ def main(root):
             unit = folder + "/" + name.rsplit(".", 1)[0]
             with open(os.path.join(root, folder, name), encoding="utf-8") as source:
                 text = source.read()
+            namespace = folder.replace("/", "::")
+            if folder not in GLOBAL and not re.search(r"^namespace " + namespace + r"(::\w+)* \{", text, re.M):
+                problems.append(f"{folder}/{name}: not in namespace {namespace}")
             for quote, header in INCLUDE.findall(text):
                 target = folder_of(header)
                 if target is not None and target != folder and target not in ALLOWED[folder]:

@@ -15,7 +15,7 @@ namespace {
 
 std::string Of(const std::string& text)
 {
-    return Base64(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return base::Base64(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 TEST(Base64Test, GivesTheStandardVectors)
@@ -37,9 +37,9 @@ TEST(Base64Test, UsesTheWholeAlphabetForHighBytes)
 {
     // 0xFB 0xFF 0xBF: six-bit groups 62, 63, 62, 63 -> "+/+/".
     const std::vector<uint8_t> high = {0xFB, 0xFF, 0xBF};
-    EXPECT_EQ(Base64(high.data(), high.size()), "+/+/");
+    EXPECT_EQ(base::Base64(high.data(), high.size()), "+/+/");
     const std::vector<uint8_t> zeros = {0, 0, 0, 0};
-    EXPECT_EQ(Base64(zeros.data(), zeros.size()), "AAAAAA==");
+    EXPECT_EQ(base::Base64(zeros.data(), zeros.size()), "AAAAAA==");
 }
 
 // Every byte value once, read back by the tests' own decoder.
@@ -50,7 +50,7 @@ TEST(Base64Test, EveryByteRoundTrips)
         bytes.push_back(static_cast<uint8_t>(b));
     for (std::size_t size : {bytes.size(), bytes.size() - 1, bytes.size() - 2}) {
         SCOPED_TRACE(size);
-        const std::string encoded = Base64(bytes.data(), size);
+        const std::string encoded = base::Base64(bytes.data(), size);
         EXPECT_EQ(encoded.size(), (size + 2) / 3 * 4);
         const std::optional<std::vector<uint8_t>> decoded = DecodeBase64(encoded);
         ASSERT_TRUE(decoded.has_value()) << encoded;

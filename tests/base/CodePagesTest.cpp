@@ -8,7 +8,7 @@
 namespace {
 
 struct Glyph {
-    CodePage page;
+    base::CodePage page;
     unsigned char byte;
     char16_t character;
 };
@@ -16,13 +16,16 @@ struct Glyph {
 TEST(CodePagesTest, BytesStandForTheirCodePagesCharacters)
 {
     const Glyph glyphs[] = {
-        {CodePage::Cp1251, 0xC0, u'А'},      {CodePage::Cp1251, 0xB8, u'ё'}, {CodePage::Cp1251, 0x88, u'€'},
-        {CodePage::Cp1251, 0xB9, u'№'},      {CodePage::Cp1252, 0x80, u'€'}, {CodePage::Cp1252, 0xE9, u'é'},
-        {CodePage::Cp1252, 0x9F, u'Ÿ'},      {CodePage::Cp1250, 0x8A, u'Š'}, {CodePage::Cp1250, 0xB3, u'ł'},
-        {CodePage::Cp1253, 0xC1, u'Α'},      {CodePage::Cp1254, 0xD0, u'Ğ'}, {CodePage::Cp1255, 0xE0, u'א'},
-        {CodePage::Cp1256, 0xC7, u'\u0627'}, {CodePage::Cp1257, 0xC0, u'Ą'}, {CodePage::Cp874, 0xA1, u'\u0E01'},
-        {CodePage::Cp1258, 0xC3, u'Ă'},      {CodePage::Cp866, 0x80, u'А'},  {CodePage::Cp866, 0xF1, u'ё'},
-        {CodePage::Cp1252, 'A', u'A'},       {CodePage::Cp866, 0x00, u'\0'},
+        {base::CodePage::Cp1251, 0xC0, u'А'},      {base::CodePage::Cp1251, 0xB8, u'ё'},
+        {base::CodePage::Cp1251, 0x88, u'€'},      {base::CodePage::Cp1251, 0xB9, u'№'},
+        {base::CodePage::Cp1252, 0x80, u'€'},      {base::CodePage::Cp1252, 0xE9, u'é'},
+        {base::CodePage::Cp1252, 0x9F, u'Ÿ'},      {base::CodePage::Cp1250, 0x8A, u'Š'},
+        {base::CodePage::Cp1250, 0xB3, u'ł'},      {base::CodePage::Cp1253, 0xC1, u'Α'},
+        {base::CodePage::Cp1254, 0xD0, u'Ğ'},      {base::CodePage::Cp1255, 0xE0, u'א'},
+        {base::CodePage::Cp1256, 0xC7, u'\u0627'}, {base::CodePage::Cp1257, 0xC0, u'Ą'},
+        {base::CodePage::Cp874, 0xA1, u'\u0E01'},  {base::CodePage::Cp1258, 0xC3, u'Ă'},
+        {base::CodePage::Cp866, 0x80, u'А'},       {base::CodePage::Cp866, 0xF1, u'ё'},
+        {base::CodePage::Cp1252, 'A', u'A'},       {base::CodePage::Cp866, 0x00, u'\0'},
     };
     for (const Glyph& g : glyphs)
         EXPECT_EQ(CodePageTable(g.page)[g.byte], g.character)
@@ -31,18 +34,18 @@ TEST(CodePagesTest, BytesStandForTheirCodePagesCharacters)
 
 TEST(CodePagesTest, UnassignedBytesKeepTheirOwnValue)
 {
-    EXPECT_EQ(CodePageTable(CodePage::Cp1251)[0x98], u'\u0098');
+    EXPECT_EQ(CodePageTable(base::CodePage::Cp1251)[0x98], u'\u0098');
     for (unsigned char byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
-        EXPECT_EQ(CodePageTable(CodePage::Cp1252)[byte], char16_t{byte}) << int{byte};
+        EXPECT_EQ(CodePageTable(base::CodePage::Cp1252)[byte], char16_t{byte}) << int{byte};
 }
 
 // Letters and accents that 1258 would compose stay one character a byte.
 TEST(CodePagesTest, TextDecodesByteForByte)
 {
-    EXPECT_EQ(DecodeCodePage("a\xCC", CodePage::Cp1258), u"a\u0300");
-    EXPECT_EQ(DecodeCodePage("\xCF\xF0\xE8", CodePage::Cp1251), u"При");
-    EXPECT_EQ(CodePageToUtf8("\xCF\xF0\xE8", CodePage::Cp1251), "При");
-    EXPECT_EQ(CodePageToUtf8("caf\xE9", CodePage::Cp1252), "café");
+    EXPECT_EQ(DecodeCodePage("a\xCC", base::CodePage::Cp1258), u"a\u0300");
+    EXPECT_EQ(DecodeCodePage("\xCF\xF0\xE8", base::CodePage::Cp1251), u"При");
+    EXPECT_EQ(CodePageToUtf8("\xCF\xF0\xE8", base::CodePage::Cp1251), "При");
+    EXPECT_EQ(CodePageToUtf8("caf\xE9", base::CodePage::Cp1252), "café");
 }
 
 struct Utf8Case {
@@ -68,7 +71,7 @@ TEST(CodePagesTest, Utf8IsReadStrictly)
         {"not a lead byte", "\xFF", false},
     };
     for (const Utf8Case& c : cases)
-        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.name;
+        EXPECT_EQ(base::IsValidUtf8(c.text), c.valid) << c.name;
 }
 
 TEST(CodePagesTest, AMalformedSequenceSkipsOnlyItsFirstByte)
@@ -76,11 +79,11 @@ TEST(CodePagesTest, AMalformedSequenceSkipsOnlyItsFirstByte)
     const std::string text = "\xE2\x82(";
     std::size_t pos = 0;
     char32_t cp = 0;
-    EXPECT_FALSE(DecodeUtf8(text, pos, cp));
+    EXPECT_FALSE(base::DecodeUtf8(text, pos, cp));
     EXPECT_EQ(pos, 1u);
-    EXPECT_FALSE(DecodeUtf8(text, pos, cp));
+    EXPECT_FALSE(base::DecodeUtf8(text, pos, cp));
     EXPECT_EQ(pos, 2u);
-    EXPECT_TRUE(DecodeUtf8(text, pos, cp));
+    EXPECT_TRUE(base::DecodeUtf8(text, pos, cp));
     EXPECT_EQ(cp, U'(');
 }
 
@@ -88,7 +91,7 @@ TEST(CodePagesTest, Utf8IsWrittenForEveryLength)
 {
     std::string out;
     for (char32_t cp : {U'a', U'é', U'€', U'\U0001F600'})
-        AppendUtf8(out, cp);
+        base::AppendUtf8(out, cp);
     EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 

@@ -6,21 +6,21 @@ namespace {
 
 TEST(Cp1251Test, ConvertsToUtf8)
 {
-    EXPECT_EQ(Cp1251ToUtf8("abc \\/"), "abc \\/");
-    EXPECT_EQ(Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
-    EXPECT_EQ(Cp1251ToUtf8("\xC0\xDF\xE0\xFF"), "АЯая");
-    EXPECT_EQ(Cp1251ToUtf8("\xA8\xB8\xB9\x88\xA0\x96\x80\x90"), "Ёё№€\u00A0–Ђђ");
+    EXPECT_EQ(base::Cp1251ToUtf8("abc \\/"), "abc \\/");
+    EXPECT_EQ(base::Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
+    EXPECT_EQ(base::Cp1251ToUtf8("\xC0\xDF\xE0\xFF"), "АЯая");
+    EXPECT_EQ(base::Cp1251ToUtf8("\xA8\xB8\xB9\x88\xA0\x96\x80\x90"), "Ёё№€\u00A0–Ђђ");
 }
 
 TEST(Cp1251Test, ConvertsFromUtf8)
 {
-    EXPECT_EQ(Utf8ToCp1251("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
-    EXPECT_EQ(Utf8ToCp1251("Ёё№€"), "\xA8\xB8\xB9\x88");
-    EXPECT_EQ(Utf8ToCp1251("a\u2603b"), "a?b");  // not in the code page
-    EXPECT_EQ(Utf8ToCp1251("a\xFF"
-                           "b"),
-              "a?b");                        // not UTF-8
-    EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?");  // cut short
+    EXPECT_EQ(base::Utf8ToCp1251("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(base::Utf8ToCp1251("Ёё№€"), "\xA8\xB8\xB9\x88");
+    EXPECT_EQ(base::Utf8ToCp1251("a\u2603b"), "a?b");  // not in the code page
+    EXPECT_EQ(base::Utf8ToCp1251("a\xFF"
+                                 "b"),
+              "a?b");                              // not UTF-8
+    EXPECT_EQ(base::Utf8ToCp1251("a\xD0"), "a?");  // cut short
 }
 
 TEST(Cp1251Test, EveryByteSurvivesARoundTrip)
@@ -28,7 +28,7 @@ TEST(Cp1251Test, EveryByteSurvivesARoundTrip)
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
+    EXPECT_EQ(base::Utf8ToCp1251(base::Cp1251ToUtf8(all)), all);
 }
 
 TEST(Cp1251Test, LowerCaseOfLatinAndCyrillicLetters)
@@ -43,17 +43,17 @@ TEST(Cp1251Test, LowerCaseOfLatinAndCyrillicLetters)
     for (const auto& [upper, lower] : pairs) {
         std::string folded;
         for (char c : upper)
-            folded += Cp1251ToLower(c);
+            folded += base::Cp1251ToLower(c);
         EXPECT_EQ(folded, lower);
-        EXPECT_TRUE(Cp1251EqualIgnoringCase(upper, lower));
-        EXPECT_EQ(Cp1251ToUtf8(folded), Cp1251ToUtf8(lower));
+        EXPECT_TRUE(base::Cp1251EqualIgnoringCase(upper, lower));
+        EXPECT_EQ(base::Cp1251ToUtf8(folded), base::Cp1251ToUtf8(lower));
     }
     for (int b = 0; b < 256; ++b) {
-        const char lower = Cp1251ToLower(static_cast<char>(b));
-        EXPECT_EQ(Cp1251ToLower(lower), lower) << "byte " << b;  // lower case is stable
+        const char lower = base::Cp1251ToLower(static_cast<char>(b));
+        EXPECT_EQ(base::Cp1251ToLower(lower), lower) << "byte " << b;  // lower case is stable
     }
-    EXPECT_FALSE(Cp1251EqualIgnoringCase("\xD8", "\xF9"));  // Ш is not щ
-    EXPECT_FALSE(Cp1251EqualIgnoringCase("abc", "abc "));
+    EXPECT_FALSE(base::Cp1251EqualIgnoringCase("\xD8", "\xF9"));  // Ш is not щ
+    EXPECT_FALSE(base::Cp1251EqualIgnoringCase("abc", "abc "));
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ TEST(Cp1251Test, EveryByteComesBackFromItsCodePoint)
 {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        EXPECT_EQ(static_cast<unsigned char>(Cp1251ByteOf(Cp1251CodePoint(byte))), byte) << b;
+        EXPECT_EQ(static_cast<unsigned char>(base::Cp1251ByteOf(base::Cp1251CodePoint(byte))), byte) << b;
     }
-    EXPECT_EQ(Cp1251ByteOf(U'\u4E2D'), '?');
+    EXPECT_EQ(base::Cp1251ByteOf(U'\u4E2D'), '?');
 }

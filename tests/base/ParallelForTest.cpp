@@ -19,7 +19,7 @@ TEST(ParallelForTest, DoesEveryIndexOnceAndWaitsForAll)
     for (std::size_t count : {0u, 1u, 63u, 128u, 129u, 1000u, 100000u}) {
         SCOPED_TRACE(count);
         std::vector<std::atomic<int>> done(count);
-        ParallelFor(count, [&](std::size_t i) { done[i].fetch_add(1); });
+        base::ParallelFor(count, [&](std::size_t i) { done[i].fetch_add(1); });
         for (std::size_t i = 0; i < count; ++i)
             ASSERT_EQ(done[i].load(), 1) << i;
     }
@@ -33,11 +33,11 @@ TEST(ParallelForTest, SmallCountsStayOnTheCallingThread)
         std::lock_guard<std::mutex> held(lock);
         threads.insert(std::this_thread::get_id());
     };
-    ParallelFor(100, record);
+    base::ParallelFor(100, record);
     EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
     // Many slow items are shared out (on a machine of one processor, not).
     threads.clear();
-    ParallelFor(2000, [&](std::size_t i) {
+    base::ParallelFor(2000, [&](std::size_t i) {
         record(i);
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     });

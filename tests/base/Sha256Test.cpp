@@ -13,7 +13,7 @@ namespace {
 
 std::string HashOf(const std::string& text)
 {
-    return Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return base::Sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 TEST(Sha256Test, KnownDigests)
@@ -50,7 +50,7 @@ TEST(Sha256Test, LengthsAroundTheLastBlock)
         std::vector<uint8_t> bytes(length);
         for (std::size_t i = 0; i < length; ++i)
             bytes[i] = static_cast<uint8_t>(i % 251);
-        EXPECT_EQ(Sha256Hex(bytes.data(), bytes.size()), digest);
+        EXPECT_EQ(base::Sha256Hex(bytes.data(), bytes.size()), digest);
     }
 }
 

@@ -36,19 +36,19 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         SCOPED_TRACE(*form ? form : "folder");
         const fs::path root = *form ? temp.Base() / form : temp.Root();
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(root, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(root, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
 
         // Named in other letters, as the lists name it.
-        const DiscFile file = disc->File("\\coll\\\xE8\xE3\xF0\xFB\\CHESS.SIS");
+        const disc::DiscFile file = disc->File("\\coll\\\xE8\xE3\xF0\xFB\\CHESS.SIS");
         EXPECT_EQ(file.Host(), root / "Coll" / "ИГРЫ" / "Chess.sis");
-        EXPECT_EQ(file.Kind(), DiscFiles::Kind::RegularFile);
+        EXPECT_EQ(file.Kind(), disc::DiscFiles::Kind::RegularFile);
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(file.Read(100, bytes), ReadOutcome::Read);
+        ASSERT_EQ(file.Read(100, bytes), disc::ReadOutcome::Read);
         EXPECT_EQ(Text(bytes), "chess installer");
-        EXPECT_EQ(file.Read(5, bytes), ReadOutcome::TooBig);
+        EXPECT_EQ(file.Read(5, bytes), disc::ReadOutcome::TooBig);
         // The same file found from its host path, as a disc URL names it.
-        ASSERT_EQ(disc->FileAt(root / "Coll" / "ИГРЫ" / "Chess.sis").Read(100, bytes), ReadOutcome::Read);
+        ASSERT_EQ(disc->FileAt(root / "Coll" / "ИГРЫ" / "Chess.sis").Read(100, bytes), disc::ReadOutcome::Read);
         EXPECT_EQ(Text(bytes), "chess installer");
 
         // Programs outside get the file itself, or a private copy of it.
@@ -56,12 +56,12 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         EXPECT_EQ(copy == file.Host(), !disc->IsImage()) << copy;
         EXPECT_EQ(ReadAll(copy), "chess installer");
 
-        const DiscFile missing = disc->File("\\Coll\\missing.sis");
+        const disc::DiscFile missing = disc->File("\\Coll\\missing.sis");
         EXPECT_EQ(missing.Host(), root / "Coll" / "missing.sis");
-        EXPECT_EQ(missing.Kind(), DiscFiles::Kind::Missing);
-        EXPECT_EQ(missing.Read(100, bytes), ReadOutcome::CannotOpen);
+        EXPECT_EQ(missing.Kind(), disc::DiscFiles::Kind::Missing);
+        EXPECT_EQ(missing.Read(100, bytes), disc::ReadOutcome::CannotOpen);
         EXPECT_EQ(missing.HostCopy(), missing.Host());
-        EXPECT_EQ(disc->File("\\Coll").Read(100, bytes), ReadOutcome::CannotOpen);
+        EXPECT_EQ(disc->File("\\Coll").Read(100, bytes), disc::ReadOutcome::CannotOpen);
     }
     unsetenv("XDG_CACHE_HOME");
 }

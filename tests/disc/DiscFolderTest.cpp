@@ -41,7 +41,7 @@ struct OneAtATime {
 
 std::string HostComponent(const fs::path& dir, const std::string& name)
 {
-    const std::string exact = Cp1251ToUtf8(name);
+    const std::string exact = base::Cp1251ToUtf8(name);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(dir / exact, ec)))
         return exact;
@@ -53,8 +53,8 @@ std::string HostComponent(const fs::path& dir, const std::string& name)
         if (ec)
             break;
         const std::string hostName = it->path().filename().string();
-        const std::string bytes = Utf8ToCp1251(hostName);
-        if (Cp1251ToUtf8(bytes) == hostName && Cp1251EqualIgnoringCase(bytes, name))
+        const std::string bytes = base::Utf8ToCp1251(hostName);
+        if (base::Cp1251ToUtf8(bytes) == hostName && base::Cp1251EqualIgnoringCase(bytes, name))
             matches.push_back(hostName);
     }
     return matches.empty() ? exact : *std::min_element(matches.begin(), matches.end());
@@ -168,10 +168,10 @@ TEST(DiscFolderTest, ResolvesAsOneComponentAtATimeDid)
 {
     TempDisc temp;
     MakeTrickyDisc(temp, true);
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     for (int round = 0; round < 2; ++round) {
         for (const std::string& path : TrickyPaths()) {
-            SCOPED_TRACE(Cp1251ToUtf8(path) + (round ? " (again)" : ""));
+            SCOPED_TRACE(base::Cp1251ToUtf8(path) + (round ? " (again)" : ""));
             const OneAtATime was = ResolveOneAtATime(temp.Root(), temp.CurrentDir(), path);
             EXPECT_EQ(disc.HostPath(path), was.host);
             EXPECT_EQ(disc.FileExists(path), was.fileExists);
@@ -179,14 +179,14 @@ TEST(DiscFolderTest, ResolvesAsOneComponentAtATimeDid)
         }
     }
     // A few the table must hold, whatever the old way said.
-    EXPECT_EQ(LoadLines(disc, "\\Coll\\DATA.TXT"), Lines{"capital"});
-    EXPECT_EQ(LoadLines(disc, "\\cOLL\\data.txt"), Lines{"upper folder"});
-    EXPECT_EQ(LoadLines(disc, "\\Coll\\" + kProgrammaLower + ".txt"), Lines{"upper"});
-    EXPECT_EQ(LoadLines(disc, "\\Coll\\a?.txt"), Lines{"question mark"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\DATA.TXT"), catalogue::Lines{"capital"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\cOLL\\data.txt"), catalogue::Lines{"upper folder"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\" + kProgrammaLower + ".txt"), catalogue::Lines{"upper"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\a?.txt"), catalogue::Lines{"question mark"});
     EXPECT_EQ(disc.HostPath("\\Coll\\\xC8gra.txt"), temp.Root() / "Coll" / "Иgra.txt");
     EXPECT_TRUE(disc.EntryExists("\\Coll\\GONE.SIS"));
     EXPECT_FALSE(disc.FileExists("\\Coll\\GONE.SIS"));
-    EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\Coll\\GONE.SIS"); }),
+    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>([&] { catalogue::LoadLines(disc, "\\Coll\\GONE.SIS"); }),
               "Cannot open file \\Coll\\GONE.SIS");
 }
 
@@ -197,7 +197,7 @@ TEST(DiscFolderTest, EachFolderIsListedOnceAndNothingIsAskedTwice)
     TempDisc temp;
     MakeTrickyDisc(temp, true);
     const auto host = std::make_shared<CountingFolderHost>();
-    const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+    const disc::DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
     const auto askEverything = [&] {
         for (const std::string& path : TrickyPaths()) {
             // The current folder is no part of the disc, nor is the root an
@@ -209,7 +209,7 @@ TEST(DiscFolderTest, EachFolderIsListedOnceAndNothingIsAskedTwice)
             disc.EntryExists(path);
             disc.Files().KindOf(found);
             disc.Files().Exists(found);
-            std::vector<DiscFiles::Entry> entries;
+            std::vector<disc::DiscFiles::Entry> entries;
             disc.Files().List(found, entries);
         }
     };
@@ -235,7 +235,7 @@ TEST(DiscFolderTest, AFolderThatCannotBeListedIsAskedOfTheHost)
     TempDisc::WriteAt(temp.Root() / "Coll/Series3/c.sis", "c");
     const auto host = std::make_shared<CountingFolderHost>();
     host->RefuseToList(temp.Root() / "Coll");
-    const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+    const disc::DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
     // Exact names are still found, as an lstat finds them; a name differing
     // in case is not.
     EXPECT_TRUE(disc.FileExists("\\Coll\\data.txt"));
@@ -256,13 +256,13 @@ TEST(DiscFolderTest, WhatWasListedStandsUntilAReadFailsOrItIsForgotten)
 {
     TempDisc temp;
     temp.Write("\\Coll\\data.txt", "Chess\r\nchess.bmp\r\n");
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     ASSERT_TRUE(disc.FileExists("\\Coll\\data.txt"));
     fs::remove(temp.Host("\\Coll\\data.txt"));
     temp.Write("\\Coll\\new.sis", "new");
     EXPECT_TRUE(disc.FileExists("\\coll\\data.txt"));
     EXPECT_FALSE(disc.FileExists("\\Coll\\new.sis"));
-    EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\coll\\data.txt"); }),
+    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>([&] { catalogue::LoadLines(disc, "\\coll\\data.txt"); }),
               "Cannot open file \\coll\\data.txt");
     EXPECT_FALSE(disc.FileExists("\\coll\\data.txt"));
     EXPECT_TRUE(disc.FileExists("\\Coll\\NEW.SIS"));
@@ -293,11 +293,11 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
         temp.Write("\\EpocList\\Card Games.txt", "Tower\r\ntower.sis\r\n");
         temp.Write("\\Images\\chess.bmp", "BM picture");
         const auto host = std::make_shared<CountingFolderHost>();
-        const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+        const disc::DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
         const auto screenshot = [&](std::vector<uint8_t>& bytes) {
             return disc.File("\\images\\CHESS.BMP").Read(1024, bytes);
         };
-        ASSERT_EQ(LoadLines(disc, "\\epoclist\\arcade games.txt"), (Lines{"Chess", "chess.sis"}));
+        ASSERT_EQ(catalogue::LoadLines(disc, "\\epoclist\\arcade games.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
 
         const fs::path away = temp.Base() / "away";
         fs::rename(temp.Root(), away);
@@ -308,10 +308,11 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
             // action keeps the disc's listing, whose reads fail.
             if (c.recheckedFirst)
                 disc.Files().Recheck();
-            EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\epoclist\\card games.txt"); }),
+            EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>(
+                          [&] { catalogue::LoadLines(disc, "\\epoclist\\card games.txt"); }),
                       "Cannot open file \\epoclist\\card games.txt");
             std::vector<uint8_t> bytes;
-            EXPECT_EQ(screenshot(bytes), ReadOutcome::CannotOpen);
+            EXPECT_EQ(screenshot(bytes), disc::ReadOutcome::CannotOpen);
             EXPECT_FALSE(disc.FileExists("\\EpocList\\Arcade Games.txt"));
         }
 
@@ -324,20 +325,20 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
         if (c.recheckedFirst) {
             disc.Files().Recheck();
         } else if (c.emptyFolderLeft) {
-            EXPECT_THROW(LoadLines(disc, "\\epoclist\\card games.txt"), ShellError);
+            EXPECT_THROW(catalogue::LoadLines(disc, "\\epoclist\\card games.txt"), catalogue::ShellError);
         }
-        EXPECT_EQ(LoadLines(disc, "\\epoclist\\card games.txt"), (Lines{"Tower", "tower.sis"}));
-        EXPECT_EQ(LoadLines(disc, "\\EPOCLIST\\ARCADE GAMES.TXT"), (Lines{"Chess", "chess.sis"}));
+        EXPECT_EQ(catalogue::LoadLines(disc, "\\epoclist\\card games.txt"), (catalogue::Lines{"Tower", "tower.sis"}));
+        EXPECT_EQ(catalogue::LoadLines(disc, "\\EPOCLIST\\ARCADE GAMES.TXT"), (catalogue::Lines{"Chess", "chess.sis"}));
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(screenshot(bytes), ReadOutcome::Read);
+        ASSERT_EQ(screenshot(bytes), disc::ReadOutcome::Read);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "BM picture");
-        std::vector<DiscFiles::Entry> entries;
+        std::vector<disc::DiscFiles::Entry> entries;
         EXPECT_TRUE(disc.Files().List(temp.Root() / "Images", entries));
         EXPECT_EQ(entries.size(), 1u);
 
         // Back in place, what is listed again is kept again.
         const int calls = host->Calls();
-        EXPECT_EQ(LoadLines(disc, "\\epoclist\\card games.txt"), (Lines{"Tower", "tower.sis"}));
+        EXPECT_EQ(catalogue::LoadLines(disc, "\\epoclist\\card games.txt"), (catalogue::Lines{"Tower", "tower.sis"}));
         EXPECT_TRUE(disc.FileExists("\\images\\chess.bmp"));
         EXPECT_EQ(host->Calls(), calls);
     }
@@ -349,20 +350,20 @@ TEST(DiscFolderTest, CopiesShareTheirListings)
     TempDisc temp;
     temp.Write("\\Coll\\a.sis", "a");
     const auto host = std::make_shared<CountingFolderHost>();
-    const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+    const disc::DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
     EXPECT_TRUE(disc.FileExists("\\COLL\\A.SIS"));
-    const DiscRoot copy = disc;
+    const disc::DiscRoot copy = disc;
     const int calls = host->Calls();
     EXPECT_TRUE(copy.FileExists("\\coll\\a.sis"));
     EXPECT_EQ(host->Calls(), calls);
 }
 
-std::string Summary(const DiscWalk& walk)
+std::string Summary(const catalogue::DiscWalk& walk)
 {
     std::string text = walk.indexError + "|" + std::to_string(walk.indexImageExists.size()) + "\n";
-    for (const WalkList& list : walk.lists) {
+    for (const catalogue::WalkList& list : walk.lists) {
         text += std::to_string(list.platform) + " " + list.path + " " + list.error + "\n";
-        for (const WalkProgram& program : list.programs) {
+        for (const catalogue::WalkProgram& program : list.programs) {
             text += "  " + program.name + " -> " + program.installer.value_or("none") + " " + program.installError;
             for (const std::string& screenshot : program.screenshots)
                 text += " " + screenshot;
@@ -400,14 +401,14 @@ TEST(DiscFolderTest, ManyReadersAtOnceGetWhatOneGets)
 {
     TempDisc temp;
     MakeWalkedDisc(temp);
-    const std::string alone = Summary(WalkDisc(temp.Disc()));
+    const std::string alone = Summary(catalogue::WalkDisc(temp.Disc()));
     ASSERT_NE(alone.find("Program 299 -> \\Coll\\p299.sis"), std::string::npos) << alone;
 
-    const DiscRoot shared = temp.Disc();
+    const disc::DiscRoot shared = temp.Disc();
     std::vector<std::string> summaries(6);
     std::vector<std::thread> readers;
     for (std::size_t r = 0; r < summaries.size(); ++r)
-        readers.emplace_back([&, r] { summaries[r] = Summary(WalkDisc(shared)); });
+        readers.emplace_back([&, r] { summaries[r] = Summary(catalogue::WalkDisc(shared)); });
     for (std::thread& reader : readers)
         reader.join();
     for (const std::string& summary : summaries)
@@ -425,18 +426,18 @@ TEST(DiscFolderTest, AFolderAndItsImageWalkAlike)
     const fs::path iso = temp.Base() / "disc.iso";
     disc_images::ZipFolder(temp.Root(), zip);
     disc_images::MakeIso(temp.Root(), iso);
-    const DiscRoot folder = temp.Disc();
-    const std::string walked = Summary(WalkDisc(folder));
+    const disc::DiscRoot folder = temp.Disc();
+    const std::string walked = Summary(catalogue::WalkDisc(folder));
     for (const fs::path& image : {zip, iso}) {
         SCOPED_TRACE(image.filename().string());
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
-        EXPECT_EQ(Summary(WalkDisc(*disc)), walked);
+        EXPECT_EQ(Summary(catalogue::WalkDisc(*disc)), walked);
         for (const std::string& path : TrickyPaths()) {
             if (path.empty() || path[0] != '\\')
                 continue;
-            SCOPED_TRACE(Cp1251ToUtf8(path));
+            SCOPED_TRACE(base::Cp1251ToUtf8(path));
             EXPECT_EQ(disc->HostPath(path).lexically_relative(image),
                       folder.HostPath(path).lexically_relative(temp.Root()));
             EXPECT_EQ(disc->FileExists(path), folder.FileExists(path));

@@ -64,10 +64,10 @@ protected:
             MakeIso(temp_.Root(), image_, form == Form::Iso);
     }
 
-    DiscRoot OpenImage()
+    disc::DiscRoot OpenImage()
     {
         std::string error;
-        std::optional<DiscRoot> disc = DiscRoot::Open(image_, temp_.CurrentDir(), error);
+        std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image_, temp_.CurrentDir(), error);
         if (!disc)
             throw std::runtime_error(error);
         return *disc;
@@ -82,10 +82,10 @@ TEST_F(DiscImageTest, IsTakenForAnImageByItsContent)
     for (const Form form : kForms) {
         SCOPED_TRACE(FormName(form));
         MakeImage(form);
-        EXPECT_TRUE(LooksLikeDiscImage(image_));
+        EXPECT_TRUE(disc::LooksLikeDiscImage(image_));
         const fs::path renamed = temp_.Base() / (FormName(form) + ".bin");
         fs::copy_file(image_, renamed);
-        EXPECT_TRUE(LooksLikeDiscImage(renamed));
+        EXPECT_TRUE(disc::LooksLikeDiscImage(renamed));
         EXPECT_TRUE(OpenImage().IsImage());
         EXPECT_FALSE(temp_.Disc().IsImage());
     }
@@ -96,10 +96,10 @@ TEST_F(DiscImageTest, ReadsAsTheFolderDoes)
     for (const Form form : kForms) {
         SCOPED_TRACE(FormName(form));
         MakeImage(form);
-        const DiscRoot folder = temp_.Disc();
-        const DiscRoot image = OpenImage();
+        const disc::DiscRoot folder = temp_.Disc();
+        const disc::DiscRoot image = OpenImage();
         for (const char* path : {"\\epoclist\\GAMES.TXT", "\\Coll\\data.txt", "relative.txt"})
-            EXPECT_EQ(LoadLines(image, path), LoadLines(folder, path)) << path;
+            EXPECT_EQ(catalogue::LoadLines(image, path), catalogue::LoadLines(folder, path)) << path;
 
         const std::string cases[] = {"\\COLL\\series3\\" + kGames + "\\game.sis",
                                      "\\coll\\SERIES3\\\xE8\xE3\xF0\xFB\\GAME.sis",  // lower-case Cyrillic
@@ -114,12 +114,12 @@ TEST_F(DiscImageTest, ReadsAsTheFolderDoes)
         EXPECT_TRUE(image.FileExists(cases[0]));
         EXPECT_TRUE(image.FileExists(cases[1]));
 
-        EXPECT_EQ(image.Files().KindOf(image.HostPath("\\coll\\old\\0042\\")), DiscFiles::Kind::Directory);
+        EXPECT_EQ(image.Files().KindOf(image.HostPath("\\coll\\old\\0042\\")), disc::DiscFiles::Kind::Directory);
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(image.Read(image.HostPath(cases[0]), 100, bytes), ReadOutcome::Read);
+        ASSERT_EQ(image.Read(image.HostPath(cases[0]), 100, bytes), disc::ReadOutcome::Read);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "installer");
-        EXPECT_EQ(image.Read(image.HostPath(cases[0]), 8, bytes), ReadOutcome::TooBig);
-        EXPECT_EQ(image.Read(image.HostPath("\\Coll"), 100, bytes), ReadOutcome::CannotOpen);
+        EXPECT_EQ(image.Read(image.HostPath(cases[0]), 8, bytes), disc::ReadOutcome::TooBig);
+        EXPECT_EQ(image.Read(image.HostPath("\\Coll"), 100, bytes), disc::ReadOutcome::CannotOpen);
     }
 }
 
@@ -130,10 +130,10 @@ TEST_F(DiscImageTest, ReadsEntriesInAnyOrder)
     for (const Form form : kForms) {
         SCOPED_TRACE(FormName(form));
         MakeImage(form);
-        const DiscRoot image = OpenImage();
+        const disc::DiscRoot image = OpenImage();
         for (int round = 0; round < 3; ++round) {
-            EXPECT_EQ(LoadLines(image, "\\Coll\\data.txt"), (Lines{"Chess", "chess.bmp"}));
-            EXPECT_EQ(LoadLines(image, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
+            EXPECT_EQ(catalogue::LoadLines(image, "\\Coll\\data.txt"), (catalogue::Lines{"Chess", "chess.bmp"}));
+            EXPECT_EQ(catalogue::LoadLines(image, "\\EpocList\\Games.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
         }
     }
 }
@@ -145,7 +145,7 @@ TEST_F(DiscImageTest, AFilesReadPlaceIsItsEntrysPlaceInTheArchive)
     const fs::path zip = temp_.Base() / "order.zip";
     MakeZip(zip, {{"Coll/", "", 0, true}, {"Coll/b.sis", "b"}, {"Coll/a.sis", "a"}, {"Coll/c.sis", "c"}});
     std::string error;
-    const std::optional<DiscRoot> image = DiscRoot::Open(zip, temp_.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(zip, temp_.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     const auto place = [&](const char* discPath) { return image->Files().ReadPlace(image->HostPath(discPath)); };
     ASSERT_TRUE(place("\\Coll\\b.sis") && place("\\Coll\\a.sis") && place("\\Coll\\c.sis"));
@@ -153,7 +153,7 @@ TEST_F(DiscImageTest, AFilesReadPlaceIsItsEntrysPlaceInTheArchive)
     EXPECT_LT(*place("\\Coll\\a.sis"), *place("\\Coll\\C.SIS"));
     EXPECT_FALSE(place("\\Coll"));
     EXPECT_FALSE(place("\\Coll\\missing.sis"));
-    const DiscRoot folder = temp_.Disc();
+    const disc::DiscRoot folder = temp_.Disc();
     EXPECT_FALSE(folder.Files().ReadPlace(folder.HostPath("\\EpocList\\Games.txt")));
 }
 
@@ -162,12 +162,12 @@ TEST_F(DiscImageTest, ListsFoldersWithTheirNames)
     for (const Form form : kForms) {
         SCOPED_TRACE(FormName(form));
         MakeImage(form);
-        const DiscRoot image = OpenImage();
-        std::vector<DiscFiles::Entry> entries;
+        const disc::DiscRoot image = OpenImage();
+        std::vector<disc::DiscFiles::Entry> entries;
         ASSERT_TRUE(image.Files().List(image.HostPath("\\Coll\\Series3"), entries));
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].name, "ИГРЫ");
-        EXPECT_EQ(entries[0].kind, DiscFiles::Kind::Directory);
+        EXPECT_EQ(entries[0].kind, disc::DiscFiles::Kind::Directory);
         EXPECT_FALSE(image.Files().List(image.HostPath("\\Coll\\data.txt"), entries));
     }
 }
@@ -188,21 +188,21 @@ TEST_F(DiscImageTest, NamesThatClimbOutAreLeftOut)
                   {"Coll/data.txt", "second"},
                   {"Coll/data.txt/below.txt", "below a file"}});
     std::string error;
-    const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
 
-    std::vector<DiscFiles::Entry> root;
+    std::vector<disc::DiscFiles::Entry> root;
     ASSERT_TRUE(disc->Files().List(disc->Root(), root));
     std::set<std::string> names;
-    for (const DiscFiles::Entry& e : root)
+    for (const disc::DiscFiles::Entry& e : root)
         names.insert(e.name);
     EXPECT_EQ(names, (std::set<std::string>{"Coll"}));
     for (const char* path : {"\\..\\escape.txt", "\\escape.txt", "\\up.txt", "\\Coll\\data.txt\\below.txt"})
         EXPECT_FALSE(disc->FileExists(path)) << path;
-    EXPECT_EQ(LoadLines(*disc, "\\Coll\\rooted.txt"), Lines{"rooted"});
-    EXPECT_EQ(LoadLines(*disc, "\\Coll\\dotted.txt"), Lines{"dotted"});
-    EXPECT_EQ(LoadLines(*disc, "\\Coll\\back.txt"), Lines{"back"});
-    EXPECT_EQ(LoadLines(*disc, "\\Coll\\data.txt"), Lines{"first"});
+    EXPECT_EQ(catalogue::LoadLines(*disc, "\\Coll\\rooted.txt"), catalogue::Lines{"rooted"});
+    EXPECT_EQ(catalogue::LoadLines(*disc, "\\Coll\\dotted.txt"), catalogue::Lines{"dotted"});
+    EXPECT_EQ(catalogue::LoadLines(*disc, "\\Coll\\back.txt"), catalogue::Lines{"back"});
+    EXPECT_EQ(catalogue::LoadLines(*disc, "\\Coll\\data.txt"), catalogue::Lines{"first"});
     EXPECT_FALSE(fs::exists(temp.Base() / "escape.txt"));
 }
 
@@ -212,9 +212,9 @@ TEST_F(DiscImageTest, TextBeyondTheLimitIsRefused)
 {
     TempDisc temp;
     const fs::path zip = temp.Base() / "big.zip";
-    MakeZip(zip, {{"EpocList/Edge.txt", "x", kMaxTextFileBytes - 1},
-                  {"EpocList/Big.txt", "x", kMaxTextFileBytes},
-                  {"EpocList/Huge.txt", "x", 4 * kMaxTextFileBytes}});
+    MakeZip(zip, {{"EpocList/Edge.txt", "x", catalogue::kMaxTextFileBytes - 1},
+                  {"EpocList/Big.txt", "x", catalogue::kMaxTextFileBytes},
+                  {"EpocList/Huge.txt", "x", 4 * catalogue::kMaxTextFileBytes}});
     // Huge.txt again, its sizes rewritten to claim a few bytes: only
     // inflating tells.
     std::string bytes = ReadAll(zip);
@@ -224,19 +224,19 @@ TEST_F(DiscImageTest, TextBeyondTheLimitIsRefused)
 
     for (const fs::path& image : {zip, lying}) {
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
-        EXPECT_EQ(LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
+        EXPECT_EQ(catalogue::LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
         for (const char* path : {"\\EpocList\\Big.txt", "\\EpocList\\Huge.txt"}) {
             try {
-                LoadLines(*disc, path);
+                catalogue::LoadLines(*disc, path);
                 ADD_FAILURE() << path << " read from " << image;
-            } catch (const ShellError& e) {
+            } catch (const catalogue::ShellError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("Cannot open file ") + path);
             }
         }
         // The reader is left fit for the next file.
-        EXPECT_EQ(LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
+        EXPECT_EQ(catalogue::LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
     }
 }
 
@@ -276,17 +276,17 @@ TEST_F(DiscImageTest, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     {
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
-        EXPECT_EQ(LoadLines(*disc, "\\Stored.txt"), (Lines{"Chess", "chess.sis"}));
+        EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
         for (const char* path : {"\\Small.txt", "\\Huge.txt", "\\Xz.txt"}) {
             EXPECT_TRUE(disc->FileExists(path)) << path;
-            EXPECT_THROW(LoadLines(*disc, path), ShellError) << path;
+            EXPECT_THROW(catalogue::LoadLines(*disc, path), catalogue::ShellError) << path;
         }
         EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis")), "installer");
         EXPECT_FALSE(fs::exists(disc->HostCopy("\\Huge.sis")));
         // The reader is left fit for the next file.
-        EXPECT_EQ(LoadLines(*disc, "\\Stored.txt").size(), 2u);
+        EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt").size(), 2u);
     }
     unsetenv("XDG_CACHE_HOME");
 }
@@ -326,9 +326,9 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     for (const auto& c : refused) {
         const fs::path file = temp.Base() / c.name;
         WriteAll(file, c.bytes);
-        EXPECT_TRUE(LooksLikeDiscImage(file)) << c.what;
+        EXPECT_TRUE(disc::LooksLikeDiscImage(file)) << c.what;
         std::string error;
-        EXPECT_FALSE(DiscRoot::Open(file, temp.CurrentDir(), error)) << c.what;
+        EXPECT_FALSE(disc::DiscRoot::Open(file, temp.CurrentDir(), error)) << c.what;
         EXPECT_EQ(error.rfind("the disc image cannot be read: ", 0), 0u) << c.what << ": " << error;
     }
 
@@ -336,7 +336,7 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     std::string error;
     for (const auto& [name, claim] :
          {std::pair{"c.iso", std::size_t{1} << 31}, std::pair{"d.iso", std::size_t{1800} << 20}}) {
-        EXPECT_FALSE(DiscRoot::Open(temp.Base() / name, temp.CurrentDir(), error));
+        EXPECT_FALSE(disc::DiscRoot::Open(temp.Base() / name, temp.CurrentDir(), error));
         EXPECT_EQ(error, "the disc image cannot be read: its volume claims " + std::to_string(claim) +
                              " bytes, the image holds " + std::to_string(isoBytes.size()));
     }
@@ -346,9 +346,9 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     ASSERT_GE(padding, 100 * 2048u);
     const fs::path unpadded = temp.Base() / "unpadded.iso";
     WriteAll(unpadded, isoBytes.substr(0, isoBytes.size() - padding));
-    const std::optional<DiscRoot> unpaddedDisc = DiscRoot::Open(unpadded, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> unpaddedDisc = disc::DiscRoot::Open(unpadded, temp.CurrentDir(), error);
     ASSERT_TRUE(unpaddedDisc) << error;
-    EXPECT_EQ(LoadLines(*unpaddedDisc, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
+    EXPECT_EQ(catalogue::LoadLines(*unpaddedDisc, "\\EpocList\\Games.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
 
     // A folder whose directory record points back at the root, in every
     // tree of names (primary and Joliet): the folders would never end.
@@ -366,23 +366,23 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     }
     ASSERT_EQ(pointedBack, 2);
     WriteAll(loop, loopBytes);
-    EXPECT_FALSE(DiscRoot::Open(loop, temp.CurrentDir(), error));
+    EXPECT_FALSE(disc::DiscRoot::Open(loop, temp.CurrentDir(), error));
     EXPECT_EQ(error, "the disc image cannot be read: Directory structure contains loop");
 
     // An image whose folders the ISO reader goes round endlessly (found
     // by fuzzing): it is refused once it has listed more entries than its
     // bytes could hold, not after a million of them.
     const fs::path repeating = fs::path(DISC_IMAGE_TESTDATA_DIR) / "repeating-folders.iso";
-    EXPECT_FALSE(DiscRoot::Open(repeating, temp.CurrentDir(), error));
+    EXPECT_FALSE(disc::DiscRoot::Open(repeating, temp.CurrentDir(), error));
     EXPECT_EQ(error, "the disc image cannot be read: it lists more entries than its " +
                          std::to_string(fs::file_size(repeating)) + " bytes can hold");
 
     const fs::path text = temp.Base() / "notes.iso";
     WriteAll(text, "not an image");
-    EXPECT_FALSE(LooksLikeDiscImage(text));
-    EXPECT_FALSE(DiscRoot::Open(text, temp.CurrentDir(), error));
+    EXPECT_FALSE(disc::LooksLikeDiscImage(text));
+    EXPECT_FALSE(disc::DiscRoot::Open(text, temp.CurrentDir(), error));
     EXPECT_EQ(error, "neither a folder nor a disc image (ISO 9660 or ZIP)");
-    EXPECT_FALSE(DiscRoot::Open(temp.Base() / "missing.iso", temp.CurrentDir(), error));
+    EXPECT_FALSE(disc::DiscRoot::Open(temp.Base() / "missing.iso", temp.CurrentDir(), error));
     EXPECT_EQ(error, "no such folder or disc image");
 }
 
@@ -435,15 +435,15 @@ TEST_F(DiscImageTest, ADiscOneFolderDownOpensAsTheDisc)
             else
                 MakeIso(wrap, image);
             std::string error;
-            const std::shared_ptr<const DiscFiles> files = OpenDiscImage(image, error);
+            const std::shared_ptr<const disc::DiscFiles> files = disc::OpenDiscImage(image, error);
             ASSERT_TRUE(files) << error;
             EXPECT_EQ(files->DiscFolder(), c.expected);
-            const DiscRoot disc(image, temp.CurrentDir(), files);
+            const disc::DiscRoot disc(image, temp.CurrentDir(), files);
             const bool readable = std::find(c.discs.begin(), c.discs.end(), c.expected) != c.discs.end();
             EXPECT_EQ(disc.FileExists("\\Coll\\data.txt"), readable);
             if (!readable)
                 continue;
-            EXPECT_EQ(LoadLines(disc, "\\coll\\DATA.TXT"), (Lines{"Chess", "chess.bmp"}));
+            EXPECT_EQ(catalogue::LoadLines(disc, "\\coll\\DATA.TXT"), (catalogue::Lines{"Chess", "chess.bmp"}));
             // What is copied out is named from the disc's top.
             setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
             const fs::path copy = disc.HostCopy("\\Coll\\chess.sis");
@@ -469,7 +469,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     fs::path copies;
     {
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS");
         EXPECT_EQ(FileText(installer), "chess installer");
@@ -496,7 +496,8 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     ASSERT_EQ(RewriteClaimedSize(bytes, "Coll/Big.sis", 16), 2);
     WriteAll(temp.Base() / "lying.zip", bytes);
     std::string error;
-    const std::optional<DiscRoot> lying = DiscRoot::Open(temp.Base() / "lying.zip", temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> lying =
+        disc::DiscRoot::Open(temp.Base() / "lying.zip", temp.CurrentDir(), error);
     ASSERT_TRUE(lying) << error;
     EXPECT_FALSE(fs::exists(lying->HostCopy("\\Coll\\Big.sis")));
     unsetenv("XDG_CACHE_HOME");
@@ -543,7 +544,7 @@ TEST_F(DiscImageTest, StaleCopiesOfEndedProcessesAreRemoved)
     fs::create_directory_symlink(temp.Base() / "elsewhere", folder / "image-4244-a1B2c3");
 
     std::set<long> asked;
-    RemoveStaleImageCopies(folder, [&asked](long pid) {
+    disc::RemoveStaleImageCopies(folder, [&asked](long pid) {
         asked.insert(pid);
         return pid == 100;
     });
@@ -552,7 +553,7 @@ TEST_F(DiscImageTest, StaleCopiesOfEndedProcessesAreRemoved)
     EXPECT_TRUE(fs::is_symlink(folder / "image-4244-a1B2c3"));
     EXPECT_EQ(ReadAll(temp.Base() / "elsewhere" / "keep.txt"), "keep");
     EXPECT_EQ(asked.count(::getpid()), 0u) << "its own process was asked about";
-    RemoveStaleImageCopies(temp.Base() / "missing", [](long) { return false; });
+    disc::RemoveStaleImageCopies(temp.Base() / "missing", [](long) { return false; });
 }
 
 // Opening an image clears what a killed run left, with the kernel's word
@@ -576,7 +577,7 @@ TEST_F(DiscImageTest, OpeningAnImageRemovesCopiesOfAProcessThatIsGone)
 
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     std::string error;
-    const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
     unsetenv("XDG_CACHE_HOME");
     ASSERT_TRUE(disc) << error;
     EXPECT_FALSE(fs::exists(stale));
@@ -610,7 +611,7 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
                              Case{"cut short", Change::CutShort}}) {
             SCOPED_TRACE(FormName(form) + " " + c.name);
             MakeImage(form);
-            const DiscRoot disc = OpenImage();
+            const disc::DiscRoot disc = OpenImage();
             // The reader then stands past the installer's entry, so that a
             // list before it is read by opening the image again.
             const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS");
@@ -635,13 +636,15 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 if (c.change == Change::CutShort) {
-                    EXPECT_EQ(test_support::ErrorOf<ShellError>([&] { LoadLines(disc, "\\EpocList\\Games.txt"); }),
+                    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>(
+                                  [&] { catalogue::LoadLines(disc, "\\EpocList\\Games.txt"); }),
                               "Cannot open file \\EpocList\\Games.txt");
-                    EXPECT_THROW(LoadLines(disc, "\\Coll\\data.txt"), ShellError);
+                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), catalogue::ShellError);
                     EXPECT_FALSE(fs::exists(disc.HostCopy("\\Coll\\data.txt")));
                 } else {
-                    EXPECT_EQ(LoadLines(disc, "\\EpocList\\Games.txt"), (Lines{"Chess", "chess.sis"}));
-                    EXPECT_EQ(LoadLines(disc, "\\Coll\\data.txt"), (Lines{"Chess", "chess.bmp"}));
+                    EXPECT_EQ(catalogue::LoadLines(disc, "\\EpocList\\Games.txt"),
+                              (catalogue::Lines{"Chess", "chess.sis"}));
+                    EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\data.txt"), (catalogue::Lines{"Chess", "chess.bmp"}));
                     EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt")), "Chess\r\nchess.bmp\r\n");
                 }
             }

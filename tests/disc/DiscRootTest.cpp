@@ -18,17 +18,17 @@ TEST(DiscRootTest, RootedPathsUseTheRootAndRelativeOnesTheCurrentDir)
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "x.txt", "root");
     TempDisc::WriteAt(temp.CurrentDir() / "x.txt", "current");
-    const DiscRoot disc = temp.Disc();
-    EXPECT_EQ(LoadLines(disc, "\\x.txt"), Lines{"root"});
-    EXPECT_EQ(LoadLines(disc, "/x.txt"), Lines{"root"});
-    EXPECT_EQ(LoadLines(disc, "x.txt"), Lines{"current"});
+    const disc::DiscRoot disc = temp.Disc();
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\x.txt"), catalogue::Lines{"root"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "/x.txt"), catalogue::Lines{"root"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "x.txt"), catalogue::Lines{"current"});
 }
 
 TEST(DiscRootTest, BothSlashesSeparate)
 {
     TempDisc temp;
     const auto host = TempDisc::WriteAt(temp.Root() / "Series3List/SIBO/Series3.txt", "a");
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     EXPECT_TRUE(fs::equivalent(disc.HostPath("\\Series3List\\SIBO/Series3.txt"), host));
     EXPECT_TRUE(fs::equivalent(disc.HostPath("/Series3List/SIBO\\Series3.txt"), host));
     EXPECT_TRUE(disc.FileExists("\\Series3List\\SIBO/Series3.txt"));
@@ -62,7 +62,7 @@ TEST(DiscRootTest, MatchesWithoutRegardToLetterCase)
         SCOPED_TRACE(c.what);
         TempDisc temp;
         const auto host = TempDisc::WriteAt(temp.Root() / "Coll" / c.hostName, "found");
-        const DiscRoot disc = temp.Disc();
+        const disc::DiscRoot disc = temp.Disc();
         const std::string discPath = "\\coll\\" + c.discName;
         EXPECT_EQ(disc.FileExists(discPath), c.resolves) << c.what;
         if (c.resolves) {
@@ -75,7 +75,7 @@ TEST(DiscRootTest, EveryComponentResolvesWithoutRegardToCase)
 {
     TempDisc temp;
     const auto host = TempDisc::WriteAt(temp.Root() / "Coll/Series3/Игры/Game.SIS", "x");
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     EXPECT_EQ(disc.HostPath("\\COLL\\series3\\\xC8\xC3\xD0\xDB\\game.sis"), host);
 }
 
@@ -85,17 +85,17 @@ TEST(DiscRootTest, ExactMatchIsPreferred)
     TempDisc::WriteAt(temp.Root() / "Coll/Data.txt", "upper");
     TempDisc::WriteAt(temp.Root() / "Coll/data.txt", "lower");
     TempDisc::WriteAt(temp.Root() / "coll/data.txt", "other folder");
-    const DiscRoot disc = temp.Disc();
-    EXPECT_EQ(LoadLines(disc, "\\Coll\\Data.txt"), Lines{"upper"});
-    EXPECT_EQ(LoadLines(disc, "\\Coll\\data.txt"), Lines{"lower"});
-    EXPECT_EQ(LoadLines(disc, "\\coll\\data.txt"), Lines{"other folder"});
+    const disc::DiscRoot disc = temp.Disc();
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\Data.txt"), catalogue::Lines{"upper"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\data.txt"), catalogue::Lines{"lower"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\coll\\data.txt"), catalogue::Lines{"other folder"});
 }
 
 TEST(DiscRootTest, UnmatchedComponentsAreKeptAsWritten)
 {
     TempDisc temp;
     TempDisc::MakeDirAt(temp.Root() / "Coll");
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     EXPECT_EQ(disc.HostPath("\\coll\\Missing\\" + kProgrammaUpper + ".txt"),
               temp.Root() / "Coll" / "Missing" / "ПРОГРАММА.txt");
     EXPECT_EQ(disc.HostPath("Nowhere\\Games .txt"), temp.CurrentDir() / "Nowhere" / "Games .txt");
@@ -108,11 +108,11 @@ TEST(DiscRootTest, DotDotNeverClimbsAboveTheRoot)
     TempDisc::WriteAt(temp.Base() / "secret.txt", "outside");
     TempDisc::WriteAt(temp.Root() / "secret.txt", "inside");
     TempDisc::WriteAt(temp.Root() / "a/b.txt", "b");
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     EXPECT_EQ(disc.HostPath("\\..\\secret.txt"), temp.Root() / "secret.txt");
     EXPECT_EQ(disc.HostPath("\\a\\..\\..\\..\\secret.txt"), temp.Root() / "secret.txt");
-    EXPECT_EQ(LoadLines(disc, "\\..\\..\\secret.txt"), Lines{"inside"});
-    EXPECT_EQ(LoadLines(disc, "\\a\\x\\..\\b.txt"), Lines{"b"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\..\\..\\secret.txt"), catalogue::Lines{"inside"});
+    EXPECT_EQ(catalogue::LoadLines(disc, "\\a\\x\\..\\b.txt"), catalogue::Lines{"b"});
     // The current directory is a root of its own for relative paths.
     EXPECT_EQ(disc.HostPath("..\\secret.txt"), temp.CurrentDir() / "secret.txt");
     EXPECT_FALSE(disc.FileExists("..\\secret.txt"));
@@ -123,7 +123,7 @@ TEST(DiscRootTest, DirectoriesAreNotFiles)
     TempDisc temp;
     TempDisc::MakeDirAt(temp.Root() / "Coll/game.sis");
     TempDisc::WriteAt(temp.Root() / "Coll/real.sis", "");
-    const DiscRoot disc = temp.Disc();
+    const disc::DiscRoot disc = temp.Disc();
     EXPECT_FALSE(disc.FileExists("\\Coll\\game.sis"));
     EXPECT_FALSE(disc.FileExists("\\Coll"));
     EXPECT_FALSE(disc.FileExists("\\Coll\\"));
@@ -140,11 +140,11 @@ TEST(DiscRootTest, ResolvesTheSampleDiscsScreenshotIndexWhateverTheCase)
     const fs::path sample = SAMPLE_DISC_DIR;
     const fs::path expected = sample / "Coll" / "data.txt";
     ASSERT_TRUE(fs::is_regular_file(expected)) << "no sample disc at " << sample;
-    const DiscRoot disc(sample, sample);
+    const disc::DiscRoot disc(sample, sample);
     for (const std::string path : {"\\coll\\data.txt", "\\COLL\\DATA.TXT", "\\Coll\\data.txt"}) {
         EXPECT_TRUE(disc.FileExists(path)) << path;
         EXPECT_TRUE(fs::equivalent(disc.HostPath(path), expected)) << path;
-        EXPECT_NO_THROW(LoadLines(disc, path)) << path;
+        EXPECT_NO_THROW(catalogue::LoadLines(disc, path)) << path;
     }
 }
 

@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Kind = DiscFiles::Kind;
+using Kind = disc::DiscFiles::Kind;
 
-std::shared_ptr<const FolderNames> NamesOf(const std::vector<std::string>& hostNames)
+std::shared_ptr<const disc::FolderNames> NamesOf(const std::vector<std::string>& hostNames)
 {
-    std::vector<FolderNames::Listed> entries;
+    std::vector<disc::FolderNames::Listed> entries;
     for (const std::string& name : hostNames)
         entries.push_back({name, Kind::RegularFile});
-    return std::make_shared<const FolderNames>("/disc/Coll", std::move(entries));
+    return std::make_shared<const disc::FolderNames>("/disc/Coll", std::move(entries));
 }
 
 struct MatchCase {
@@ -60,7 +60,7 @@ TEST(FolderNamesTest, ADiscNameMeansTheExactEntryElseTheFirstDifferingInCase)
 {
     for (const MatchCase& c : kMatchCases) {
         SCOPED_TRACE(c.what);
-        const std::shared_ptr<const FolderNames> names = NamesOf(c.hostNames);
+        const std::shared_ptr<const disc::FolderNames> names = NamesOf(c.hostNames);
         const std::optional<std::size_t> entry = names->Match(c.discName);
         ASSERT_EQ(entry.has_value(), c.meant.has_value());
         if (entry) {
@@ -73,7 +73,7 @@ TEST(FolderNamesTest, ADiscNameMeansTheExactEntryElseTheFirstDifferingInCase)
 
 TEST(FolderNamesTest, HostNamesAreFoundExactlyOnly)
 {
-    const std::shared_ptr<const FolderNames> names = NamesOf({"Data.txt", "\xC8gra"});
+    const std::shared_ptr<const disc::FolderNames> names = NamesOf({"Data.txt", "\xC8gra"});
     ASSERT_TRUE(names->Find("Data.txt"));
     EXPECT_EQ(names->Name(*names->Find("Data.txt")), "Data.txt");
     EXPECT_TRUE(names->Find("\xC8gra"));
@@ -86,16 +86,16 @@ TEST(FolderNamesTest, HostNamesAreFoundExactlyOnly)
 TEST(FolderNamesTest, AKindTheListingCannotTellIsAskedOnce)
 {
     std::vector<fs::path> asked;
-    const FolderNames names("/disc/Coll",
-                            {{"Series3", Kind::Directory},
-                             {"a.sis", Kind::RegularFile},
-                             {"pipe", Kind::Other},
-                             {"link.sis", std::nullopt},
-                             {"gone.sis", std::nullopt}},
-                            [&asked](const fs::path& path) {
-                                asked.push_back(path);
-                                return path.filename() == "gone.sis" ? Kind::Missing : Kind::RegularFile;
-                            });
+    const disc::FolderNames names("/disc/Coll",
+                                  {{"Series3", Kind::Directory},
+                                   {"a.sis", Kind::RegularFile},
+                                   {"pipe", Kind::Other},
+                                   {"link.sis", std::nullopt},
+                                   {"gone.sis", std::nullopt}},
+                                  [&asked](const fs::path& path) {
+                                      asked.push_back(path);
+                                      return path.filename() == "gone.sis" ? Kind::Missing : Kind::RegularFile;
+                                  });
     EXPECT_TRUE(names.MayBeFolder(0));
     EXPECT_FALSE(names.MayBeFolder(1));
     EXPECT_FALSE(names.MayBeFolder(2));
@@ -110,7 +110,7 @@ TEST(FolderNamesTest, AKindTheListingCannotTellIsAskedOnce)
     EXPECT_FALSE(names.MayBeFolder(3));
     EXPECT_EQ(asked, std::vector<fs::path>{"/disc/Coll/link.sis"});
 
-    std::vector<DiscFiles::Entry> entries;
+    std::vector<disc::DiscFiles::Entry> entries;
     names.AppendTo(entries);
     ASSERT_EQ(entries.size(), 5u);
     const Kind kinds[] = {Kind::Directory, Kind::RegularFile, Kind::Other, Kind::RegularFile, Kind::Missing};
@@ -123,7 +123,7 @@ TEST(FolderNamesTest, AKindTheListingCannotTellIsAskedOnce)
 
 TEST(FolderNamesTest, TheCacheListsEachFolderOnceUntilItForgets)
 {
-    const FolderNamesCache cache;
+    const disc::FolderNamesCache cache;
     int listings = 0;
     const auto list = [&](std::vector<std::string> hostNames) {
         return [&listings, hostNames] {
@@ -133,16 +133,16 @@ TEST(FolderNamesTest, TheCacheListsEachFolderOnceUntilItForgets)
     };
     const auto unlistable = [&listings] {
         ++listings;
-        return std::shared_ptr<const FolderNames>();
+        return std::shared_ptr<const disc::FolderNames>();
     };
-    const std::shared_ptr<const FolderNames> coll = cache.Get("/disc/Coll", list({"a.sis"}));
+    const std::shared_ptr<const disc::FolderNames> coll = cache.Get("/disc/Coll", list({"a.sis"}));
     EXPECT_EQ(cache.Get("/disc/Coll", list({"other"})), coll);
     EXPECT_EQ(cache.Get("/disc/locked", unlistable), nullptr);
     EXPECT_EQ(cache.Get("/disc/locked", unlistable), nullptr);
     EXPECT_EQ(listings, 2);
 
     cache.Forget();
-    const std::shared_ptr<const FolderNames> again = cache.Get("/disc/Coll", list({"b.sis"}));
+    const std::shared_ptr<const disc::FolderNames> again = cache.Get("/disc/Coll", list({"b.sis"}));
     EXPECT_NE(again, coll);
     EXPECT_EQ(again->Name(0), "b.sis");
     EXPECT_EQ(cache.Get("/disc/locked", unlistable), nullptr);
@@ -153,7 +153,7 @@ TEST(FolderNamesTest, TheCacheListsEachFolderOnceUntilItForgets)
 // bound starts it afresh.
 TEST(FolderNamesTest, TheCacheStartsAfreshBeyondItsBound)
 {
-    const FolderNamesCache cache(8);  // entries, a folder counting one more
+    const disc::FolderNamesCache cache(8);  // entries, a folder counting one more
     std::vector<std::string> asked;
     const auto list = [&asked](const std::string& key, std::size_t count) {
         return [&asked, key, count] {
@@ -179,15 +179,15 @@ TEST(FolderNamesTest, TheCacheStartsAfreshBeyondItsBound)
 TEST(FolderNamesTest, ManyThreadsAskAtOnce)
 {
     std::atomic<int> asked{0};
-    const FolderNamesCache cache;
+    const disc::FolderNamesCache cache;
     std::vector<std::string> hostNames;
     for (int i = 0; i < 2000; ++i)
         hostNames.push_back("File" + std::to_string(i) + ".sis");
     const auto list = [&] {
-        std::vector<FolderNames::Listed> entries;
+        std::vector<disc::FolderNames::Listed> entries;
         for (const std::string& name : hostNames)
             entries.push_back({name, std::nullopt});
-        return std::make_shared<const FolderNames>("/disc/Coll", std::move(entries), [&asked](const fs::path&) {
+        return std::make_shared<const disc::FolderNames>("/disc/Coll", std::move(entries), [&asked](const fs::path&) {
             ++asked;
             return Kind::RegularFile;
         });
@@ -197,7 +197,7 @@ TEST(FolderNamesTest, ManyThreadsAskAtOnce)
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 2000; ++i) {
-                const std::shared_ptr<const FolderNames> names = cache.Get("/disc/Coll", list);
+                const std::shared_ptr<const disc::FolderNames> names = cache.Get("/disc/Coll", list);
                 const int at = (i + t * 250) % 2000;
                 const std::optional<std::size_t> entry = names->Match("file" + std::to_string(at) + ".SIS");
                 if (!entry || names->Name(*entry) != hostNames[at] || names->KindOf(*entry) != Kind::RegularFile)

@@ -30,17 +30,17 @@ std::vector<uint8_t> ReadSample(const std::string& name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-QImage Paint(const Metafile& metafile, QSize size, QRect target)
+QImage Paint(const pictures::metafile::Metafile& metafile, QSize size, QRect target)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintMetafile(painter, metafile, target);
+    painting::PaintMetafile(painter, metafile, target);
     painter.end();
     return image;
 }
 
-QImage PaintAtNaturalSize(const Metafile& metafile)
+QImage PaintAtNaturalSize(const pictures::metafile::Metafile& metafile)
 {
     return Paint(metafile, QSize(metafile.width, metafile.height), QRect(0, 0, metafile.width, metafile.height));
 }
@@ -77,32 +77,32 @@ int FirstInkOnRow(const QImage& image, int y)
 }
 
 // A picture of 100 x 100 logical units in a .wmf, shown at 100 x 100 pixels.
-Metafile Wmf(std::vector<mf::Record> records, int size = 100)
+pictures::metafile::Metafile Wmf(std::vector<metafile::Record> records, int size = 100)
 {
-    Metafile metafile;
+    metafile::Metafile metafile;
     metafile.width = metafile.height = 100;
     metafile.frame = {0, 0, double(size), double(size)};
     metafile.records = std::move(records);
     return metafile;
 }
 
-mf::SelectBrush Solid(uint8_t r, uint8_t g, uint8_t b)
+metafile::SelectBrush Solid(uint8_t r, uint8_t g, uint8_t b)
 {
-    mf::Brush brush;
+    metafile::Brush brush;
     brush.colour = {r, g, b};
     return {brush};
 }
 
-mf::SelectPen NullPen()
+metafile::SelectPen NullPen()
 {
-    mf::Pen pen;
-    pen.style = mf::kPenNull;
+    metafile::Pen pen;
+    pen.style = metafile::kPenNull;
     return {pen};
 }
 
-mf::SelectPen SolidPen(uint8_t r, uint8_t g, uint8_t b, int width)
+metafile::SelectPen SolidPen(uint8_t r, uint8_t g, uint8_t b, int width)
 {
-    mf::Pen pen;
+    metafile::Pen pen;
     pen.colour = {r, g, b};
     pen.width = width;
     return {pen};
@@ -187,7 +187,7 @@ TEST(MetafilePainterTest, ChangedBytesPaintOnlyInsideTheTarget)
 TEST(MetafilePainterTest, WmfWindowIsStretchedOverTheTarget)
 {
     // 200 logical units onto 100 pixels: the square 20..100 lands on 10..50.
-    const QImage image = Paint(Wmf({Solid(0, 0, 255), NullPen(), mf::Rectangle{{20, 20, 100, 100}}}, 200),
+    const QImage image = Paint(Wmf({Solid(0, 0, 255), NullPen(), metafile::Rectangle{{20, 20, 100, 100}}}, 200),
                                QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(12, 12), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(48, 48), qRgb(0, 0, 255));
@@ -198,8 +198,8 @@ TEST(MetafilePainterTest, WmfWindowIsStretchedOverTheTarget)
 TEST(MetafilePainterTest, WmfRecordsMoveTheWindow)
 {
     // Origin 50,50 and extent 50,50: the rectangle 50..75 fills the top-left quarter.
-    const QImage image = Paint(Wmf({mf::SetWindowOrg{{50, 50}}, mf::SetWindowExt{{50, 50}}, Solid(0, 0, 255), NullPen(),
-                                    mf::Rectangle{{50, 50, 75, 75}}}),
+    const QImage image = Paint(Wmf({metafile::SetWindowOrg{{50, 50}}, metafile::SetWindowExt{{50, 50}},
+                                    Solid(0, 0, 255), NullPen(), metafile::Rectangle{{50, 50, 75, 75}}}),
                                QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 255));
     EXPECT_TRUE(IsWhite(image.pixel(75, 75)));
@@ -207,8 +207,9 @@ TEST(MetafilePainterTest, WmfRecordsMoveTheWindow)
 
 TEST(MetafilePainterTest, EmfAnisotropicWindowAndViewport)
 {
-    Metafile metafile = Wmf({mf::SetMapMode{8}, mf::SetWindowExt{{10, 10}}, mf::SetViewportExt{{100, 100}},
-                             Solid(0, 255, 0), NullPen(), mf::Rectangle{{0, 0, 5, 5}}});
+    metafile::Metafile metafile =
+        Wmf({metafile::SetMapMode{8}, metafile::SetWindowExt{{10, 10}}, metafile::SetViewportExt{{100, 100}},
+             Solid(0, 255, 0), NullPen(), metafile::Rectangle{{0, 0, 5, 5}}});
     metafile.enhanced = true;
     const QImage image = Paint(metafile, QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(25, 25), qRgb(0, 255, 0));
@@ -217,7 +218,7 @@ TEST(MetafilePainterTest, EmfAnisotropicWindowAndViewport)
 
 TEST(MetafilePainterTest, DrawingStaysInsideTheTarget)
 {
-    const QImage image = Paint(Wmf({Solid(0, 0, 255), NullPen(), mf::Rectangle{{-500, -500, 500, 500}}}),
+    const QImage image = Paint(Wmf({Solid(0, 0, 255), NullPen(), metafile::Rectangle{{-500, -500, 500, 500}}}),
                                QSize(100, 100), QRect(10, 10, 50, 50));
     EXPECT_EQ(image.pixel(30, 30), qRgb(0, 0, 255));
     EXPECT_TRUE(IsWhite(image.pixel(5, 5)));
@@ -229,20 +230,21 @@ TEST(MetafilePainterTest, DrawingStaysInsideTheTarget)
 
 TEST(MetafilePainterTest, RestoreBringsBackTheSavedBrush)
 {
-    const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::SaveDC{}, Solid(0, 0, 255), mf::RestoreDC{-1},
-                                    mf::Rectangle{{0, 0, 50, 50}}, mf::Rectangle{{50, 50, 100, 100}}}),
-                               QSize(100, 100), QRect(0, 0, 100, 100));
+    const QImage image =
+        Paint(Wmf({Solid(255, 0, 0), NullPen(), metafile::SaveDC{}, Solid(0, 0, 255), metafile::RestoreDC{-1},
+                   metafile::Rectangle{{0, 0, 50, 50}}, metafile::Rectangle{{50, 50, 100, 100}}}),
+              QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(25, 25), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(75, 75), qRgb(255, 0, 0));
 }
 
 TEST(MetafilePainterTest, PolygonWithPenAndBrush)
 {
-    mf::Pen pen;
+    metafile::Pen pen;
     pen.width = 4;
-    const QImage image =
-        Paint(Wmf({Solid(255, 0, 0), mf::SelectPen{pen}, mf::Polygon{{{10, 10}, {90, 10}, {90, 90}, {10, 90}}}}),
-              QSize(100, 100), QRect(0, 0, 100, 100));
+    const QImage image = Paint(
+        Wmf({Solid(255, 0, 0), metafile::SelectPen{pen}, metafile::Polygon{{{10, 10}, {90, 10}, {90, 90}, {10, 90}}}}),
+        QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(50, 50), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(50, 10), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(10, 50), qRgb(0, 0, 0));
@@ -255,8 +257,8 @@ TEST(MetafilePainterTest, BitmapStretchedOntoItsRectangle)
     bitmap->width = 2;
     bitmap->height = 2;
     bitmap->pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
-    const QImage image = Paint(Wmf({mf::Bitmap{{0, 0, 100, 100}, {0, 0, 2, 2}, bitmap, 0x00CC0020}}), QSize(100, 100),
-                               QRect(0, 0, 100, 100));
+    const QImage image = Paint(Wmf({metafile::Bitmap{{0, 0, 100, 100}, {0, 0, 2, 2}, bitmap, 0x00CC0020}}),
+                               QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(25, 25), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(75, 25), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(25, 75), qRgb(0, 0, 255));
@@ -265,26 +267,26 @@ TEST(MetafilePainterTest, BitmapStretchedOntoItsRectangle)
 
 // --- text ---------------------------------------------------------------------
 
-QImage PaintText(const mf::Text& text, uint8_t charset = mf::kRussianCharset, std::string face = {})
+QImage PaintText(const metafile::Text& text, uint8_t charset = metafile::kRussianCharset, std::string face = {})
 {
-    mf::Font font;
+    metafile::Font font;
     font.height = -40;
     font.charset = charset;
-    font.face = mf::Text{std::move(face), {}, false};
-    mf::TextOut out;
+    font.face = metafile::Text{std::move(face), {}, false};
+    metafile::TextOut out;
     out.point = {5, 5};
     out.text = text;
-    return Paint(Wmf({mf::SelectFont{font}, mf::SetBkMode{1}, mf::SetTextColor{{0, 0, 0}}, out}), QSize(100, 100),
-                 QRect(0, 0, 100, 100));
+    return Paint(Wmf({metafile::SelectFont{font}, metafile::SetBkMode{1}, metafile::SetTextColor{{0, 0, 0}}, out}),
+                 QSize(100, 100), QRect(0, 0, 100, 100));
 }
 
 TEST(MetafilePainterTest, EightBitTextIsWindows1251)
 {
-    const QImage bytes = PaintText(mf::Text{"\xC0\xE1", {}, false});
+    const QImage bytes = PaintText(metafile::Text{"\xC0\xE1", {}, false});
     EXPECT_GT(CountPixels(bytes, IsDark), 20);
     // The same letters given as Unicode look the same; read as Latin-1 they would not.
-    EXPECT_EQ(bytes, PaintText(mf::Text{{}, u"\u0410\u0431", true}));
-    EXPECT_NE(bytes, PaintText(mf::Text{{}, u"\u00C0\u00E1", true}));
+    EXPECT_EQ(bytes, PaintText(metafile::Text{{}, u"\u0410\u0431", true}));
+    EXPECT_NE(bytes, PaintText(metafile::Text{{}, u"\u00C0\u00E1", true}));
     // Aligned at the top-left: nothing above or left of the reference point.
     for (int x = 0; x < 100; ++x)
         EXPECT_TRUE(IsWhite(bytes.pixel(x, 2))) << x;
@@ -303,16 +305,16 @@ TEST(MetafilePainterTest, EightBitTextFollowsTheFontsCharset)
         std::u16string other;
     };
     const Case cases[] = {
-        {mf::kDefaultCharset, "", "\xC0\xE1", u"\u0410\u0431", u"\u00C0\u00E1"},
-        {mf::kAnsiCharset, "", "\xC0\xE1", u"\u00C0\u00E1", u"\u0410\u0431"},
-        {mf::kGreekCharset, "", "\xC1\xE1", u"\u0391\u03B1", u"\u0411\u0431"},
-        {mf::kSymbolCharset, "Symbol", "ab", u"\u03B1\u03B2", u"ab"},
+        {metafile::kDefaultCharset, "", "\xC0\xE1", u"\u0410\u0431", u"\u00C0\u00E1"},
+        {metafile::kAnsiCharset, "", "\xC0\xE1", u"\u00C0\u00E1", u"\u0410\u0431"},
+        {metafile::kGreekCharset, "", "\xC1\xE1", u"\u0391\u03B1", u"\u0411\u0431"},
+        {metafile::kSymbolCharset, "Symbol", "ab", u"\u03B1\u03B2", u"ab"},
     };
     for (const Case& c : cases) {
-        const QImage bytes = PaintText(mf::Text{c.bytes, {}, false}, c.charset, c.face);
+        const QImage bytes = PaintText(metafile::Text{c.bytes, {}, false}, c.charset, c.face);
         EXPECT_GT(CountPixels(bytes, IsDark), 20) << int(c.charset);
-        EXPECT_EQ(bytes, PaintText(mf::Text{{}, c.same, true}, mf::kRussianCharset)) << int(c.charset);
-        EXPECT_NE(bytes, PaintText(mf::Text{{}, c.other, true}, mf::kRussianCharset)) << int(c.charset);
+        EXPECT_EQ(bytes, PaintText(metafile::Text{{}, c.same, true}, metafile::kRussianCharset)) << int(c.charset);
+        EXPECT_NE(bytes, PaintText(metafile::Text{{}, c.other, true}, metafile::kRussianCharset)) << int(c.charset);
     }
 }
 
@@ -327,21 +329,21 @@ struct RopCase {
 };
 
 const RopCase kRops[] = {
-    {0x00AA0029, qRgb(255, 0, 0), qRgb(255, 255, 255)},      // the picture as it is
-    {0x00000042, qRgb(0, 0, 0), qRgb(0, 0, 0)},              // black
-    {0x00FF0062, qRgb(255, 255, 255), qRgb(255, 255, 255)},  // white
-    {0x00F00021, qRgb(0, 0, 255), qRgb(0, 0, 255)},          // the brush
-    {0x005A0049, qRgb(255, 0, 255), qRgb(255, 255, 0)},      // brush xor picture
-    {0x00550009, qRgb(0, 255, 255), qRgb(0, 0, 0)},          // the picture inverted
-    {0x00A000C9, qRgb(255, 0, 0), qRgb(255, 255, 255)},      // brush and picture: skipped
-    {mf::kSrcCopy, qRgb(255, 0, 0), qRgb(255, 255, 255)},    // no source: skipped
+    {0x00AA0029, qRgb(255, 0, 0), qRgb(255, 255, 255)},          // the picture as it is
+    {0x00000042, qRgb(0, 0, 0), qRgb(0, 0, 0)},                  // black
+    {0x00FF0062, qRgb(255, 255, 255), qRgb(255, 255, 255)},      // white
+    {0x00F00021, qRgb(0, 0, 255), qRgb(0, 0, 255)},              // the brush
+    {0x005A0049, qRgb(255, 0, 255), qRgb(255, 255, 0)},          // brush xor picture
+    {0x00550009, qRgb(0, 255, 255), qRgb(0, 0, 0)},              // the picture inverted
+    {0x00A000C9, qRgb(255, 0, 0), qRgb(255, 255, 255)},          // brush and picture: skipped
+    {metafile::kSrcCopy, qRgb(255, 0, 0), qRgb(255, 255, 255)},  // no source: skipped
 };
 
 TEST(MetafilePainterTest, PatBltActsOnThePictureBelow)
 {
     for (const RopCase& c : kRops) {
-        const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
-                                        mf::PatBlt{{0, 0, 100, 100}, c.rop}}),
+        const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), metafile::Rectangle{{0, 0, 50, 100}},
+                                        Solid(0, 0, 255), metafile::PatBlt{{0, 0, 100, 100}, c.rop}}),
                                    QSize(100, 100), QRect(0, 0, 100, 100));
         EXPECT_EQ(image.pixel(25, 50), c.left) << std::hex << c.rop;
         EXPECT_EQ(image.pixel(75, 50), c.right) << std::hex << c.rop;
@@ -354,11 +356,12 @@ TEST(MetafilePainterTest, BitmapWhoseOperationIgnoresItActsTheSame)
         auto bitmap = std::make_shared<Image>();
         bitmap->width = bitmap->height = 1;
         bitmap->pixels = {0xFF00FF00u};
-        const QImage image = Paint(Wmf({Solid(255, 0, 0), NullPen(), mf::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
-                                        mf::Bitmap{{0, 0, 100, 100}, {0, 0, 1, 1}, bitmap, c.rop}}),
-                                   QSize(100, 100), QRect(0, 0, 100, 100));
+        const QImage image =
+            Paint(Wmf({Solid(255, 0, 0), NullPen(), metafile::Rectangle{{0, 0, 50, 100}}, Solid(0, 0, 255),
+                       metafile::Bitmap{{0, 0, 100, 100}, {0, 0, 1, 1}, bitmap, c.rop}}),
+                  QSize(100, 100), QRect(0, 0, 100, 100));
         // An operation that reads the bitmap copies it here; the others ignore it.
-        const bool copies = c.rop == mf::kSrcCopy;
+        const bool copies = c.rop == metafile::kSrcCopy;
         EXPECT_EQ(image.pixel(25, 50), copies ? qRgb(0, 255, 0) : c.left) << std::hex << c.rop;
         EXPECT_EQ(image.pixel(75, 50), copies ? qRgb(0, 255, 0) : c.right) << std::hex << c.rop;
     }
@@ -391,18 +394,18 @@ TEST(MetafilePainterTest, EmfEndingWithALeaveAsItIsBlitKeepsThePicture)
 // --- world transforms -----------------------------------------------------------
 
 // An enhanced metafile of 100 x 100 device pixels, one logical unit to a pixel.
-Metafile Emf(std::vector<mf::Record> records)
+pictures::metafile::Metafile Emf(std::vector<metafile::Record> records)
 {
-    Metafile metafile = Wmf(std::move(records));
+    metafile::Metafile metafile = Wmf(std::move(records));
     metafile.enhanced = true;
     metafile.devicePixelsPerMmX = metafile.devicePixelsPerMmY = 4;
     return metafile;
 }
 
 // A quarter turn clockwise on the screen: (x, y) -> (100 - y, x).
-mf::SetWorldTransform QuarterTurn()
+metafile::SetWorldTransform QuarterTurn()
 {
-    return mf::SetWorldTransform{mf::Xform{0, 1, -1, 0, 100, 0}};
+    return metafile::SetWorldTransform{metafile::Xform{0, 1, -1, 0, 100, 0}};
 }
 
 QRect InkBounds(const QImage& image)
@@ -423,8 +426,9 @@ TEST(MetafilePainterTest, TurnedBitmapTurnsWithTheShapes)
     bitmap->width = 2;
     bitmap->height = 1;
     bitmap->pixels = {0xFFFF0000u, 0xFF0000FFu};
-    const QImage image = Paint(Emf({QuarterTurn(), mf::Bitmap{{10, 10, 50, 30}, {0, 0, 2, 1}, bitmap, mf::kSrcCopy}}),
-                               QSize(100, 100), QRect(0, 0, 100, 100));
+    const QImage image =
+        Paint(Emf({QuarterTurn(), metafile::Bitmap{{10, 10, 50, 30}, {0, 0, 2, 1}, bitmap, metafile::kSrcCopy}}),
+              QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(75, 20), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(85, 20), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(75, 40), qRgb(0, 0, 255));
@@ -433,23 +437,23 @@ TEST(MetafilePainterTest, TurnedBitmapTurnsWithTheShapes)
 }
 
 // "MMMMM" in black at `at`, 16 pixels high, on a clear background.
-std::vector<mf::Record> BlackText(mf::Point at)
+std::vector<metafile::Record> BlackText(metafile::Point at)
 {
-    mf::Font font;
+    metafile::Font font;
     font.height = -16;
-    mf::TextOut out;
+    metafile::TextOut out;
     out.point = at;
-    out.text = mf::Text{"MMMMM", {}, false};
-    return {mf::SelectFont{font}, mf::SetBkMode{1}, mf::SetTextColor{{0, 0, 0}}, out};
+    out.text = metafile::Text{"MMMMM", {}, false};
+    return {metafile::SelectFont{font}, metafile::SetBkMode{1}, metafile::SetTextColor{{0, 0, 0}}, out};
 }
 
 TEST(MetafilePainterTest, TurnedTextRunsDown)
 {
-    const std::vector<mf::Record> text = BlackText({10, 50});
+    const std::vector<metafile::Record> text = BlackText({10, 50});
     const QImage upright = Paint(Emf(text), QSize(100, 100), QRect(0, 0, 100, 100));
     const QRect across = InkBounds(upright);
     ASSERT_GT(across.width(), 2 * across.height());
-    std::vector<mf::Record> turnedRecords = {QuarterTurn()};
+    std::vector<metafile::Record> turnedRecords = {QuarterTurn()};
     turnedRecords.insert(turnedRecords.end(), text.begin(), text.end());
     const QImage turned = Paint(Emf(turnedRecords), QSize(100, 100), QRect(0, 0, 100, 100));
     const QRect down = InkBounds(turned);
@@ -466,8 +470,9 @@ TEST(MetafilePainterTest, TurnedTextRunsDown)
 TEST(MetafilePainterTest, TextUnderAShearThatStretchesItThousandsOfTimes)
 {
     for (const float across : {0.7071f, 0.7072f}) {
-        std::vector<mf::Record> records = {mf::SetWorldTransform{mf::Xform{10000, 10000, 0.7071f, across, 20, 20}}};
-        const std::vector<mf::Record> text = BlackText({0, 0});
+        std::vector<metafile::Record> records = {
+            metafile::SetWorldTransform{metafile::Xform{10000, 10000, 0.7071f, across, 20, 20}}};
+        const std::vector<metafile::Record> text = BlackText({0, 0});
         records.insert(records.end(), text.begin(), text.end());
         const QImage image = Paint(Emf(records), QSize(100, 100), QRect(10, 10, 80, 80));
         EXPECT_TRUE(QRect(10, 10, 80, 80).contains(InkBounds(image)) || InkBounds(image).isNull()) << across;
@@ -478,8 +483,8 @@ TEST(MetafilePainterTest, TextUnderAShearThatStretchesItThousandsOfTimes)
 
 struct MappingCase {
     const char* name;
-    std::vector<mf::Record> mapping;
-    mf::Box box;
+    std::vector<metafile::Record> mapping;
+    metafile::Box box;
     QPoint inside;
     QPoint outside;
 };
@@ -487,29 +492,34 @@ struct MappingCase {
 TEST(MetafilePainterTest, WmfWindowAndViewportRecords)
 {
     const MappingCase cases[] = {
-        {"offset window", {mf::OffsetWindowOrg{{50, 50}}}, {50, 50, 75, 75}, {10, 10}, {30, 30}},
-        {"scale window", {mf::ScaleWindowExt{{1, 2, 1, 2}}}, {0, 0, 25, 25}, {45, 45}, {55, 55}},
-        {"viewport origin", {mf::SetViewportOrg{{50, 50}}}, {0, 0, 25, 25}, {60, 60}, {10, 10}},
-        {"offset viewport", {mf::OffsetViewportOrg{{25, 25}}}, {0, 0, 25, 25}, {40, 40}, {10, 10}},
-        {"scale viewport", {mf::ScaleViewportExt{{1, 2, 1, 2}}}, {0, 0, 50, 50}, {20, 20}, {30, 30}},
+        {"offset window", {metafile::OffsetWindowOrg{{50, 50}}}, {50, 50, 75, 75}, {10, 10}, {30, 30}},
+        {"scale window", {metafile::ScaleWindowExt{{1, 2, 1, 2}}}, {0, 0, 25, 25}, {45, 45}, {55, 55}},
+        {"viewport origin", {metafile::SetViewportOrg{{50, 50}}}, {0, 0, 25, 25}, {60, 60}, {10, 10}},
+        {"offset viewport", {metafile::OffsetViewportOrg{{25, 25}}}, {0, 0, 25, 25}, {40, 40}, {10, 10}},
+        {"scale viewport", {metafile::ScaleViewportExt{{1, 2, 1, 2}}}, {0, 0, 50, 50}, {20, 20}, {30, 30}},
         // The first viewport extent spans the target; a later one is measured against it.
         {"viewport extent",
-         {mf::SetViewportExt{{200, 200}}, mf::SetViewportExt{{100, 100}}},
+         {metafile::SetViewportExt{{200, 200}}, metafile::SetViewportExt{{100, 100}}},
          {0, 0, 50, 50},
          {20, 20},
          {30, 30}},
         {"viewport in its units",
-         {mf::SetViewportExt{{200, 200}}, mf::SetViewportOrg{{100, 100}}},
+         {metafile::SetViewportExt{{200, 200}}, metafile::SetViewportOrg{{100, 100}}},
          {0, 0, 25, 25},
          {60, 60},
          {40, 40}},
         // Square units: the window's taller half is not stretched.
-        {"isotropic", {mf::SetMapMode{7}, mf::SetWindowExt{{100, 50}}}, {0, 0, 50, 50}, {40, 40}, {40, 60}},
-        {"anisotropic", {mf::SetMapMode{8}, mf::SetWindowExt{{100, 50}}}, {0, 0, 50, 50}, {40, 60}, {60, 40}},
+        {"isotropic", {metafile::SetMapMode{7}, metafile::SetWindowExt{{100, 50}}}, {0, 0, 50, 50}, {40, 40}, {40, 60}},
+        {"anisotropic",
+         {metafile::SetMapMode{8}, metafile::SetWindowExt{{100, 50}}},
+         {0, 0, 50, 50},
+         {40, 60},
+         {60, 40}},
     };
     for (const MappingCase& c : cases) {
-        std::vector<mf::Record> records = c.mapping;
-        for (mf::Record r : std::vector<mf::Record>{Solid(0, 0, 255), NullPen(), mf::Rectangle{c.box}})
+        std::vector<metafile::Record> records = c.mapping;
+        for (metafile::Record r :
+             std::vector<metafile::Record>{Solid(0, 0, 255), NullPen(), metafile::Rectangle{c.box}})
             records.push_back(r);
         const QImage image = Paint(Wmf(records), QSize(100, 100), QRect(0, 0, 100, 100));
         EXPECT_EQ(image.pixel(c.inside), qRgb(0, 0, 255)) << c.name;
@@ -519,49 +529,56 @@ TEST(MetafilePainterTest, WmfWindowAndViewportRecords)
 
 // --- clipping -------------------------------------------------------------------
 
-mf::Region Boxes(std::vector<mf::Box> boxes)
+metafile::Region Boxes(std::vector<metafile::Box> boxes)
 {
-    return mf::Region{std::move(boxes)};
+    return metafile::Region{std::move(boxes)};
 }
 
 struct ClipCase {
     const char* name;
-    std::vector<mf::Record> clip;
+    std::vector<metafile::Record> clip;
     // Whether each quarter is drawn: top-left, top-right, bottom-left, bottom-right.
     bool drawn[4];
 };
 
 TEST(MetafilePainterTest, ClipRecordsAndRegionModes)
 {
-    const mf::IntersectClipRect leftHalf{{0, 0, 50, 100}};
-    const mf::Region topHalf = Boxes({{0, 0, 100, 50}});
+    const metafile::IntersectClipRect leftHalf{{0, 0, 50, 100}};
+    const metafile::Region topHalf = Boxes({{0, 0, 100, 50}});
     const ClipCase cases[] = {
-        {"intersect", {mf::IntersectClipRect{{0, 0, 50, 50}}}, {true, false, false, false}},
-        {"exclude", {mf::ExcludeClipRect{{0, 0, 50, 50}}}, {false, true, true, true}},
-        {"offset", {mf::IntersectClipRect{{0, 0, 50, 50}}, mf::OffsetClipRgn{{50, 50}}}, {false, false, false, true}},
-        {"region", {mf::SelectClipRegion{Boxes({{0, 0, 50, 50}, {50, 50, 100, 100}})}}, {true, false, false, true}},
-        {"and", {leftHalf, mf::SelectClipRegion{topHalf, mf::kClipAnd}}, {true, false, false, false}},
-        {"or", {leftHalf, mf::SelectClipRegion{topHalf, mf::kClipOr}}, {true, true, true, false}},
-        {"xor", {leftHalf, mf::SelectClipRegion{topHalf, mf::kClipXor}}, {false, true, true, false}},
-        {"diff", {leftHalf, mf::SelectClipRegion{topHalf, mf::kClipDiff}}, {false, false, true, false}},
-        {"copy", {leftHalf, mf::SelectClipRegion{topHalf, mf::kClipCopy}}, {true, true, false, false}},
-        {"lifted", {leftHalf, mf::SelectClipRegion{std::nullopt, mf::kClipCopy}}, {true, true, true, true}},
+        {"intersect", {metafile::IntersectClipRect{{0, 0, 50, 50}}}, {true, false, false, false}},
+        {"exclude", {metafile::ExcludeClipRect{{0, 0, 50, 50}}}, {false, true, true, true}},
+        {"offset",
+         {metafile::IntersectClipRect{{0, 0, 50, 50}}, metafile::OffsetClipRgn{{50, 50}}},
+         {false, false, false, true}},
+        {"region",
+         {metafile::SelectClipRegion{Boxes({{0, 0, 50, 50}, {50, 50, 100, 100}})}},
+         {true, false, false, true}},
+        {"and", {leftHalf, metafile::SelectClipRegion{topHalf, metafile::kClipAnd}}, {true, false, false, false}},
+        {"or", {leftHalf, metafile::SelectClipRegion{topHalf, metafile::kClipOr}}, {true, true, true, false}},
+        {"xor", {leftHalf, metafile::SelectClipRegion{topHalf, metafile::kClipXor}}, {false, true, true, false}},
+        {"diff", {leftHalf, metafile::SelectClipRegion{topHalf, metafile::kClipDiff}}, {false, false, true, false}},
+        {"copy", {leftHalf, metafile::SelectClipRegion{topHalf, metafile::kClipCopy}}, {true, true, false, false}},
+        {"lifted", {leftHalf, metafile::SelectClipRegion{std::nullopt, metafile::kClipCopy}}, {true, true, true, true}},
         {"path",
-         {mf::BeginPath{}, mf::Rectangle{{50, 0, 100, 50}}, mf::EndPath{}, mf::SelectClipPath{mf::kClipCopy}},
+         {metafile::BeginPath{}, metafile::Rectangle{{50, 0, 100, 50}}, metafile::EndPath{},
+          metafile::SelectClipPath{metafile::kClipCopy}},
          {false, true, false, false}},
         {"path and",
-         {leftHalf, mf::BeginPath{}, mf::Rectangle{{0, 0, 100, 50}}, mf::EndPath{}, mf::SelectClipPath{mf::kClipAnd}},
+         {leftHalf, metafile::BeginPath{}, metafile::Rectangle{{0, 0, 100, 50}}, metafile::EndPath{},
+          metafile::SelectClipPath{metafile::kClipAnd}},
          {true, false, false, false}},
         {"restored",
-         {mf::SaveDC{}, mf::IntersectClipRect{{0, 0, 50, 50}}, mf::RestoreDC{-1}},
+         {metafile::SaveDC{}, metafile::IntersectClipRect{{0, 0, 50, 50}}, metafile::RestoreDC{-1}},
          {true, true, true, true}},
         {"saved",
-         {leftHalf, mf::SaveDC{}, mf::IntersectClipRect{{0, 0, 100, 50}}, mf::RestoreDC{-1}},
+         {leftHalf, metafile::SaveDC{}, metafile::IntersectClipRect{{0, 0, 100, 50}}, metafile::RestoreDC{-1}},
          {true, false, true, false}},
     };
     for (const ClipCase& c : cases) {
-        std::vector<mf::Record> records = c.clip;
-        for (mf::Record r : std::vector<mf::Record>{Solid(0, 0, 255), NullPen(), mf::Rectangle{{0, 0, 100, 100}}})
+        std::vector<metafile::Record> records = c.clip;
+        for (metafile::Record r :
+             std::vector<metafile::Record>{Solid(0, 0, 255), NullPen(), metafile::Rectangle{{0, 0, 100, 100}}})
             records.push_back(r);
         const QImage image = Paint(Wmf(records), QSize(100, 100), QRect(0, 0, 100, 100));
         const QPoint quarters[] = {{25, 25}, {75, 25}, {25, 75}, {75, 75}};
@@ -576,12 +593,13 @@ TEST(MetafilePainterTest, ClipRecordsAndRegionModes)
 // the clip stays as it was.
 TEST(MetafilePainterTest, RegionBeyondTheLimitIsSkipped)
 {
-    std::vector<mf::Box> boxes;
+    std::vector<metafile::Box> boxes;
     for (int i = 0; i < 25000; ++i)
         boxes.push_back({i % 50, i / 500, i % 50 + 1, i / 500 + 1});
-    const QImage image = Paint(Wmf({mf::IntersectClipRect{{0, 0, 50, 100}}, mf::SelectClipRegion{Boxes(boxes)},
-                                    Solid(0, 0, 255), NullPen(), mf::Rectangle{{0, 0, 100, 100}}}),
-                               QSize(100, 100), QRect(0, 0, 100, 100));
+    const QImage image =
+        Paint(Wmf({metafile::IntersectClipRect{{0, 0, 50, 100}}, metafile::SelectClipRegion{Boxes(boxes)},
+                   Solid(0, 0, 255), NullPen(), metafile::Rectangle{{0, 0, 100, 100}}}),
+              QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(25, 75), qRgb(0, 0, 255));
     EXPECT_TRUE(IsWhite(image.pixel(75, 25)));
 }
@@ -589,10 +607,11 @@ TEST(MetafilePainterTest, RegionBeyondTheLimitIsSkipped)
 // A .emf's clip region is in its device's pixels, whatever the mapping.
 TEST(MetafilePainterTest, EmfRegionIsInDevicePixels)
 {
-    const QImage image = Paint(Emf({mf::SetMapMode{8}, mf::SetWindowExt{{10, 10}}, mf::SetViewportExt{{100, 100}},
-                                    mf::SelectClipRegion{Boxes({{0, 0, 50, 50}}), mf::kClipCopy, true},
-                                    Solid(0, 0, 255), NullPen(), mf::Rectangle{{0, 0, 10, 10}}}),
-                               QSize(100, 100), QRect(0, 0, 100, 100));
+    const QImage image =
+        Paint(Emf({metafile::SetMapMode{8}, metafile::SetWindowExt{{10, 10}}, metafile::SetViewportExt{{100, 100}},
+                   metafile::SelectClipRegion{Boxes({{0, 0, 50, 50}}), metafile::kClipCopy, true}, Solid(0, 0, 255),
+                   NullPen(), metafile::Rectangle{{0, 0, 10, 10}}}),
+              QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(40, 40), qRgb(0, 0, 255));
     EXPECT_TRUE(IsWhite(image.pixel(60, 60)));
     EXPECT_TRUE(IsWhite(image.pixel(40, 60)));
@@ -601,8 +620,8 @@ TEST(MetafilePainterTest, EmfRegionIsInDevicePixels)
 // The clip never lets drawing out of the target.
 TEST(MetafilePainterTest, LiftedClipStaysInsideTheTarget)
 {
-    const QImage image = Paint(Wmf({mf::SelectClipRegion{Boxes({{-100, -100, 200, 200}})}, Solid(0, 0, 255), NullPen(),
-                                    mf::Rectangle{{-500, -500, 500, 500}}}),
+    const QImage image = Paint(Wmf({metafile::SelectClipRegion{Boxes({{-100, -100, 200, 200}})}, Solid(0, 0, 255),
+                                    NullPen(), metafile::Rectangle{{-500, -500, 500, 500}}}),
                                QSize(100, 100), QRect(10, 10, 50, 50));
     EXPECT_EQ(CountPixels(image, [](QRgb c) { return !IsWhite(c); }), 50 * 50);
 }
@@ -611,22 +630,22 @@ TEST(MetafilePainterTest, LiftedClipStaysInsideTheTarget)
 
 TEST(MetafilePainterTest, FillFramePaintAndInvert)
 {
-    mf::Brush red;
+    metafile::Brush red;
     red.colour = {255, 0, 0};
     // Two rectangles side by side: one region 20..60 x 20..60.
-    const mf::Region square = Boxes({{20, 20, 40, 60}, {40, 20, 60, 60}});
+    const metafile::Region square = Boxes({{20, 20, 40, 60}, {40, 20, 60, 60}});
     struct Case {
         const char* name;
-        std::vector<mf::Record> records;
+        std::vector<metafile::Record> records;
         QRgb centre;
         QRgb edge;  // just inside the left edge
     };
     const QRgb kWhite = qRgb(255, 255, 255);
     const Case cases[] = {
-        {"fill", {Solid(0, 0, 255), mf::FillRegion{square, red}}, qRgb(255, 0, 0), qRgb(255, 0, 0)},
-        {"paint", {Solid(0, 0, 255), mf::PaintRegion{square}}, qRgb(0, 0, 255), qRgb(0, 0, 255)},
-        {"frame", {mf::FrameRegion{square, red, {3, 3}}}, kWhite, qRgb(255, 0, 0)},
-        {"invert", {mf::InvertRegion{square}}, qRgb(0, 0, 0), qRgb(0, 0, 0)},
+        {"fill", {Solid(0, 0, 255), metafile::FillRegion{square, red}}, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+        {"paint", {Solid(0, 0, 255), metafile::PaintRegion{square}}, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+        {"frame", {metafile::FrameRegion{square, red, {3, 3}}}, kWhite, qRgb(255, 0, 0)},
+        {"invert", {metafile::InvertRegion{square}}, qRgb(0, 0, 0), qRgb(0, 0, 0)},
     };
     for (const Case& c : cases) {
         const QImage image = Paint(Wmf(c.records), QSize(100, 100), QRect(0, 0, 100, 100));
@@ -640,13 +659,13 @@ TEST(MetafilePainterTest, FillFramePaintAndInvert)
 
 // --- paths ----------------------------------------------------------------------
 
-QImage PaintAntialiased(const Metafile& metafile)
+QImage PaintAntialiased(const pictures::metafile::Metafile& metafile)
 {
     QImage image(QSize(100, 100), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    PaintMetafile(painter, metafile, QRect(0, 0, 100, 100));
+    painting::PaintMetafile(painter, metafile, QRect(0, 0, 100, 100));
     painter.end();
     return image;
 }
@@ -656,16 +675,17 @@ QImage PaintAntialiased(const Metafile& metafile)
 TEST(MetafilePainterTest, ManyFiguresFillWithoutSeams)
 {
     for (int mode : {1, 2}) {
-        std::vector<mf::Record> records = {mf::SetPolyFillMode{mode}, Solid(0, 0, 0), NullPen(), mf::BeginPath{}};
+        std::vector<metafile::Record> records = {metafile::SetPolyFillMode{mode}, Solid(0, 0, 0), NullPen(),
+                                                 metafile::BeginPath{}};
         for (int i = 0; i < 7; ++i) {
             const int left = 30 + 34 * i;
             const int right = left + 34;
-            records.push_back(mf::MoveTo{{left, 30}});
-            records.push_back(mf::PolylineTo{{{right, 30}, {right, 270}, {left, 270}}});
-            records.push_back(mf::CloseFigure{});
+            records.push_back(metafile::MoveTo{{left, 30}});
+            records.push_back(metafile::PolylineTo{{{right, 30}, {right, 270}, {left, 270}}});
+            records.push_back(metafile::CloseFigure{});
         }
-        records.push_back(mf::EndPath{});
-        records.push_back(mf::FillPath{});
+        records.push_back(metafile::EndPath{});
+        records.push_back(metafile::FillPath{});
         const QImage image = PaintAntialiased(Wmf(records, 300));
         for (int y = 12; y < 89; ++y)
             for (int x = 12; x < 88; ++x)
@@ -677,18 +697,18 @@ TEST(MetafilePainterTest, ManyFiguresFillWithoutSeams)
 // closes on its own first point, and nothing joins one figure to the next.
 TEST(MetafilePainterTest, EachFigureClosesOnItsOwnStart)
 {
-    std::vector<mf::Record> records = {Solid(0, 0, 255), NullPen(), mf::BeginPath{}};
+    std::vector<metafile::Record> records = {Solid(0, 0, 255), NullPen(), metafile::BeginPath{}};
     for (int left : {10, 40, 70}) {
-        records.push_back(mf::MoveTo{{left, 10}});
-        records.push_back(mf::PolylineTo{{{left + 20, 10}, {left + 10, 40}}});
-        records.push_back(mf::CloseFigure{});
-        records.push_back(mf::MoveTo{{left, 90}});
-        records.push_back(mf::PolyBezierTo{{{left + 5, 90}, {left + 15, 90}, {left + 20, 90}}});
-        records.push_back(mf::LineTo{{left + 10, 60}});
-        records.push_back(mf::CloseFigure{});
+        records.push_back(metafile::MoveTo{{left, 10}});
+        records.push_back(metafile::PolylineTo{{{left + 20, 10}, {left + 10, 40}}});
+        records.push_back(metafile::CloseFigure{});
+        records.push_back(metafile::MoveTo{{left, 90}});
+        records.push_back(metafile::PolyBezierTo{{{left + 5, 90}, {left + 15, 90}, {left + 20, 90}}});
+        records.push_back(metafile::LineTo{{left + 10, 60}});
+        records.push_back(metafile::CloseFigure{});
     }
-    records.push_back(mf::EndPath{});
-    records.push_back(mf::FillPath{});
+    records.push_back(metafile::EndPath{});
+    records.push_back(metafile::FillPath{});
     const QImage image = Paint(Wmf(records), QSize(100, 100), QRect(0, 0, 100, 100));
     for (int left : {10, 40, 70}) {
         EXPECT_EQ(image.pixel(left + 10, 15), qRgb(0, 0, 255)) << left;
@@ -706,16 +726,17 @@ TEST(MetafilePainterTest, EachFigureClosesOnItsOwnStart)
 // one record of polygons.
 TEST(MetafilePainterTest, FillModeDecidesOverlaps)
 {
-    const std::vector<mf::Point> outer = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
-    const std::vector<mf::Point> inner = {{30, 30}, {70, 30}, {70, 70}, {30, 70}};
+    const std::vector<metafile::Point> outer = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    const std::vector<metafile::Point> inner = {{30, 30}, {70, 30}, {70, 70}, {30, 70}};
     for (int mode : {1, 2}) {
-        const std::vector<mf::Record> start = {mf::SetPolyFillMode{mode}, Solid(0, 0, 255), NullPen()};
-        std::vector<mf::Record> path = start;
-        for (mf::Record r : std::vector<mf::Record>{mf::BeginPath{}, mf::Polygon{outer}, mf::Polygon{inner},
-                                                    mf::EndPath{}, mf::FillPath{}})
+        const std::vector<metafile::Record> start = {metafile::SetPolyFillMode{mode}, Solid(0, 0, 255), NullPen()};
+        std::vector<metafile::Record> path = start;
+        for (metafile::Record r :
+             std::vector<metafile::Record>{metafile::BeginPath{}, metafile::Polygon{outer}, metafile::Polygon{inner},
+                                           metafile::EndPath{}, metafile::FillPath{}})
             path.push_back(r);
-        std::vector<mf::Record> polygons = start;
-        polygons.push_back(mf::PolyPolygon{{outer, inner}});
+        std::vector<metafile::Record> polygons = start;
+        polygons.push_back(metafile::PolyPolygon{{outer, inner}});
         for (const auto& records : {path, polygons}) {
             const QImage image = PaintAntialiased(Wmf(records));
             EXPECT_EQ(image.pixel(20, 50), qRgb(0, 0, 255)) << mode;
@@ -747,8 +768,8 @@ TEST(MetafilePainterTest, PenMixesWithThePictureBelow)
     };
     for (const MixCase& c : cases) {
         const QImage image =
-            Paint(Wmf({Solid(255, 255, 0), NullPen(), mf::Rectangle{{0, 50, 101, 101}}, mf::SetRop2{c.mode},
-                       SolidPen(255, 0, 0, 10), mf::MoveTo{{50, 0}}, mf::LineTo{{50, 100}}}),
+            Paint(Wmf({Solid(255, 255, 0), NullPen(), metafile::Rectangle{{0, 50, 101, 101}}, metafile::SetRop2{c.mode},
+                       SolidPen(255, 0, 0, 10), metafile::MoveTo{{50, 0}}, metafile::LineTo{{50, 100}}}),
                   QSize(100, 100), QRect(0, 0, 100, 100));
         EXPECT_EQ(image.pixel(50, 25), c.onWhite) << c.name;
         EXPECT_EQ(image.pixel(50, 75), c.onYellow) << c.name;
@@ -760,10 +781,10 @@ TEST(MetafilePainterTest, PenMixesWithThePictureBelow)
 // The mix belongs to the saved state; text and bitmaps are not mixed.
 TEST(MetafilePainterTest, MixRestoredWithTheStateAndLeavesBlitsAlone)
 {
-    const QImage image =
-        Paint(Wmf({mf::SaveDC{}, mf::SetRop2{7}, mf::RestoreDC{-1}, Solid(0, 0, 255), NullPen(),
-                   mf::Rectangle{{0, 0, 50, 101}}, mf::SetRop2{7}, mf::PatBlt{{50, 0, 100, 100}, 0x00F00021}}),
-              QSize(100, 100), QRect(0, 0, 100, 100));
+    const QImage image = Paint(Wmf({metafile::SaveDC{}, metafile::SetRop2{7}, metafile::RestoreDC{-1}, Solid(0, 0, 255),
+                                    NullPen(), metafile::Rectangle{{0, 0, 50, 101}}, metafile::SetRop2{7},
+                                    metafile::PatBlt{{50, 0, 100, 100}, 0x00F00021}}),
+                               QSize(100, 100), QRect(0, 0, 100, 100));
     EXPECT_EQ(image.pixel(25, 50), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(75, 50), qRgb(0, 0, 255));
 }

@@ -42,7 +42,7 @@ public:
     std::filesystem::path Base() const { return base_; }
     std::filesystem::path Root() const { return base_ / "disc"; }
     std::filesystem::path CurrentDir() const { return base_ / "cwd"; }
-    DiscRoot Disc() const { return DiscRoot(Root(), CurrentDir()); }
+    disc::DiscRoot Disc() const { return disc::DiscRoot(Root(), CurrentDir()); }
 
     // "\Coll\x.sis" -> <root>/Coll/x.sis; a path without a leading backslash
     // lands in the current directory.
@@ -54,7 +54,7 @@ public:
         for (char c : discPath + "\\") {
             if (c == '\\' || c == '/') {
                 if (!part.empty())
-                    p /= Cp1251ToUtf8(part);
+                    p /= base::Cp1251ToUtf8(part);
                 part.clear();
             } else {
                 part += c;

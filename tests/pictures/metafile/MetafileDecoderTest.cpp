@@ -27,10 +27,10 @@ using Decoder = std::unique_ptr<Picture> (*)(const std::vector<uint8_t>&);
 
 const char* const kInvalid = "Metafile is not valid";
 
-Metafile Load(const std::vector<uint8_t>& file, Decoder decode)
+pictures::metafile::Metafile Load(const std::vector<uint8_t>& file, Decoder decode)
 {
     std::unique_ptr<Picture> picture = decode(file);
-    const Metafile* metafile = picture->Records();
+    const pictures::metafile::Metafile* metafile = picture->Records();
     if (metafile == nullptr)
         throw std::runtime_error("no records");
     EXPECT_EQ(picture->Width(), metafile->width);
@@ -44,10 +44,10 @@ std::string ErrorOf(const std::vector<uint8_t>& file, Decoder decode)
 }
 
 template <class T>
-std::vector<T> All(const Metafile& metafile)
+std::vector<T> All(const pictures::metafile::Metafile& metafile)
 {
     std::vector<T> found;
-    for (const mf::Record& record : metafile.records) {
+    for (const metafile::Record& record : metafile.records) {
         if (const T* r = std::get_if<T>(&record))
             found.push_back(*r);
     }
@@ -56,7 +56,7 @@ std::vector<T> All(const Metafile& metafile)
 
 // The last record of kind T before position `end`.
 template <class T>
-const T* LastBefore(const Metafile& metafile, size_t end)
+const T* LastBefore(const pictures::metafile::Metafile& metafile, size_t end)
 {
     const T* found = nullptr;
     for (size_t i = 0; i < end && i < metafile.records.size(); ++i) {
@@ -67,7 +67,7 @@ const T* LastBefore(const Metafile& metafile, size_t end)
 }
 
 template <class T>
-size_t IndexOf(const Metafile& metafile)
+size_t IndexOf(const pictures::metafile::Metafile& metafile)
 {
     for (size_t i = 0; i < metafile.records.size(); ++i) {
         if (std::holds_alternative<T>(metafile.records[i]))
@@ -76,13 +76,13 @@ size_t IndexOf(const Metafile& metafile)
     return metafile.records.size();
 }
 
-bool SameColour(mf::Colour a, mf::Colour b)
+bool SameColour(metafile::Colour a, metafile::Colour b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-const mf::Colour kRed{255, 0, 0};
-const mf::Colour kBlack{0, 0, 0};
+const metafile::Colour kRed{255, 0, 0};
+const metafile::Colour kBlack{0, 0, 0};
 
 // --- the sample files ---------------------------------------------------------
 
@@ -114,7 +114,7 @@ TEST(MetafileDecoderTest, SamplesLoadAtTheirNaturalSize)
 {
     for (const SampleCase& c : kSamples) {
         SCOPED_TRACE(testing::PrintToString(c));
-        const Metafile metafile = Load(ReadTestFile(c.file), c.decode);
+        const pictures::metafile::Metafile metafile = Load(ReadTestFile(c.file), c.decode);
         EXPECT_EQ(metafile.width, c.width);
         EXPECT_EQ(metafile.height, c.height);
         EXPECT_EQ(metafile.enhanced, c.enhanced);
@@ -125,73 +125,73 @@ TEST(MetafileDecoderTest, SamplesLoadAtTheirNaturalSize)
 // drawing.wmf: a red disc outlined in black, as one 69-point polygon.
 TEST(MetafileDecoderTest, SampleWmfPolygonWithRedBrushAndWidePen)
 {
-    const Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(ReadTestFile("metafile/drawing.wmf"), DecodeMetafile);
     EXPECT_EQ(metafile.frame.left, 0);
     EXPECT_EQ(metafile.frame.top, 0);
     EXPECT_EQ(metafile.frame.right, 1369);
     EXPECT_EQ(metafile.frame.bottom, 1369);
 
-    const auto extents = All<mf::SetWindowExt>(metafile);
+    const auto extents = All<metafile::SetWindowExt>(metafile);
     ASSERT_EQ(extents.size(), 1u);
     EXPECT_EQ(extents[0].extent.x, 1369);
     EXPECT_EQ(extents[0].extent.y, 1369);
 
-    const auto polygons = All<mf::Polygon>(metafile);
+    const auto polygons = All<metafile::Polygon>(metafile);
     ASSERT_EQ(polygons.size(), 1u);
     ASSERT_EQ(polygons[0].points.size(), 69u);
     EXPECT_EQ(polygons[0].points[0].x, 1587);
     EXPECT_EQ(polygons[0].points[0].y, 925);
 
-    const size_t at = IndexOf<mf::Polygon>(metafile);
-    const auto* brush = LastBefore<mf::SelectBrush>(metafile, at);
+    const size_t at = IndexOf<metafile::Polygon>(metafile);
+    const auto* brush = LastBefore<metafile::SelectBrush>(metafile, at);
     ASSERT_NE(brush, nullptr);
-    EXPECT_EQ(brush->brush.style, mf::kBrushSolid);
+    EXPECT_EQ(brush->brush.style, metafile::kBrushSolid);
     EXPECT_TRUE(SameColour(brush->brush.colour, kRed));
-    const auto* pen = LastBefore<mf::SelectPen>(metafile, at);
+    const auto* pen = LastBefore<metafile::SelectPen>(metafile, at);
     ASSERT_NE(pen, nullptr);
-    EXPECT_EQ(pen->pen.style & mf::kPenStyleMask, mf::kPenSolid);
+    EXPECT_EQ(pen->pen.style & metafile::kPenStyleMask, metafile::kPenSolid);
     EXPECT_EQ(pen->pen.width, 13);
     EXPECT_TRUE(SameColour(pen->pen.colour, kBlack));
     // Before the wide pen the file selects its null pen.
-    const auto pens = All<mf::SelectPen>(metafile);
+    const auto pens = All<metafile::SelectPen>(metafile);
     ASSERT_GE(pens.size(), 2u);
-    EXPECT_EQ(pens[0].pen.style & mf::kPenStyleMask, mf::kPenNull);
+    EXPECT_EQ(pens[0].pen.style & metafile::kPenStyleMask, metafile::kPenNull);
 }
 
 // drawing.emf: the same disc as a path of four Bezier arcs, stroked and filled.
 TEST(MetafileDecoderTest, SampleEmfBezierPathWithRedBrushAndWidePen)
 {
-    const Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(ReadTestFile("metafile/drawing.emf"), DecodeMetafile);
     // 2899 hundredths of a millimetre on a device of 10205 pixels over 216 mm.
     EXPECT_NEAR(metafile.frame.right, 2899 * 10205.0 / 21600, 1e-9);
     EXPECT_NEAR(metafile.frame.bottom, 2899 * 13181.0 / 27900, 1e-9);
 
-    const size_t begin = IndexOf<mf::BeginPath>(metafile);
+    const size_t begin = IndexOf<metafile::BeginPath>(metafile);
     ASSERT_LT(begin + 8, metafile.records.size());
-    const auto* move = std::get_if<mf::MoveTo>(&metafile.records[begin + 1]);
+    const auto* move = std::get_if<metafile::MoveTo>(&metafile.records[begin + 1]);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->point.x, 1331);
     EXPECT_EQ(move->point.y, 669);
     for (size_t i = 2; i < 6; ++i) {
-        const auto* curve = std::get_if<mf::PolyBezierTo>(&metafile.records[begin + i]);
+        const auto* curve = std::get_if<metafile::PolyBezierTo>(&metafile.records[begin + i]);
         ASSERT_NE(curve, nullptr) << "record " << begin + i;
         EXPECT_EQ(curve->points.size(), 3u);
     }
-    EXPECT_TRUE(std::holds_alternative<mf::CloseFigure>(metafile.records[begin + 6]));
-    EXPECT_TRUE(std::holds_alternative<mf::EndPath>(metafile.records[begin + 7]));
-    EXPECT_TRUE(std::holds_alternative<mf::StrokeAndFillPath>(metafile.records[begin + 8]));
+    EXPECT_TRUE(std::holds_alternative<metafile::CloseFigure>(metafile.records[begin + 6]));
+    EXPECT_TRUE(std::holds_alternative<metafile::EndPath>(metafile.records[begin + 7]));
+    EXPECT_TRUE(std::holds_alternative<metafile::StrokeAndFillPath>(metafile.records[begin + 8]));
 
-    const auto* brush = LastBefore<mf::SelectBrush>(metafile, begin);
+    const auto* brush = LastBefore<metafile::SelectBrush>(metafile, begin);
     ASSERT_NE(brush, nullptr);
     EXPECT_TRUE(SameColour(brush->brush.colour, kRed));
-    const auto* pen = LastBefore<mf::SelectPen>(metafile, begin);
+    const auto* pen = LastBefore<metafile::SelectPen>(metafile, begin);
     ASSERT_NE(pen, nullptr);
     EXPECT_EQ(pen->pen.width, 13);
     // Afterwards it selects the stock null brush and null pen.
-    const auto* lastBrush = LastBefore<mf::SelectBrush>(metafile, metafile.records.size());
-    EXPECT_EQ(lastBrush->brush.style, mf::kBrushNull);
-    const auto* lastPen = LastBefore<mf::SelectPen>(metafile, metafile.records.size());
-    EXPECT_EQ(lastPen->pen.style & mf::kPenStyleMask, mf::kPenNull);
+    const auto* lastBrush = LastBefore<metafile::SelectBrush>(metafile, metafile.records.size());
+    EXPECT_EQ(lastBrush->brush.style, metafile::kBrushNull);
+    const auto* lastPen = LastBefore<metafile::SelectPen>(metafile, metafile.records.size());
+    EXPECT_EQ(lastPen->pen.style & metafile::kPenStyleMask, metafile::kPenNull);
 }
 
 // --- natural sizes ------------------------------------------------------------
@@ -214,7 +214,8 @@ TEST(MetafileDecoderTest, WmfNaturalSizePlaceableBoxAtNinetySixDotsAnInch)
     for (const PlaceableCase& c : cases) {
         WmfBuilder wmf;
         wmf.Add(0x041B, {10, 10, 0, 0});
-        const Metafile metafile = Load(wmf.PlaceableFile(c.left, 0, c.right, 720, c.inch), DecodeMetafile);
+        const pictures::metafile::Metafile metafile =
+            Load(wmf.PlaceableFile(c.left, 0, c.right, 720, c.inch), DecodeMetafile);
         EXPECT_EQ(metafile.width, c.expected) << c.left << ".." << c.right << " at " << c.inch;
         EXPECT_EQ(metafile.height, std::lround(720.0 * 96 / c.inch)) << c.inch;
         EXPECT_EQ(metafile.frame.left, c.left);
@@ -227,7 +228,7 @@ TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderTheWindowIsThePict
     WmfBuilder wmf;
     wmf.Add(0x020B, {20, 10});    // window origin y, x
     wmf.Add(0x020C, {100, 200});  // window extent y, x
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
     EXPECT_EQ(metafile.width, 200);
     EXPECT_EQ(metafile.height, 100);
     EXPECT_EQ(metafile.frame.left, 10);
@@ -239,7 +240,7 @@ TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderTheWindowIsThePict
 struct DrawnBoundsCase {
     const char* name;
     std::vector<std::pair<uint16_t, std::vector<int32_t>>> records;
-    mf::Box expected;
+    metafile::Box expected;
 };
 
 TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderOrWindowTheDrawingIsThePicture)
@@ -256,7 +257,7 @@ TEST(MetafileDecoderTest, WmfNaturalSizeWithoutPlaceableHeaderOrWindowTheDrawing
         WmfBuilder wmf;
         for (const auto& [function, words] : c.records)
             wmf.Add(function, words);
-        const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+        const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
         EXPECT_EQ(metafile.frame.left, c.expected.left) << c.name;
         EXPECT_EQ(metafile.frame.top, c.expected.top) << c.name;
         EXPECT_EQ(metafile.frame.right, c.expected.right) << c.name;
@@ -282,7 +283,7 @@ TEST(MetafileDecoderTest, WmfNaturalSizePlaceableChecksumLeftZeroIsTaken)
     wmf.Add(0x041B, {10, 10, 0, 0});
     std::vector<uint8_t> file = wmf.PlaceableFile(0, 0, 1440, 720, 1440);
     file[20] = file[21] = 0;
-    const Metafile metafile = Load(file, DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(file, DecodeMetafile);
     EXPECT_EQ(metafile.width, 96);
     EXPECT_EQ(metafile.height, 48);
     file[20] = 1;  // neither zero nor the sum
@@ -301,7 +302,7 @@ TEST(MetafileDecoderTest, EmfNaturalSizeFrameInHundredthsOfAMillimetreAtNinetySi
         emf.frame[0] = c.left;
         emf.frame[2] = c.right;
         emf.frame[3] = 5080;
-        const Metafile metafile = Load(emf.File(), DecodeMetafile);
+        const pictures::metafile::Metafile metafile = Load(emf.File(), DecodeMetafile);
         EXPECT_EQ(metafile.width, c.expected) << c.left << ".." << c.right;
         EXPECT_EQ(metafile.height, 192);
         // 4 device pixels to the millimetre.
@@ -321,31 +322,31 @@ TEST(MetafileDecoderTest, WmfParametersComeLastFirst)
     wmf.Add(0x081A, {1, 2, 3, 4, 40, 30, 20, 10});             // pie: end y, x, start y, x, box
     wmf.Add(0x0213, {-7, 8});                                  // line to y, x
     wmf.Add(0x0538, {2, 3, 2, 0, 0, 9, 0, 0, 9, 5, 5, 6, 6});  // two polygons of 3 and 2 points
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
 
-    const auto rects = All<mf::Rectangle>(metafile);
+    const auto rects = All<metafile::Rectangle>(metafile);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].box.left, 10);
     EXPECT_EQ(rects[0].box.top, 20);
     EXPECT_EQ(rects[0].box.right, 30);
     EXPECT_EQ(rects[0].box.bottom, 40);
-    const auto rounds = All<mf::RoundRect>(metafile);
+    const auto rounds = All<metafile::RoundRect>(metafile);
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_EQ(rounds[0].corner.x, 5);
     EXPECT_EQ(rounds[0].corner.y, 6);
     EXPECT_EQ(rounds[0].box.left, 10);
-    const auto arcs = All<mf::ArcShape>(metafile);
+    const auto arcs = All<metafile::ArcShape>(metafile);
     ASSERT_EQ(arcs.size(), 1u);
-    EXPECT_EQ(arcs[0].kind, mf::ArcKind::Pie);
+    EXPECT_EQ(arcs[0].kind, metafile::ArcKind::Pie);
     EXPECT_EQ(arcs[0].start.x, 4);
     EXPECT_EQ(arcs[0].start.y, 3);
     EXPECT_EQ(arcs[0].end.x, 2);
     EXPECT_EQ(arcs[0].end.y, 1);
-    const auto lines = All<mf::LineTo>(metafile);
+    const auto lines = All<metafile::LineTo>(metafile);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].point.x, 8);
     EXPECT_EQ(lines[0].point.y, -7);
-    const auto polys = All<mf::PolyPolygon>(metafile);
+    const auto polys = All<metafile::PolyPolygon>(metafile);
     ASSERT_EQ(polys.size(), 1u);
     ASSERT_EQ(polys[0].polygons.size(), 2u);
     EXPECT_EQ(polys[0].polygons[0].size(), 3u);
@@ -365,12 +366,12 @@ TEST(MetafileDecoderTest, WmfObjectsTakeTheLowestFreeSlot)
     wmf.Add(0x012D, {0});
     wmf.Add(0x012D, {1});
     wmf.Add(0x012D, {5});  // empty slot: nothing happens
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
-    const auto brushes = All<mf::SelectBrush>(metafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const auto brushes = All<metafile::SelectBrush>(metafile);
     ASSERT_EQ(brushes.size(), 2u);
     EXPECT_TRUE(SameColour(brushes[0].brush.colour, kRed));
-    EXPECT_TRUE(SameColour(brushes[1].brush.colour, mf::Colour{0, 255, 0}));
-    EXPECT_TRUE(All<mf::SelectPen>(metafile).empty());
+    EXPECT_TRUE(SameColour(brushes[1].brush.colour, metafile::Colour{0, 255, 0}));
+    EXPECT_TRUE(All<metafile::SelectPen>(metafile).empty());
 }
 
 // Window and viewport offsets and scales, y first as the file stores them.
@@ -382,22 +383,22 @@ TEST(MetafileDecoderTest, WmfWindowAndViewportOffsetsAndScales)
     wmf.Add(0x0211, {5, -6});       // offset viewport origin by y, x
     wmf.Add(0x0410, {2, 1, 4, 3});  // scale window extent: y denom, y num, x denom, x num
     wmf.Add(0x0412, {8, 7, 6, 5});  // scale viewport extent
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
-    const auto windowOffsets = All<mf::OffsetWindowOrg>(metafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const auto windowOffsets = All<metafile::OffsetWindowOrg>(metafile);
     ASSERT_EQ(windowOffsets.size(), 1u);
     EXPECT_EQ(windowOffsets[0].offset.x, 4);
     EXPECT_EQ(windowOffsets[0].offset.y, -3);
-    const auto viewportOffsets = All<mf::OffsetViewportOrg>(metafile);
+    const auto viewportOffsets = All<metafile::OffsetViewportOrg>(metafile);
     ASSERT_EQ(viewportOffsets.size(), 1u);
     EXPECT_EQ(viewportOffsets[0].offset.x, -6);
     EXPECT_EQ(viewportOffsets[0].offset.y, 5);
-    const auto windowScales = All<mf::ScaleWindowExt>(metafile);
+    const auto windowScales = All<metafile::ScaleWindowExt>(metafile);
     ASSERT_EQ(windowScales.size(), 1u);
     EXPECT_EQ(windowScales[0].scale.xNum, 3);
     EXPECT_EQ(windowScales[0].scale.xDenom, 4);
     EXPECT_EQ(windowScales[0].scale.yNum, 1);
     EXPECT_EQ(windowScales[0].scale.yDenom, 2);
-    const auto viewportScales = All<mf::ScaleViewportExt>(metafile);
+    const auto viewportScales = All<metafile::ScaleViewportExt>(metafile);
     ASSERT_EQ(viewportScales.size(), 1u);
     EXPECT_EQ(viewportScales[0].scale.xNum, 5);
     EXPECT_EQ(viewportScales[0].scale.yDenom, 8);
@@ -427,22 +428,22 @@ TEST(MetafileDecoderTest, WmfRegionsClipAndAreDrawn)
     wmf.Add(0x012B, {0});                // paint it
     wmf.Add(0x012A, {0});                // invert it
     wmf.Add(0x0228, {1, 0});             // arguments the wrong way round: nothing
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
 
-    const auto excluded = All<mf::ExcludeClipRect>(metafile);
+    const auto excluded = All<metafile::ExcludeClipRect>(metafile);
     ASSERT_EQ(excluded.size(), 1u);
     EXPECT_EQ(excluded[0].box.left, 5);
     EXPECT_EQ(excluded[0].box.bottom, 8);
-    const auto offsets = All<mf::OffsetClipRgn>(metafile);
+    const auto offsets = All<metafile::OffsetClipRgn>(metafile);
     ASSERT_EQ(offsets.size(), 1u);
     EXPECT_EQ(offsets[0].offset.x, 9);
     EXPECT_EQ(offsets[0].offset.y, -2);
-    const auto clips = All<mf::SelectClipRegion>(metafile);
+    const auto clips = All<metafile::SelectClipRegion>(metafile);
     ASSERT_EQ(clips.size(), 2u);
     ASSERT_TRUE(clips[0].region.has_value());
-    EXPECT_EQ(clips[0].mode, mf::kClipCopy);
+    EXPECT_EQ(clips[0].mode, metafile::kClipCopy);
     EXPECT_FALSE(clips[0].deviceUnits);
-    const std::vector<mf::Box>& boxes = clips[0].region->boxes;
+    const std::vector<metafile::Box>& boxes = clips[0].region->boxes;
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].left, 10);
     EXPECT_EQ(boxes[0].top, 10);
@@ -454,24 +455,24 @@ TEST(MetafileDecoderTest, WmfRegionsClipAndAreDrawn)
     EXPECT_EQ(boxes[2].bottom, 30);
     EXPECT_FALSE(clips[1].region.has_value());
 
-    const auto fills = All<mf::FillRegion>(metafile);
+    const auto fills = All<metafile::FillRegion>(metafile);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].region.boxes.size(), 3u);
     EXPECT_TRUE(SameColour(fills[0].brush.colour, kRed));
-    const auto frames = All<mf::FrameRegion>(metafile);
+    const auto frames = All<metafile::FrameRegion>(metafile);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size.x, 2);
     EXPECT_EQ(frames[0].size.y, 3);
-    EXPECT_EQ(All<mf::PaintRegion>(metafile).size(), 1u);
-    EXPECT_EQ(All<mf::InvertRegion>(metafile).size(), 1u);
+    EXPECT_EQ(All<metafile::PaintRegion>(metafile).size(), 1u);
+    EXPECT_EQ(All<metafile::InvertRegion>(metafile).size(), 1u);
 }
 
 // Region data: the 32-byte header, then the rectangles.
-std::vector<uint32_t> RegionData(const std::vector<mf::Box>& boxes)
+std::vector<uint32_t> RegionData(const std::vector<metafile::Box>& boxes)
 {
     std::vector<uint32_t> data = {
         32, 1, static_cast<uint32_t>(boxes.size()), static_cast<uint32_t>(16 * boxes.size()), 0, 0, 0, 0};
-    for (const mf::Box& b : boxes) {
+    for (const metafile::Box& b : boxes) {
         for (int32_t v : {b.left, b.top, b.right, b.bottom})
             data.push_back(static_cast<uint32_t>(v));
     }
@@ -506,45 +507,45 @@ TEST(MetafileDecoderTest, EmfClipRegionsAndRegionDrawing)
     emf.Add(74, Joined({0, 0, 0, 0, size}, region));              // paint
     emf.Add(31, {1, 2, 3, 4});                                    // scale viewport extent
     emf.Add(32, {5, 6, 7, 8});                                    // scale window extent
-    const Metafile metafile = Load(emf.File(), DecodeMetafile);
+    const pictures::metafile::Metafile metafile = Load(emf.File(), DecodeMetafile);
 
-    const auto clips = All<mf::SelectClipRegion>(metafile);
+    const auto clips = All<metafile::SelectClipRegion>(metafile);
     ASSERT_EQ(clips.size(), 2u);
-    EXPECT_EQ(clips[0].mode, mf::kClipDiff);
+    EXPECT_EQ(clips[0].mode, metafile::kClipDiff);
     EXPECT_TRUE(clips[0].deviceUnits);
     ASSERT_TRUE(clips[0].region.has_value());
     ASSERT_EQ(clips[0].region->boxes.size(), 2u);
     EXPECT_EQ(clips[0].region->boxes[1].left, 5);
     EXPECT_EQ(clips[0].region->boxes[1].bottom, 8);
-    EXPECT_EQ(clips[1].mode, mf::kClipCopy);
+    EXPECT_EQ(clips[1].mode, metafile::kClipCopy);
     EXPECT_FALSE(clips[1].region.has_value());
 
-    const auto excluded = All<mf::ExcludeClipRect>(metafile);
+    const auto excluded = All<metafile::ExcludeClipRect>(metafile);
     ASSERT_EQ(excluded.size(), 1u);
     EXPECT_EQ(excluded[0].box.right, 30);
-    const auto offsets = All<mf::OffsetClipRgn>(metafile);
+    const auto offsets = All<metafile::OffsetClipRgn>(metafile);
     ASSERT_EQ(offsets.size(), 1u);
     EXPECT_EQ(offsets[0].offset.x, -3);
-    const auto paths = All<mf::SelectClipPath>(metafile);
+    const auto paths = All<metafile::SelectClipPath>(metafile);
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(paths[0].mode, mf::kClipXor);
+    EXPECT_EQ(paths[0].mode, metafile::kClipXor);
 
-    const auto fills = All<mf::FillRegion>(metafile);
+    const auto fills = All<metafile::FillRegion>(metafile);
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_TRUE(SameColour(fills[0].brush.colour, kRed));
-    EXPECT_TRUE(SameColour(fills[1].brush.colour, mf::Colour{0, 0, 0}));
+    EXPECT_TRUE(SameColour(fills[1].brush.colour, metafile::Colour{0, 0, 0}));
     EXPECT_EQ(fills[0].region.boxes.size(), 2u);
-    const auto frames = All<mf::FrameRegion>(metafile);
+    const auto frames = All<metafile::FrameRegion>(metafile);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size.x, 2);
     EXPECT_EQ(frames[0].size.y, 3);
-    EXPECT_EQ(All<mf::InvertRegion>(metafile).size(), 1u);
-    EXPECT_EQ(All<mf::PaintRegion>(metafile).size(), 1u);
-    const auto viewportScales = All<mf::ScaleViewportExt>(metafile);
+    EXPECT_EQ(All<metafile::InvertRegion>(metafile).size(), 1u);
+    EXPECT_EQ(All<metafile::PaintRegion>(metafile).size(), 1u);
+    const auto viewportScales = All<metafile::ScaleViewportExt>(metafile);
     ASSERT_EQ(viewportScales.size(), 1u);
     EXPECT_EQ(viewportScales[0].scale.xNum, 1);
     EXPECT_EQ(viewportScales[0].scale.yDenom, 4);
-    const auto windowScales = All<mf::ScaleWindowExt>(metafile);
+    const auto windowScales = All<metafile::ScaleWindowExt>(metafile);
     ASSERT_EQ(windowScales.size(), 1u);
     EXPECT_EQ(windowScales[0].scale.xDenom, 6);
 }
@@ -552,7 +553,7 @@ TEST(MetafileDecoderTest, EmfClipRegionsAndRegionDrawing)
 // A region's rectangles count against the points a file may hold.
 TEST(MetafileDecoderTest, EmfRegionRectanglesCountAgainstThePointBudget)
 {
-    std::vector<mf::Box> boxes(100000, mf::Box{0, 0, 1, 1});
+    std::vector<metafile::Box> boxes(100000, metafile::Box{0, 0, 1, 1});
     const std::vector<uint32_t> region = RegionData(boxes);
     EmfBuilder emf;
     for (int i = 0; i < 21; ++i)
@@ -561,7 +562,7 @@ TEST(MetafileDecoderTest, EmfRegionRectanglesCountAgainstThePointBudget)
     emf.records.clear();
     for (int i = 0; i < 19; ++i)
         emf.Add(74, Joined({0, 0, 0, 0, static_cast<uint32_t>(4 * region.size())}, region));
-    EXPECT_EQ(All<mf::PaintRegion>(Load(emf.File(), DecodeMetafile)).size(), 19u);
+    EXPECT_EQ(All<metafile::PaintRegion>(Load(emf.File(), DecodeMetafile)).size(), 19u);
 }
 
 // The mix of pen and brush with the picture below, in both kinds of file.
@@ -573,8 +574,9 @@ TEST(MetafileDecoderTest, PenMixModes)
         wmf.Add(0x0104, {mode});
         EmfBuilder emf;
         emf.Add(20, {static_cast<uint32_t>(mode)});
-        for (const Metafile& metafile : {Load(wmf.File(), DecodeMetafile), Load(emf.File(), DecodeMetafile)}) {
-            const auto mixes = All<mf::SetRop2>(metafile);
+        for (const pictures::metafile::Metafile& metafile :
+             {Load(wmf.File(), DecodeMetafile), Load(emf.File(), DecodeMetafile)}) {
+            const auto mixes = All<metafile::SetRop2>(metafile);
             ASSERT_EQ(mixes.size(), 1u) << mode;
             EXPECT_EQ(mixes[0].mode, mode);
         }
@@ -590,14 +592,14 @@ TEST(MetafileDecoderTest, EmfHandlesStockObjectsAndDeletion)
     emf.Add(37, {1});           // deleted: nothing happens
     emf.Add(37, {0x80000004});  // stock black brush
     emf.Add(37, {0x80000008});  // stock null pen
-    const Metafile metafile = Load(emf.File(), DecodeMetafile);
-    const auto brushes = All<mf::SelectBrush>(metafile);
+    const pictures::metafile::Metafile metafile = Load(emf.File(), DecodeMetafile);
+    const auto brushes = All<metafile::SelectBrush>(metafile);
     ASSERT_EQ(brushes.size(), 2u);
-    EXPECT_TRUE(SameColour(brushes[0].brush.colour, mf::Colour{0, 0, 255}));
+    EXPECT_TRUE(SameColour(brushes[0].brush.colour, metafile::Colour{0, 0, 255}));
     EXPECT_TRUE(SameColour(brushes[1].brush.colour, kBlack));
-    const auto pens = All<mf::SelectPen>(metafile);
+    const auto pens = All<metafile::SelectPen>(metafile);
     ASSERT_EQ(pens.size(), 1u);
-    EXPECT_EQ(pens[0].pen.style & mf::kPenStyleMask, mf::kPenNull);
+    EXPECT_EQ(pens[0].pen.style & metafile::kPenStyleMask, metafile::kPenNull);
 }
 
 TEST(MetafileDecoderTest, ShortAndUnknownRecordsAreSkipped)
@@ -608,9 +610,9 @@ TEST(MetafileDecoderTest, ShortAndUnknownRecordsAreSkipped)
     wmf.Add(0x0324, {50, 1, 2});  // polygon claiming 50 points
     wmf.Add(0x0999, {1, 2, 3});   // unknown
     wmf.Add(0x0214, {7, 5});      // move to 5, 7
-    const Metafile w = Load(wmf.File(), DecodeMetafile);
+    const pictures::metafile::Metafile w = Load(wmf.File(), DecodeMetafile);
     ASSERT_EQ(w.records.size(), 2u);
-    const auto* move = std::get_if<mf::MoveTo>(&w.records[1]);
+    const auto* move = std::get_if<metafile::MoveTo>(&w.records[1]);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->point.x, 5);
     EXPECT_EQ(move->point.y, 7);
@@ -620,9 +622,9 @@ TEST(MetafileDecoderTest, ShortAndUnknownRecordsAreSkipped)
     emf.Add(1000, {1, 2, 3});            // unknown
     emf.Add(3, {0, 0, 0, 0, 99, 1, 2});  // polygon claiming 99 points
     emf.Add(18, {1});                    // transparent background
-    const Metafile e = Load(emf.File(), DecodeMetafile);
+    const pictures::metafile::Metafile e = Load(emf.File(), DecodeMetafile);
     ASSERT_EQ(e.records.size(), 1u);
-    const auto* mode = std::get_if<mf::SetBkMode>(&e.records[0]);
+    const auto* mode = std::get_if<metafile::SetBkMode>(&e.records[0]);
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->mode, 1);
 }
@@ -635,8 +637,8 @@ TEST(MetafileDecoderTest, WmfTextKeepsItsBytes)
     wmf.AddBytes(0x0521, {3, 0, 'A', 'b', 'c', 0, 9, 0, 8, 0});
     // Extended text at 8, 9, two bytes, opaque box 1,2-3,4.
     wmf.AddBytes(0x0A32, {9, 0, 8, 0, 2, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0xC0, 0xE1});
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
-    const auto texts = All<mf::TextOut>(metafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const auto texts = All<metafile::TextOut>(metafile);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text.bytes, "Abc");
     EXPECT_FALSE(texts[0].text.isWide);
@@ -655,8 +657,8 @@ TEST(MetafileDecoderTest, EmfWideText)
     // Bounds, graphics mode, scales, reference 5,6, two characters at byte 76,
     // no options, no box, no spacing, then the characters.
     emf.Add(84, {0, 0, 0, 0, 1, 0, 0, 5, 6, 2, 76, 0, 0, 0, 0, 0, 0, 0x007A0416});
-    const Metafile metafile = Load(emf.File(), DecodeMetafile);
-    const auto texts = All<mf::TextOut>(metafile);
+    const pictures::metafile::Metafile metafile = Load(emf.File(), DecodeMetafile);
+    const auto texts = All<metafile::TextOut>(metafile);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].text.isWide);
     EXPECT_EQ(texts[0].text.wide, u"\u0416z");
@@ -677,7 +679,7 @@ std::vector<uint8_t> TwoByTwoDib()
     return dib.Bytes();
 }
 
-void ExpectTwoByTwo(const mf::Bitmap& bitmap)
+void ExpectTwoByTwo(const metafile::Bitmap& bitmap)
 {
     ASSERT_NE(bitmap.image, nullptr);
     ASSERT_EQ(bitmap.image->width, 2);
@@ -698,8 +700,8 @@ TEST(MetafileDecoderTest, WmfStretchedBitmap)
     const std::vector<uint8_t> dib = TwoByTwoDib();
     params.insert(params.end(), dib.begin(), dib.end());
     wmf.AddBytes(0x0F43, params);
-    const Metafile metafile = Load(wmf.File(), DecodeMetafile);
-    const auto bitmaps = All<mf::Bitmap>(metafile);
+    const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
+    const auto bitmaps = All<metafile::Bitmap>(metafile);
     ASSERT_EQ(bitmaps.size(), 1u);
     EXPECT_EQ(bitmaps[0].dest.left, 3);
     EXPECT_EQ(bitmaps[0].dest.top, 4);
@@ -760,14 +762,14 @@ TEST(MetafileDecoderTest, WmfDeviceDependentBitmaps)
         params.push_back(static_cast<uint8_t>(c.header[4]));
         params.insert(params.end(), c.rows.begin(), c.rows.end());
         wmf.AddBytes(c.function, params);
-        const Metafile metafile = Load(wmf.File(), DecodeMetafile);
-        const auto bitmaps = All<mf::Bitmap>(metafile);
+        const pictures::metafile::Metafile metafile = Load(wmf.File(), DecodeMetafile);
+        const auto bitmaps = All<metafile::Bitmap>(metafile);
         if (c.expected.empty()) {
             EXPECT_TRUE(bitmaps.empty()) << c.name;
             continue;
         }
         ASSERT_EQ(bitmaps.size(), 1u) << c.name;
-        const mf::Bitmap& bitmap = bitmaps[0];
+        const metafile::Bitmap& bitmap = bitmaps[0];
         EXPECT_EQ(bitmap.dest.left, 3) << c.name;
         EXPECT_EQ(bitmap.dest.top, 4) << c.name;
         EXPECT_EQ(bitmap.dest.right, 13) << c.name;
@@ -800,8 +802,8 @@ TEST(MetafileDecoderTest, EmfStretchedBitmap)
     }
     EmfBuilder emf;
     emf.Add(81, dwords);
-    const Metafile metafile = Load(emf.File(), DecodeMetafile);
-    const auto bitmaps = All<mf::Bitmap>(metafile);
+    const pictures::metafile::Metafile metafile = Load(emf.File(), DecodeMetafile);
+    const auto bitmaps = All<metafile::Bitmap>(metafile);
     ASSERT_EQ(bitmaps.size(), 1u);
     EXPECT_EQ(bitmaps[0].dest.left, 3);
     EXPECT_EQ(bitmaps[0].dest.right, 13);
@@ -812,7 +814,7 @@ TEST(MetafileDecoderTest, EmfStretchedBitmap)
     EmfBuilder bad;
     dwords[10] = 4000;
     bad.Add(81, dwords);
-    EXPECT_TRUE(All<mf::Bitmap>(Load(bad.File(), DecodeMetafile)).empty());
+    EXPECT_TRUE(All<metafile::Bitmap>(Load(bad.File(), DecodeMetafile)).empty());
 }
 
 // --- damaged files ------------------------------------------------------------

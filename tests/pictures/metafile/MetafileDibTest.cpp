@@ -93,8 +93,8 @@ TEST(MetafileDibTest, EveryKindDecodes)
     for (const DibCase& c : Cases()) {
         SCOPED_TRACE(testing::PrintToString(c));
         const std::vector<uint8_t> bytes = c.dib.Bytes();
-        mf::MetafileBudget budget;
-        std::shared_ptr<const Image> image = mf::DecodePackedDib(bytes.data(), bytes.size(), budget);
+        metafile::MetafileBudget budget;
+        std::shared_ptr<const Image> image = metafile::DecodePackedDib(bytes.data(), bytes.size(), budget);
         if (c.pixels.empty()) {
             EXPECT_EQ(image, nullptr);
             continue;
@@ -106,7 +106,7 @@ TEST(MetafileDibTest, EveryKindDecodes)
 
         // The same bitmap with its header and rows apart, as enhanced metafiles keep them.
         const size_t rowsAt = bytes.size() - c.dib.bits.size();
-        image = mf::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size(), budget);
+        image = metafile::DecodeDib(bytes.data(), rowsAt, bytes.data() + rowsAt, c.dib.bits.size(), budget);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->pixels, c.pixels);
     }
@@ -118,12 +118,12 @@ TEST(MetafileDibTest, EveryLengthCutShortIsSafe)
     // The last row may go without its two bytes of padding, as in .bmp files.
     const size_t lastPixel = bytes.size() - 2;
     for (size_t n = 0; n < lastPixel; ++n) {
-        mf::MetafileBudget budget;
-        EXPECT_EQ(mf::DecodePackedDib(bytes.data(), n, budget), nullptr) << n;
+        metafile::MetafileBudget budget;
+        EXPECT_EQ(metafile::DecodePackedDib(bytes.data(), n, budget), nullptr) << n;
     }
     for (size_t n = lastPixel; n <= bytes.size(); ++n) {
-        mf::MetafileBudget budget;
-        EXPECT_NE(mf::DecodePackedDib(bytes.data(), n, budget), nullptr) << n;
+        metafile::MetafileBudget budget;
+        EXPECT_NE(metafile::DecodePackedDib(bytes.data(), n, budget), nullptr) << n;
     }
 }
 

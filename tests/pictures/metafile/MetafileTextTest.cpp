@@ -11,17 +11,17 @@ using namespace pictures;
 
 namespace {
 
-mf::Font FontOf(uint8_t charset, std::string face = "Arial")
+metafile::Font FontOf(uint8_t charset, std::string face = "Arial")
 {
-    mf::Font font;
+    metafile::Font font;
     font.charset = charset;
-    font.face = mf::Text{std::move(face), {}, false};
+    font.face = metafile::Text{std::move(face), {}, false};
     return font;
 }
 
-std::u16string Bytes(const std::string& bytes, const mf::Font& font)
+std::u16string Bytes(const std::string& bytes, const metafile::Font& font)
 {
-    return mf::DecodeText(mf::Text{bytes, {}, false}, font);
+    return metafile::DecodeText(metafile::Text{bytes, {}, false}, font);
 }
 
 struct CharsetCase {
@@ -72,22 +72,22 @@ TEST(MetafileTextTest, GlyphsBecomeTheCharactersTheyPicture)
 
 TEST(MetafileTextTest, WideTextInASymbolFontNamesGlyphsToo)
 {
-    const mf::Font symbol = FontOf(2, "Symbol");
-    EXPECT_EQ(mf::DecodeText(mf::Text{{}, u"a\uF062\u0410", true}, symbol), u"\u03B1\u03B2\u0410");
+    const metafile::Font symbol = FontOf(2, "Symbol");
+    EXPECT_EQ(metafile::DecodeText(metafile::Text{{}, u"a\uF062\u0410", true}, symbol), u"\u03B1\u03B2\u0410");
     // Wide text in any other font is already its characters.
-    EXPECT_EQ(mf::DecodeText(mf::Text{{}, u"a\uF062\u0410", true}, FontOf(0)), u"a\uF062\u0410");
+    EXPECT_EQ(metafile::DecodeText(metafile::Text{{}, u"a\uF062\u0410", true}, FontOf(0)), u"a\uF062\u0410");
     // A face name stored as UTF-16 picks the table too.
-    mf::Font wideFace = FontOf(2);
-    wideFace.face = mf::Text{{}, u"Symbol", true};
+    metafile::Font wideFace = FontOf(2);
+    wideFace.face = metafile::Text{{}, u"Symbol", true};
     EXPECT_EQ(Bytes("p", wideFace), u"\u03C0");
 }
 
 TEST(MetafileTextTest, OnlyMappedSymbolFontsGiveStandardCharacters)
 {
-    EXPECT_TRUE(mf::GlyphsAreStandardCharacters(FontOf(2, "Symbol")));
-    EXPECT_TRUE(mf::GlyphsAreStandardCharacters(FontOf(2, "wingdings")));
-    EXPECT_FALSE(mf::GlyphsAreStandardCharacters(FontOf(2, "Marlett")));
-    EXPECT_FALSE(mf::GlyphsAreStandardCharacters(FontOf(0, "Symbol")));
+    EXPECT_TRUE(metafile::GlyphsAreStandardCharacters(FontOf(2, "Symbol")));
+    EXPECT_TRUE(metafile::GlyphsAreStandardCharacters(FontOf(2, "wingdings")));
+    EXPECT_FALSE(metafile::GlyphsAreStandardCharacters(FontOf(2, "Marlett")));
+    EXPECT_FALSE(metafile::GlyphsAreStandardCharacters(FontOf(0, "Symbol")));
 }
 
 }  // namespace
