@@ -12,7 +12,7 @@
 #             installed layout and the package. The gate for a change to a
 #             reader of disc files.
 # make package: the Debian package of the program, build/discshell_*.deb,
-#             built from the program and its module alone.
+#             built from the program, its module and the thumbnailer alone.
 # make install-check: the installed layout, desktop entry, metainfo and the
 #             .deb checked (desktop-file-validate, appstreamcli, lintian).
 # make soak:  the real program through SOAK_ACTIONS (5,000) user actions on
@@ -99,7 +99,7 @@ format-check: deps-check
 # The program, its module and its documentation, packed by CPack: neither
 # the tests nor the benchmarks are built for it.
 package: configure-program deps-package
-	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine discshell_compressed_docs
+	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine discshell-thumbnailer discshell_compressed_docs
 	cd $(BUILD) && cpack -G DEB
 
 install-check: deps-check build
