@@ -13,8 +13,10 @@
 #             reader of disc files.
 # make package: the Debian package of the program, build/discshell_*.deb,
 #             built from the program, its module and the thumbnailer alone.
-# make install-check: the installed layout, desktop entry, metainfo and the
-#             .deb checked (desktop-file-validate, appstreamcli, lintian).
+# make install-check: the installed layout, desktop entry, metainfo, the
+#             handhelds' types (update-mime-database, xdg-mime), the
+#             thumbnailer on the sample disc and the .deb checked
+#             (desktop-file-validate, appstreamcli, lintian).
 # make soak:  the real program through SOAK_ACTIONS (5,000) user actions on
 #             a generated disc of 20,000 programs: memory, descriptors and
 #             the time per action printed, growth after the warm-up judged

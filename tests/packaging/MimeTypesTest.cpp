@@ -73,8 +73,7 @@ protected:
         fs::create_directories(Home());
         fs::copy_file(DESKTOP_MIME_PACKAGE, packages / "freedesktop.org.xml");
         fs::copy_file(MIME_PACKAGE, packages / fs::path(MIME_PACKAGE).filename());
-        std::string output;
-        ASSERT_EQ(RunTool({UPDATE_MIME_DATABASE, (Share() / "mime").string()}, Desktop::Unnamed, output), 0) << output;
+        compiled_ = RunTool({UPDATE_MIME_DATABASE, (Share() / "mime").string()}, Desktop::Unnamed, compilerSays_);
     }
     static void TearDownTestSuite()
     {
@@ -144,9 +143,13 @@ protected:
     }
 
     static TempDisc* temp_;
+    static int compiled_;
+    static std::string compilerSays_;
 };
 
 TempDisc* MimeTypesTest::temp_ = nullptr;
+int MimeTypesTest::compiled_ = -1;
+std::string MimeTypesTest::compilerSays_;
 
 Bytes Installer(const std::string& name)
 {
@@ -267,6 +270,14 @@ std::vector<TypeCase> Cases()
         // A text named .pic has only its name to go by.
         {"a text named .pic", "TEST.PIC", Installer("TEST.PIC"), kPic},
     };
+}
+
+// update-mime-database skips what it cannot read with a word and exits 0
+// all the same: a clean package compiles without one.
+TEST_F(MimeTypesTest, ThePackageCompilesWithoutAWord)
+{
+    EXPECT_EQ(compiled_, 0);
+    EXPECT_EQ(compilerSays_, "");
 }
 
 TEST_F(MimeTypesTest, EachFileIsToldByItsContentFirstThenItsName)
