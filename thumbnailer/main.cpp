@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -89,6 +90,9 @@ void ArmTimeLimits(const std::string& input)
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGALRM, &action, nullptr);
     ::sigaction(SIGXCPU, &action, nullptr);
+    // A file size limit met while writing is a write that fails (EFBIG), so
+    // that the part written is taken back, not a process killed halfway.
+    ::signal(SIGXFSZ, SIG_IGN);
     // The soft limit sends SIGXCPU; the hard one, a second later, kills.
     rlimit cpu{};
     if (::getrlimit(RLIMIT_CPU, &cpu) == 0) {
@@ -205,14 +209,29 @@ bool WriteOutput(const std::string& path, const std::vector<uint8_t>& png, std::
             done += static_cast<size_t>(put);
     }
     const int error = written ? 0 : errno;
+    if (!written && !gOutputCreated)
+        (void)::ftruncate(fd, 0);
+    gOutputGiven = -1;  // the descriptor is gone from here on
     const bool closed = ::close(fd) == 0;
-    if (written && closed)
+    if (written && closed) {
+        // Done: a time limit reached from here on has nothing to undo.
+        ::alarm(0);
+        gOutputCreated = 0;
         return true;
+    }
     reason = std::string("cannot be written (") + std::strerror(written ? errno : error) + ")";
-    if (gOutputCreated)
+    if (gOutputCreated) {
         ::unlink(path.c_str());
-    else
-        (void)::truncate(path.c_str(), 0);
+    } else if (written) {
+        // Written but not closed cleanly (a network file system's late
+        // error): emptied again, through a descriptor, never a link.
+        const int again = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (again >= 0 && ::fstat(again, &info) == 0 && S_ISREG(info.st_mode))
+            (void)::ftruncate(again, 0);
+        if (again >= 0)
+            ::close(again);
+    }
     return false;
 }
 

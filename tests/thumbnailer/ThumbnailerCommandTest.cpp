@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +74,13 @@ struct Outcome {
     std::string output;
 };
 
+// How a run of the command is set up beyond its arguments.
+struct Options {
+    std::string faults;        // rules for the fault shim, preloaded when given
+    rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE in bytes, when not 0
+    std::function<void(pid_t)> whileRunning;
+};
+
 class ThumbnailerCommandTest : public testing::Test {
 protected:
     void SetUp() override
@@ -87,10 +94,8 @@ protected:
     fs::path In(const std::string& name) const { return Base() / "in" / name; }
 
     // The command with `arguments`, started from an empty folder with a
-    // home and temporary folder of its own; `faults` preloads the fault shim
-    // with those rules. `whileRunning` is called with its process id.
-    Outcome Start(const std::vector<std::string>& arguments, const std::string& faults = "",
-                  const std::function<void(pid_t)>& whileRunning = {}) const
+    // home and temporary folder of its own.
+    Outcome Start(const std::vector<std::string>& arguments, const Options& options = {}) const
     {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -100,9 +105,9 @@ protected:
         }
         env.push_back("HOME=" + (Base() / "home").string());
         env.push_back("TMPDIR=" + (Base() / "tmp").string());
-        if (!faults.empty()) {
+        if (!options.faults.empty()) {
             env.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_LIBRARY);
-            env.push_back("DISCSHELL_FAULTS=" + faults);
+            env.push_back("DISCSHELL_FAULTS=" + options.faults);
             // The shim comes before a sanitizer's runtime, which then need not be first.
             env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
         }
@@ -119,22 +124,28 @@ protected:
 
         const fs::path errors = Base() / "stderr";
         const fs::path output = Base() / "stdout";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string cwd = (Base() / "cwd").string();
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const fs::path cwd = Base() / "cwd";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+                chdir(cwd.c_str()) != 0)
+                _exit(127);
+            if (options.fileSizeLimit != 0) {
+                const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
         Outcome run;
-        if (spawned != 0) {
+        if (pid < 0) {
             ADD_FAILURE() << "cannot start " << THUMBNAILER_EXE;
             return run;
         }
-        if (whileRunning)
-            whileRunning(pid);
+        if (options.whileRunning)
+            options.whileRunning(pid);
         // A generous bound: the command limits itself to ten seconds.
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -339,11 +350,13 @@ TEST_F(ThumbnailerCommandTest, BadInputEndsWithAReasonAndWritesNothing)
         {"an output that is a named pipe", {sample.string(), In("pipe.sis").string()}, "cannot be written"},
     };
     const std::set<std::string> inputs = Listing(Base() / "in");
+    Options failingBig;
+    failingBig.faults = "eio:*/in/big.sis";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> arguments = {"-s", "256"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        ExpectRefused(Start(arguments, "eio:*/in/big.sis"), 1, c.reason);
+        ExpectRefused(Start(arguments, failingBig), 1, c.reason);
         EXPECT_TRUE(fs::is_empty(Base() / "out"));
         EXPECT_EQ(Listing(Base() / "in"), inputs);
         EXPECT_EQ(fs::file_size(In("not-a-folder")), 0u);
@@ -380,6 +393,21 @@ TEST_F(ThumbnailerCommandTest, WrongArgumentsEndWithTwo)
     EXPECT_EQ(DecodedPng(Out()).width, 1008);  // 21 x 48, in 1024
 }
 
+// A write that fails halfway (here at the file size limit, as on a full
+// disc) takes back what it wrote: a file it made is removed, one the file
+// manager made is left empty.
+TEST_F(ThumbnailerCommandTest, AWriteThatFailsHalfwayLeavesNothing)
+{
+    const std::string sample = (fs::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
+    Options limited;
+    limited.fileSizeLimit = 100;
+    ExpectRefused(Start({"-s", "256", sample, Out().string()}, limited), 1, "cannot be written (File too large)");
+    EXPECT_TRUE(fs::is_empty(Base() / "out"));
+    Write(Out(), {});
+    ExpectRefused(Start({"-s", "256", sample, Out().string()}, limited), 1, "cannot be written (File too large)");
+    EXPECT_EQ(fs::file_size(Out()), 0u);
+}
+
 // A read that never ends (a hung share) is cut off by the time limit, which
 // also holds the processor time; what was written is nothing.
 TEST_F(ThumbnailerCommandTest, ASlowReadIsCutOffByTheTimeLimit)
@@ -387,15 +415,17 @@ TEST_F(ThumbnailerCommandTest, ASlowReadIsCutOffByTheTimeLimit)
     const fs::path sample = fs::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis";
     fs::copy_file(sample, In("slow.sis"));
     std::string limits;
-    const Outcome run =
-        Start({"-s", "128", In("slow.sis").string(), Out().string()}, "slow=60000:*/in/slow.sis", [&](pid_t pid) {
-            // The limits are set before the first read, which then sleeps.
-            const fs::path file = "/proc/" + std::to_string(pid) + "/limits";
-            for (int i = 0; i < 2000 && limits.find("Max cpu time              5") == std::string::npos; ++i) {
-                std::this_thread::sleep_for(5ms);
-                limits = Text(file);
-            }
-        });
+    Options options;
+    options.faults = "slow=60000:*/in/slow.sis";
+    // The limits are set before the first read, which then sleeps.
+    options.whileRunning = [&](pid_t pid) {
+        const fs::path file = "/proc/" + std::to_string(pid) + "/limits";
+        for (int i = 0; i < 2000 && limits.find("Max cpu time              5") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(5ms);
+            limits = Text(file);
+        }
+    };
+    const Outcome run = Start({"-s", "128", In("slow.sis").string(), Out().string()}, options);
     ExpectRefused(run, 1, "slow.sis: took longer than 10 seconds");
     EXPECT_NE(limits.find("Max cpu time              5                    6                    seconds"),
               std::string::npos)
