@@ -33,7 +33,8 @@ constexpr int kSide = 256;
 
 using bench::MedianMs;
 
-// Runs the command to its end, its output thrown away.
+// Runs the command to its end, what it prints thrown away (a SIBO native
+// program's refusal among it).
 void Command(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> strings = {THUMBNAILER_EXE};
@@ -45,6 +46,7 @@ void Command(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start " THUMBNAILER_EXE);
