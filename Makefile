@@ -12,9 +12,11 @@
 #             installed layout and the package. The gate for a change to a
 #             reader of disc files.
 # make package: the Debian package of the program, build/discshell_*.deb,
-#             built from the program and its module alone.
-# make install-check: the installed layout, desktop entry, metainfo and the
-#             .deb checked (desktop-file-validate, appstreamcli, lintian).
+#             built from the program, its module and the thumbnailer alone.
+# make install-check: the installed layout, desktop entry, metainfo, the
+#             handhelds' types (update-mime-database, xdg-mime), the
+#             thumbnailer on the sample disc and the .deb checked
+#             (desktop-file-validate, appstreamcli, lintian).
 # make soak:  the real program through SOAK_ACTIONS (5,000) user actions on
 #             a generated disc of 20,000 programs: memory, descriptors and
 #             the time per action printed, growth after the warm-up judged
@@ -99,7 +101,7 @@ format-check: deps-check
 # The program, its module and its documentation, packed by CPack: neither
 # the tests nor the benchmarks are built for it.
 package: configure-program deps-package
-	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine discshell_compressed_docs
+	cmake --build $(BUILD) -j $(JOBS) --target Autorun discshell_webengine discshell-thumbnailer discshell_compressed_docs
 	cd $(BUILD) && cpack -G DEB
 
 install-check: deps-check build

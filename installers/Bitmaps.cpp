@@ -1,5 +1,6 @@
 #include "installers/Bitmaps.h"
 
+#include <algorithm>
 #include <array>
 
 namespace installers {
@@ -203,7 +204,7 @@ Bitmap ReadBitmap(const Reader& file, uint64_t offset, PixelBudget& budget)
     return bitmap;
 }
 
-std::vector<Bitmap> ReadMultiBitmap(const Reader& file)
+std::vector<Bitmap> ReadMultiBitmap(const Reader& file, uint64_t most)
 {
     const uint32_t uid1 = file.U32(0, "file header");
     const uint32_t uid2 = file.U32(4, "file header");
@@ -220,9 +221,10 @@ std::vector<Bitmap> ReadMultiBitmap(const Reader& file)
     CheckCount(count, kMaxBitmapsPerFile, "bitmaps");
     file.Need(trailer + 4, uint64_t{count} * 4, "bitmap list");
     std::vector<Bitmap> bitmaps;
-    bitmaps.reserve(count);
+    const uint32_t decoded = static_cast<uint32_t>(std::min<uint64_t>(count, most));
+    bitmaps.reserve(decoded);
     PixelBudget budget;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < decoded; ++i)
         bitmaps.push_back(ReadBitmap(file, file.U32(trailer + 4 + uint64_t{i} * 4, "bitmap list"), budget));
     return bitmaps;
 }

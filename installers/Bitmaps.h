@@ -45,8 +45,10 @@ inline constexpr uint32_t kMultiBitmapUid = 0x10000042;
 // One bitmap whose header starts at `offset` of `file`. Throws ReadError.
 Bitmap ReadBitmap(const Reader& file, uint64_t offset, PixelBudget& budget);
 
-// Every bitmap of a multi-bitmap file, in file order. Throws ReadError.
-std::vector<Bitmap> ReadMultiBitmap(const Reader& file);
+// The bitmaps of a multi-bitmap file, in file order: the first `most` of
+// them decoded (the header and the whole list are checked all the same).
+// Throws ReadError.
+std::vector<Bitmap> ReadMultiBitmap(const Reader& file, uint64_t most = kMaxBitmapsPerFile);
 
 // The picture with its mask's alpha: black in the mask shows the pixel,
 // white hides it, grey levels between are partly transparent. A mask of

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs a configured, built tree into a temporary prefix and checks what a
 # desktop and Debian expect of it: the layout, the desktop entry, the
-# AppStream metainfo, then the .deb built from it (lintian, no errors).
+# AppStream metainfo, the handhelds' types (update-mime-database and
+# xdg-mime on the sample disc's files) and the thumbnailer run on every
+# sample-disc installer, then the .deb built from it (lintian, no errors).
 #
 #   scripts/check-install.sh [BUILD-DIR]      (make install-check)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 command=discshell
+thumbnailer=discshell-thumbnailer
 app_id=com.example.DiscShell
+source=$(cd "$(dirname "$0")/.." && pwd)
+sample=$source/sample-disc
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -19,6 +24,10 @@ check_layout() {
     local prefix=$1
     local expected=(
         "bin/$command"
+        "bin/$thumbnailer"
+        "share/mime/packages/$command.xml"
+        "share/thumbnailers/$command.thumbnailer"
+        "share/man/man1/$thumbnailer.1.gz"
         "share/applications/$app_id.desktop"
         "share/metainfo/$app_id.metainfo.xml"
         "share/man/man1/$command.1.gz"
@@ -56,6 +65,8 @@ check_layout() {
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
         "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not name the desktop entry"
     zcat "$prefix/share/man/man1/$command.1.gz" | grep -q "^\\.TH DISCSHELL 1" || fail "no manual page in section 1"
+    zcat "$prefix/share/man/man1/$thumbnailer.1.gz" | grep -q "^\\.TH DISCSHELL-THUMBNAILER 1" ||
+        fail "no manual page of the thumbnailer in section 1"
     # Nothing of the build tree is left in the installed program: it finds its
     # module from its own folder.
     if [ -n "$module" ]; then
@@ -65,15 +76,79 @@ check_layout() {
         strings -e l "$prefix/bin/$command" | grep -q -F "/$relative/discshell_webengine.so" ||
             fail "$prefix/bin/$command does not look for its module in $relative"
     fi
-    for binary in "$prefix/bin/$command" ${module:+"$module"}; do
+    for binary in "$prefix/bin/$command" "$prefix/bin/$thumbnailer" ${module:+"$module"}; do
         if grep -q -a -F "$build" "$binary"; then fail "$binary names the build folder $build"; fi
         file -b "$binary" | grep -q ", stripped" || fail "$binary is not stripped"
     done
 }
 
+# An environment of our own for the desktop's tools: the given data folders
+# and a home of its own, no display, no session.
+desktop_env() {
+    local data=$1
+    shift
+    env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" XDG_DATA_DIRS="$data" \
+        XDG_CONFIG_HOME="$tmp/home/.config" XDG_CONFIG_DIRS="$tmp/home/etc" GIO_USE_VFS=local LC_ALL=C.UTF-8 "$@"
+}
+
+# The installed shared-mime-info package beside the desktop's own, compiled
+# in a folder of our own; each sample file told by xdg-mime.
+check_types() {
+    local prefix=$1 data
+    data=$(mktemp -d "$tmp/types.XXXXXX")
+    mkdir -p "$data/mime/packages" "$tmp/home"
+    cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/share/mime/packages/$command.xml" "$data/mime/packages/"
+    local says
+    says=$(desktop_env "$data" update-mime-database "$data/mime" 2>&1) || fail "update-mime-database failed"
+    [ -z "$says" ] || fail "update-mime-database: $says"
+    local file type expected
+    for file in "$sample"/Coll/*.sis "$sample"/Coll/*.app "$sample"/Coll/Series3/*.app \
+        "$source"/tests/data/installers/*.mbm "$source"/tests/data/installers/*.MBM; do
+        case "$file" in
+        *.sis) expected=application/vnd.symbian.install ;;
+        */gomoku.app) expected=application/x-sibo-executable ;;
+        *.app) expected=application/x-sibo-opl-application ;;
+        *) expected=application/x-epoc-mbm ;;
+        esac
+        for desktop in "" GNOME; do
+            type=$(desktop_env "$data" env XDG_CURRENT_DESKTOP="$desktop" xdg-mime query filetype "$file")
+            [ "$type" = "$expected" ] || fail "xdg-mime (${desktop:-no desktop}) gives $file as '$type', not $expected"
+        done
+    done
+}
+
+# The installed thumbnailer on every sample-disc installer and SIBO program,
+# as its entry runs it: a PNG no larger than asked, or (a SIBO native
+# program, whose icon is not read) one line and no file.
+check_thumbnailer() {
+    local prefix=$1
+    local entry=$prefix/share/thumbnailers/$command.thumbnailer
+    grep -qx "TryExec=$thumbnailer" "$entry" || fail "the thumbnailer entry does not try $thumbnailer"
+    grep -qx "Exec=$thumbnailer -s %s %i %o" "$entry" || fail "the thumbnailer entry does not run $thumbnailer -s %s %i %o"
+    local file out size width height errors count=0
+    for file in "$sample"/Coll/*.sis "$sample"/Coll/*.app "$sample"/Coll/Series3/*.app; do
+        out=$tmp/thumbnail.png
+        rm -f "$out"
+        if errors=$(desktop_env /usr/share "$prefix/bin/$thumbnailer" -s 128 "$file" "$out" 2>&1); then
+            size=$(file -b "$out" | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p')
+            read -r width height <<<"$size"
+            [ -n "$size" ] && [ "$width" -le 128 ] && [ "$height" -le 128 ] ||
+                fail "the thumbnail of $file is not a PNG within 128 pixels: $(file -b "$out")"
+            count=$((count + 1))
+        else
+            [ "$(basename "$file")" = gomoku.app ] || fail "no thumbnail of $file: $errors"
+            [ ! -e "$out" ] && [ "$(wc -l <<<"$errors")" = 1 ] || fail "$file refused without one line, or wrote: $errors"
+        fi
+    done
+    [ "$count" -ge 20 ] || fail "only $count thumbnails of the sample disc"
+    echo "$count thumbnails of the sample disc's programs"
+}
+
 echo "== cmake --install $build --prefix $tmp/install"
 cmake --install "$build" --prefix "$tmp/install" --strip >/dev/null
 check_layout "$tmp/install"
+check_types "$tmp/install"
+check_thumbnailer "$tmp/install"
 
 echo "== the Debian package"
 rm -f "$build"/"$command"_*.deb
@@ -84,6 +159,8 @@ deb=${debs[0]}
 echo "$deb"
 dpkg-deb -x "$deb" "$tmp/deb"
 check_layout "$tmp/deb/usr"
+check_types "$tmp/deb/usr"
+check_thumbnailer "$tmp/deb/usr"
 # The library dependencies are computed, so the web engine's is among them.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

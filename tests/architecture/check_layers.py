@@ -18,13 +18,14 @@ ALLOWED = {
     "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
     "checking": {"base", "disc", "catalogue", "pictures", "installers"},
     "painting": {"base", "pictures", "pictures/metafile"},
+    "thumbnailer": {"base", "disc", "pictures", "installers"},
     "platform/webengine": set(),
     "platform": {"base", "catalogue", "browsing", "platform/webengine"},
     "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
                 "painting", "platform", "platform/webengine"},
 }
 QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
-           "checking"}
+           "checking", "thumbnailer"}
 # windows/ keeps the global names of its forms (TForm1, TForm2).
 GLOBAL = {"windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)

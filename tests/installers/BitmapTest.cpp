@@ -242,4 +242,22 @@ TEST(BitmapTest, ManyHugeRunBitmapsShareOneBudget)
               "bitmaps hold more pixels than any real file");
 }
 
+// The first bitmaps alone are decoded when asked: a damaged one after them
+// is not reached, while the list itself is still checked whole.
+TEST(BitmapTest, TheFirstBitmapsAloneAreDecodedWhenAsked)
+{
+    const Bytes good = installer_files::BitmapBytes(BitmapPlan{2, 1, 8, false, kPlain, {0x10, 0x20}});
+    Bytes damaged = good;
+    installer_files::Set32(damaged, 0, 8);  // stored smaller than its header
+    const Bytes file = installer_files::MultiBitmapFileOf({good, damaged});
+    EXPECT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(file)); }), "bitmap header gives impossible sizes");
+    const std::vector<Bitmap> first = ReadMultiBitmap(Over(file), 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].image.pixels, (std::vector<uint32_t>{0xFF101010, 0xFF202020}));
+
+    Bytes listCut = file;
+    installer_files::Set32(listCut, Get32(listCut, kTrailerAt), 4000);
+    EXPECT_EQ(RefusalOf([&] { ReadMultiBitmap(Over(listCut), 1); }), "bitmap list runs past the end of the file");
+}
+
 }  // namespace
