@@ -13,13 +13,14 @@ ALLOWED = {
     "installers": {"catalogue", "pictures"},
     "browsing": {"catalogue", "pictures", "installers"},
     "checking": {"catalogue", "pictures", "installers"},
+    "installing": {"catalogue", "installers"},
     "platform/painting": {"catalogue", "pictures"},
     "platform/webengine": set(),
     "platform": {"catalogue", "pictures", "browsing", "platform/webengine"},
     "windows": {"catalogue", "pictures", "installers", "browsing", "checking", "platform",
                 "platform/painting", "platform/webengine"},
 }
-QT_FREE = {"catalogue", "pictures", "installers", "browsing", "checking"}
+QT_FREE = {"catalogue", "pictures", "installers", "installing", "browsing", "checking"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
