@@ -315,6 +315,17 @@ Installer ReadInstaller(const Reader& file)
     return reader.Read();
 }
 
+std::vector<std::string> AllProblems(const Installer& installer)
+{
+    std::vector<std::string> problems = installer.problems;
+    for (size_t i = 0; i < installer.files.size(); ++i) {
+        for (const Installer& embedded : installer.files[i].embedded)
+            for (const std::string& problem : AllProblems(embedded))
+                problems.push_back("embedded installer " + std::to_string(i + 1) + ": " + problem);
+    }
+    return problems;
+}
+
 std::string VersionText(const Installer& installer)
 {
     char text[16];

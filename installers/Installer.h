@@ -40,8 +40,8 @@ struct Installer;
 struct FileRecord {
     uint32_t kind = 0;  // a FileKind, or an unknown code kept as read
     uint32_t details = 0;
-    Text source;       // the name on the machine that built the installer
-    Text destination;  // where it installs, "!" for the drive the user picks
+    Text source;                 // the name on the machine that built the installer
+    Text destination;            // where it installs, "!" for the drive the user picks
     uint32_t destinationAt = 0;  // where the destination's text lies in the installer
     bool perLanguage = false;
     // Inside a condition's block (IF ... ENDIF): installed only when the
@@ -104,6 +104,10 @@ inline constexpr int kMaxEmbeddedInstallers = 64;
 // too, nested at most kMaxNesting deep and kMaxEmbeddedInstallers in all.
 // Throws ReadError with the reason when the facts cannot be read.
 Installer ReadInstaller(const Reader& file);
+
+// The installer's damage and that of every installer it carries, each of
+// theirs after "embedded installer N: " (nested as deep as they are).
+std::vector<std::string> AllProblems(const Installer& installer);
 
 // The version as the handheld shows it: "3.07" (major, a dot, the minor in
 // two digits).

@@ -64,7 +64,8 @@ void ReadEpoc(const Reader& file, ProgramDetails& details)
             ++embedded;
     }
     details.embeddedInstallers = embedded;
-    details.problems = installer.problems;
+    // An embedded installer's damage fails the install as its own does.
+    details.problems = AllProblems(installer);
     if (installer.aif) {
         try {
             const Aif aif = ReadInstallerAif(file, installer);

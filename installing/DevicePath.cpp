@@ -25,8 +25,7 @@ bool IsDeviceName(const std::string& name)
     for (const std::string_view device : kDevices)
         if (stem == device)
             return true;
-    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
-           stem[3] <= '9';
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 std::size_t Characters(const std::string& utf8)

@@ -105,8 +105,8 @@ void Report(const InstallPlan& plan, const UnpackResult& result, const UnpackOpt
         out << "Unpacked " << plan.shownName << " into " << dir.string() << "\n";
     }
     for (const UnpackedFile& file : result.files)
-        out << "  " << file.file->destination.Text() << ": " << file.host.string() << " ("
-            << OutcomeText(file, options) << ")\n";
+        out << "  " << file.file->destination.Text() << ": " << file.host.string() << " (" << OutcomeText(file, options)
+            << ")\n";
 }
 
 }  // namespace

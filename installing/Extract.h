@@ -40,7 +40,7 @@ struct ExtractRequest {
 struct ProgramOnDisc {
     std::optional<std::string> file;  // disc path, Windows-1251
     std::vector<std::string> folders;
-    std::string error;  // UTF-8
+    std::string error;               // UTF-8
     std::vector<std::string> notes;  // UTF-8: the name on other lists too
 };
 

@@ -74,7 +74,7 @@ public:
                 way.names.push_back(name);
                 continue;
             }
-            struct stat st{};
+            struct stat st {};
             if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT)
                     return Shown(way, name) + ": " + SystemError(errno);
@@ -194,8 +194,8 @@ public:
         if (!folder)
             return error;
         const std::string temporary = ".discshell-" + std::to_string(::getpid()) + "-" + std::to_string(staged_.size());
-        const Fd file(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               0666));
+        const Fd file(
+            ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file)
             return Host(names, temporary) + ": " + SystemError(errno);
         staged_.push_back({names, temporary, replace, false});
@@ -228,8 +228,8 @@ public:
                     return Host(staged.names) + ": " + SystemError(errno);
             } else if (::renameat2(folder.get(), temporary, folder.get(), name, RENAME_NOREPLACE) != 0) {
                 if (errno != EINVAL)
-                    return Host(staged.names) + ": " + (errno == EEXIST ? "made by another program meanwhile"
-                                                                         : SystemError(errno));
+                    return Host(staged.names) + ": " +
+                           (errno == EEXIST ? "made by another program meanwhile" : SystemError(errno));
                 // A file system without the flag: a second name, which never replaces.
                 if (::linkat(folder.get(), temporary, folder.get(), name, 0) != 0)
                     return Host(staged.names) + ": " + SystemError(errno);
@@ -275,14 +275,14 @@ private:
                 std::vector<std::string> made(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 madeFolders_.push_back(std::move(made));
             } else if (make && errno != EEXIST) {
-                error = Host({names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1}) +
-                        ": " + SystemError(errno);
+                error = Host({names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1}) + ": " +
+                        SystemError(errno);
                 return Fd();
             }
             folder = Fd(::openat(folder.get(), name, kDirectoryFlags));
             if (!folder) {
-                error = Host({names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1}) +
-                        ": " + (errno == ELOOP || errno == ENOTDIR ? "no longer a folder" : SystemError(errno));
+                error = Host({names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1}) + ": " +
+                        (errno == ELOOP || errno == ENOTDIR ? "no longer a folder" : SystemError(errno));
                 return Fd();
             }
         }
@@ -372,8 +372,8 @@ UnpackResult UnpackIntoFolder(const InstallPlan& plan, const fs::path& dir, cons
                 fs::path host = dir;
                 for (const std::string& name : ways[i].names)
                     host /= name;
-                result.error = host.string() + " is there already with other bytes (for " +
-                               file.destination.Text() + ")";
+                result.error =
+                    host.string() + " is there already with other bytes (for " + file.destination.Text() + ")";
                 result.files.clear();
                 return result;
             }

@@ -122,8 +122,11 @@ public:
     void Plan(const Installer& installer, uint64_t base, uint64_t length, std::optional<std::size_t> parent,
               const std::string& shownName)
     {
-        if (!installer.problems.empty())
-            throw Refused(shownName + " is damaged: " + installers::ProblemsText(installer.problems));
+        // The checker's reason: the damage of the installer and of all it carries.
+        if (!parent) {
+            if (const std::vector<std::string> problems = installers::AllProblems(installer); !problems.empty())
+                throw Refused(shownName + " is damaged: " + installers::ProblemsText(problems));
+        }
         if (installer.compressed)
             throw Refused(shownName + ": its files are compressed, which unpacking does not read");
         for (std::size_t r = 0; r < installer.files.size(); ++r) {
@@ -147,8 +150,8 @@ public:
         const bool hasPreferred = std::find_first_of(installer.languages.begin(), installer.languages.end(),
                                                      preferred.begin(), preferred.end()) != installer.languages.end();
         if (!parent && choices_.languageRequired && !hasPreferred)
-            throw Refused(shownName + " has no language asked for (its languages: " +
-                          LanguagesText(installer.languages) + ")");
+            throw Refused(shownName +
+                          " has no language asked for (its languages: " + LanguagesText(installer.languages) + ")");
         planned.language = planned.languages.front();
         const std::size_t languageIndex = static_cast<std::size_t>(
             std::find(installer.languages.begin(), installer.languages.end(), planned.language) -

@@ -60,8 +60,7 @@ const DestinationCase kDestinations[] = {
     {"AUX", "C:\\Aux.dat", "the device name \"Aux.dat\"", ""},
     // 128 Cyrillic letters: 256 bytes in 128 characters.
     {"a name of 256 bytes", "C:\\" + Cyrillic(128), "a name longer than 255 bytes", ""},
-    {"a path of 257 characters", "C:\\" + std::string(120, 'a') + "\\" + std::string(133, 'b'), "more than 256",
-     ""},
+    {"a path of 257 characters", "C:\\" + std::string(120, 'a') + "\\" + std::string(133, 'b'), "more than 256", ""},
 };
 
 TEST(DevicePathTest, DestinationsAreAcceptedOrRefusedWithTheirReason)

@@ -89,8 +89,8 @@ TEST(FolderUnpackTest, TheSameBytesAgainAreLeftAsTheyAre)
     const UnpackResult again = UnpackIntoFolder(plan, temp.Path(), {});
     ASSERT_TRUE(again.Ok()) << again.error;
     for (const UnpackedFile& file : again.files)
-        EXPECT_EQ(file.outcome, file.file->action == FileAction::MadeByProgram ? Unpacked::NotWritten
-                                                                                : Unpacked::AlreadyThere);
+        EXPECT_EQ(file.outcome,
+                  file.file->action == FileAction::MadeByProgram ? Unpacked::NotWritten : Unpacked::AlreadyThere);
     EXPECT_EQ(Tree(temp.Path()), kFoxesTree);
 }
 
@@ -106,7 +106,8 @@ TEST(FolderUnpackTest, OtherBytesAreRefusedBeforeAnythingIsWrittenUnlessReplacin
 
     const UnpackResult refused = UnpackIntoFolder(plan, temp.Path(), {});
     EXPECT_FALSE(refused.Ok());
-    EXPECT_EQ(refused.error, app.string() + " is there already with other bytes (for C:\\System\\Apps\\Foxes\\Foxes.app)");
+    EXPECT_EQ(refused.error,
+              app.string() + " is there already with other bytes (for C:\\System\\Apps\\Foxes\\Foxes.app)");
     EXPECT_TRUE(refused.files.empty());
     // Checked whole first: the library, written before the program, was not.
     EXPECT_FALSE(fs::exists(library));

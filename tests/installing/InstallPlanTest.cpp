@@ -161,8 +161,7 @@ TEST(InstallPlanTest, EmbeddedInstallersNestedInPlaceAsDeepAsTheReaderReads)
                        {kFile, 0, "x", "!:\\Deep\\" + std::to_string(level) + ".dat", {TextBytes("level")}}};
         sis = installer_files::InstallerBytes(outer);
     }
-    const Planned planned =
-        PlanProgramFile("\\Coll\\deep.sis", Shared(sis), PlanChoices{});
+    const Planned planned = PlanProgramFile("\\Coll\\deep.sis", Shared(sis), PlanChoices{});
     ASSERT_TRUE(planned.plan) << planned.refusal;
     const std::size_t levels = installers::kMaxNesting + 1;
     ASSERT_EQ(planned.plan->installers.size(), levels);
@@ -181,8 +180,10 @@ TEST(InstallPlanTest, EmbeddedInstallersNestedInPlaceAsDeepAsTheReaderReads)
     deeper.files = {{kEmbedded, 0, "inner.sis", "", {sis}}};
     const Planned refused = PlanProgramFile("\\Coll\\deep.sis", Shared(installer_files::InstallerBytes(deeper)), {});
     EXPECT_FALSE(refused.plan);
-    EXPECT_NE(refused.refusal.find("is damaged: embedded installer 1 is nested too deep"), std::string::npos)
-        << refused.refusal;
+    std::string path;
+    for (int level = 0; level < installers::kMaxNesting; ++level)
+        path += "embedded installer 1: ";
+    EXPECT_EQ(refused.refusal, "\\Coll\\deep.sis is damaged: " + path + "embedded installer 1 is nested too deep");
 }
 
 // ---- Refused before anything is written ----
@@ -207,7 +208,8 @@ const DamageCase kDamage[] = {
          installer_files::SetChecksum(b);
      }},
     {"the UID checksum", [](Bytes& b) { b[13] ^= 0x01; }},
-    {"no language", [](Bytes& b) {
+    {"no language",
+     [](Bytes& b) {
          Set16(b, installer_files::kLanguageCountAt, 0);
          installer_files::SetChecksum(b);
      }},
@@ -228,7 +230,7 @@ TEST(InstallPlanTest, ADamagedInstallerIsRefusedWithTheCheckersReason)
     }
 }
 
-TEST(InstallPlanTest, ADamagedEmbeddedInstallerIsRefusedByItsName)
+TEST(InstallPlanTest, ADamagedEmbeddedInstallerIsRefusedByItsNumber)
 {
     Bytes inner = installer_files::InstallerBytes(Library());
     inner.back() ^= 0x01;  // its checksum no longer matches
@@ -236,7 +238,7 @@ TEST(InstallPlanTest, ADamagedEmbeddedInstallerIsRefusedByItsName)
     plan.files.back().data = {inner};
     const Planned planned = PlanOf(plan);
     EXPECT_FALSE(planned.plan);
-    EXPECT_EQ(planned.refusal.rfind("\\Coll\\foxes.sis, embedded installer 7 is damaged: checksum 0x", 0), 0u)
+    EXPECT_EQ(planned.refusal.rfind("\\Coll\\foxes.sis is damaged: embedded installer 7: checksum 0x", 0), 0u)
         << planned.refusal;
 }
 
@@ -260,10 +262,9 @@ TEST(InstallPlanTest, AHostileDestinationIsRefusedWithTheInstallersNameAndTheFil
         plan.files[5].destination = c.destination;
         const Planned planned = PlanOf(plan);
         EXPECT_FALSE(planned.plan);
-        EXPECT_EQ(planned.refusal.rfind("\\Coll\\foxes.sis: file 6 (\"" + std::string(c.destination) + "\"): " +
-                                            c.reason,
-                                        0),
-                  0u)
+        EXPECT_EQ(
+            planned.refusal.rfind("\\Coll\\foxes.sis: file 6 (\"" + std::string(c.destination) + "\"): " + c.reason, 0),
+            0u)
             << planned.refusal;
     }
     // In an embedded installer too, by its name.
@@ -287,8 +288,9 @@ TEST(InstallPlanTest, AFileWhereAnotherNeedsAFolderIsRefused)
     plan.files[1].destination = "!:\\System\\Apps\\Foxes";
     const Planned planned = PlanOf(plan);
     EXPECT_FALSE(planned.plan);
-    EXPECT_EQ(planned.refusal, "\\Coll\\foxes.sis: file 2 (\"C:\\System\\Apps\\Foxes\") is also a folder on the way "
-                               "to \"C:\\System\\Apps\\Foxes\\Foxes.ini\"");
+    EXPECT_EQ(planned.refusal,
+              "\\Coll\\foxes.sis: file 2 (\"C:\\System\\Apps\\Foxes\") is also a folder on the way "
+              "to \"C:\\System\\Apps\\Foxes\\Foxes.ini\"");
 }
 
 TEST(InstallPlanTest, ConditionsCompressionAndUnknownKindsAreRefused)
@@ -440,8 +442,7 @@ TEST(InstallPlanTest, ASiboProgramGoesWhereItsKindBelongs)
         {"\\Coll\\worldclock.app", installer_files::OplApplication("W.OPL", "WldClock.WCL", icon), 0,
          "M:\\APP\\WldClock.app"},
         {"\\Coll\\Old\\module.opo", installer_files::OplApplication("MOD.OPL", "", {}), 'B', "B:\\OPO\\module.opo"},
-        {"\\Coll\\longmodulename.opo", installer_files::OplApplication("MOD.OPL", "", {}), 0,
-         "M:\\OPO\\longmodu.opo"},
+        {"\\Coll\\longmodulename.opo", installer_files::OplApplication("MOD.OPL", "", {}), 0, "M:\\OPO\\longmodu.opo"},
         {"\\Coll\\gomoku.app", installer_files::NativeImage(TextBytes("code")), 0, "M:\\APP\\gomoku.app"},
         {"\\Coll\\tool.img", installer_files::NativeImage(TextBytes("code")), 0, "M:\\IMG\\tool.img"},
         {"\\Coll\\\xEA\xE0\xF0\xF2\xE0.app", installer_files::NativeImage(TextBytes("code")), 0, "M:\\APP\\карта.app"},

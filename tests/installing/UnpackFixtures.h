@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 
 #include "installing/InstallPlan.h"
 #include "support/InstallerFiles.h"
+#include "support/TempFolder.h"
 
 namespace unpack_fixtures {
 
@@ -148,29 +148,5 @@ inline std::vector<std::string> Tree(const std::filesystem::path& top)
     std::sort(entries.begin(), entries.end());
     return entries;
 }
-
-// A folder of its own for one test, removed after it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/unpackXXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace unpack_fixtures
