@@ -318,8 +318,8 @@ private:
                     installer.entries);
             }
             if (!details.problems.empty())
-                Add(FindingKind::DamagedInstaller, file, std::nullopt, name,
-                    installers::ProblemsText(details.problems), installer.entries);
+                Add(FindingKind::DamagedInstaller, file, std::nullopt, name, installers::ProblemsText(details.problems),
+                    installer.entries);
             if (details.error.empty() && details.uid)
                 byUid[*details.uid].push_back(i);
         }
