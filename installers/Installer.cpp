@@ -328,8 +328,13 @@ std::vector<std::string> AllProblems(const Installer& installer)
 
 std::string VersionText(const Installer& installer)
 {
+    return VersionText(installer.versionMajor, installer.versionMinor);
+}
+
+std::string VersionText(uint16_t major, uint16_t minor)
+{
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%02u", unsigned{installer.versionMajor}, unsigned{installer.versionMinor});
+    std::snprintf(text, sizeof text, "%u.%02u", unsigned{major}, unsigned{minor});
     return text;
 }
 

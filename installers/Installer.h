@@ -112,6 +112,7 @@ std::vector<std::string> AllProblems(const Installer& installer);
 // The version as the handheld shows it: "3.07" (major, a dot, the minor in
 // two digits).
 std::string VersionText(const Installer& installer);
+std::string VersionText(uint16_t major, uint16_t minor);
 
 // The installer's application information file, read from its first
 // language's data. Throws ReadError when there is none or it is unreadable.

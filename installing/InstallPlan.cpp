@@ -161,9 +161,7 @@ public:
         if (languageIndex < installer.names.size())
             planned.name = installers::ToUtf8(installer.names[languageIndex], planned.language);
         for (const installers::Requisite& requisite : installer.requisites) {
-            char version[16];
-            std::snprintf(version, sizeof version, "%u.%02u", unsigned{requisite.versionMajor},
-                          unsigned{requisite.versionMinor});
+            const std::string version = installers::VersionText(requisite.versionMajor, requisite.versionMinor);
             const std::string name = languageIndex < requisite.names.size()
                                          ? installers::ToUtf8(requisite.names[languageIndex], planned.language)
                                          : "";
@@ -373,6 +371,8 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
     plan.sources.push_back({discPath, bytes});
     const Reader file(bytes->data(), bytes->size());
     try {
+        if (choices.drive != 0 && !(Upper(choices.drive) >= 'A' && Upper(choices.drive) <= 'Z'))
+            throw Refused(std::string("no drive ") + choices.drive + ": on a handheld");
         switch (installers::ProgramKindOf(file)) {
         case installers::ProgramKind::EpocInstaller: {
             plan.kind = PlanKind::EpocInstaller;

@@ -106,6 +106,7 @@ TEST(InstallPlanTest, TheChosenDriveTakesEveryExclamationMark)
     EXPECT_EQ(plan.files[6].destination.Text(), "E:\\System\\Apps\\Foxes\\Foxes.app");
     // The handheld keeps its records on C: whatever the drive.
     EXPECT_EQ(plan.files.back().destination.drive, 'C');
+    EXPECT_EQ(PlanOf(Foxes(), PlanChoices{{}, false, '1'}).refusal, "no drive 1: on a handheld");
 }
 
 TEST(InstallPlanTest, LanguagesThePreferredFirst)
@@ -200,7 +201,7 @@ void PrintTo(const DamageCase& c, std::ostream* out)
 
 const DamageCase kDamage[] = {
     {"a changed byte", [](Bytes& b) { b[b.size() - 10] ^= 0x40; }},
-    {"cut short", [](Bytes& b) { b.resize(b.size() - 100); }},
+    {"cut short", [](Bytes& b) { b.erase(b.end() - 100, b.end()); }},
     {"the header cut short", [](Bytes& b) { b.resize(50); }},
     {"a record's data outside the file",
      [](Bytes& b) {
