@@ -320,12 +320,9 @@ private:
                         (details.size == 1 ? " byte)" : " bytes)"),
                     installer.entries);
             }
-            if (!details.problems.empty()) {
-                std::string why;
-                for (const std::string& problem : details.problems)
-                    why += (why.empty() ? "" : "; ") + problem;
-                Add(FindingKind::DamagedInstaller, file, std::nullopt, name, why, installer.entries);
-            }
+            if (!details.problems.empty())
+                Add(FindingKind::DamagedInstaller, file, std::nullopt, name, installers::ProblemsText(details.problems),
+                    installer.entries);
             if (details.error.empty() && details.uid)
                 byUid[*details.uid].push_back(i);
         }
