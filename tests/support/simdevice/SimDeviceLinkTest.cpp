@@ -374,6 +374,54 @@ TEST(SimDeviceSisinstall, InstallsAnEmbeddedInstallerWithARecordOfItsOwn)
     EXPECT_TRUE(fs::exists(device.Drive('C') / "System/Install/Inner.sis")) << run.Transcript();
 }
 
+TEST(SimDeviceSisinstall, IgnoresARequisiteTheDeviceLacks)
+{
+    SKIP_WITHOUT_LINK_TOOLS();
+    installer_files::InstallerPlan plan;
+    plan.names = {"Needy"};
+    plan.files = {{0, 0, "Needy.app", "!:\\System\\Apps\\Needy\\Needy.app", {{'N'}}}};
+    installer_files::Bytes sis = installer_files::InstallerBytes(plan);
+    // One requisite, on a component the device has never had: its UID,
+    // version 9.0, variant 0, and its name's length and place.
+    const uint32_t at = static_cast<uint32_t>(sis.size());
+    installer_files::Set16(sis, 22, 1);
+    installer_files::Set32(sis, 56, at);
+    installer_files::Put32(sis, 0x10009999);
+    installer_files::Put16(sis, 9);
+    installer_files::Put16(sis, 0);
+    installer_files::Put32(sis, 0);
+    installer_files::Put32(sis, 4);
+    installer_files::Put32(sis, at + 20);
+    installer_files::Append(sis, std::string("Base"));
+    installer_files::SetChecksum(sis);
+    LocalFolder local;
+    Write(local.Path() / "needy.sis", std::string(sis.begin(), sis.end()));
+    SimulatedDevice device(DeviceOptions().WithDrives({'C'}));
+    TerminalSession run({Sisinstall().string(), (local.Path() / "needy.sis").string()}, device.ToolEnvironment());
+    ASSERT_TRUE(run.WaitForExit(kToolTimeout)) << run.Transcript();
+    EXPECT_EQ(Read(device.Drive('C') / "System/Apps/Needy/Needy.app"), "N") << run.Transcript();
+}
+
+TEST(SimDeviceSisinstall, CannotReadReleaseSixInstallersYetEndsWithZero)
+{
+    SKIP_WITHOUT_LINK_TOOLS();
+    SimulatedDevice device(DeviceOptions().WithDrives({'C'}));
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(SAMPLE_DISC_DIR) / "Coll")) {
+        if (e.path().extension() != ".sis")
+            continue;
+        const std::string bytes = Read(e.path());
+        if (!installers::ReadInstaller(installers::Reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+                 .release6)
+            continue;
+        TerminalSession run({Sisinstall().string(), e.path().string()}, device.ToolEnvironment());
+        const std::optional<int> status = run.WaitForExit(kToolTimeout);
+        ASSERT_TRUE(status) << run.Transcript();
+        EXPECT_NE(run.Transcript().find("Could not parse the sis file"), std::string::npos) << run.Transcript();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.Transcript();
+    }
+    EXPECT_TRUE(fs::is_empty(device.Drive('C')));
+}
+
 // sisinstall 1.0.13 as Debian builds it reads C:\System\Install\ first and
 // ends on a bad free(3) whenever that folder is there, before it copies
 // anything: it installs onto a handheld that has no install records only.
