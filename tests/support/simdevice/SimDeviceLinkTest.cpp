@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Cp1251.h"
 #include "installers/Installer.h"
 #include "support/InstallerFiles.h"
+#include "support/TempDisc.h"
 #include "support/simdevice/SimulatedDevice.h"
 #include "support/simdevice/TerminalSession.h"
 
@@ -40,12 +40,6 @@ std::string Read(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void Write(const fs::path& p, const std::string& bytes)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 std::string RandomBytes(size_t n, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -53,23 +47,6 @@ std::string RandomBytes(size_t n, unsigned seed)
     for (char& c : s)
         c = static_cast<char>(random());
     return s;
-}
-
-// A device path ("D:\System\Apps\x.app", Windows-1251) as its host file.
-fs::path HostOf(const SimulatedDevice& device, const std::string& devicePath)
-{
-    fs::path p = device.Drive(static_cast<char>(std::toupper(static_cast<unsigned char>(devicePath[0]))));
-    std::string part;
-    for (char c : devicePath.substr(3) + "\\") {
-        if (c == '\\') {
-            if (!part.empty())
-                p /= Cp1251ToUtf8(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    return p;
 }
 
 // plpftp in its interactive mode, the commands on its standard input, in
@@ -82,22 +59,6 @@ RunResult Ftp(const SimulatedDevice& device, const std::vector<std::string>& com
     input += "bye\n";
     return RunProgram({Plpftp().string(), "-p", device.PortText()}, {}, input, kToolTimeout, localDir);
 }
-
-class LocalFolder {
-public:
-    LocalFolder()
-    {
-        char pattern[] = "/tmp/simlocXXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~LocalFolder() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct ModelCase {
     Model model;
@@ -120,9 +81,9 @@ TEST_P(SimDeviceModel, PlpftpListsTheDrivesAndAFolder)
     SKIP_WITHOUT_LINK_TOOLS();
     const ModelCase& m = GetParam();
     SimulatedDevice device(DeviceOptions().WithModel(m.model));
-    Write(device.Drive(m.main) / m.folder / m.file, std::string(1234, 'x'));
-    LocalFolder local;
-    const RunResult r = Ftp(device, {"devs", std::string("cd ") + m.main + ":\\" + m.folder, "ls"}, local.Path());
+    TempDisc::WriteAt(device.Drive(m.main) / m.folder / m.file, std::string(1234, 'x'));
+    TempDisc local;
+    const RunResult r = Ftp(device, {"devs", std::string("cd ") + m.main + ":\\" + m.folder, "ls"}, local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     // devs: a line a drive, with its media type (RAM 5 on both machines).
     EXPECT_NE(r.output.find(std::string(1, m.main) + "     000"), std::string::npos) << r.output;
@@ -139,20 +100,20 @@ TEST_P(SimDeviceModel, PlpftpPutsAFileAndGetsItBackByteForByte)
     SKIP_WITHOUT_LINK_TOOLS();
     const ModelCase& m = GetParam();
     SimulatedDevice device(DeviceOptions().WithModel(m.model));
-    LocalFolder local;
+    TempDisc local;
     const std::string bytes = RandomBytes(23456, 7);  // every byte value, DLE and ETX among them
-    Write(local.Path() / m.file, bytes);
-    fs::create_directories(local.Path() / "back");
+    TempDisc::WriteAt(local.CurrentDir() / m.file, bytes);
+    fs::create_directories(local.CurrentDir() / "back");
     const RunResult r =
         Ftp(device,
             {std::string("cd ") + m.main + ":\\", std::string("mkdir ") + m.folder, std::string("cd ") + m.folder,
              std::string("put ") + m.file, "lcd back", std::string("get ") + m.file},
-            local.Path());
+            local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_directory(device.Drive(m.main) / m.folder));
     EXPECT_EQ(Read(device.Drive(m.main) / m.folder / m.file), bytes);
-    EXPECT_EQ(Read(local.Path() / "back" / m.file), bytes);
+    EXPECT_EQ(Read(local.CurrentDir() / "back" / m.file), bytes);
 }
 
 TEST_P(SimDeviceModel, PlpftpRemovesAFileAndAFolder)
@@ -160,12 +121,12 @@ TEST_P(SimDeviceModel, PlpftpRemovesAFileAndAFolder)
     SKIP_WITHOUT_LINK_TOOLS();
     const ModelCase& m = GetParam();
     SimulatedDevice device(DeviceOptions().WithModel(m.model));
-    Write(device.Drive(m.main) / m.folder / m.file, "old");
+    TempDisc::WriteAt(device.Drive(m.main) / m.folder / m.file, "old");
     fs::create_directories(device.Drive(m.main) / "EMPTY");
-    LocalFolder local;
+    TempDisc local;
     const RunResult r = Ftp(
         device, {std::string("cd ") + m.main + ":\\" + m.folder, std::string("del ") + m.file, "cd ..", "rmdir EMPTY"},
-        local.Path());
+        local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_FALSE(fs::exists(device.Drive(m.main) / m.folder / m.file)) << r.output;
     EXPECT_FALSE(fs::exists(device.Drive(m.main) / "EMPTY")) << r.output;
@@ -177,10 +138,10 @@ TEST_P(SimDeviceModel, AWriteProtectedDriveGivesTheToolsError)
     SKIP_WITHOUT_LINK_TOOLS();
     const ModelCase& m = GetParam();
     SimulatedDevice device(DeviceOptions().WithModel(m.model).WithReadOnly(m.main));
-    LocalFolder local;
-    Write(local.Path() / m.file, "data");
-    const RunResult r =
-        Ftp(device, {std::string("cd ") + m.main + ":\\", std::string("put ") + m.file, "mkdir NEW"}, local.Path());
+    TempDisc local;
+    TempDisc::WriteAt(local.CurrentDir() / m.file, "data");
+    const RunResult r = Ftp(device, {std::string("cd ") + m.main + ":\\", std::string("put ") + m.file, "mkdir NEW"},
+                            local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     // EPOC refuses a protected medium as "access denied", SIBO as "write-protected".
     const std::string refusal = m.model == Model::Epoc ? "Error: access denied" : "Error: write-protected";
@@ -193,9 +154,10 @@ TEST_P(SimDeviceModel, AFullDriveGivesTheToolsErrorAndKeepsWhatFitted)
     SKIP_WITHOUT_LINK_TOOLS();
     const ModelCase& m = GetParam();
     SimulatedDevice device(DeviceOptions().WithModel(m.model).WithCapacity(m.main, 5000));
-    LocalFolder local;
-    Write(local.Path() / m.file, RandomBytes(12000, 3));
-    const RunResult r = Ftp(device, {std::string("cd ") + m.main + ":\\", std::string("put ") + m.file}, local.Path());
+    TempDisc local;
+    TempDisc::WriteAt(local.CurrentDir() / m.file, RandomBytes(12000, 3));
+    const RunResult r =
+        Ftp(device, {std::string("cd ") + m.main + ":\\", std::string("put ") + m.file}, local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     // plptools names the handheld's "disk full" so.
     EXPECT_NE(r.output.find("Error: disk/serial read buffer full"), std::string::npos) << r.output;
@@ -212,9 +174,9 @@ TEST(SimDeviceSibo, RefusesNamesLongerThanEightDotThree)
 {
     SKIP_WITHOUT_LINK_TOOLS();
     SimulatedDevice device(DeviceOptions().WithModel(Model::Sibo));
-    LocalFolder local;
-    Write(local.Path() / "longfilename.opa", "x");
-    const RunResult r = Ftp(device, {"cd M:\\", "put longfilename.opa"}, local.Path());
+    TempDisc local;
+    TempDisc::WriteAt(local.CurrentDir() / "longfilename.opa", "x");
+    const RunResult r = Ftp(device, {"cd M:\\", "put longfilename.opa"}, local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_NE(r.output.find("Error: invalid name"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_empty(device.Drive('M')));
@@ -226,11 +188,11 @@ TEST(SimDeviceVanishing, MidTransferGivesPlpftpAnErrorAndNcpdWaitsForItsReturn)
 {
     SKIP_WITHOUT_LINK_TOOLS();
     SimulatedDevice device(DeviceOptions().WithVanishAfter(20000));
-    LocalFolder local;
+    TempDisc local;
     const std::string bytes = RandomBytes(100000, 11);
-    Write(local.Path() / "big.bin", bytes);
-    const RunResult r =
-        RunProgram({Plpftp().string(), "-p", device.PortText(), "put", "big.bin"}, {}, "", kToolTimeout, local.Path());
+    TempDisc::WriteAt(local.CurrentDir() / "big.bin", bytes);
+    const RunResult r = RunProgram({Plpftp().string(), "-p", device.PortText(), "put", "big.bin"}, {}, "", kToolTimeout,
+                                   local.CurrentDir());
     ASSERT_TRUE(r.finished) << "plpftp hung: " << r.output;
     EXPECT_NE(r.output.find("Error: unit disconnected"), std::string::npos) << r.output;
     EXPECT_EQ(device.State(), "vanished");
@@ -311,14 +273,14 @@ TEST(SimDeviceSisinstall, InstallsTheSampleDiscsSmallestInstallerOnTheDriveChose
         std::string destination = f.destination.bytes;
         ASSERT_EQ(destination.substr(0, 2), "!:");
         destination[0] = 'D';
-        EXPECT_EQ(Read(HostOf(device, destination)), DataOf(sample, f.data.at(0))) << destination;
+        EXPECT_EQ(Read(device.HostPath(destination)), DataOf(sample, f.data.at(0))) << destination;
         ++files;
     }
     EXPECT_GT(files, 0);
 
     // The install record: the installer without its files' data, with the
     // drive chosen and the number of files installed written in.
-    const std::string record = Read(HostOf(device, "C:\\System\\Install\\" + RecordName(sample.facts)));
+    const std::string record = Read(device.HostPath("C:\\System\\Install\\" + RecordName(sample.facts)));
     ASSERT_GE(record.size(), 68u);
     EXPECT_LT(record.size(), sample.bytes.size());
     EXPECT_EQ(record.substr(0, 16), sample.bytes.substr(0, 16));
@@ -338,11 +300,11 @@ TEST(SimDeviceSisinstall, TakesTheInstallersFirstLanguageWhateverTheDevicesOwn)
     plan.languages = {1, 16};
     plan.names = {"Lingo", "\xcb\xe8\xed\xe3\xee"};
     plan.files = {{0, 0, "Lingo.rsc", "!:\\System\\Apps\\Lingo\\Lingo.rsc", {{'E', 'N'}, {'R', 'U'}}}};
-    LocalFolder local;
+    TempDisc local;
     const installer_files::Bytes sis = installer_files::InstallerBytes(plan);
-    Write(local.Path() / "lingo.sis", std::string(sis.begin(), sis.end()));
+    TempDisc::WriteAt(local.CurrentDir() / "lingo.sis", std::string(sis.begin(), sis.end()));
     SimulatedDevice device(DeviceOptions().WithDrives({'C'}).WithLanguage(16));  // a Russian handheld
-    TerminalSession run({Sisinstall().string(), (local.Path() / "lingo.sis").string()}, device.ToolEnvironment());
+    TerminalSession run({Sisinstall().string(), (local.CurrentDir() / "lingo.sis").string()}, device.ToolEnvironment());
     ASSERT_TRUE(run.WaitForExit(kToolTimeout)) << run.Transcript();
     EXPECT_NE(run.Transcript().find("Select a language (2 alternatives)"), std::string::npos) << run.Transcript();
     EXPECT_EQ(Read(device.Drive('C') / "System/Apps/Lingo/Lingo.rsc"), "EN");
@@ -362,11 +324,11 @@ TEST(SimDeviceSisinstall, InstallsAnEmbeddedInstallerWithARecordOfItsOwn)
     outer.names = {"Outer Program"};
     outer.files = {{0, 0, "Outer.app", "!:\\System\\Apps\\Outer\\Outer.app", {{'O', 'U', 'T'}}},
                    {2, 0, "inner.sis", "", {installer_files::InstallerBytes(inner)}}};
-    LocalFolder local;
+    TempDisc local;
     const installer_files::Bytes sis = installer_files::InstallerBytes(outer);
-    Write(local.Path() / "outer.sis", std::string(sis.begin(), sis.end()));
+    TempDisc::WriteAt(local.CurrentDir() / "outer.sis", std::string(sis.begin(), sis.end()));
     SimulatedDevice device(DeviceOptions().WithDrives({'C'}));
-    TerminalSession run({Sisinstall().string(), (local.Path() / "outer.sis").string()}, device.ToolEnvironment());
+    TerminalSession run({Sisinstall().string(), (local.CurrentDir() / "outer.sis").string()}, device.ToolEnvironment());
     ASSERT_TRUE(run.WaitForExit(kToolTimeout)) << run.Transcript();
     EXPECT_EQ(Read(device.Drive('C') / "System/Apps/Outer/Outer.app"), "OUT");
     EXPECT_EQ(Read(device.Drive('C') / "System/Libs/Inner.dll"), "IN");
@@ -394,10 +356,10 @@ TEST(SimDeviceSisinstall, IgnoresARequisiteTheDeviceLacks)
     installer_files::Put32(sis, at + 20);
     installer_files::Append(sis, std::string("Base"));
     installer_files::SetChecksum(sis);
-    LocalFolder local;
-    Write(local.Path() / "needy.sis", std::string(sis.begin(), sis.end()));
+    TempDisc local;
+    TempDisc::WriteAt(local.CurrentDir() / "needy.sis", std::string(sis.begin(), sis.end()));
     SimulatedDevice device(DeviceOptions().WithDrives({'C'}));
-    TerminalSession run({Sisinstall().string(), (local.Path() / "needy.sis").string()}, device.ToolEnvironment());
+    TerminalSession run({Sisinstall().string(), (local.CurrentDir() / "needy.sis").string()}, device.ToolEnvironment());
     ASSERT_TRUE(run.WaitForExit(kToolTimeout)) << run.Transcript();
     EXPECT_EQ(Read(device.Drive('C') / "System/Apps/Needy/Needy.app"), "N") << run.Transcript();
 }
@@ -473,11 +435,11 @@ TEST(SimDeviceLineRate, AThrottledTransferTakesAtLeastItsFloor)
     constexpr long kBaud = 115200;
     constexpr size_t kBytes = 100000;
     SimulatedDevice device(DeviceOptions().WithBaud(kBaud));
-    LocalFolder local;
+    TempDisc local;
     const std::string bytes = RandomBytes(kBytes, 5);
-    Write(local.Path() / "big.bin", bytes);
-    const RunResult r =
-        RunProgram({Plpftp().string(), "-p", device.PortText(), "put", "big.bin"}, {}, "", kToolTimeout, local.Path());
+    TempDisc::WriteAt(local.CurrentDir() / "big.bin", bytes);
+    const RunResult r = RunProgram({Plpftp().string(), "-p", device.PortText(), "put", "big.bin"}, {}, "", kToolTimeout,
+                                   local.CurrentDir());
     ASSERT_TRUE(r.finished) << r.output;
     EXPECT_EQ(Read(device.Drive('C') / "big.bin"), bytes);
     const double took = std::chrono::duration<double>(r.took).count();

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceFiles.h"
 #include "support/simdevice/Processes.h"
 
 namespace simdevice_test {
@@ -134,6 +135,22 @@ public:
     int Port() const { return port_; }
     std::string PortText() const { return std::to_string(port_); }
     std::filesystem::path Drive(char letter) const { return base_ / "drives" / std::string(1, letter); }
+    // The host file a device path ("D:\System\Apps\x.app", Windows-1251)
+    // names, found as the device finds it (ignoring letter case); empty
+    // when the device would refuse the path.
+    std::filesystem::path HostPath(const std::string& devicePath) const
+    {
+        std::vector<simdevice::DriveConfig> drives;
+        for (char d : options_.drives) {
+            simdevice::DriveConfig c;
+            c.letter = d;
+            c.root = Drive(d);
+            drives.push_back(c);
+        }
+        simdevice::DeviceFiles files(
+            drives, options_.model == Model::Epoc ? simdevice::NameRule::Long : simdevice::NameRule::EightDotThree);
+        return files.HostPathOf(devicePath);
+    }
     std::filesystem::path Base() const { return base_; }
     const DeviceOptions& Options() const { return options_; }
 

@@ -5,33 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "support/InstallerFiles.h"
+
 namespace simdevice {
 
-// The link's byte strings; every number on it is little-endian.
-using Bytes = std::vector<uint8_t>;
+// The link's byte strings; every number on it is little-endian, written
+// with the installer writer's own helpers.
+using installer_files::Bytes;
+using installer_files::Put16;
+using installer_files::Put32;
+using installer_files::Put8;
 
-inline void PutU8(Bytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-}
-inline void PutU16(Bytes& b, uint32_t v)
-{
-    PutU8(b, v);
-    PutU8(b, v >> 8);
-}
-inline void PutU32(Bytes& b, uint32_t v)
-{
-    PutU16(b, v);
-    PutU16(b, v >> 16);
-}
 inline void PutChars(Bytes& b, const std::string& s)
 {
-    b.insert(b.end(), s.begin(), s.end());
+    installer_files::Append(b, s);
 }
 inline void PutCString(Bytes& b, const std::string& s)
 {
     PutChars(b, s);
-    PutU8(b, 0);
+    Put8(b, 0);
 }
 inline void PutZeros(Bytes& b, size_t n)
 {
@@ -40,7 +32,7 @@ inline void PutZeros(Bytes& b, size_t n)
 inline void PadTo4(Bytes& b)
 {
     while (b.size() % 4)
-        PutU8(b, 0);
+        Put8(b, 0);
 }
 
 // Reads a request front to back; reading past its end yields zeros and

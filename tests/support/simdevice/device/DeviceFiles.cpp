@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "Frames.h"
 #include "catalogue/Cp1251.h"
 
 namespace simdevice {
@@ -65,8 +64,7 @@ uint64_t FolderBytes(const fs::path& folder)
     return total;
 }
 
-// A UID header: three UIDs, then their checksum (the CRC of the even bytes
-// in the low half, of the odd bytes in the high half).
+// A UID header: three UIDs, then their checksum.
 bool ReadUids(const fs::path& host, uint32_t uids[3])
 {
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -77,22 +75,11 @@ bool ReadUids(const fs::path& host, uint32_t uids[3])
     close(fd);
     if (n != static_cast<ssize_t>(sizeof head))
         return false;
-    uint8_t even[6];
-    uint8_t odd[6];
-    for (int i = 0; i < 6; ++i) {
-        even[i] = head[2 * i];
-        odd[i] = head[2 * i + 1];
-    }
-    const uint32_t check = static_cast<uint32_t>(FrameCrc(odd, 6)) << 16 | FrameCrc(even, 6);
-    auto word = [&](int at) {
-        return static_cast<uint32_t>(head[at] | head[at + 1] << 8 | head[at + 2] << 16) |
-               static_cast<uint32_t>(head[at + 3]) << 24;
-    };
-    if (word(12) != check)
-        return false;
+    const Bytes bytes(head, head + sizeof head);
+    Reader in(bytes);
     for (int i = 0; i < 3; ++i)
-        uids[i] = word(4 * i);
-    return true;
+        uids[i] = in.U32();
+    return installer_files::Uids(uids[0], uids[1], uids[2]) == bytes;
 }
 
 }  // namespace
@@ -268,11 +255,6 @@ bool DeviceFiles::OpenedHere(const fs::path& host, bool forWrite) const
     return false;
 }
 
-FsError DeviceFiles::WritableDrive(const Resolved& r) const
-{
-    return r.drive->readOnly ? FsError::WriteProtected : FsError::None;
-}
-
 FsError DeviceFiles::Open(const std::string& path, OpenHow how, bool write, bool exclusive, uint32_t& handle)
 {
     Resolved r = Resolve(path, false);
@@ -284,7 +266,7 @@ FsError DeviceFiles::Open(const std::string& path, OpenHow how, bool write, bool
         return FsError::AccessDenied;
     if (how != OpenHow::Existing)
         write = true;
-    if (write && WritableDrive(r) != FsError::None)
+    if (write && r.drive->readOnly)
         return FsError::WriteProtected;
     struct stat st;
     if (r.exists) {
@@ -495,35 +477,45 @@ FsError DeviceFiles::ReadDir(uint32_t handle, DirEntry& entry)
     return FsError::None;
 }
 
-FsError DeviceFiles::Stat(const std::string& path, DirEntry& entry)
+FsError DeviceFiles::Existing(const std::string& path, bool toChange, Resolved& r)
 {
     std::string p = path;
     if (p.size() > 3 && p.back() == '\\')
         p.pop_back();
-    Resolved r = Resolve(p, false);
+    r = Resolve(p, false);
     if (r.error != FsError::None)
         return r.error;
     if (r.leaf.empty())
         return FsError::BadName;
     if (!r.exists)
         return FsError::NotFound;
-    entry = EntryOf(r.host, r.leaf);
+    if (toChange && r.drive->readOnly)
+        return FsError::WriteProtected;
     return FsError::None;
+}
+
+fs::path DeviceFiles::HostPathOf(const std::string& path)
+{
+    const Resolved r = Resolve(path, false);
+    return r.error == FsError::None ? r.host : fs::path();
+}
+
+FsError DeviceFiles::Stat(const std::string& path, DirEntry& entry)
+{
+    Resolved r;
+    const FsError e = Existing(path, false, r);
+    if (e == FsError::None)
+        entry = EntryOf(r.host, r.leaf);
+    return e;
 }
 
 FsError DeviceFiles::Remove(const std::string& path)
 {
-    Resolved r = Resolve(path, false);
-    if (r.error != FsError::None)
-        return r.error;
-    if (r.leaf.empty())
-        return FsError::BadName;
-    if (!r.exists)
-        return FsError::NotFound;
+    Resolved r;
+    if (const FsError e = Existing(path, true, r); e != FsError::None)
+        return e;
     if (r.directory)
         return FsError::AccessDenied;
-    if (WritableDrive(r) != FsError::None)
-        return FsError::WriteProtected;
     struct stat st;
     if (LstatOf(r.host, st) && !(st.st_mode & S_IWUSR))
         return FsError::AccessDenied;
@@ -537,20 +529,11 @@ FsError DeviceFiles::Remove(const std::string& path)
 
 FsError DeviceFiles::RemoveDir(const std::string& path)
 {
-    std::string p = path;
-    if (p.size() > 3 && p.back() == '\\')
-        p.pop_back();
-    Resolved r = Resolve(p, false);
-    if (r.error != FsError::None)
-        return r.error;
-    if (r.leaf.empty())
-        return FsError::AccessDenied;  // a drive's root stays
-    if (!r.exists)
-        return FsError::NotFound;
+    Resolved r;
+    if (const FsError e = Existing(path, true, r); e != FsError::None)
+        return e == FsError::BadName ? FsError::AccessDenied : e;  // a drive's root stays
     if (!r.directory)
         return FsError::PathNotFound;
-    if (WritableDrive(r) != FsError::None)
-        return FsError::WriteProtected;
     std::error_code ec;
     if (!fs::is_empty(r.host, ec))
         return FsError::InUse;
@@ -601,13 +584,9 @@ FsError DeviceFiles::MakeDir(const std::string& path, bool withParents)
 
 FsError DeviceFiles::Rename(const std::string& from, const std::string& to)
 {
-    Resolved a = Resolve(from, false);
-    if (a.error != FsError::None)
-        return a.error;
-    if (a.leaf.empty())
-        return FsError::BadName;
-    if (!a.exists)
-        return FsError::NotFound;
+    Resolved a;
+    if (const FsError e = Existing(from, true, a); e != FsError::None)
+        return e;
     Resolved b = Resolve(to, false);
     if (b.error != FsError::None)
         return b.error;
@@ -615,8 +594,6 @@ FsError DeviceFiles::Rename(const std::string& from, const std::string& to)
         return FsError::BadName;
     if (a.drive != b.drive)
         return FsError::Argument;
-    if (WritableDrive(a) != FsError::None)
-        return FsError::WriteProtected;
     if (b.exists && b.host != a.host)
         return FsError::Exists;
     if (OpenedHere(a.host, false))
@@ -627,13 +604,9 @@ FsError DeviceFiles::Rename(const std::string& from, const std::string& to)
 
 FsError DeviceFiles::SetModified(const std::string& path, int64_t micros)
 {
-    Resolved r = Resolve(path, false);
-    if (r.error != FsError::None)
-        return r.error;
-    if (!r.exists || r.leaf.empty())
-        return r.leaf.empty() ? FsError::BadName : FsError::NotFound;
-    if (WritableDrive(r) != FsError::None)
-        return FsError::WriteProtected;
+    Resolved r;
+    if (const FsError e = Existing(path, true, r); e != FsError::None)
+        return e;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -644,13 +617,9 @@ FsError DeviceFiles::SetModified(const std::string& path, int64_t micros)
 
 FsError DeviceFiles::SetReadOnly(const std::string& path, bool readOnly)
 {
-    Resolved r = Resolve(path, false);
-    if (r.error != FsError::None)
-        return r.error;
-    if (!r.exists || r.leaf.empty())
-        return r.leaf.empty() ? FsError::BadName : FsError::NotFound;
-    if (WritableDrive(r) != FsError::None)
-        return FsError::WriteProtected;
+    Resolved r;
+    if (const FsError e = Existing(path, true, r); e != FsError::None)
+        return e;
     struct stat st;
     if (!LstatOf(r.host, st))
         return FsError::NotFound;

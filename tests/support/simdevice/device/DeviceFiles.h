@@ -100,6 +100,11 @@ public:
     // A new empty file in the drive's temporary folder, opened for writing.
     FsError Temp(char letter, uint32_t& handle, std::string& path);
 
+    // The host file or folder a device path names (the one there, found
+    // ignoring letter case, or where a new one lands); empty when the path
+    // is refused.
+    std::filesystem::path HostPathOf(const std::string& path);
+
     // Bytes written through Write since the start.
     uint64_t BytesWritten() const { return bytesWritten_; }
     // Called after each write with the new total.
@@ -132,7 +137,9 @@ private:
     std::optional<std::string> DeviceName(const std::string& hostName) const;
     DirEntry EntryOf(const std::filesystem::path& host, const std::string& deviceName) const;
     bool OpenedHere(const std::filesystem::path& host, bool forWrite) const;
-    FsError WritableDrive(const Resolved& r) const;
+    // An entry that is there (a trailing backslash aside), on a drive that
+    // takes changes when `toChange`.
+    FsError Existing(const std::string& path, bool toChange, Resolved& r);
 
     std::vector<DriveConfig> drives_;
     NameRule rule_;

@@ -14,13 +14,7 @@ constexpr uint8_t kEot = 0x04;
 
 uint16_t FrameCrc(const uint8_t* data, size_t size)
 {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= static_cast<uint16_t>(data[i] << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
+    return installer_files::Crc(data, size);
 }
 
 Bytes EncodeFrame(const Bytes& payload, bool escapeEtx)

@@ -11,7 +11,7 @@ namespace simdevice {
 // The serial link's frames: SYN DLE STX, the payload with every DLE doubled
 // (and, on an EPOC link, every ETX sent as DLE EOT), DLE ETX, then the
 // CRC-16 (polynomial 0x1021, starting from 0, high byte first) of the
-// payload as it was before escaping.
+// payload as it was before escaping (the same CRC as an installer's).
 uint16_t FrameCrc(const uint8_t* data, size_t size);
 Bytes EncodeFrame(const Bytes& payload, bool escapeEtx);
 

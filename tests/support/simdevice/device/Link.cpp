@@ -11,6 +11,20 @@ constexpr uint8_t kDisconnect = 0x10;
 constexpr uint8_t kRequest = 0x20;
 constexpr uint8_t kData = 0x30;
 
+// A frame's type and sequence number: one byte, or past 7 on EPOC two,
+// the low three bits with 8 set in the first and the rest in the second.
+Bytes SequenceHeader(uint8_t type, uint16_t seq)
+{
+    Bytes header;
+    if (seq > 7) {
+        Put8(header, type | (seq & 7) | 8);
+        Put8(header, seq >> 3);
+    } else {
+        Put8(header, type | seq);
+    }
+    return header;
+}
+
 }  // namespace
 
 Link::Link(Kind kind, Handlers handlers)
@@ -28,26 +42,7 @@ void Link::SendPayload(const Bytes& payload)
 
 void Link::SendAck(uint16_t seq)
 {
-    Bytes ack;
-    if (seq > 7) {
-        PutU8(ack, kAck | (seq & 7) | 8);
-        PutU8(ack, seq >> 3);
-    } else {
-        PutU8(ack, kAck | seq);
-    }
-    SendPayload(ack);
-}
-
-Bytes Link::DataHeader(uint16_t seq) const
-{
-    Bytes header;
-    if (seq > 7) {
-        PutU8(header, kData | (seq & 7) | 8);
-        PutU8(header, seq >> 3);
-    } else {
-        PutU8(header, kData | seq);
-    }
-    return header;
+    SendPayload(SequenceHeader(kAck, seq));
 }
 
 void Link::Restart()
@@ -98,8 +93,8 @@ void Link::Receive(const Bytes& payload, Clock::time_point now)
             // acknowledges with 0.
             Restart();
             Bytes confirm;
-            PutU8(confirm, kRequest | 4);
-            PutU32(confirm, magic_++);
+            Put8(confirm, kRequest | 4);
+            Put32(confirm, magic_++);
             SendPayload(confirm);
             awaitingConfirmAck_ = true;
             confirmSent_ = now;
@@ -153,7 +148,7 @@ void Link::Pump(Clock::time_point now)
     if (!up_)
         return;
     while (!queue_.empty() && outstanding_.size() < window_) {
-        Bytes frame = DataHeader(txSeq_);
+        Bytes frame = SequenceHeader(kData, txSeq_);
         frame.insert(frame.end(), queue_.front().begin(), queue_.front().end());
         queue_.pop_front();
         outstanding_.push_back({txSeq_, frame, now});

@@ -52,7 +52,6 @@ private:
     void SendAck(uint16_t seq);
     void SendPayload(const Bytes& payload);
     void Pump(Clock::time_point now);
-    Bytes DataHeader(uint16_t seq) const;
 
     Kind kind_;
     Handlers handlers_;

@@ -46,8 +46,8 @@ void Ncp::LinkUp()
     // The NCP version (6 for EPOC, 3 for SIBO) and a word the desktop
     // ignores, then a connection to the desktop's LINK server.
     Bytes info;
-    PutU8(info, epoc_ ? 6 : 3);
-    PutU32(info, 0);
+    Put8(info, epoc_ ? 6 : 3);
+    Put32(info, 0);
     Control(0, NcpInfo, info);
     channels_[kOwnLinkChannel].used = true;
     Bytes name;

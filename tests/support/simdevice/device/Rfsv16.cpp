@@ -4,10 +4,9 @@
 // have 8.3 names.
 #include <cctype>
 #include <map>
-#include <set>
 #include <string>
 
-#include "Services.h"
+#include "FileService.h"
 
 namespace simdevice {
 
@@ -130,14 +129,9 @@ uint16_t MediaIndex(const DriveConfig& d)
     return 0;
 }
 
-class Rfsv16 : public Service {
+class Rfsv16 : public FileService {
 public:
-    Rfsv16(DeviceFiles& files, Journal& journal) : files_(files), journal_(journal) {}
-    ~Rfsv16() override
-    {
-        for (uint32_t h : handles_)
-            files_.Close(h);
-    }
+    Rfsv16(DeviceFiles& files, Journal& journal) : FileService(files, journal, "rfsv16") {}
 
     std::optional<Bytes> Handle(const Bytes& request) override
     {
@@ -152,28 +146,19 @@ public:
         if (!in.ok() && e == FsError::None)
             e = FsError::Argument;
         const int16_t status = SiboError(e);
-        journal_.Line(std::string("rfsv16 ") + CommandName(command) + (about.empty() ? "" : " " + about) + " -> " +
-                      std::to_string(status));
+        Note(CommandName(command), about, status);
         if (e != FsError::None)
             data.clear();
         Bytes out;
-        PutU16(out, Response);
-        PutU16(out, static_cast<uint32_t>(data.size() + 2));
-        PutU16(out, static_cast<uint16_t>(status));
+        Put16(out, Response);
+        Put16(out, static_cast<uint32_t>(data.size() + 2));
+        Put16(out, static_cast<uint16_t>(status));
         out.insert(out.end(), data.begin(), data.end());
         return out;
     }
 
 private:
-    FsError Close(uint32_t h)
-    {
-        if (deviceLists_.erase(h))
-            return FsError::None;
-        if (!handles_.count(h))
-            return FsError::BadHandle;
-        handles_.erase(h);
-        return files_.Close(h);
-    }
+    FsError CloseAny(uint32_t h) { return deviceLists_.erase(h) ? FsError::None : Close(h); }
 
     char FirstDrive() const
     {
@@ -190,7 +175,7 @@ private:
         if (kind == kKindDevices) {
             h = kDeviceListBase + nextDeviceList_++;
             deviceLists_[h] = 0;
-            PutU16(data, h);
+            Put16(data, h);
             return FsError::None;
         }
         if (kind == kKindDir) {
@@ -211,8 +196,8 @@ private:
                 files_.Close(h);
                 return FsError::NotSupported;  // more handles than a SIBO machine has
             }
-            handles_.insert(h);
-            PutU16(data, h);
+            Keep(h);
+            Put16(data, h);
         }
         return e;
     }
@@ -226,10 +211,10 @@ private:
         if (it->second >= drives.size())
             return FsError::Eof;
         const DriveConfig& d = drives[it->second++];
-        PutU16(data, 2);  // the entry's version
-        PutU16(data, MediaIndex(d));
+        Put16(data, 2);  // the entry's version
+        Put16(data, MediaIndex(d));
         PutZeros(data, 60);
-        PutU8(data, static_cast<uint8_t>(d.letter));
+        Put8(data, static_cast<uint8_t>(d.letter));
         PutCString(data, ":");
         return FsError::None;
     }
@@ -243,74 +228,52 @@ private:
             about = Shown(name);
             return Open(mode, name, data);
         }
-        case FClose: return Close(in.U16());
+        case FClose: return CloseAny(in.U16());
         case FRead: {
             const uint32_t h = in.U16();
             const uint16_t length = in.U16();
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            Bytes got;
-            const FsError e = files_.Read(h, length, got);
-            about = std::to_string(got.size());
-            if (e == FsError::None && got.empty() && length > 0)
-                return FsError::Eof;
-            data = got;
-            return e;
+            const FsError e = ReadFrom(h, length, data, about);
+            // SIBO says so where EPOC gives nothing.
+            return e == FsError::None && data.empty() && length > 0 ? FsError::Eof : e;
         }
         case FDirRead: {
             const uint32_t h = in.U16();
-            if (!handles_.count(h) || !files_.IsDirHandle(h))
+            if (!HoldsFolder(h))
                 return FsError::BadHandle;
             Bytes entries;
             DirEntry entry;
             FsError e = FsError::None;
             int count = 0;
             while (entries.size() < 500 && (e = files_.ReadDir(h, entry)) == FsError::None) {
-                PutU16(entries, 2);
-                PutU16(entries, StatusWord(entry));
-                PutU32(entries, static_cast<uint32_t>(entry.size));
-                PutU32(entries, SiboTime(entry));
-                PutU32(entries, 0);
+                Put16(entries, 2);
+                Put16(entries, StatusWord(entry));
+                Put32(entries, static_cast<uint32_t>(entry.size));
+                Put32(entries, SiboTime(entry));
+                Put32(entries, 0);
                 PutCString(entries, entry.name);
                 ++count;
             }
             about = std::to_string(count);
             if (count == 0)
                 return e;
-            PutU16(data, static_cast<uint32_t>(entries.size()));
+            Put16(data, static_cast<uint32_t>(entries.size()));
             data.insert(data.end(), entries.begin(), entries.end());
             return FsError::None;
         }
         case FDeviceRead: return DeviceRead(in.U16(), data);
         case FWrite: {
             const uint32_t h = in.U16();
-            const Bytes bytes = in.Rest();
-            about = std::to_string(bytes.size());
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            return files_.Write(h, bytes.data(), bytes.size());
+            return WriteTo(h, in.Rest(), about);
         }
         case FSeek: {
             const uint32_t h = in.U16();
             const int32_t position = static_cast<int32_t>(in.U32());
-            const uint16_t mode = in.U16();
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            if (mode < 1 || mode > 3)
-                return FsError::NotSupported;
-            uint64_t at = 0;
-            const FsError e = files_.Seek(h, position, mode - 1, at);
-            if (e == FsError::None)
-                PutU32(data, static_cast<uint32_t>(at));
-            return e;
+            return SeekIn(h, position, in.U16(), data);
         }
-        case FFlush: return handles_.count(in.U16()) ? FsError::None : FsError::BadHandle;
+        case FFlush: return HoldsFile(in.U16()) ? FsError::None : FsError::BadHandle;
         case FSetEof: {
             const uint32_t h = in.U16();
-            const uint32_t size = in.U32();
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            return files_.SetSize(h, size);
+            return Resize(h, in.U32());
         }
         case Rename: {
             const std::string from = in.CString();
@@ -334,11 +297,11 @@ private:
             DirEntry entry;
             const FsError e = files_.Stat(name, entry);
             if (e == FsError::None) {
-                PutU16(data, 2);
-                PutU16(data, StatusWord(entry));
-                PutU32(data, static_cast<uint32_t>(entry.size));
-                PutU32(data, SiboTime(entry));
-                PutU32(data, 0);
+                Put16(data, 2);
+                Put16(data, StatusWord(entry));
+                Put32(data, static_cast<uint32_t>(entry.size));
+                Put32(data, SiboTime(entry));
+                Put32(data, 0);
             }
             return e;
         }
@@ -363,7 +326,7 @@ private:
                 return FsError::NotReady;
             // The parsed name's part offsets, then "REM::X:\".
             for (uint8_t offset : {0, 5, 7, 8, 8, 0})
-                PutU8(data, offset);
+                Put8(data, offset);
             PutCString(data, std::string("REM::") + letter + ":\\");
             return FsError::None;
         }
@@ -379,8 +342,8 @@ private:
             std::string name;
             const FsError e = files_.Temp(FirstDrive(), h, name);
             if (e == FsError::None) {
-                handles_.insert(h);
-                PutU16(data, h);
+                Keep(h);
+                Put16(data, h);
                 PutCString(data, name);
                 about = Shown(name);
             }
@@ -394,11 +357,11 @@ private:
             if (!d)
                 return FsError::NotReady;
             const uint16_t attr = static_cast<uint16_t>(MediaIndex(*d) | (d->letter == 'M' ? 0x2000 : 0x0800));
-            PutU16(data, 2);
-            PutU16(data, attr);
-            PutU16(data, d->letter == 'M' ? 0 : 1);  // can the medium be changed
-            PutU32(data, static_cast<uint32_t>(d->capacity));
-            PutU32(data, static_cast<uint32_t>(files_.Free(letter)));
+            Put16(data, 2);
+            Put16(data, attr);
+            Put16(data, d->letter == 'M' ? 0 : 1);  // can the medium be changed
+            Put32(data, static_cast<uint32_t>(d->capacity));
+            Put32(data, static_cast<uint32_t>(files_.Free(letter)));
             PutCString(data, d->volume);
             return FsError::None;
         }
@@ -419,9 +382,6 @@ private:
         }
     }
 
-    DeviceFiles& files_;
-    Journal& journal_;
-    std::set<uint32_t> handles_;
     std::map<uint32_t, size_t> deviceLists_;
     uint32_t nextDeviceList_ = 1;
 };

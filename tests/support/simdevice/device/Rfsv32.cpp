@@ -2,10 +2,9 @@
 // serial number, answers of 0x11, the serial number and a 32-bit EPOC error
 // number, then the answer's data. Strings in requests are a 16-bit length
 // and the characters, without an end mark.
-#include <set>
 #include <string>
 
-#include "Services.h"
+#include "FileService.h"
 #include "catalogue/Cp1251.h"
 
 namespace simdevice {
@@ -126,14 +125,9 @@ uint32_t EpocMedia(Media m)
     return 1;
 }
 
-class Rfsv32 : public Service {
+class Rfsv32 : public FileService {
 public:
-    Rfsv32(DeviceFiles& files, Journal& journal) : files_(files), journal_(journal) {}
-    ~Rfsv32() override
-    {
-        for (uint32_t h : handles_)
-            files_.Close(h);
-    }
+    Rfsv32(DeviceFiles& files, Journal& journal) : FileService(files, journal, "rfsv32") {}
 
     std::optional<Bytes> Handle(const Bytes& request) override
     {
@@ -148,12 +142,11 @@ public:
         if (!in.ok() && e == FsError::None)
             e = FsError::Argument;
         const int32_t status = EpocError(e);
-        journal_.Line(std::string("rfsv32 ") + CommandName(command) + (about.empty() ? "" : " " + about) + " -> " +
-                      std::to_string(status));
+        Note(CommandName(command), about, status);
         Bytes out;
-        PutU16(out, 0x11);
-        PutU16(out, serial);
-        PutU32(out, static_cast<uint32_t>(status));
+        Put16(out, 0x11);
+        Put16(out, serial);
+        Put32(out, static_cast<uint32_t>(status));
         if (e == FsError::None)
             out.insert(out.end(), data.begin(), data.end());
         return out;
@@ -162,30 +155,20 @@ public:
 private:
     static std::string Name(Reader& in) { return in.Chars(in.U16()); }
 
-    void Keep(uint32_t h) { handles_.insert(h); }
-
-    FsError Close(uint32_t h)
-    {
-        if (!handles_.count(h))
-            return FsError::BadHandle;
-        handles_.erase(h);
-        return files_.Close(h);
-    }
-
     static void PutEntry(Bytes& out, const DirEntry& e)
     {
         uint32_t attr = e.directory ? kAttDirectory : kAttArchive;
         if (e.readOnly)
             attr |= kAttReadOnly;
         const uint64_t t = static_cast<uint64_t>(e.modifiedMicros + kEpocEpochToUnix);
-        PutU32(out, 0);  // no short name
-        PutU32(out, attr);
-        PutU32(out, static_cast<uint32_t>(e.size));
-        PutU32(out, static_cast<uint32_t>(t));
-        PutU32(out, static_cast<uint32_t>(t >> 32));
+        Put32(out, 0);  // no short name
+        Put32(out, attr);
+        Put32(out, static_cast<uint32_t>(e.size));
+        Put32(out, static_cast<uint32_t>(t));
+        Put32(out, static_cast<uint32_t>(t >> 32));
         for (uint32_t uid : e.uids)
-            PutU32(out, e.hasUids ? uid : 0);
-        PutU32(out, static_cast<uint32_t>(e.name.size()));
+            Put32(out, e.hasUids ? uid : 0);
+        Put32(out, static_cast<uint32_t>(e.name.size()));
         PutChars(out, e.name);
         PadTo4(out);
     }
@@ -201,7 +184,7 @@ private:
         const FsError e = files_.Open(name, how, write, exclusive, h);
         if (e == FsError::None) {
             Keep(h);
-            PutU32(data, h);
+            Put32(data, h);
         }
         return e;
     }
@@ -218,13 +201,13 @@ private:
             const FsError e = files_.OpenDir(name, (attr & kAttDirectory) != 0, h);
             if (e == FsError::None) {
                 Keep(h);
-                PutU32(data, h);
+                Put32(data, h);
             }
             return e;
         }
         case ReadDir: {
             const uint32_t h = in.U32();
-            if (!handles_.count(h) || !files_.IsDirHandle(h))
+            if (!HoldsFolder(h))
                 return FsError::BadHandle;
             DirEntry entry;
             FsError e = FsError::None;
@@ -238,7 +221,7 @@ private:
         }
         case GetDriveList:
             for (char letter = 'A'; letter <= 'Z'; ++letter)
-                PutU8(data, files_.Drive(letter) ? 1 : 0);
+                Put8(data, files_.Drive(letter) ? 1 : 0);
             return FsError::None;
         case DriveInfo: {
             const uint32_t index = in.U32();
@@ -252,16 +235,16 @@ private:
             const uint32_t mediaAtt = (d->media == Media::Ram ? 0x01 : 0x04) | (d->readOnly ? 0x08 : 0);
             const uint64_t size = d->capacity;
             const uint64_t free = files_.Free(letter);
-            PutU32(data, EpocMedia(d->media));
-            PutU32(data, 0);  // battery state
-            PutU32(data, driveAtt);
-            PutU32(data, mediaAtt);
-            PutU32(data, 0x53494d00u + static_cast<uint32_t>(letter));  // the medium's unique id
-            PutU32(data, static_cast<uint32_t>(size));
-            PutU32(data, static_cast<uint32_t>(size >> 32));
-            PutU32(data, static_cast<uint32_t>(free));
-            PutU32(data, static_cast<uint32_t>(free >> 32));
-            PutU32(data, static_cast<uint32_t>(d->volume.size()));
+            Put32(data, EpocMedia(d->media));
+            Put32(data, 0);  // battery state
+            Put32(data, driveAtt);
+            Put32(data, mediaAtt);
+            Put32(data, 0x53494d00u + static_cast<uint32_t>(letter));  // the medium's unique id
+            Put32(data, static_cast<uint32_t>(size));
+            Put32(data, static_cast<uint32_t>(size >> 32));
+            Put32(data, static_cast<uint32_t>(free));
+            Put32(data, static_cast<uint32_t>(free >> 32));
+            Put32(data, static_cast<uint32_t>(d->volume.size()));
             PutChars(data, d->volume);
             return FsError::None;
         }
@@ -279,8 +262,8 @@ private:
             const FsError e = files_.Temp('C', h, name);
             if (e == FsError::None) {
                 Keep(h);
-                PutU32(data, h);
-                PutU16(data, static_cast<uint32_t>(name.size()));
+                Put32(data, h);
+                Put16(data, static_cast<uint32_t>(name.size()));
                 PutCString(data, name);
                 about = Shown(name);
             }
@@ -288,36 +271,16 @@ private:
         }
         case ReadFile: {
             const uint32_t h = in.U32();
-            const uint32_t length = in.U32();
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            Bytes got;
-            const FsError e = files_.Read(h, std::min<uint32_t>(length, 65536), got);
-            about = std::to_string(got.size());
-            data.insert(data.end(), got.begin(), got.end());
-            return e;
+            return ReadFrom(h, in.U32(), data, about);
         }
         case WriteFile: {
             const uint32_t h = in.U32();
-            const Bytes bytes = in.Rest();
-            about = std::to_string(bytes.size());
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            return files_.Write(h, bytes.data(), bytes.size());
+            return WriteTo(h, in.Rest(), about);
         }
         case SeekFile: {
             const int32_t position = static_cast<int32_t>(in.U32());
             const uint32_t h = in.U32();
-            const uint32_t mode = in.U32();
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            if (mode < 1 || mode > 3)
-                return FsError::Argument;
-            uint64_t at = 0;
-            const FsError e = files_.Seek(h, position, static_cast<int>(mode - 1), at);
-            if (e == FsError::None)
-                PutU32(data, static_cast<uint32_t>(at));
-            return e;
+            return SeekIn(h, position, in.U32(), data);
         }
         case Delete: {
             const std::string name = Name(in);
@@ -337,14 +300,11 @@ private:
         case Lock:
         case Unlock: {
             const uint32_t h = in.U32();
-            return handles_.count(h) ? FsError::None : FsError::BadHandle;
+            return HoldsFile(h) ? FsError::None : FsError::BadHandle;
         }
         case SetSize: {
             const uint32_t h = in.U32();
-            const uint32_t size = in.U32();
-            if (!handles_.count(h) || !files_.IsFileHandle(h))
-                return FsError::BadHandle;
-            return files_.SetSize(h, size);
+            return Resize(h, in.U32());
         }
         case Rename:
         case Replace: {
@@ -389,7 +349,7 @@ private:
             DirEntry entry;
             const FsError e = files_.Stat(name, entry);
             if (e == FsError::None)
-                PutU32(data, (entry.directory ? kAttDirectory : kAttArchive) | (entry.readOnly ? kAttReadOnly : 0));
+                Put32(data, (entry.directory ? kAttDirectory : kAttArchive) | (entry.readOnly ? kAttReadOnly : 0));
             return e;
         }
         case SetModified: {
@@ -406,8 +366,8 @@ private:
             const FsError e = files_.Stat(name, entry);
             if (e == FsError::None) {
                 const uint64_t t = static_cast<uint64_t>(entry.modifiedMicros + kEpocEpochToUnix);
-                PutU32(data, static_cast<uint32_t>(t));
-                PutU32(data, static_cast<uint32_t>(t >> 32));
+                Put32(data, static_cast<uint32_t>(t));
+                Put32(data, static_cast<uint32_t>(t >> 32));
             }
             return e;
         }
@@ -415,14 +375,14 @@ private:
             const uint32_t length = in.U32();
             const uint32_t to = in.U32();
             const uint32_t from = in.U32();
-            if (!handles_.count(to) || !handles_.count(from) || !files_.IsFileHandle(to) || !files_.IsFileHandle(from))
+            if (!HoldsFile(to) || !HoldsFile(from))
                 return FsError::BadHandle;
             Bytes got;
             FsError e = files_.Read(from, std::min<uint32_t>(length, 65536), got);
             if (e == FsError::None && !got.empty())
                 e = files_.Write(to, got.data(), got.size());
             if (e == FsError::None)
-                PutU32(data, static_cast<uint32_t>(got.size()));
+                Put32(data, static_cast<uint32_t>(got.size()));
             return e;
         }
         case PathTest: {
@@ -434,10 +394,6 @@ private:
         default: about = std::to_string(command); return FsError::NotSupported;
         }
     }
-
-    DeviceFiles& files_;
-    Journal& journal_;
-    std::set<uint32_t> handles_;
 };
 
 }  // namespace

@@ -70,8 +70,8 @@ private:
     {
         switch (command) {
         case QueryNcp:
-            PutU8(out, machine_.epoc ? 6 : 3);
-            PutU8(out, 0);
+            Put8(out, machine_.epoc ? 6 : 3);
+            Put8(out, 0);
             return kOk;
         case ExecProg: {
             std::string program = in.Chars(128);
@@ -93,17 +93,17 @@ private:
             about = device;
             if (machine_.epoc)
                 return kNotSupported;
-            PutU32(out, 0x51b0d00du);
+            Put32(out, 0x51b0d00du);
             return kOk;
         }
         case GetOwnerInfo:
             for (char c : machine_.owner)
-                PutU8(out, c == '\n' ? 6 : static_cast<uint8_t>(c));
+                Put8(out, c == '\n' ? 6 : static_cast<uint8_t>(c));
             return kOk;
-        case GetMachineType: PutU16(out, machine_.epoc ? kSeries5 : kSeries3a); return kOk;
+        case GetMachineType: Put16(out, machine_.epoc ? kSeries5 : kSeries3a); return kOk;
         case FUser:
             about = Shown(in.CString());
-            PutU8(out, 0);
+            Put8(out, 0);
             return kOk;
         case GetMachineInfo: {
             if (!machine_.epoc)
@@ -172,10 +172,10 @@ public:
         const bool served = known_(name);
         journal_.Line("link REGISTER " + name + " -> " + (served ? "0" : "-33"));
         Bytes out;
-        PutU8(out, 1);
-        PutU16(out, serial);
-        PutU16(out, served ? 0 : static_cast<uint16_t>(-33));
-        PutU16(out, 0);
+        Put8(out, 1);
+        Put16(out, serial);
+        Put16(out, served ? 0 : static_cast<uint16_t>(-33));
+        Put16(out, 0);
         PutCString(out, name);
         return out;
     }
