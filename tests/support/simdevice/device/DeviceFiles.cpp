@@ -332,22 +332,33 @@ FsError DeviceFiles::Read(uint32_t handle, uint32_t length, Bytes& out)
     return FsError::None;
 }
 
-FsError DeviceFiles::Write(uint32_t handle, const uint8_t* data, size_t length)
+FsError DeviceFiles::ForChange(uint32_t handle, OpenFile*& file, const DriveConfig*& drive, uint64_t& size)
 {
     auto it = files_.find(handle);
     if (it == files_.end())
         return FsError::BadHandle;
-    OpenFile& f = it->second;
-    if (!f.write)
+    file = &it->second;
+    if (!file->write)
         return FsError::AccessDenied;
-    const DriveConfig* d = Drive(f.drive);
-    if (d->readOnly)
+    drive = Drive(file->drive);
+    if (drive->readOnly)
         return FsError::WriteProtected;
     struct stat st;
-    if (fstat(f.fd, &st) != 0)
+    if (fstat(file->fd, &st) != 0)
         return FsError::AccessDenied;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    const off_t at = f.append ? st.st_size : lseek(f.fd, 0, SEEK_CUR);
+    size = static_cast<uint64_t>(st.st_size);
+    return FsError::None;
+}
+
+FsError DeviceFiles::Write(uint32_t handle, const uint8_t* data, size_t length)
+{
+    OpenFile* file = nullptr;
+    const DriveConfig* d = nullptr;
+    uint64_t size = 0;
+    if (const FsError e = ForChange(handle, file, d, size); e != FsError::None)
+        return e;
+    OpenFile& f = *file;
+    const off_t at = f.append ? static_cast<off_t>(size) : lseek(f.fd, 0, SEEK_CUR);
     const uint64_t end = static_cast<uint64_t>(at) + length;
     const uint64_t growth = end > size ? end - size : 0;
     if (used_[f.drive] + growth > d->capacity)
@@ -385,19 +396,12 @@ FsError DeviceFiles::Seek(uint32_t handle, int64_t offset, int whence, uint64_t&
 
 FsError DeviceFiles::SetSize(uint32_t handle, uint64_t size)
 {
-    auto it = files_.find(handle);
-    if (it == files_.end())
-        return FsError::BadHandle;
-    OpenFile& f = it->second;
-    if (!f.write)
-        return FsError::AccessDenied;
-    const DriveConfig* d = Drive(f.drive);
-    if (d->readOnly)
-        return FsError::WriteProtected;
-    struct stat st;
-    if (fstat(f.fd, &st) != 0)
-        return FsError::AccessDenied;
-    const uint64_t old = static_cast<uint64_t>(st.st_size);
+    OpenFile* file = nullptr;
+    const DriveConfig* d = nullptr;
+    uint64_t old = 0;
+    if (const FsError e = ForChange(handle, file, d, old); e != FsError::None)
+        return e;
+    OpenFile& f = *file;
     if (size > old && used_[f.drive] + (size - old) > d->capacity)
         return FsError::DiskFull;
     if (ftruncate(f.fd, static_cast<off_t>(size)) != 0)

@@ -137,6 +137,8 @@ private:
     std::optional<std::string> DeviceName(const std::string& hostName) const;
     DirEntry EntryOf(const std::filesystem::path& host, const std::string& deviceName) const;
     bool OpenedHere(const std::filesystem::path& host, bool forWrite) const;
+    // A handle open for writing on a drive that takes changes, and its file's size.
+    FsError ForChange(uint32_t handle, OpenFile*& file, const DriveConfig*& drive, uint64_t& size);
     // An entry that is there (a trailing backslash aside), on a drive that
     // takes changes when `toChange`.
     FsError Existing(const std::string& path, bool toChange, Resolved& r);
