@@ -137,24 +137,25 @@ inline std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeo
 // Ends `pid` with `signal`, sent to each of its threads and sent again
 // every few milliseconds until it has ended, so that a daemon waiting in
 // select(2) or sleep(3) on any thread notices at once; SIGKILL once `grace`
-// has passed.
-inline void Stop(pid_t pid, int signal, std::chrono::milliseconds grace)
+// has passed. The wait status when it ended of itself.
+inline std::optional<int> Stop(pid_t pid, int signal, std::chrono::milliseconds grace)
 {
     if (pid <= 0)
-        return;
+        return std::nullopt;
     const auto until = std::chrono::steady_clock::now() + grace;
     for (;;) {
         std::error_code ec;
         const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
         for (const std::filesystem::directory_entry& t : std::filesystem::directory_iterator(tasks, ec))
             syscall(SYS_tgkill, pid, std::stoi(t.path().filename().string()), signal);
-        if (WaitForExit(pid, 20ms))
-            return;
+        if (const std::optional<int> status = WaitForExit(pid, 20ms))
+            return status;
         if (std::chrono::steady_clock::now() >= until)
             break;
     }
     kill(pid, SIGKILL);
     WaitForExit(pid, 10s);
+    return std::nullopt;
 }
 
 // Waits until `condition` holds, checking every few milliseconds; false if

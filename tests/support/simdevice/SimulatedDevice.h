@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -322,8 +323,12 @@ private:
         if (ncpd_ > 0)
             Stop(ncpd_, SIGTERM, 20s);
         ncpd_ = -1;
-        if (device_ > 0)
-            Stop(device_, SIGTERM, 10s);
+        if (device_ > 0) {
+            // A device that ended badly (a crash, a sanitizer's report) is said.
+            const std::optional<int> status = Stop(device_, SIGTERM, 10s);
+            if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+                std::cerr << "the simulated device ended abnormally: " << Contents(base_ / "device.log") << "\n";
+        }
         device_ = -1;
         std::error_code ignored;
         if (!base_.empty() && !getenv("SIMDEVICE_KEEP"))
