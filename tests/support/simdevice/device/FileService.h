@@ -7,9 +7,11 @@
 
 namespace simdevice {
 
-// What the two machines' file services share: the handles one channel
-// holds (closed with it, as the handheld closes a remote session's), the
-// requests that are the same but for their framing, and the journal line.
+// What the two machines' file services share: requests that begin with a
+// 16-bit command and a 16-bit word (EPOC's serial number, SIBO's length of
+// what follows), the handles one channel holds (closed with it, as the
+// handheld closes a remote session's), the requests that are the same but
+// for their framing, and the journal line.
 class FileService : public Service {
 public:
     ~FileService() override
@@ -18,10 +20,31 @@ public:
             files_.Close(h);
     }
 
+    std::optional<Bytes> Handle(const Bytes& request) override
+    {
+        Reader in(request);
+        const uint16_t command = in.U16();
+        const uint16_t word = in.U16();
+        if (!in.ok())
+            return std::nullopt;
+        Bytes data;
+        std::string about;
+        FsError e = Run(command, in, data, about);
+        if (!in.ok() && e == FsError::None)
+            e = FsError::Argument;  // a request cut short
+        if (e != FsError::None)
+            data.clear();
+        return Answer(command, word, e, data, about);
+    }
+
 protected:
     FileService(DeviceFiles& files, Journal& journal, const char* name) : files_(files), journal_(journal), name_(name)
     {
     }
+
+    virtual FsError Run(uint16_t command, Reader& in, Bytes& data, std::string& about) = 0;
+    // The answer as the machine frames it, noted in the journal.
+    virtual Bytes Answer(uint16_t command, uint16_t word, FsError e, const Bytes& data, const std::string& about) = 0;
 
     void Keep(uint32_t h) { handles_.insert(h); }
     FsError Close(uint32_t h)

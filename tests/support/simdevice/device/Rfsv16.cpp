@@ -133,31 +133,19 @@ class Rfsv16 : public FileService {
 public:
     Rfsv16(DeviceFiles& files, Journal& journal) : FileService(files, journal, "rfsv16") {}
 
-    std::optional<Bytes> Handle(const Bytes& request) override
+private:
+    Bytes Answer(uint16_t command, uint16_t, FsError e, const Bytes& data, const std::string& about) override
     {
-        Reader in(request);
-        const uint16_t command = in.U16();
-        in.U16();  // the length of what follows
-        if (!in.ok())
-            return std::nullopt;
-        Bytes data;
-        std::string about;
-        FsError e = Run(command, in, data, about);
-        if (!in.ok() && e == FsError::None)
-            e = FsError::Argument;
         const int16_t status = SiboError(e);
         Note(CommandName(command), about, status);
-        if (e != FsError::None)
-            data.clear();
         Bytes out;
         Put16(out, Response);
         Put16(out, static_cast<uint32_t>(data.size() + 2));
         Put16(out, static_cast<uint16_t>(status));
-        out.insert(out.end(), data.begin(), data.end());
+        installer_files::Append(out, data);
         return out;
     }
 
-private:
     FsError CloseAny(uint32_t h) { return deviceLists_.erase(h) ? FsError::None : Close(h); }
 
     char FirstDrive() const
@@ -219,7 +207,7 @@ private:
         return FsError::None;
     }
 
-    FsError Run(uint16_t command, Reader& in, Bytes& data, std::string& about)
+    FsError Run(uint16_t command, Reader& in, Bytes& data, std::string& about) override
     {
         switch (command) {
         case FOpen: {

@@ -129,30 +129,19 @@ class Rfsv32 : public FileService {
 public:
     Rfsv32(DeviceFiles& files, Journal& journal) : FileService(files, journal, "rfsv32") {}
 
-    std::optional<Bytes> Handle(const Bytes& request) override
+private:
+    Bytes Answer(uint16_t command, uint16_t serial, FsError e, const Bytes& data, const std::string& about) override
     {
-        Reader in(request);
-        const uint16_t command = in.U16();
-        const uint16_t serial = in.U16();
-        if (!in.ok())
-            return std::nullopt;
-        Bytes data;
-        std::string about;
-        FsError e = Run(command, in, data, about);
-        if (!in.ok() && e == FsError::None)
-            e = FsError::Argument;
         const int32_t status = EpocError(e);
         Note(CommandName(command), about, status);
         Bytes out;
         Put16(out, 0x11);
         Put16(out, serial);
         Put32(out, static_cast<uint32_t>(status));
-        if (e == FsError::None)
-            out.insert(out.end(), data.begin(), data.end());
+        installer_files::Append(out, data);
         return out;
     }
 
-private:
     static std::string Name(Reader& in) { return in.Chars(in.U16()); }
 
     static void PutEntry(Bytes& out, const DirEntry& e)
@@ -189,7 +178,7 @@ private:
         return e;
     }
 
-    FsError Run(uint16_t command, Reader& in, Bytes& data, std::string& about)
+    FsError Run(uint16_t command, Reader& in, Bytes& data, std::string& about) override
     {
         switch (command) {
         case CloseHandle: return Close(in.U32());
