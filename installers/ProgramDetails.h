@@ -80,7 +80,7 @@ struct ProgramDetails {
 
 // The kind of a program's file, told by its first bytes (a folder is none
 // of these: Unknown).
-ProgramKind ProgramKindOf(const Reader& file);
+ProgramKind ProgramKindOf(const base::ByteReader& file);
 
 // Damage as the checker and the card tell it: the problems joined by "; ".
 std::string ProblemsText(const std::vector<std::string>& problems);
