@@ -12,6 +12,7 @@
 #include "catalogue/CategoryTree.h"
 #include "base/CodePages.h"
 #include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
@@ -185,7 +186,7 @@ private:
         if (!added)
             return known->second;
         if (!knownToExist && !disc_.FileExists(discPath)) {
-            known->second = "Cannot open file " + discPath;
+            known->second = base::CannotOpenFile(discPath).what();
         } else if (decode_) {
             ++report_.picturesDecoded;
             try {

@@ -11,7 +11,7 @@
 
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +95,7 @@ void RunLookups(const disc::DiscRoot& root, const catalogue::Lines& lines, const
                 Check(root.FileExists(*target));
                 CheckOnDisc(root, *target);
             }
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::ShellError&) {
             // "List index out of bounds (%d)": the name has no target line.
         }
     }
@@ -124,14 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catalogue::Lines lines;
     try {
         lines = catalogue::LoadLines(root, catalogue::kScreenshotIndexPath);
-    } catch (const catalogue::ShellError&) {
+    } catch (const base::CannotOpenFile&) {
         // "Cannot open file %s": refused, which only a file beyond the limits may be,
         // and every reader of the list refuses it alike.
         Check(overLimits);
         bool listRefused = false;
         try {
             catalogue::ProgramNames(root, kListPath);
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::CannotOpenFile&) {
             listRefused = true;
         }
         Check(listRefused);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "disc/DiscFiles.h"
 #include "base/Sha256.h"
 #include "installers/Aif.h"
@@ -189,7 +190,8 @@ ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscF
         return details;
     }
     ProgramDetails details;
-    details.error = "Cannot open file " + discPath;
+    details.error = base::CannotOpenFile(discPath).what();
+    details.cannotOpen = true;
     return details;
 }
 

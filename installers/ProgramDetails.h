@@ -56,6 +56,9 @@ struct ProgramDetails {
     // messages are), or the reader's reason for one whose facts cannot be
     // read. Empty when the facts below were read.
     std::string error;
+    // True for a file that is missing or cannot be opened: `error` is then
+    // base::CannotOpenFile's message.
+    bool cannotOpen = false;
 
     // The facts. An installer has all of them; a SIBO program a name (when
     // it writes one), its target and its icon; a folder none.

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
@@ -127,7 +128,7 @@ ProgramOnDisc FindProgram(const disc::DiscRoot& disc, const std::string& program
         case disc::DiscFiles::Kind::RegularFile: found.file = path; break;
         case disc::DiscFiles::Kind::Directory: found.folders.push_back(path); break;
         case disc::DiscFiles::Kind::Missing: found.error = "no file or folder " + program + " on the disc"; break;
-        case disc::DiscFiles::Kind::Other: found.error = "Cannot open file " + program; break;
+        case disc::DiscFiles::Kind::Other: found.error = base::CannotOpenFile(program).what(); break;
         }
         return found;
     }
@@ -187,7 +188,7 @@ int RunExtract(const disc::DiscRoot& disc, const ExtractRequest& request, std::o
             planned.refusal =
                 shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
             break;
-        case disc::ReadOutcome::CannotOpen: planned.refusal = "Cannot open file " + shown; break;
+        case disc::ReadOutcome::CannotOpen: planned.refusal = base::CannotOpenFile(shown).what(); break;
         }
     } else {
         planned = PlanFolders(disc, found.folders);

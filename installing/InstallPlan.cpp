@@ -8,6 +8,7 @@
 
 #include "base/ByteReader.h"
 #include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "installers/Checksums.h"
 #include "installers/ProgramDetails.h"
@@ -325,7 +326,7 @@ private:
             case disc::ReadOutcome::Read: break;
             case disc::ReadOutcome::TooBig:
                 throw Refused(path + ": more than " + std::to_string(kMaxFolderBytes >> 20) + " MB in all");
-            case disc::ReadOutcome::CannotOpen: throw Refused("Cannot open file " + path);
+            case disc::ReadOutcome::CannotOpen: throw Refused(base::CannotOpenFile(path).what());
             }
             total_ += bytes->size();
             PlannedFile file;

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <optional>
 
+#include "base/ShellError.h"
 #include "disc/DiscFiles.h"
 #include "disc/DiscFolder.h"
 #include "pictures/Decoders.h"
@@ -32,11 +33,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-PictureError CannotOpen(const std::string& pathAsWritten)
-{
-    return PictureError("Cannot open file " + pathAsWritten);
-}
-
 using Decoder = std::unique_ptr<Picture> (*)(std::vector<uint8_t>);
 
 struct Kind {
@@ -60,7 +56,7 @@ std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const disc::Disc
     case disc::ReadOutcome::TooBig: throw TooBig(kind);
     case disc::ReadOutcome::CannotOpen: break;
     }
-    throw CannotOpen(pathAsWritten);
+    throw base::CannotOpenFile(pathAsWritten);
 }
 
 }  // namespace

@@ -225,6 +225,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails missing;
         missing.error = "Cannot open file \\Coll\\chess.sis";
+        missing.cannotOpen = true;
         cases.push_back({"a file that cannot be opened", installer, missing, "Chess (list)", {}, "Нет установщика"});
     }
     {
@@ -256,6 +257,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails notFolder;
         notFolder.error = "Cannot open file \\Coll\\Old\\Chess\\";
+        notFolder.cannotOpen = true;
         cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
     cases.push_back({"no installer",

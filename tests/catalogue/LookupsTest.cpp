@@ -6,7 +6,7 @@
 
 #include "support/TempDisc.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
     {
         try {
             Install(1, list, name);
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             const std::string message = e.what();
             const std::string prefix = "List index out of bounds (";
             EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
@@ -162,11 +162,11 @@ TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
         try {
             catalogue::ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
             FAIL() << "no error";
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
         }
         // Installing reads the same list.
-        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), catalogue::ShellError);
+        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), base::ShellError);
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(LookupsTest, InstallListIndexErrorMessage)
     try {
         Install(1, "\\EpocList\\Odd.txt", "B");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "List index out of bounds (3)");
     }
 }
@@ -269,7 +269,7 @@ TEST_F(LookupsTest, InstallExistingButUnreadableListFails)
     try {
         Install(1, "\\EpocList\\Maps.txt", "A");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
     }
 }
@@ -333,7 +333,7 @@ TEST_F(LookupsTest, OldSoftMissingIndexFails)
     try {
         catalogue::OldSoftFolders(temp_.Disc(), "Chess");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\Coll\\Old\\old.txt");
     }
 }

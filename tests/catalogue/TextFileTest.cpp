@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "support/TempDisc.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace {
@@ -114,7 +114,7 @@ TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
         try {
             catalogue::LoadLines(temp.Disc(), c.discPath);
             ADD_FAILURE() << c.what << ": no error";
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + c.discPath) << c.what;
         }
     }
@@ -122,9 +122,9 @@ TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
 
 TEST(TextFileTest, MessagesAreExact)
 {
-    EXPECT_STREQ(catalogue::CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_STREQ(catalogue::ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
-    EXPECT_STREQ(catalogue::ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
+    EXPECT_STREQ(base::CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
+    EXPECT_STREQ(base::ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
+    EXPECT_STREQ(base::ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
 }
 
 }  // namespace

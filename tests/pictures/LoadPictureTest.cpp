@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "base/ShellError.h"
 #include "support/ErrorOf.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/metafile/Metafile.h"
@@ -140,10 +141,13 @@ TEST_F(LoadPictureTest, BitmapShorterThanItsFileHeader)
 
 TEST_F(LoadPictureTest, FileThatCannotBeOpened)
 {
-    EXPECT_EQ(ErrorOf("\\images\\missing.bmp", dir_ / "missing.bmp"), "Cannot open file \\images\\missing.bmp");
-    EXPECT_EQ(ErrorOf("\\Coll\\Old\\screen\\x.JPG", dir_ / "x.jpg"), "Cannot open file \\Coll\\Old\\screen\\x.JPG");
+    const auto cannotOpen = [](const std::string& pathAsWritten, const std::filesystem::path& hostFile) {
+        return test_support::ErrorOf<base::CannotOpenFile>([&] { LoadPicture(pathAsWritten, hostFile); });
+    };
+    EXPECT_EQ(cannotOpen("\\images\\missing.bmp", dir_ / "missing.bmp"), "Cannot open file \\images\\missing.bmp");
+    EXPECT_EQ(cannotOpen("\\Coll\\Old\\screen\\x.JPG", dir_ / "x.jpg"), "Cannot open file \\Coll\\Old\\screen\\x.JPG");
     std::filesystem::create_directory(dir_ / "folder.bmp");
-    EXPECT_EQ(ErrorOf("\\images\\folder.bmp", dir_ / "folder.bmp"), "Cannot open file \\images\\folder.bmp");
+    EXPECT_EQ(cannotOpen("\\images\\folder.bmp", dir_ / "folder.bmp"), "Cannot open file \\images\\folder.bmp");
 }
 
 TEST_F(LoadPictureTest, FileIsNotChanged)

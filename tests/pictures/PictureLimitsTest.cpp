@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "base/ShellError.h"
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
@@ -60,6 +61,8 @@ protected:
         try {
             LoadPicture("\\images\\" + name, disc_.Root() / name);
         } catch (const PictureError& e) {
+            return e.what();
+        } catch (const base::CannotOpenFile& e) {
             return e.what();
         }
         return "";

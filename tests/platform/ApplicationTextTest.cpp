@@ -7,7 +7,7 @@
 
 #include <QMessageBox>
 
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "platform/Application.h"
 #include "support/ModalWindows.h"
 #include "support/QtPrinters.h"
@@ -88,7 +88,7 @@ TEST_F(ApplicationTextTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-        platform::RunShowingErrors([] { throw catalogue::CannotOpenFile("\\coll\\data.txt"); });
+        platform::RunShowingErrors([] { throw base::CannotOpenFile("\\coll\\data.txt"); });
         carriedOn = true;
     });
     ASSERT_EQ(boxes.size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(ApplicationTextTest, StopsTheHandlerWhereTheErrorWasRaised)
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
         platform::RunShowingErrors([&] {
             ++steps;
-            throw catalogue::ShellError("stop");
+            throw base::ShellError("stop");
             ++steps;
         });
     });
@@ -168,7 +168,7 @@ TEST_F(ApplicationTextTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
         const std::vector<SeenBox> boxes =
-            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw catalogue::ShellError(message); }); });
+            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw base::ShellError(message); }); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString(message) + ".");
     }
