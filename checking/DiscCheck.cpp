@@ -210,7 +210,7 @@ private:
             if (!list.underOwnRoot)
                 crossRootLists_.insert(HostKey(list.path));
             if (!list.error.empty()) {
-                Add(FindingKind::UnreadableList, Shown(list.path), std::nullopt, std::nullopt, Shown(list.error));
+                Add(FindingKind::UnreadableList, Shown(list.path), std::nullopt, std::nullopt, list.error);
                 continue;
             }
             CheckText(list.path, list.lines, l);
@@ -228,7 +228,7 @@ private:
     {
         const std::string file = Shown(list.path);
         if (!program.installError.empty()) {
-            Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name), Shown(program.installError),
+            Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name), program.installError,
                 {entry});
         } else if (!program.installer) {
             const std::string coll = Shown(catalogue::kCollDir + program.target);
@@ -313,7 +313,7 @@ private:
             const std::string file = Shown(installer.path);
             const std::string name = Shown(ProgramOf(installer.entries.front()).name);
             if (!details.error.empty()) {
-                Add(FindingKind::DamagedInstaller, file, std::nullopt, name, Shown(details.error), installer.entries);
+                Add(FindingKind::DamagedInstaller, file, std::nullopt, name, details.error, installer.entries);
             } else if (details.kind == ProgramKind::Unknown) {
                 // A placeholder, a document, an archive: nothing a handheld installs.
                 Add(FindingKind::NotAnInstaller, file, std::nullopt, name,
@@ -378,7 +378,7 @@ private:
             reachedFiles_.insert(HostKey(screenshot));
             const std::string problem = PictureProblem(screenshot, false);
             if (!problem.empty())
-                Add(FindingKind::BadScreenshot, file, program.line + 1, name, Shown(problem), {entry});
+                Add(FindingKind::BadScreenshot, file, program.line + 1, name, problem, {entry});
         }
     }
 
@@ -386,7 +386,7 @@ private:
     {
         const std::string file = Shown(catalogue::kScreenshotIndexPath);
         if (!walk_.indexError.empty()) {
-            Add(FindingKind::UnreadableList, file, std::nullopt, std::nullopt, Shown(walk_.indexError));
+            Add(FindingKind::UnreadableList, file, std::nullopt, std::nullopt, walk_.indexError);
             return;
         }
         const catalogue::Lines& index = walk_.screenshotIndex;
@@ -408,10 +408,10 @@ private:
             const std::string image = catalogue::ScreenshotPath(index[i + 1]);
             // The shell passes over a missing picture without a word.
             const std::string problem =
-                walk_.indexImageExists[i / 2] ? PictureProblem(image, true) : "no picture " + image;
+                walk_.indexImageExists[i / 2] ? PictureProblem(image, true) : "no picture " + Shown(image);
             const auto programs = shown.find(index[i]);
             if (!problem.empty())
-                Add(FindingKind::BadScreenshot, file, i + 2, Shown(index[i]), Shown(problem),
+                Add(FindingKind::BadScreenshot, file, i + 2, Shown(index[i]), problem,
                     programs == shown.end() ? std::vector<EntryRef>{} : programs->second);
             if (programs == shown.end())
                 unlistedImages_.emplace(HostKey(image), index[i]);
@@ -424,7 +424,7 @@ private:
             return;
         if (!walk_.oldIndexError.empty())
             Add(FindingKind::UnreadableList, Shown(catalogue::kOldSoftIndexPath), std::nullopt, std::nullopt,
-                Shown(walk_.oldIndexError));
+                walk_.oldIndexError);
         else
             CheckText(catalogue::kOldSoftIndexPath, walk_.oldIndex);
     }

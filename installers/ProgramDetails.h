@@ -52,7 +52,7 @@ struct ProgramDetails {
     std::string sha256;
 
     // Why nothing could be read: the shell's own "Cannot open file %s" for a
-    // file that is missing or cannot be opened (Windows-1251, as the shell's
+    // file that is missing or cannot be opened (UTF-8, as the shell's
     // messages are), or the reader's reason for one whose facts cannot be
     // read. Empty when the facts below were read.
     std::string error;

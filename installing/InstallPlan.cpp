@@ -326,7 +326,7 @@ private:
             case disc::ReadOutcome::Read: break;
             case disc::ReadOutcome::TooBig:
                 throw Refused(path + ": more than " + std::to_string(kMaxFolderBytes >> 20) + " MB in all");
-            case disc::ReadOutcome::CannotOpen: throw Refused(base::CannotOpenFile(path).what());
+            case disc::ReadOutcome::CannotOpen: throw Refused(base::CannotOpenFile::NamedInUtf8(path).what());
             }
             total_ += bytes->size();
             PlannedFile file;

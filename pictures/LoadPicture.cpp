@@ -2,6 +2,7 @@
 #include <cctype>
 #include <optional>
 
+#include "base/Cp1251.h"
 #include "base/ShellError.h"
 #include "disc/DiscFiles.h"
 #include "disc/DiscFolder.h"
@@ -31,6 +32,12 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// "Unknown picture file extension (.%s)", the extension as the path writes it.
+PictureError UnknownExtension(const std::string& extension)
+{
+    return PictureError("Unknown picture file extension (." + base::Cp1251ToUtf8(extension) + ")");
 }
 
 using Decoder = std::unique_ptr<Picture> (*)(std::vector<uint8_t>);
@@ -78,7 +85,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const dis
     else if (name == "jpg" || name == "jpeg")
         kind = {PictureKind::Jpeg, [](std::vector<uint8_t> file) { return DecodeJpeg(std::move(file)); }};
     else
-        throw PictureError("Unknown picture file extension (." + *extension + ")");
+        throw UnknownExtension(*extension);
 
     return kind.decode(ReadFile(pathAsWritten, file.Files(), file.Host(), kind.kind));
 }

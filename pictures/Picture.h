@@ -14,7 +14,7 @@ class DiscFiles;
 
 namespace pictures {
 
-// A picture error; its message is what the user sees.
+// A picture error; its message is what the user sees, in UTF-8.
 class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

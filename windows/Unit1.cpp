@@ -145,7 +145,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
         platform::RunShowingErrors([this, &shape] { fcImageForm1->SetRegionData(*shape); });
     else
-        platform::ShowError(base::CannotOpenFile(":/assets/skin.rgn").what());
+        platform::ShowError(base::CannotOpenFile::NamedInUtf8(":/assets/skin.rgn").what());
 
     Image1 =
         CreateHotspot(browsing::layout::kExitButton, QStringLiteral("Выход"), &browsing::MainFormLogic::Image1Click);

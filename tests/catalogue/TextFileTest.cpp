@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "support/TempDisc.h"
+#include "base/Cp1251.h"
 #include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
@@ -114,8 +115,9 @@ TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
         try {
             catalogue::LoadLines(temp.Disc(), c.discPath);
             ADD_FAILURE() << c.what << ": no error";
-        } catch (const base::ShellError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + c.discPath) << c.what;
+        } catch (const base::CannotOpenFile& e) {
+            // The message is UTF-8: the disc's Windows-1251 path converted.
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + base::Cp1251ToUtf8(c.discPath)) << c.what;
         }
     }
 }
