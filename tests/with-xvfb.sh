@@ -3,8 +3,12 @@
 # free display itself (-displayfd), so tests can start side by side; -noreset
 # keeps it up between one test's last client and the next test's first.
 # With DISCSHELL_TEST_WM=openbox a window manager runs on it too (make
-# check's wm-test); without, none does.
+# check's wm-test); without, none does. The server, the window manager and
+# the command all run on the tests' own desktop (with-test-desktop.sh).
 set -u
+if [ -z "${DISCSHELL_TEST_DESKTOP:-}" ]; then
+    exec "$(dirname "$0")/with-test-desktop.sh" "$0" "$@"
+fi
 tmp=$(mktemp -d)
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
 server=$!
