@@ -28,8 +28,13 @@ wm=""
 case "${DISCSHELL_TEST_WM:-}" in
 '') ;;
 openbox)
-    # Its start-up command runs once it manages the screen.
-    openbox --sm-disable --config-file /dev/null --startup "touch $tmp/wm-ready" >"$tmp/wm.log" 2>&1 &
+    # Its start-up command runs once it manages the screen. It draws frames
+    # with its own default theme (Clearlooks, of the openbox package), the
+    # one thing of the machine's shared data it is shown.
+    mkdir -p "$tmp/wm-data/themes"
+    ln -s /usr/share/themes/Clearlooks "$tmp/wm-data/themes/Clearlooks"
+    XDG_DATA_DIRS="$tmp/wm-data" \
+        openbox --sm-disable --config-file /dev/null --startup "touch $tmp/wm-ready" >"$tmp/wm.log" 2>&1 &
     wm=$!
     for _ in $(seq 200); do
         [ -e "$tmp/wm-ready" ] && break
