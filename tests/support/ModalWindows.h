@@ -73,10 +73,12 @@ inline QLineEdit* FileNameField(QFileDialog& dialog)
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-// Whether a file dialog is ready for a name to be typed: on the screen and
-// active, its name field holding the keyboard and the name the dialog
-// offers, and its folder read (at least `entries` rows listed). Before it
-// has the keyboard, the field may still take the name the dialog offers.
+// Whether a file dialog is ready for a name to be typed, as it is when a
+// user types one: on the screen and active, its name field holding the
+// keyboard and the name the dialog offers, and its folder read (at least
+// `entries` rows listed). A dialog treats its name field differently before
+// and after the field has the keyboard (selectFile() leaves a focused field
+// alone), so nothing is typed before.
 inline bool ReadyForAName(QFileDialog& dialog, int entries)
 {
     QLineEdit* field = FileNameField(dialog);
