@@ -40,7 +40,7 @@
 
 #include "ProgramProcess.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/EngineEnvironment.h"
 #include "platform/FileWarming.h"
@@ -60,9 +60,9 @@ constexpr int kHoverMs = 300;
 // measures what it costs.
 constexpr int kSettleMs = 3000;
 
-class NoShell : public ShellOpener {
+class NoShell : public browsing::ShellOpener {
 public:
-    void Open(const std::string&, OpenTarget, TargetPlace) override {}
+    void Open(const std::string&, browsing::OpenTarget, browsing::TargetPlace) override {}
 };
 
 // Dark pixels of the panel, as the end-to-end tests count page text.
@@ -181,7 +181,7 @@ int Run(int& argc, char** argv, RunKind kind, bool cold, const std::string& root
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::InstallQtTranslations(app);
-    const DiscRoot disc(root, root);
+    const disc::DiscRoot disc(root, root);
     NoShell shell;
     TForm1 form(disc, shell, "https://www.example.com/");
     form.show();

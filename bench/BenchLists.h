@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/Lookups.h"
 
 namespace bench {
@@ -27,7 +27,7 @@ inline std::filesystem::path Host(const std::filesystem::path& root, const std::
     for (char c : discPath + "\\") {
         if (c == '\\' || c == '/') {
             if (!part.empty())
-                host /= Cp1251ToUtf8(part);
+                host /= base::Cp1251ToUtf8(part);
             part.clear();
         } else {
             part += c;
@@ -41,15 +41,15 @@ struct ListSlot {
     std::string path;
 };
 
-inline void CollectPaths(int32_t platform, const CategoryNode& node, std::set<std::string>& seen,
+inline void CollectPaths(int32_t platform, const catalogue::CategoryNode& node, std::set<std::string>& seen,
                          std::vector<ListSlot>& slots)
 {
-    if (!IsOldSoftNodeText(node.text)) {
-        const std::string path = CategoryListPath(platform, node.text);
+    if (!catalogue::IsOldSoftNodeText(node.text)) {
+        const std::string path = catalogue::CategoryListPath(platform, node.text);
         if (seen.insert(path).second)
             slots.push_back({platform, path});
     }
-    for (const CategoryNode& child : node.children)
+    for (const catalogue::CategoryNode& child : node.children)
         CollectPaths(platform, child, seen, slots);
 }
 
@@ -58,12 +58,12 @@ inline std::vector<ListSlot> ListSlots()
 {
     std::vector<ListSlot> slots;
     std::set<std::string> seen;
-    for (const CategoryNode& root : CategoryTree())
-        CollectPaths(*PlatformOfNodeText(root.text), root, seen, slots);
-    for (const CategoryNode& root : CategoryTree()) {
+    for (const catalogue::CategoryNode& root : catalogue::CategoryTree())
+        CollectPaths(*catalogue::PlatformOfNodeText(root.text), root, seen, slots);
+    for (const catalogue::CategoryNode& root : catalogue::CategoryTree()) {
         for (int32_t platform = 1; platform <= 3 && slots.size() < kLists; ++platform) {
-            if (PlatformOfNodeText(root.text) != platform)
-                for (const CategoryNode& child : root.children)
+            if (catalogue::PlatformOfNodeText(root.text) != platform)
+                for (const catalogue::CategoryNode& child : root.children)
                     CollectPaths(platform, child, seen, slots);
         }
     }

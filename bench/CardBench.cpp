@@ -24,7 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "browsing/ProgramCard.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "support/InstallerFiles.h"
 #include "support/PictureTestFiles.h"
@@ -38,9 +38,9 @@ constexpr int kPrograms = 40;
 constexpr int kRuns = 31;
 constexpr double kTargetMs = 50;
 
-class NoShell : public ShellOpener {
+class NoShell : public browsing::ShellOpener {
 public:
-    void Open(const std::string&, OpenTarget, TargetPlace) override {}
+    void Open(const std::string&, browsing::OpenTarget, browsing::TargetPlace) override {}
 };
 
 std::string Name(int n)
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     bench::WriteFile(root / "coll" / "data.txt", index);
     bench::WriteFile(root / "EpocList" / "EPOC.txt", list);
 
-    DiscRoot disc(root, root);
+    disc::DiscRoot disc(root, root);
     NoShell shell;
     TForm1 form(disc, shell, "https://www.example.com/");
     TForm2 form2(&form);
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
         choice.push_back(bench::MillisecondsSince(start));
 
         start = bench::Clock::now();
-        floorCard.SetCard(ReadProgramCard(disc, {1, false, "\\EpocList\\EPOC.txt", name}));
+        floorCard.SetCard(browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\EPOC.txt", name}));
         floorCard.repaint();
         click.push_back(clickMs);
         floor.push_back(clickMs + bench::MillisecondsSince(start));

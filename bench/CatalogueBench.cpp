@@ -19,12 +19,12 @@
 
 #include "bench/BenchLists.h"
 #include "bench/BenchSupport.h"
-#include "catalogue/Base64.h"
+#include "base/Base64.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
-#include "catalogue/ParallelFor.h"
-#include "catalogue/Sha256.h"
+#include "base/ParallelFor.h"
+#include "base/Sha256.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -103,7 +103,7 @@ std::vector<fs::path> MakeDisc(const fs::path& root, uint64_t& bytes)
     }
     for (std::size_t slot = 0; slot < slots.size(); ++slot)
         bench::WriteFile(bench::Host(root, slots[slot].path), lists[slot]);
-    bench::WriteFile(bench::Host(root, kScreenshotIndexPath), "");
+    bench::WriteFile(bench::Host(root, catalogue::kScreenshotIndexPath), "");
     return installers;
 }
 
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     const double hashFloorMs = MedianMs(kRuns, [&] {
         for (const fs::path& file : installers) {
             const std::vector<uint8_t> bytes = ReadWhole(file);
-            hashes = Sha256Hex(bytes.data(), bytes.size());
+            hashes = base::Sha256Hex(bytes.data(), bytes.size());
         }
     });
     std::printf("floors (median of %d): reading every installer once %.0f ms; and its SHA-256 %.0f ms (%.1fx)\n", kRuns,
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
     int status = 0;
     const double exportMs = MedianMs(kRuns, [&] {
         std::ostringstream out, err;
-        status = RunCatalogueExport(root, out, err);
+        status = checking::RunCatalogueExport(root, out, err);
         written = out.str().size();
     });
     std::printf(
@@ -155,12 +155,13 @@ int main(int argc, char** argv)
         exportMs, kRuns, status, written / 1048576.0, exportMs / readFloorMs, exportMs / hashFloorMs);
 
     // Its parts, each the median of its own runs.
-    const DiscRoot disc(root, root);
-    const double walkMs = MedianMs(kRuns, [&] { WalkDisc(disc); });
-    const DiscWalk walk = WalkDisc(disc);
-    const double checkMs = MedianMs(kRuns, [&] { CheckDisc(disc, walk, true, installers::Hashing::Sha256); });
-    const double checkUnhashedMs = MedianMs(kRuns, [&] { CheckDisc(disc, walk, true, installers::Hashing::Skip); });
-    const CheckReport report = CheckDisc(disc, walk, true, installers::Hashing::Sha256);
+    const disc::DiscRoot disc(root, root);
+    const double walkMs = MedianMs(kRuns, [&] { catalogue::WalkDisc(disc); });
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
+    const double checkMs = MedianMs(kRuns, [&] { checking::CheckDisc(disc, walk, true, installers::Hashing::Sha256); });
+    const double checkUnhashedMs =
+        MedianMs(kRuns, [&] { checking::CheckDisc(disc, walk, true, installers::Hashing::Skip); });
+    const checking::CheckReport report = checking::CheckDisc(disc, walk, true, installers::Hashing::Sha256);
     const double writeMs = MedianMs(kRuns, [&] {
         std::ostringstream out;
         WriteCatalogue(root, disc, walk, report, out);
@@ -169,9 +170,9 @@ int main(int argc, char** argv)
     std::size_t iconBytes = 0;
     const double iconsMs = MedianMs(kRuns, [&] {
         std::vector<std::size_t> sizes(report.installers.size());
-        ParallelFor(sizes.size(), [&](std::size_t i) {
+        base::ParallelFor(sizes.size(), [&](std::size_t i) {
             const std::vector<uint8_t> png = pictures::EncodePng(report.installers[i].details.icon);
-            sizes[i] = Base64(png.data(), png.size()).size();
+            sizes[i] = base::Base64(png.data(), png.size()).size();
         });
         for (std::size_t size : sizes)
             iconBytes += size;

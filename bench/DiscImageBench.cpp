@@ -20,7 +20,7 @@
 
 #include "bench/BenchSupport.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
@@ -79,14 +79,14 @@ std::string Bitmap(int seed)
 std::vector<std::string> EpocCategoryLists()
 {
     std::vector<std::string> lists;
-    std::function<void(const CategoryNode&)> visit = [&](const CategoryNode& node) {
+    std::function<void(const catalogue::CategoryNode&)> visit = [&](const catalogue::CategoryNode& node) {
         if (node.children.empty())
-            lists.push_back(CategoryListPath(1, node.text));
-        for (const CategoryNode& child : node.children)
+            lists.push_back(catalogue::CategoryListPath(1, node.text));
+        for (const catalogue::CategoryNode& child : node.children)
             visit(child);
     };
-    for (const CategoryNode& root : CategoryTree())
-        if (PlatformOfNodeText(root.text) == 1)
+    for (const catalogue::CategoryNode& root : catalogue::CategoryTree())
+        if (catalogue::PlatformOfNodeText(root.text) == 1)
             visit(root);
     return lists;
 }
@@ -153,20 +153,20 @@ struct Timings {
 Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
 {
     Timings t;
-    std::optional<DiscRoot> disc;
+    std::optional<disc::DiscRoot> disc;
     t.open = Runs([&] {
         std::string error;
-        disc = DiscRoot::Open(root, root, error);
+        disc = disc::DiscRoot::Open(root, root, error);
         if (!disc) {
             std::fprintf(stderr, "cannot open %s: %s\n", root.c_str(), error.c_str());
             std::exit(1);
         }
-        LoadLines(*disc, kScreenshotIndexPath);
-        ProgramNames(*disc, lists.front());
+        catalogue::LoadLines(*disc, catalogue::kScreenshotIndexPath);
+        catalogue::ProgramNames(*disc, lists.front());
     });
     t.list = Runs([&] {
-        for (const std::string& name : ProgramNames(*disc, lists[lists.size() / 2]))
-            InstallTarget(*disc, 1, lists[lists.size() / 2], name);
+        for (const std::string& name : catalogue::ProgramNames(*disc, lists[lists.size() / 2]))
+            catalogue::InstallTarget(*disc, 1, lists[lists.size() / 2], name);
     });
     // The last screenshot: on the image the furthest from the start.
     const std::string shot = "\\images\\shot" + std::to_string(kScreenshots - 1) + ".bmp";

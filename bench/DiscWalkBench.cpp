@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ProgramSearch.h"
@@ -93,7 +93,7 @@ std::size_t Floor(const fs::path& root, const std::vector<ListSlot>& slots, Floo
     };
     for (const ListSlot& slot : slots)
         eachSecondLine(ReadWhole(Host(root, slot.path)), Host(root, InstallerFolder(slot.platform)), true);
-    eachSecondLine(ReadWhole(Host(root, kScreenshotIndexPath)),
+    eachSecondLine(ReadWhole(Host(root, catalogue::kScreenshotIndexPath)),
                    work == FloorWork::Check ? Host(root, "\\images\\") : fs::path(), false);
     return lines;
 }
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     MakeDisc(root);
     std::printf("generated the disc in %.0f ms\n", MillisecondsSince(start));
 
-    const DiscRoot disc(root, root);
+    const disc::DiscRoot disc(root, root);
 
     constexpr int kRuns = 5;
     const std::vector<ListSlot> slots = ListSlots();
@@ -128,18 +128,19 @@ int main(int argc, char** argv)
     std::size_t programs = 0;
     // Each build on a disc opened afresh, as a shell starting on it does.
     const double listNamesMs = MedianMs(kRuns, [&] {
-        const DiscWalk walk = WalkDisc(DiscRoot(root, root));
-        programs += ProgramSearch(walk).Size();
+        const catalogue::DiscWalk walk = catalogue::WalkDisc(disc::DiscRoot(root, root));
+        programs += catalogue::ProgramSearch(walk).Size();
     });
-    const DiscWalk walk = WalkDisc(disc);
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     std::printf(
         "search index by list names alone: %zu programs in %zu lists, built in %.0f ms (median of %d, %zu programs "
         "in all): %.1fx reading the lists, %.1fx finding their files too\n",
-        ProgramSearch(walk).Size(), walk.lists.size(), listNamesMs, kRuns, programs, listNamesMs / listsFloorMs,
-        listNamesMs / checkFloorMs);
-    const double indexMs = MedianMs(kRuns, [&] { programs += BuildProgramSearch(DiscRoot(root, root))->Size(); });
-    const std::unique_ptr<ProgramSearch> built = BuildProgramSearch(disc);
-    const ProgramSearch& search = *built;
+        catalogue::ProgramSearch(walk).Size(), walk.lists.size(), listNamesMs, kRuns, programs,
+        listNamesMs / listsFloorMs, listNamesMs / checkFloorMs);
+    const double indexMs =
+        MedianMs(kRuns, [&] { programs += browsing::BuildProgramSearch(disc::DiscRoot(root, root))->Size(); });
+    const std::unique_ptr<catalogue::ProgramSearch> built = browsing::BuildProgramSearch(disc);
+    const catalogue::ProgramSearch& search = *built;
     std::printf(
         "search index with every installer's names: %zu programs, built in %.0f ms (median of %d): %.1fx reading "
         "every list and every installer once\n",
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
         "\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2", "s",         "sp", "spa", "space c",
         "1",    "12",       "123",          "\xC5\xCB",         "0x10000123"};
     constexpr int kRounds = 50;
-    const auto keystrokes = [&](const ProgramSearch& index, const char* what) {
+    const auto keystrokes = [&](const catalogue::ProgramSearch& index, const char* what) {
         std::size_t found = 0;
         const Clock::time_point began = Clock::now();
         for (int round = 0; round < kRounds; ++round) {
@@ -161,24 +162,25 @@ int main(int argc, char** argv)
         std::printf("one keystroke's search, %s: %.2f ms (mean of %zu, %zu hits in all)\n", what, perKeystroke,
                     kRounds * typed.size(), found);
     };
-    keystrokes(ProgramSearch(walk), "list names alone");
+    keystrokes(catalogue::ProgramSearch(walk), "list names alone");
     keystrokes(search, "with the installers' names");
 
     std::ostringstream report;
     std::ostringstream errors;
     int status = 0;
-    const double checkMs = MedianMs(kRuns, [&] { status = RunDiscCheck(root, false, false, report, errors); });
+    const double checkMs =
+        MedianMs(kRuns, [&] { status = checking::RunDiscCheck(root, false, false, report, errors); });
     std::printf("check without decoding pictures: %.0f ms (median of %d, exit status %d): %.1fx its floor\n", checkMs,
                 kRuns, status, checkMs / checkFloorMs);
     // The lists beyond the tree's own are other platforms' categories.
-    const CheckReport findings = CheckDisc(disc, walk, false);
-    for (FindingKind kind : kFindingKinds) {
+    const checking::CheckReport findings = checking::CheckDisc(disc, walk, false);
+    for (checking::FindingKind kind : checking::kFindingKinds) {
         if (const std::size_t count = findings.OfKind(kind).size())
             std::printf("  %zu %s\n", count, FindingKey(kind));
     }
 
     start = Clock::now();
-    const int decodedStatus = RunDiscCheck(root, false, true, report, errors);
+    const int decodedStatus = checking::RunDiscCheck(root, false, true, report, errors);
     std::printf("check decoding every picture: %.0f ms (exit status %d)\n", MillisecondsSince(start), decodedStatus);
     return 0;
 }

@@ -75,7 +75,7 @@ inline void MakeDisc(const std::filesystem::path& root)
     }
     for (std::size_t slot = 0; slot < slots.size(); ++slot)
         WriteFile(Host(root, slots[slot].path), lists[slot]);
-    WriteFile(Host(root, kScreenshotIndexPath), index);
+    WriteFile(Host(root, catalogue::kScreenshotIndexPath), index);
 }
 
 }  // namespace bench

@@ -17,8 +17,8 @@
 #include <QListWidget>
 
 #include "bench/BenchSupport.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/ListOrder.h"
+#include "base/Cp1251.h"
+#include "base/ListOrder.h"
 #include "platform/ListControl.h"
 #include "platform/ShellFont.h"
 
@@ -70,10 +70,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> names = MakeNames();
 
     std::vector<std::string> sorted = names;
-    std::stable_sort(sorted.begin(), sorted.end(), ListNameLess);
+    std::stable_sort(sorted.begin(), sorted.end(), base::ListNameLess);
     QStringList shown;
     for (const std::string& name : sorted)
-        shown << QString::fromStdString(Cp1251ToUtf8(name));
+        shown << QString::fromStdString(base::Cp1251ToUtf8(name));
 
     QWidget window;
     window.resize(800, 600);
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         QStringList decoded;
         decoded.reserve(kNames);
         for (const std::string& name : names)
-            decoded << QString::fromStdString(Cp1251ToUtf8(name));
+            decoded << QString::fromStdString(base::Cp1251ToUtf8(name));
         floor->addItems(decoded);
         floor->sortItems();
         floor->viewport()->repaint();

@@ -9,6 +9,8 @@
 
 #include "browsing/DiscUrls.h"
 
+namespace browsing {
+
 namespace {
 
 std::string Lower(std::string text)
@@ -61,3 +63,5 @@ LinkAction ArticleLinkAction(const std::string& discRoot, const std::string& sch
         return LinkAction::OpenAsFolder;
     return IsPage(target) ? LinkAction::ShowInside : LinkAction::OpenAsInstaller;
 }
+
+}  // namespace browsing

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace browsing {
+
 // What becomes of a link followed in an article (a click, a form, a script,
 // or a new window the page asks for).
 enum class LinkAction {
@@ -22,3 +24,5 @@ enum class LinkAction {
 // business opening the rest of the computer. So are schemes that only have
 // a meaning inside the page (about, data, blob, javascript).
 LinkAction ArticleLinkAction(const std::string& discRoot, const std::string& scheme, const std::string& path);
+
+}  // namespace browsing

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "catalogue/DiscFiles.h"
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscFolder.h"
+
+namespace browsing {
 
 namespace fs = std::filesystem;
 
@@ -25,7 +27,7 @@ bool HoldsDisc(const fs::path& folder)
     if (folder.empty())
         return false;
     // The rule a disc image's top is judged by too.
-    return HoldsDisc(*FolderFiles(), folder);
+    return HoldsDisc(*disc::FolderFiles(), folder);
 }
 
 std::vector<fs::path> FindDiscs(const DiscSearch& search)
@@ -63,3 +65,5 @@ std::vector<fs::path> FindDiscs(const DiscSearch& search)
     }
     return found;
 }
+
+}  // namespace browsing

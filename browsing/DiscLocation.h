@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace browsing {
+
 // Where the shell looks for its disc when no root is given.
 struct DiscSearch {
     std::filesystem::path currentDir;
@@ -22,3 +24,5 @@ bool HoldsDisc(const std::filesystem::path& folder);
 // above it that holds one (the shell carried on the disc); else every disc
 // among the mounted media, each once. Empty when there is none.
 std::vector<std::filesystem::path> FindDiscs(const DiscSearch& search);
+
+}  // namespace browsing

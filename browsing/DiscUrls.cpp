@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
+
+namespace browsing {
 
 std::optional<std::string> DiscUrlRelativePath(const std::string& urlPath)
 {
@@ -58,7 +60,7 @@ std::string DiscFileMimeType(const std::string& path)
     return "application/octet-stream";
 }
 
-PageLocation LocatePage(const DiscRoot& disc, const std::string& address)
+PageLocation LocatePage(const disc::DiscRoot& disc, const std::string& address)
 {
     const bool discPath = !address.empty() && (address.front() == '\\' || address.front() == '/');
     if (!discPath && address.find("://") != std::string::npos)
@@ -72,14 +74,16 @@ PageLocation LocatePage(const DiscRoot& disc, const std::string& address)
             below.empty() || *below.begin() == ".." ? "/.." : "/" + below.generic_string()};
 }
 
-std::optional<DiscPage> ServeDiscPage(const DiscRoot& disc, const std::string& decodedUrlPath)
+std::optional<DiscPage> ServeDiscPage(const disc::DiscRoot& disc, const std::string& decodedUrlPath)
 {
     const std::optional<std::string> below = DiscUrlRelativePath(decodedUrlPath);
     if (!below || below->empty() || below->back() == '/')
         return std::nullopt;
     DiscPage page;
-    if (disc.FileAt(disc.Root() / *below).Read(kMaxDiscPageBytes, page.bytes) != ReadOutcome::Read)
+    if (disc.FileAt(disc.Root() / *below).Read(kMaxDiscPageBytes, page.bytes) != disc::ReadOutcome::Read)
         return std::nullopt;
     page.mimeType = DiscFileMimeType(*below);
     return page;
 }
+
+}  // namespace browsing

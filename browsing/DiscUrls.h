@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+namespace disc {
 class DiscRoot;
+}
+
+namespace browsing {
 
 // The articles of a disc image are served to the web engine from the image
 // itself, under a URL scheme of the program's own: "disc:/articles/a.html"
@@ -37,7 +41,7 @@ struct PageLocation {
     Kind kind;
     std::string text;
 };
-PageLocation LocatePage(const DiscRoot& disc, const std::string& address);
+PageLocation LocatePage(const disc::DiscRoot& disc, const std::string& address);
 
 // The file a disc URL names, as the web view is served it.
 struct DiscPage {
@@ -46,4 +50,6 @@ struct DiscPage {
 };
 // Nothing for a path that names no file of the disc (a folder, a climb above
 // the root, a missing or unreadable file).
-std::optional<DiscPage> ServeDiscPage(const DiscRoot& disc, const std::string& decodedUrlPath);
+std::optional<DiscPage> ServeDiscPage(const disc::DiscRoot& disc, const std::string& decodedUrlPath);
+
+}  // namespace browsing

@@ -3,7 +3,7 @@
 // Where everything sits, in pixels from the top-left corner of the main
 // window. The skin's artwork is drawn around these places, so the window, the
 // browsing logic and the tests all read them from here.
-namespace layout {
+namespace browsing::layout {
 
 struct Rect {
     int left;
@@ -63,4 +63,4 @@ inline constexpr Rect kBrowserCollapsed{150, 160, 0, 0};
 inline constexpr Point kScreenshotWindowStart{452, 266};
 inline constexpr int kScreenshotWindowStartSize = 105;
 
-}  // namespace layout
+}  // namespace browsing::layout

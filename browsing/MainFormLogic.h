@@ -8,8 +8,13 @@
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 
-class BackgroundWork;
+namespace disc {
 class DiscRoot;
+}
+
+namespace browsing {
+
+class BackgroundWork;
 class MainView;
 class ScreenshotView;
 class ShellOpener;
@@ -20,12 +25,12 @@ class ShellOpener;
 // screenshots and installers in ProgramActions.cpp.
 class MainFormLogic {
 public:
-    MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress);
+    MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOpener& shell, std::string webAddress);
 
     // The screenshot window; created after the main window, so set later.
     ScreenshotView* Form2 = nullptr;
     // The screenshot index, owned from FormCreate to FormClose.
-    std::unique_ptr<Lines> DataList;
+    std::unique_ptr<catalogue::Lines> DataList;
 
     // Reads the chosen program's card away from the window's thread; set by
     // the window once made. Without it no card is read.
@@ -43,7 +48,7 @@ public:
 
     // The names the program list was last filled with, in list file order
     // (the list shows them sorted).
-    const Lines& ListNames() const { return listNames_; }
+    const catalogue::Lines& ListNames() const { return listNames_; }
 
     void FormCreate();
     void FormClose();
@@ -84,10 +89,10 @@ private:
     void ShowScreenshotsOf(const std::string& name);
 
     MainView& view_;
-    const DiscRoot& disc_;
+    const disc::DiscRoot& disc_;
     ShellOpener& shell_;
     std::string webAddress_;
-    Lines listNames_;
+    catalogue::Lines listNames_;
     bool replacedTold_ = false;
     // The choice the card shown or coming is for.
     uint64_t cardGeneration_ = 0;
@@ -99,3 +104,5 @@ enum class BrowserPlace { Filled, Collapsed };
 
 // Moves and sizes the browser (left, top, width, then height).
 void PlaceBrowser(MainView& view, BrowserPlace place);
+
+}  // namespace browsing

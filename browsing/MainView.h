@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace browsing {
+
 struct ProgramCard;
 
 // The elements of the main window that the browsing logic shows or hides,
@@ -64,3 +66,5 @@ public:
     virtual int FormTop() const = 0;
     virtual void CloseForm() = 0;
 };
+
+}  // namespace browsing

@@ -13,9 +13,11 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
+
+namespace browsing {
 
 namespace {
 
@@ -25,7 +27,7 @@ std::string SelectedProgramName(const MainView& view)
 {
     std::optional<std::string> name = view.SelectedListItem();
     if (!name)
-        throw ListIndexOutOfBounds(-1);
+        throw catalogue::ListIndexOutOfBounds(-1);
     return *name;
 }
 
@@ -33,7 +35,7 @@ std::string SelectedCategoryText(const MainView& view)
 {
     std::optional<std::string> text = view.SelectedNodeText();
     if (!text)
-        throw ShellError("No category is selected");
+        throw catalogue::ShellError("No category is selected");
     return *text;
 }
 
@@ -58,26 +60,26 @@ void LoadScreenshot(ScreenshotView& form2, const MainFormLogic::PictureDecoder& 
 
 // Old software keeps its screenshot beside the program's folder, named after
 // that folder, instead of in the screenshot index.
-void ShowOldSoftScreenshot(const DiscRoot& disc, ScreenshotView& form2, const MainFormLogic::PictureDecoder& decode,
-                           MainView& view, const std::string& name)
+void ShowOldSoftScreenshot(const disc::DiscRoot& disc, ScreenshotView& form2,
+                           const MainFormLogic::PictureDecoder& decode, MainView& view, const std::string& name)
 {
     // Shown before the lookup: old programs always offer the button.
     view.Show(ViewElement::Image3);
-    for (const std::string& folder : OldSoftFolders(disc, name))
-        LoadScreenshot(form2, decode, name, kOldSoftScreenDir + folder + ".jpg");
+    for (const std::string& folder : catalogue::OldSoftFolders(disc, name))
+        LoadScreenshot(form2, decode, name, catalogue::kOldSoftScreenDir + folder + ".jpg");
 }
 
 // What the desktop opens from an image is the shell's copy, not the disc's file.
-TargetPlace PlaceOf(const DiscRoot& disc)
+TargetPlace PlaceOf(const disc::DiscRoot& disc)
 {
     return disc.IsImage() ? TargetPlace::PrivateCopy : TargetPlace::Disc;
 }
 
-void InstallOldSoft(const DiscRoot& disc, ShellOpener& shell, const std::string& name)
+void InstallOldSoft(const disc::DiscRoot& disc, ShellOpener& shell, const std::string& name)
 {
     // Old programs have no installer: their folder is opened instead.
-    for (const std::string& folder : OldSoftFolders(disc, name))
-        shell.Open(disc.HostCopy(kOldSoftDir + folder + "\\").string(), OpenTarget::Folder, PlaceOf(disc));
+    for (const std::string& folder : catalogue::OldSoftFolders(disc, name))
+        shell.Open(disc.HostCopy(catalogue::kOldSoftDir + folder + "\\").string(), OpenTarget::Folder, PlaceOf(disc));
 }
 
 }  // namespace
@@ -90,12 +92,12 @@ void MainFormLogic::TreeView1Changing(const std::string& nodeText)
     OldSoftMode = 0;
 
     // Only a root changes the platform; categories below use the root chosen last.
-    if (std::optional<int32_t> platform = PlatformOfNodeText(nodeText))
+    if (std::optional<int32_t> platform = catalogue::PlatformOfNodeText(nodeText))
         CurrentPlatform = *platform;
-    else if (IsOldSoftNodeText(nodeText))
+    else if (catalogue::IsOldSoftNodeText(nodeText))
         OldSoftMode = 1;
 
-    Lines names = ProgramNames(disc_, CategoryListPath(CurrentPlatform, nodeText));
+    catalogue::Lines names = catalogue::ProgramNames(disc_, catalogue::CategoryListPath(CurrentPlatform, nodeText));
     view_.SetListItems(names);
     listNames_ = std::move(names);
 }
@@ -126,10 +128,10 @@ void MainFormLogic::ShowScreenshotsOf(const std::string& name)
     // Hidden until a screenshot has loaded: a program without one offers no
     // Screenshot button.
     view_.Hide(ViewElement::Image3);
-    static const Lines noIndex;
-    const Lines& index = DataList ? *DataList : noIndex;
+    static const catalogue::Lines noIndex;
+    const catalogue::Lines& index = DataList ? *DataList : noIndex;
     // Every match is loaded in turn; the last one stays shown.
-    for (const std::string& path : Screenshots(disc_, index, name)) {
+    for (const std::string& path : catalogue::Screenshots(disc_, index, name)) {
         LoadScreenshot(RequireForm2(Form2), DecodePicture, name, path);
         view_.Show(ViewElement::Image3);
     }
@@ -147,7 +149,7 @@ void MainFormLogic::RequestCard()
     // The list Install reads, as it would read it now.
     if (!choice.oldSoft) {
         if (const std::optional<std::string> node = view_.SelectedNodeText())
-            choice.listPath = CategoryListPath(CurrentPlatform, *node);
+            choice.listPath = catalogue::CategoryListPath(CurrentPlatform, *node);
     }
     auto card = std::make_shared<ProgramCard>();
     Worker->Run([&disc = disc_, choice = std::move(choice), card] { *card = ReadProgramCard(disc, choice); },
@@ -190,8 +192,10 @@ void MainFormLogic::Image8Click()
         return;
     }
 
-    const std::string listPath = CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
+    const std::string listPath = catalogue::CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
     const std::string name = SelectedProgramName(view_);
-    if (std::optional<std::string> installer = InstallTarget(disc_, CurrentPlatform, listPath, name))
+    if (std::optional<std::string> installer = catalogue::InstallTarget(disc_, CurrentPlatform, listPath, name))
         shell_.Open(disc_.HostCopy(*installer).string(), OpenTarget::Installer, PlaceOf(disc_));
 }
+
+}  // namespace browsing

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "installers/Languages.h"
+
+namespace browsing {
 
 using installers::ProgramDetails;
 using installers::ProgramKind;
@@ -67,21 +69,22 @@ bool IsMissing(const ProgramDetails& details)
 
 }  // namespace
 
-CardSubject CardSubjectOf(const DiscRoot& disc, const CardChoice& choice)
+CardSubject CardSubjectOf(const disc::DiscRoot& disc, const CardChoice& choice)
 {
     CardSubject subject;
     try {
         if (choice.oldSoft) {
             // Install opens every folder named; the card tells of the first.
-            const Lines folders = OldSoftFolders(disc, choice.name);
+            const catalogue::Lines folders = catalogue::OldSoftFolders(disc, choice.name);
             subject.kind = folders.empty() ? CardSubject::Kind::NoFolder : CardSubject::Kind::Folder;
             if (!folders.empty())
-                subject.discPath = kOldSoftDir + folders.front() + "\\";
+                subject.discPath = catalogue::kOldSoftDir + folders.front() + "\\";
             return subject;
         }
         if (choice.listPath.empty())
             return subject;
-        if (std::optional<std::string> installer = InstallTarget(disc, choice.platform, choice.listPath, choice.name)) {
+        if (std::optional<std::string> installer =
+                catalogue::InstallTarget(disc, choice.platform, choice.listPath, choice.name)) {
             subject.kind = CardSubject::Kind::Installer;
             subject.discPath = *installer;
         }
@@ -96,7 +99,7 @@ CardSubject CardSubjectOf(const DiscRoot& disc, const CardChoice& choice)
 ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const ProgramDetails& details)
 {
     ProgramCard card;
-    card.name = Cp1251ToUtf8(choice.name);
+    card.name = base::Cp1251ToUtf8(choice.name);
     switch (subject.kind) {
     case CardSubject::Kind::NoInstaller: card.status = kCardNoInstaller; return card;
     case CardSubject::Kind::NoFolder: card.status = kCardNoFolder; return card;
@@ -131,7 +134,7 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const P
     return card;
 }
 
-ProgramCard ReadProgramCard(const DiscRoot& disc, const CardChoice& choice)
+ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice)
 {
     const CardSubject subject = CardSubjectOf(disc, choice);
     ProgramDetails details;
@@ -164,3 +167,5 @@ int CardIconScale(int width, int height, int boxSide, double ratio)
     const int logical = width <= 0 || height <= 0 ? 1 : std::max(1, std::min(boxSide / width, boxSide / height));
     return std::max(1, static_cast<int>(logical * ratio));
 }
+
+}  // namespace browsing

@@ -7,7 +7,11 @@
 #include "installers/ProgramDetails.h"
 #include "pictures/Picture.h"
 
+namespace disc {
 class DiscRoot;
+}
+
+namespace browsing {
 
 // The chosen program's card beside the list: its icon, its name and what its
 // own file says of it, read from the file Install opens.
@@ -36,7 +40,7 @@ struct CardSubject {
 
 // Never throws: what Install would report (a list without the program's
 // target line, an index that cannot be read) is a card without a file.
-CardSubject CardSubjectOf(const DiscRoot& disc, const CardChoice& choice);
+CardSubject CardSubjectOf(const disc::DiscRoot& disc, const CardChoice& choice);
 
 // The card as the window shows it; every text is UTF-8.
 struct ProgramCard {
@@ -52,7 +56,7 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const i
 
 // The whole reading of a card: its subject, the file's facts, the texts. For
 // a thread away from the window; never throws for what is on the disc.
-ProgramCard ReadProgramCard(const DiscRoot& disc, const CardChoice& choice);
+ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice);
 
 // "512 Б", "9,8 КБ", "12 КБ", "1,2 МБ": a size as the card shows it.
 std::string CardSizeText(uint64_t bytes);
@@ -71,3 +75,5 @@ inline constexpr const char* kCardEmptyFolder = "Папка пуста";
 // device pixels, never a fraction. The icon keeps its logical size on every
 // screen and stays crisp.
 int CardIconScale(int width, int height, int boxSide, double ratio);
+
+}  // namespace browsing

@@ -10,19 +10,21 @@
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
-#include "catalogue/ListOrder.h"
+#include "base/ListOrder.h"
 #include "installers/ProgramDetails.h"
+
+namespace browsing {
 
 namespace {
 
 // The root the platform's categories are chosen under.
 std::optional<std::size_t> PlatformRoot(int32_t platform)
 {
-    const std::vector<CategoryNode>& tree = CategoryTree();
+    const std::vector<catalogue::CategoryNode>& tree = catalogue::CategoryTree();
     for (std::size_t root = 0; root < tree.size(); ++root) {
-        if (PlatformOfNodeText(tree[root].text) == platform)
+        if (catalogue::PlatformOfNodeText(tree[root].text) == platform)
             return root;
     }
     return std::nullopt;
@@ -31,7 +33,7 @@ std::optional<std::size_t> PlatformRoot(int32_t platform)
 // The row that shows names[index] once the list has sorted them.
 std::size_t ListRowOf(const std::vector<std::string>& names, std::size_t index)
 {
-    const std::vector<std::size_t> order = ListOrderOf(names);
+    const std::vector<std::size_t> order = base::ListOrderOf(names);
     for (std::size_t row = 0; row < order.size(); ++row) {
         if (order[row] == index)
             return row;
@@ -41,17 +43,17 @@ std::size_t ListRowOf(const std::vector<std::string>& names, std::size_t index)
 
 }  // namespace
 
-std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
+std::unique_ptr<catalogue::ProgramSearch> BuildProgramSearch(const disc::DiscRoot& disc)
 {
-    DiscWalk walk;
+    catalogue::DiscWalk walk;
     try {
-        walk = WalkDisc(disc);
+        walk = catalogue::WalkDisc(disc);
     } catch (const std::exception&) {
         // Nothing on the disc makes the walk throw; without memory the
         // search simply finds nothing.
-        walk = DiscWalk{};
+        walk = catalogue::DiscWalk{};
     }
-    InstallerNamesByPath installers;
+    catalogue::InstallerNamesByPath installers;
     try {
         installers = ReadInstallerNames(disc, walk);
     } catch (const std::exception&) {
@@ -59,10 +61,10 @@ std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc)
         installers.clear();
     }
     // The search keeps its own copy of every name: the walk can go.
-    return std::make_unique<ProgramSearch>(walk, installers);
+    return std::make_unique<catalogue::ProgramSearch>(walk, installers);
 }
 
-InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk)
+catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk)
 {
     // Every installer once, however many programs or disc paths name it.
     struct Pending {
@@ -73,11 +75,11 @@ InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& wa
     std::vector<Pending> pending;
     std::unordered_map<std::string, std::size_t> byDiscPath;
     std::unordered_map<std::string, std::size_t> byHost;
-    for (const WalkList& list : walk.lists) {
-        for (const WalkProgram& program : list.programs) {
+    for (const catalogue::WalkList& list : walk.lists) {
+        for (const catalogue::WalkProgram& program : list.programs) {
             if (!program.installer || !byDiscPath.try_emplace(*program.installer, 0).second)
                 continue;
-            const DiscFile file = disc.File(*program.installer);
+            const disc::DiscFile file = disc.File(*program.installer);
             const auto [at, added] = byHost.try_emplace(file.Host().string(), pending.size());
             if (added)
                 pending.push_back(Pending{file.Files().ReadPlace(file.Host()), file.Host(), {}});
@@ -88,23 +90,24 @@ InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& wa
     // list order would be read again from its start for most installers.
     std::sort(pending.begin(), pending.end(),
               [](const Pending& a, const Pending& b) { return std::tie(a.place, a.host) < std::tie(b.place, b.host); });
-    InstallerNamesByPath names;
+    catalogue::InstallerNamesByPath names;
     for (const Pending& installer : pending) {
-        const InstallerNames read = InstallerNamesOf(installer.discPaths.front(), disc.FileAt(installer.host));
+        const catalogue::InstallerNames read =
+            InstallerNamesOf(installer.discPaths.front(), disc.FileAt(installer.host));
         for (const std::string& discPath : installer.discPaths)
             names.emplace(discPath, read);
     }
     return names;
 }
 
-InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath)
+catalogue::InstallerNames InstallerNamesOf(const disc::DiscRoot& disc, const std::string& discPath)
 {
     return InstallerNamesOf(discPath, disc.File(discPath));
 }
 
-InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& file)
+catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const disc::DiscFile& file)
 {
-    InstallerNames names;
+    catalogue::InstallerNames names;
     try {
         const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, file);
         if (!details.error.empty())
@@ -112,26 +115,26 @@ InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& fil
         for (const installers::ProgramName& name : details.names) {
             // Names in the disc's code page stay as their bytes.
             if (installers::InDiscCodePage(name))
-                names.names.push_back(InstallerName{name.text.bytes, false});
+                names.names.push_back(catalogue::InstallerName{name.text.bytes, false});
             else
-                names.names.push_back(InstallerName{name.utf8, true});
+                names.names.push_back(catalogue::InstallerName{name.utf8, true});
         }
         names.uid = details.uid;
     } catch (const std::exception&) {
         // Without memory for its facts an installer only adds no names.
-        names = InstallerNames{};
+        names = catalogue::InstallerNames{};
     }
     return names;
 }
 
 ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : view_(view), form_(form) {}
 
-void ProgramFinderLogic::SetIndex(std::shared_ptr<const ProgramSearch> index)
+void ProgramFinderLogic::SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index)
 {
     index_ = std::move(index);
 }
 
-std::string ProgramFinderLogic::ResultText(const SearchMatch& match)
+std::string ProgramFinderLogic::ResultText(const catalogue::SearchMatch& match)
 {
     std::string text = ResultText(*match.hit);
     if (match.matched)
@@ -139,9 +142,9 @@ std::string ProgramFinderLogic::ResultText(const SearchMatch& match)
     return text;
 }
 
-std::string ProgramFinderLogic::ResultText(const SearchHit& hit)
+std::string ProgramFinderLogic::ResultText(const catalogue::SearchHit& hit)
 {
-    const std::vector<CategoryNode>& tree = CategoryTree();
+    const std::vector<catalogue::CategoryNode>& tree = catalogue::CategoryTree();
     // A node's text may end in blanks, since it names its list file; they
     // are not shown between the parts of a place.
     const auto shown = [](const std::string& nodeText) {
@@ -151,9 +154,9 @@ std::string ProgramFinderLogic::ResultText(const SearchHit& hit)
     if (const std::optional<std::size_t> root = PlatformRoot(hit.platform))
         text += shown(tree[*root].text);
     // Below the platform: the node's own branch, whichever root holds it.
-    const std::vector<CategoryNode>* level = &tree;
+    const std::vector<catalogue::CategoryNode>* level = &tree;
     for (std::size_t depth = 0; depth < hit.node.size() && hit.node[depth] < level->size(); ++depth) {
-        const CategoryNode& node = (*level)[hit.node[depth]];
+        const catalogue::CategoryNode& node = (*level)[hit.node[depth]];
         if (depth > 0)
             text += " / " + shown(node.text);
         level = &node.children;
@@ -172,7 +175,7 @@ void ProgramFinderLogic::Search(const std::string& typedUtf8)
     ShowResults(index_->Matches(typedUtf8));
 }
 
-void ProgramFinderLogic::ShowResults(const std::vector<SearchMatch>& hits)
+void ProgramFinderLogic::ShowResults(const std::vector<catalogue::SearchMatch>& hits)
 {
     if (!showingResults_) {
         saved_.selectedRow = view_.SelectedListRow();
@@ -189,13 +192,13 @@ void ProgramFinderLogic::ShowResults(const std::vector<SearchMatch>& hits)
     }
     std::vector<std::string> texts;
     texts.reserve(hits.size());
-    for (const SearchMatch& hit : hits)
+    for (const catalogue::SearchMatch& hit : hits)
         texts.push_back(ResultText(hit));
     view_.SetListItems(texts);
     // The list sorts what it is given; each row keeps its own result, so
     // results listed by the same text stay apart.
     shown_.clear();
-    for (std::size_t index : ListOrderOf(texts))
+    for (std::size_t index : base::ListOrderOf(texts))
         shown_.push_back(hits[index]);
 }
 
@@ -204,7 +207,7 @@ void ProgramFinderLogic::RestoreList()
     if (!showingResults_)
         return;
     DropResults();
-    const Lines& names = form_.ListNames();
+    const catalogue::Lines& names = form_.ListNames();
     view_.SetListItems(names);
     if (saved_.selectedRow && *saved_.selectedRow < names.size())
         view_.SelectListRow(*saved_.selectedRow);
@@ -228,20 +231,20 @@ void ProgramFinderLogic::DropResults()
     shown_.clear();
 }
 
-const SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
+const catalogue::SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
 {
     return row < shown_.size() ? shown_[row].hit : nullptr;
 }
 
-const SearchMatch* ProgramFinderLogic::MatchAt(std::size_t row) const
+const catalogue::SearchMatch* ProgramFinderLogic::MatchAt(std::size_t row) const
 {
     return row < shown_.size() ? &shown_[row] : nullptr;
 }
 
-void ProgramFinderLogic::Choose(const SearchHit& result)
+void ProgramFinderLogic::Choose(const catalogue::SearchHit& result)
 {
     // A copy: giving the list back drops the results.
-    const SearchHit hit = result;
+    const catalogue::SearchHit hit = result;
     RestoreList();
 
     if (!view_.IsVisible(ViewElement::TreeView1))
@@ -253,10 +256,12 @@ void ProgramFinderLogic::Choose(const SearchHit& result)
 
     // The list now holds the node's programs, in file order before sorting:
     // the program's place there gives its row, namesakes included.
-    const Lines& names = form_.ListNames();
+    const catalogue::Lines& names = form_.ListNames();
     if (hit.program >= names.size() || names[hit.program] != hit.name)
         return;
     view_.SelectListRow(ListRowOf(names, hit.program));
     view_.FocusList();
     form_.ListBox1Click();
 }
+
+}  // namespace browsing

@@ -8,9 +8,16 @@
 
 #include "catalogue/ProgramSearch.h"
 
+namespace disc {
 class DiscFile;
 class DiscRoot;
+}  // namespace disc
+namespace catalogue {
 struct DiscWalk;
+}
+
+namespace browsing {
+
 class MainFormLogic;
 class MainView;
 
@@ -18,15 +25,15 @@ class MainView;
 // what its installer says of it. Reads the whole disc, every list and every
 // installer once, so the window builds it away from the user's thread;
 // nothing on the disc makes it throw.
-std::unique_ptr<ProgramSearch> BuildProgramSearch(const DiscRoot& disc);
+std::unique_ptr<catalogue::ProgramSearch> BuildProgramSearch(const disc::DiscRoot& disc);
 
 // The names and UID of every installer the walk found, each file read once
 // (programs and disc paths sharing one share its names), in the order the
 // disc gives them fastest. A missing or damaged installer, or a file of
 // another kind, gives no names.
-InstallerNamesByPath ReadInstallerNames(const DiscRoot& disc, const DiscWalk& walk);
-InstallerNames InstallerNamesOf(const DiscRoot& disc, const std::string& discPath);
-InstallerNames InstallerNamesOf(const std::string& discPath, const DiscFile& file);
+catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk);
+catalogue::InstallerNames InstallerNamesOf(const disc::DiscRoot& disc, const std::string& discPath);
+catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const disc::DiscFile& file);
 
 // The program search of the main window, free of any toolkit: what is typed
 // lists, in the program list, every program of the disc whose name (in the
@@ -38,7 +45,7 @@ public:
     ProgramFinderLogic(MainView& view, MainFormLogic& form);
 
     // The index arrives once, built by BuildProgramSearch.
-    void SetIndex(std::shared_ptr<const ProgramSearch> index);
+    void SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index);
     bool IndexReady() const { return index_ != nullptr; }
 
     // What the search field holds (UTF-8): its results in the list, or the
@@ -55,20 +62,20 @@ public:
     bool ShowsResults() const { return showingResults_; }
     std::size_t ResultCount() const { return shown_.size(); }
     // The result at a row of the list as it shows; nullptr for none.
-    const SearchHit* ResultAt(std::size_t row) const;
+    const catalogue::SearchHit* ResultAt(std::size_t row) const;
     // The same with what matched it.
-    const SearchMatch* MatchAt(std::size_t row) const;
+    const catalogue::SearchMatch* MatchAt(std::size_t row) const;
 
     // Ends the search and applies the result: the platform's root, then its
     // node chosen in the tree (which fills the list), the program's row chosen
     // in the list, which takes the keyboard, then the list's click.
-    void Choose(const SearchHit& hit);
+    void Choose(const catalogue::SearchHit& hit);
 
     // The text a result is listed by: "Name — EPOC / Games / Arcade Games",
     // followed by what matched when the list name did not: "(Карточная
     // башня)", "(UID 0x10005a03)".
-    static std::string ResultText(const SearchMatch& match);
-    static std::string ResultText(const SearchHit& hit);
+    static std::string ResultText(const catalogue::SearchMatch& match);
+    static std::string ResultText(const catalogue::SearchHit& hit);
 
 private:
     struct SavedList {
@@ -78,13 +85,15 @@ private:
         bool screenshotVisible = false;
     };
 
-    void ShowResults(const std::vector<SearchMatch>& hits);
+    void ShowResults(const std::vector<catalogue::SearchMatch>& hits);
 
     MainView& view_;
     MainFormLogic& form_;
-    std::shared_ptr<const ProgramSearch> index_;
+    std::shared_ptr<const catalogue::ProgramSearch> index_;
     bool showingResults_ = false;
     SavedList saved_;
     // The results by the row that shows them.
-    std::vector<SearchMatch> shown_;
+    std::vector<catalogue::SearchMatch> shown_;
 };
+
+}  // namespace browsing

@@ -1,8 +1,12 @@
 #include "browsing/ScreenshotPicture.h"
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
-std::unique_ptr<pictures::Picture> DecodeScreenshot(const DiscRoot& disc, const std::string& discPath)
+namespace browsing {
+
+std::unique_ptr<pictures::Picture> DecodeScreenshot(const disc::DiscRoot& disc, const std::string& discPath)
 {
     return pictures::LoadPicture(discPath, disc.File(discPath));
 }
+
+}  // namespace browsing

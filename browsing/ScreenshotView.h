@@ -7,6 +7,8 @@ namespace pictures {
 class Picture;
 }
 
+namespace browsing {
+
 // The screenshot window (Form2) as the browsing logic drives it.
 class ScreenshotView {
 public:
@@ -24,3 +26,5 @@ public:
     virtual void SetTop(int top) = 0;
     virtual void ShowModal() = 0;
 };
+
+}  // namespace browsing

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace browsing {
+
 // What a target is: it decides what the user is told when no program opens it.
 enum class OpenTarget {
     Installer,   // a file to install on the handheld
@@ -25,3 +27,5 @@ public:
     // `target` is a UTF-8 host path or URL.
     virtual void Open(const std::string& target, OpenTarget kind, TargetPlace place) = 0;
 };
+
+}  // namespace browsing

@@ -6,12 +6,14 @@
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotPicture.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 
-MainFormLogic::MainFormLogic(MainView& view, const DiscRoot& disc, ShellOpener& shell, std::string webAddress)
+namespace browsing {
+
+MainFormLogic::MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOpener& shell, std::string webAddress)
     : DecodePicture([&root = disc](const std::string& discPath) { return DecodeScreenshot(root, discPath); }),
       view_(view),
       disc_(disc),
@@ -36,20 +38,20 @@ void PlaceBrowser(MainView& view, BrowserPlace place)
 
 void MainFormLogic::FormCreate()
 {
-    DataList = std::make_unique<Lines>();
+    DataList = std::make_unique<catalogue::Lines>();
 
     // A missing or unreadable screenshot index must not cost the window its
     // article page and reset state: remember the failure, finish start-up,
     // then let the error reach the window, which shows it.
     std::exception_ptr indexError;
     try {
-        *DataList = LoadLines(disc_, kScreenshotIndexPath);
+        *DataList = catalogue::LoadLines(disc_, catalogue::kScreenshotIndexPath);
     } catch (...) {
         indexError = std::current_exception();
     }
 
     try {
-        view_.Navigate(kArticleIndexAddress);
+        view_.Navigate(catalogue::kArticleIndexAddress);
     } catch (...) {
         // Only one error can be shown; the index failure came first.
         if (indexError)
@@ -92,7 +94,7 @@ void MainFormLogic::Image4Click()
     ShowPages();
     // The reader's place in the articles survives unless About replaced it.
     if (AboutShown == 1) {
-        view_.Navigate(kArticleIndexAddress);
+        view_.Navigate(catalogue::kArticleIndexAddress);
         AboutShown = 0;
     }
 }
@@ -117,7 +119,7 @@ void MainFormLogic::Image5Click()
 void MainFormLogic::Image6Click()
 {
     ShowPages();
-    view_.Navigate(kAboutAddress);
+    view_.Navigate(catalogue::kAboutAddress);
     AboutShown = 1;
 }
 
@@ -133,12 +135,14 @@ std::string MainFormLogic::TakeDiscNotice()
     if (replacedTold_ || !disc_.Files().Replaced())
         return {};
     replacedTold_ = true;
-    return Utf8ToCp1251("Образ диска " + disc_.Root().string() +
-                        " заменён другим файлом. Программа показывает прежний образ; "
-                        "чтобы открыть новый, запустите её снова.");
+    return base::Utf8ToCp1251("Образ диска " + disc_.Root().string() +
+                              " заменён другим файлом. Программа показывает прежний образ; "
+                              "чтобы открыть новый, запустите её снова.");
 }
 
 void MainFormLogic::BeforeAction()
 {
     disc_.Files().Recheck();
 }
+
+}  // namespace browsing

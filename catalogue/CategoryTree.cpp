@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace catalogue {
+
 namespace {
 
 // A node with no children.
@@ -96,3 +98,5 @@ bool IsOldSoftNodeText(const std::string& text)
 {
     return text == "Old Soft";
 }
+
+}  // namespace catalogue

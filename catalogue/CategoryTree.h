@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace catalogue {
+
 // One node of the built-in tree of platforms and categories. The text is both
 // what the user sees and the file name of the node's category list.
 struct CategoryNode {
@@ -21,3 +23,5 @@ std::optional<int32_t> PlatformOfNodeText(const std::string& text);
 
 // True for the one category of old software, "Old Soft".
 bool IsOldSoftNodeText(const std::string& text);
+
+}  // namespace catalogue

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace catalogue {
+
 // Every fixed path of the disc, as the shell asks for it (Windows-1251,
 // '\' between parts; names match without regard to letter case).
 // The installers, with a folder of their own for Series 3 programs tried
@@ -31,3 +33,5 @@ inline std::string PlatformListDir(int32_t platform)
     default: return "";
     }
 }
+
+}  // namespace catalogue

@@ -6,16 +6,18 @@
 #include <utility>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ParallelFor.h"
+#include "base/ParallelFor.h"
 #include "catalogue/ShellError.h"
+
+namespace catalogue {
 
 namespace {
 
 class Walker {
 public:
-    explicit Walker(const DiscRoot& disc) : disc_(disc) {}
+    explicit Walker(const disc::DiscRoot& disc) : disc_(disc) {}
 
     DiscWalk Run()
     {
@@ -140,8 +142,9 @@ private:
     void FindInstallers()
     {
         std::vector<std::optional<std::string>> found(targets_.size());
-        ParallelFor(targets_.size(),
-                    [&](std::size_t i) { found[i] = InstallerOfTarget(disc_, targets_[i].first, targets_[i].second); });
+        base::ParallelFor(targets_.size(), [&](std::size_t i) {
+            found[i] = InstallerOfTarget(disc_, targets_[i].first, targets_[i].second);
+        });
         for (const auto& [at, target] : awaiting_)
             walk_.lists[at.first].programs[at.second].installer = found[target];
     }
@@ -162,7 +165,7 @@ private:
 
     static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
 
-    const DiscRoot& disc_;
+    const disc::DiscRoot& disc_;
     DiscWalk walk_;
     std::unordered_map<std::string, std::size_t> listAt_;
     std::unordered_map<std::string, bool> imageExists_;
@@ -175,7 +178,7 @@ private:
 
 }  // namespace
 
-DiscWalk WalkDisc(const DiscRoot& disc)
+DiscWalk WalkDisc(const disc::DiscRoot& disc)
 {
     return Walker(disc).Run();
 }
@@ -192,3 +195,5 @@ const CategoryNode* TreeNodeAt(const TreePath& path)
     }
     return node;
 }
+
+}  // namespace catalogue

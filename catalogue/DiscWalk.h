@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "CategoryTree.h"
-#include "TextFile.h"
+#include "catalogue/CategoryTree.h"
+#include "catalogue/TextFile.h"
 
+namespace disc {
 class DiscRoot;
+}
+
+namespace catalogue {
 
 // The whole catalogue read at once, as the shell would read it piece by piece:
 // every category list that a node of the built-in tree reaches, each program's
@@ -71,7 +75,9 @@ struct DiscWalk {
 
 // Walks the disc. Never throws for what is on the disc; every problem is
 // kept in the result.
-DiscWalk WalkDisc(const DiscRoot& disc);
+DiscWalk WalkDisc(const disc::DiscRoot& disc);
 
 // The node a tree path names; nullptr when there is none.
 const CategoryNode* TreeNodeAt(const TreePath& path);
+
+}  // namespace catalogue

@@ -1,7 +1,9 @@
 #include "catalogue/Lookups.h"
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/ShellError.h"
+
+namespace catalogue {
 
 namespace {
 
@@ -28,7 +30,7 @@ std::string CategoryListPath(int32_t platform, const std::string& nodeText)
     return PlatformListDir(platform) + nodeText + ".txt";
 }
 
-Lines ProgramNames(const DiscRoot& disc, const std::string& listPath)
+Lines ProgramNames(const disc::DiscRoot& disc, const std::string& listPath)
 {
     if (!disc.EntryExists(listPath))
         return {};
@@ -43,7 +45,7 @@ Lines ProgramNamesIn(const Lines& listLines)
     return names;
 }
 
-Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string& name)
+Lines Screenshots(const disc::DiscRoot& disc, const Lines& dataList, const std::string& name)
 {
     Lines found;
     const std::size_t consulted = ConsultedScreenshotLines(dataList);
@@ -67,14 +69,14 @@ std::string ScreenshotPath(const std::string& target)
     return kImagesDir + target;
 }
 
-std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform, const std::string& listPath,
+std::optional<std::string> InstallTarget(const disc::DiscRoot& disc, int32_t platform, const std::string& listPath,
                                          const std::string& name)
 {
     const Lines lines = disc.EntryExists(listPath) ? LoadLines(disc, listPath) : Lines{};
     return InstallTargetIn(disc, platform, lines, name);
 }
 
-std::optional<std::string> InstallTargetIn(const DiscRoot& disc, int32_t platform, const Lines& listLines,
+std::optional<std::string> InstallTargetIn(const disc::DiscRoot& disc, int32_t platform, const Lines& listLines,
                                            const std::string& name)
 {
     return InstallerOfTarget(disc, platform, listLines[InstallTargetLine(listLines, name)]);
@@ -92,7 +94,7 @@ std::size_t InstallTargetLine(const Lines& listLines, const std::string& name)
     return static_cast<std::size_t>(i + 1);
 }
 
-std::optional<std::string> InstallerOfTarget(const DiscRoot& disc, int32_t platform, const std::string& target)
+std::optional<std::string> InstallerOfTarget(const disc::DiscRoot& disc, int32_t platform, const std::string& target)
 {
     if (platform == 2 && disc.FileExists(kSeries3CollDir + target))
         return kSeries3CollDir + target;
@@ -101,7 +103,7 @@ std::optional<std::string> InstallerOfTarget(const DiscRoot& disc, int32_t platf
     return std::nullopt;
 }
 
-Lines OldSoftFolders(const DiscRoot& disc, const std::string& name)
+Lines OldSoftFolders(const disc::DiscRoot& disc, const std::string& name)
 {
     return OldSoftFoldersIn(LoadLines(disc, kOldSoftIndexPath), name);
 }
@@ -118,3 +120,5 @@ Lines OldSoftFoldersIn(const Lines& oldIndex, const std::string& name)
     }
     return folders;
 }
+
+}  // namespace catalogue

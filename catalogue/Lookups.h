@@ -8,21 +8,25 @@
 #include "catalogue/DiscPaths.h"
 #include "catalogue/TextFile.h"
 
+namespace disc {
 class DiscRoot;
+}
+
+namespace catalogue {
 
 // PlatformListDir(platform) + nodeText + ".txt".
 std::string CategoryListPath(int32_t platform, const std::string& nodeText);
 
 // The names (lines 0, 2, 4, ...) of a category list; none when the list does
 // not exist. Throws CannotOpenFile when it exists but cannot be opened.
-Lines ProgramNames(const DiscRoot& disc, const std::string& listPath);
+Lines ProgramNames(const disc::DiscRoot& disc, const std::string& listPath);
 
 // The same names, from a list already read.
 Lines ProgramNamesIn(const Lines& listLines);
 
 // Every "\images\<target>" of a pair in the screenshot index whose name equals
 // `name` and whose image exists, in index order. Scans every complete pair.
-Lines Screenshots(const DiscRoot& disc, const Lines& dataList, const std::string& name);
+Lines Screenshots(const disc::DiscRoot& disc, const Lines& dataList, const std::string& name);
 
 // How many lines of the screenshot index the lookup above consults: its
 // complete pairs, never a final name without an image line.
@@ -37,11 +41,11 @@ std::string ScreenshotPath(const std::string& target);
 // Throws ListIndexOutOfBounds when no target line follows a matching name (or
 // nothing matches), CannotOpenFile when the list exists but cannot be opened
 // (a link to nothing included).
-std::optional<std::string> InstallTarget(const DiscRoot& disc, int32_t platform, const std::string& listPath,
+std::optional<std::string> InstallTarget(const disc::DiscRoot& disc, int32_t platform, const std::string& listPath,
                                          const std::string& name);
 
 // The same, over a list already read (no lines for a missing one).
-std::optional<std::string> InstallTargetIn(const DiscRoot& disc, int32_t platform, const Lines& listLines,
+std::optional<std::string> InstallTargetIn(const disc::DiscRoot& disc, int32_t platform, const Lines& listLines,
                                            const std::string& name);
 
 // The line index InstallTarget reads the target from: the line after the
@@ -50,11 +54,13 @@ std::optional<std::string> InstallTargetIn(const DiscRoot& disc, int32_t platfor
 std::size_t InstallTargetLine(const Lines& listLines, const std::string& name);
 
 // The installer that a target line names, as InstallTarget finds it.
-std::optional<std::string> InstallerOfTarget(const DiscRoot& disc, int32_t platform, const std::string& target);
+std::optional<std::string> InstallerOfTarget(const disc::DiscRoot& disc, int32_t platform, const std::string& target);
 
 // The folders that "\Coll\Old\old.txt" gives for `name`, one per line that
 // contains it, in file order. Throws CannotOpenFile when old.txt cannot be read.
-Lines OldSoftFolders(const DiscRoot& disc, const std::string& name);
+Lines OldSoftFolders(const disc::DiscRoot& disc, const std::string& name);
 
 // The same, over the old-software index already read.
 Lines OldSoftFoldersIn(const Lines& oldIndex, const std::string& name);
+
+}  // namespace catalogue

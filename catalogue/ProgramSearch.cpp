@@ -5,15 +5,17 @@
 #include <string_view>
 #include <utility>
 
-#include "catalogue/CodePages.h"
-#include "catalogue/Cp1251.h"
+#include "base/CodePages.h"
+#include "base/Cp1251.h"
+
+namespace catalogue {
 
 namespace {
 
 // True when Windows-1251 has the character.
 bool InCp1251(char32_t c)
 {
-    return c < 0x80 || Cp1251ByteOf(c) != '?';
+    return c < 0x80 || base::Cp1251ByteOf(c) != '?';
 }
 
 // The plain Latin letter of each of U+00C0..U+017F, '?' for none.
@@ -36,9 +38,9 @@ std::string FoldUtf8(const std::string& utf8)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t c = 0;
-        if (!DecodeUtf8(utf8, pos, c))
+        if (!base::DecodeUtf8(utf8, pos, c))
             c = 0xFFFD;
-        AppendUtf8(folded, SearchFoldUnicode(c));
+        base::AppendUtf8(folded, SearchFoldUnicode(c));
     }
     return folded;
 }
@@ -49,7 +51,7 @@ bool SpelledInCp1251(const std::string& utf8)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t c = 0;
-        if (!DecodeUtf8(utf8, pos, c) || !InCp1251(c))
+        if (!base::DecodeUtf8(utf8, pos, c) || !InCp1251(c))
             return false;
     }
     return true;
@@ -63,7 +65,7 @@ std::string SearchFold(const std::string& cp1251)
     constexpr char kYe = static_cast<char>(0xE5);  // е
     std::string folded(cp1251.size(), '\0');
     for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        const char lower = Cp1251ToLower(cp1251[i]);
+        const char lower = base::Cp1251ToLower(cp1251[i]);
         folded[i] = lower == kYo ? kYe : lower;
     }
     return folded;
@@ -73,7 +75,7 @@ char32_t SearchFoldUnicode(char32_t c)
 {
     // One fold for the characters both kinds of name hold.
     if (InCp1251(c))
-        return Cp1251CodePoint(static_cast<unsigned char>(SearchFold(std::string(1, Cp1251ByteOf(c)))[0]));
+        return base::Cp1251CodePoint(static_cast<unsigned char>(SearchFold(std::string(1, base::Cp1251ByteOf(c)))[0]));
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) || (c >= 0x410 && c <= 0x42F))
         return c + 0x20;  // Latin-1, Greek and Cyrillic capitals
     if (c == 0x130)
@@ -109,10 +111,10 @@ std::string SearchShownCp1251(const std::string& utf8)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t c = 0;
-        if (!DecodeUtf8(utf8, pos, c))
+        if (!base::DecodeUtf8(utf8, pos, c))
             shown += '?';
         else if (InCp1251(c))
-            shown += Cp1251ByteOf(c);
+            shown += base::Cp1251ByteOf(c);
         else if (c >= 0xC0 && c - 0xC0 < kPlainLatin.size())
             shown += kPlainLatin[c - 0xC0];
         else if (c >= 0x218 && c <= 0x21B)
@@ -213,7 +215,7 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
             if (!name.utf8)
                 add(cp1251_, SearchFold(name.text), name.text);
             else if (SpelledInCp1251(name.text))
-                add(cp1251_, SearchFold(Utf8ToCp1251(name.text)), Utf8ToCp1251(name.text));
+                add(cp1251_, SearchFold(base::Utf8ToCp1251(name.text)), base::Utf8ToCp1251(name.text));
             else
                 add(unicode_, FoldUtf8(name.text), SearchShownCp1251(name.text));
         }
@@ -234,8 +236,8 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
 std::vector<SearchMatch> ProgramSearch::Matches(const std::string& typedUtf8) const
 {
     // A text cp1251 cannot spell is in no list name, only in other names.
-    std::optional<std::string> cp1251 = Utf8ToCp1251(typedUtf8);
-    if (Cp1251ToUtf8(*cp1251) != typedUtf8)
+    std::optional<std::string> cp1251 = base::Utf8ToCp1251(typedUtf8);
+    if (base::Cp1251ToUtf8(*cp1251) != typedUtf8)
         cp1251.reset();
     return Matches(cp1251, typedUtf8);
 }
@@ -243,7 +245,7 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::string& typedUtf8) co
 std::vector<const SearchHit*> ProgramSearch::Find(const std::string& cp1251) const
 {
     std::vector<const SearchHit*> found;
-    for (const SearchMatch& match : Matches(cp1251, Cp1251ToUtf8(cp1251)))
+    for (const SearchMatch& match : Matches(cp1251, base::Cp1251ToUtf8(cp1251)))
         found.push_back(match.hit);
     return found;
 }
@@ -287,3 +289,5 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
     }
     return matches;
 }
+
+}  // namespace catalogue

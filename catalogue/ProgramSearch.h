@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DiscWalk.h"
+#include "catalogue/DiscWalk.h"
+
+namespace catalogue {
 
 // A program found by name, with where the user finds it in the tree.
 struct SearchHit {
@@ -116,3 +118,5 @@ private:
     static constexpr std::size_t kNoInstaller = static_cast<std::size_t>(-1);
     std::vector<std::size_t> programInstaller_;  // of each hit, or kNoInstaller
 };
+
+}  // namespace catalogue

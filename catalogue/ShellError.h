@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace catalogue {
+
 // An error raised by one of the shell's services. Its message is 8-bit text
 // (Windows-1251 where it quotes a disc path) and is shown to the user as it is.
 class ShellError : public std::runtime_error {
@@ -15,3 +17,5 @@ ShellError CannotOpenFile(const std::string& path);
 
 // "List index out of bounds (%d)".
 ShellError ListIndexOutOfBounds(long long index);
+
+}  // namespace catalogue

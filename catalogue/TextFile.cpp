@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
-#include "catalogue/RegularFile.h"
+#include "disc/DiscRoot.h"
+#include "disc/RegularFile.h"
 #include "catalogue/ShellError.h"
+
+namespace catalogue {
 
 namespace {
 
@@ -33,11 +35,11 @@ bool SplitWithin(std::string_view bytes, std::size_t maxLines, std::size_t maxLi
 
 }  // namespace
 
-Lines LoadLines(const DiscRoot& disc, const std::string& discPath)
+Lines LoadLines(const disc::DiscRoot& disc, const std::string& discPath)
 {
     std::vector<uint8_t> bytes;
     Lines lines;
-    if (disc.File(discPath).Read(kMaxTextFileBytes, bytes) != ReadOutcome::Read ||
+    if (disc.File(discPath).Read(kMaxTextFileBytes, bytes) != disc::ReadOutcome::Read ||
         !SplitWithin(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxTextLines,
                      kMaxTextLineBytes, lines))
         throw CannotOpenFile(discPath);
@@ -50,3 +52,5 @@ Lines SplitLines(const std::string& bytes)
     SplitWithin(bytes, bytes.size() + 1, bytes.size(), lines);
     return lines;
 }
+
+}  // namespace catalogue

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+namespace disc {
 class DiscRoot;
+}
+
+namespace catalogue {
 
 // A text file's lines, as 8-bit bytes.
 using Lines = std::vector<std::string>;
@@ -21,7 +25,9 @@ inline constexpr std::size_t kMaxTextLineBytes = 32 * 1024;
 // LF; a NUL byte ends the text; a final line break adds no empty line; nothing
 // is trimmed. Throws CannotOpenFile(discPath) when the file cannot be opened,
 // or is beyond the limits above.
-Lines LoadLines(const DiscRoot& disc, const std::string& discPath);
+Lines LoadLines(const disc::DiscRoot& disc, const std::string& discPath);
 
 // The same rules over bytes already in memory.
 Lines SplitLines(const std::string& bytes);
+
+}  // namespace catalogue

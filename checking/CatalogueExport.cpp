@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Base64.h"
+#include "base/Base64.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/JsonOutput.h"
-#include "catalogue/ParallelFor.h"
+#include "base/ParallelFor.h"
 #include "pictures/PngImage.h"
+
+namespace checking {
 
 namespace fs = std::filesystem;
 using installers::ProgramDetails;
@@ -25,15 +27,16 @@ namespace {
 
 std::string Shown(const std::string& cp1251)
 {
-    return Cp1251ToUtf8(cp1251);
+    return base::Cp1251ToUtf8(cp1251);
 }
 
 // The node texts from the root down to the node, as the tree shows them.
-Json CategoryPath(const TreePath& path)
+Json CategoryPath(const catalogue::TreePath& path)
 {
     Json texts = Json::array();
     for (std::size_t depth = 1; depth <= path.size(); ++depth) {
-        if (const CategoryNode* node = TreeNodeAt(TreePath(path.begin(), path.begin() + depth)))
+        if (const catalogue::CategoryNode* node =
+                catalogue::TreeNodeAt(catalogue::TreePath(path.begin(), path.begin() + depth)))
             texts.push_back(Shown(node->text));
     }
     return texts;
@@ -51,7 +54,7 @@ std::string IconUrl(const pictures::Image& icon)
     const std::vector<uint8_t> png = pictures::EncodePng(icon);
     if (png.empty())
         return "";
-    return "data:image/png;base64," + Base64(png.data(), png.size());
+    return "data:image/png;base64," + base::Base64(png.data(), png.size());
 }
 
 Json DetailsJson(const ProgramDetails& details, Json icon)
@@ -92,7 +95,7 @@ Json DetailsJson(const ProgramDetails& details, Json icon)
 
 class Exporter {
 public:
-    Exporter(const DiscRoot& disc, const DiscWalk& walk, const CheckReport& report)
+    Exporter(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk, const CheckReport& report)
         : disc_(disc), walk_(walk), report_(report)
     {
         for (std::size_t i = 0; i < report.installers.size(); ++i) {
@@ -105,7 +108,8 @@ public:
         }
         // Encoding the icons is most of the writing: several at a time.
         icons_.resize(report.installers.size());
-        ParallelFor(icons_.size(), [&](std::size_t i) { icons_[i] = IconUrl(report.installers[i].details.icon); });
+        base::ParallelFor(icons_.size(),
+                          [&](std::size_t i) { icons_[i] = IconUrl(report.installers[i].details.icon); });
     }
 
     // The programs' objects as the "programs" array of the top object
@@ -121,7 +125,7 @@ public:
         if (entries.empty())
             return "[]";
         std::vector<std::string> texts(entries.size());
-        ParallelFor(entries.size(), [&](std::size_t i) {
+        base::ParallelFor(entries.size(), [&](std::size_t i) {
             const std::string text = json_output::Dump(Program(entries[i]));
             std::string& indented = texts[i];
             indented.reserve(text.size() + text.size() / 8);
@@ -141,20 +145,20 @@ public:
 private:
     Json Program(EntryRef entry) const
     {
-        const WalkList& list = walk_.lists[entry.list];
-        const WalkProgram& program = list.programs[entry.program];
+        const catalogue::WalkList& list = walk_.lists[entry.list];
+        const catalogue::WalkProgram& program = list.programs[entry.program];
         // The nodes under the list's own root, where a user of the platform
         // finds it; a list only another root's node reaches keeps those.
-        std::vector<TreePath> nodes;
-        for (const TreePath& node : list.nodes) {
-            const CategoryNode* root = node.empty() ? nullptr : TreeNodeAt({node.front()});
-            if (root && PlatformOfNodeText(root->text) == list.platform)
+        std::vector<catalogue::TreePath> nodes;
+        for (const catalogue::TreePath& node : list.nodes) {
+            const catalogue::CategoryNode* root = node.empty() ? nullptr : catalogue::TreeNodeAt({node.front()});
+            if (root && catalogue::PlatformOfNodeText(root->text) == list.platform)
                 nodes.push_back(node);
         }
         if (nodes.empty())
-            nodes = list.nodes.empty() ? std::vector<TreePath>{list.node} : list.nodes;
+            nodes = list.nodes.empty() ? std::vector<catalogue::TreePath>{list.node} : list.nodes;
         Json categories = Json::array();
-        for (const TreePath& node : nodes)
+        for (const catalogue::TreePath& node : nodes)
             categories.push_back(CategoryPath(node));
         Json json{{"platform", list.platform}, {"category", categories.front()}, {"categories", std::move(categories)},
                   {"list", Shown(list.path)},  {"line", program.line + 1},       {"name", Shown(program.name)}};
@@ -186,17 +190,17 @@ private:
     }
 
     // An old program: the folders the shell opens, in turn, and what they hold.
-    void OldProgram(const WalkProgram& program, Json& json) const
+    void OldProgram(const catalogue::WalkProgram& program, Json& json) const
     {
         Json folders = Json::array();
         uint64_t size = 0;
         uint64_t files = 0;
         bool any = false;
         for (const std::string& folder : program.oldFolders) {
-            const std::string path = kOldSoftDir + folder + "\\";
+            const std::string path = catalogue::kOldSoftDir + folder + "\\";
             folders.push_back(Shown(path));
-            const DiscFile file = disc_.File(path);
-            if (file.Kind() != DiscFiles::Kind::Directory)
+            const disc::DiscFile file = disc_.File(path);
+            if (file.Kind() != disc::DiscFiles::Kind::Directory)
                 continue;
             const ProgramDetails details = installers::ReadProgramDetails(path, file);
             size += details.size;
@@ -224,8 +228,8 @@ private:
         return problems;
     }
 
-    const DiscRoot& disc_;
-    const DiscWalk& walk_;
+    const disc::DiscRoot& disc_;
+    const catalogue::DiscWalk& walk_;
     const CheckReport& report_;
     std::map<EntryRef, std::size_t> installerOf_;
     std::map<EntryRef, std::vector<const Finding*>> findingsOf_;
@@ -234,8 +238,8 @@ private:
 
 }  // namespace
 
-void WriteCatalogue(const fs::path& root, const DiscRoot& disc, const DiscWalk& walk, const CheckReport& report,
-                    std::ostream& out)
+void WriteCatalogue(const fs::path& root, const disc::DiscRoot& disc, const catalogue::DiscWalk& walk,
+                    const CheckReport& report, std::ostream& out)
 {
     // The top object printed without its last key, which goes in as printed.
     std::string top =
@@ -249,13 +253,15 @@ void WriteCatalogue(const fs::path& root, const DiscRoot& disc, const DiscWalk& 
 
 int RunCatalogueExport(const fs::path& root, std::ostream& out, std::ostream& err)
 {
-    const std::optional<DiscRoot> opened = OpenDiscToCheck(root, true, out, err);
+    const std::optional<disc::DiscRoot> opened = OpenDiscToCheck(root, true, out, err);
     if (!opened)
         return kCannotCheck;
-    const DiscRoot& disc = *opened;
-    const DiscWalk walk = WalkDisc(disc);
+    const disc::DiscRoot& disc = *opened;
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     CheckReport report = CheckDisc(disc, walk, true, installers::Hashing::Sha256);
     report.discFolder = disc.Files().DiscFolder();
     WriteCatalogue(root, disc, walk, report, out);
     return CheckExitCode(report);
 }
+
+}  // namespace checking

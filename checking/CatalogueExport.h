@@ -5,8 +5,14 @@
 
 #include "checking/DiscCheck.h"
 
+namespace disc {
 class DiscRoot;
+}
+namespace catalogue {
 struct DiscWalk;
+}
+
+namespace checking {
 
 // The catalogue export (--catalogue): every program of every list as JSON,
 // one object a list entry, with what its installer says of it and what the
@@ -15,7 +21,7 @@ struct DiscWalk;
 
 // Writes the catalogue of a disc walked and checked (CheckDisc, with
 // Hashing::Sha256 for the installers' SHA-256).
-void WriteCatalogue(const std::filesystem::path& root, const DiscRoot& disc, const DiscWalk& walk,
+void WriteCatalogue(const std::filesystem::path& root, const disc::DiscRoot& disc, const catalogue::DiscWalk& walk,
                     const CheckReport& report, std::ostream& out);
 
 // Opens, walks and checks the disc at `root` (decoding every screenshot, as
@@ -23,3 +29,5 @@ void WriteCatalogue(const std::filesystem::path& root, const DiscRoot& disc, con
 // would: 0 for a clean disc (notes aside), 1 with problems, 2 for a root
 // that cannot be used, which gives a report of its own, {"root", "error"}.
 int RunCatalogueExport(const std::filesystem::path& root, std::ostream& out, std::ostream& err);
+
+}  // namespace checking

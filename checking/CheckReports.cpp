@@ -3,11 +3,13 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscImage.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscImage.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/JsonOutput.h"
+
+namespace checking {
 
 namespace fs = std::filesystem;
 
@@ -26,12 +28,13 @@ void json_output::Write(const Json& json, std::ostream& out)
     out << Dump(json) << "\n";
 }
 
-Json json_output::ProgramsJson(const DiscWalk& walk, const std::vector<EntryRef>& entries)
+Json json_output::ProgramsJson(const catalogue::DiscWalk& walk, const std::vector<EntryRef>& entries)
 {
     Json programs = Json::array();
     for (const EntryRef& entry : entries) {
-        const WalkList& list = walk.lists[entry.list];
-        programs.push_back(Json{{"list", Cp1251ToUtf8(list.path)}, {"line", list.programs[entry.program].line + 1}});
+        const catalogue::WalkList& list = walk.lists[entry.list];
+        programs.push_back(
+            Json{{"list", base::Cp1251ToUtf8(list.path)}, {"line", list.programs[entry.program].line + 1}});
     }
     return programs;
 }
@@ -78,7 +81,7 @@ void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostre
 
 namespace {
 
-Json FindingsOf(const CheckReport& report, Severity severity, const DiscWalk* walk)
+Json FindingsOf(const CheckReport& report, Severity severity, const catalogue::DiscWalk* walk)
 {
     Json groups = Json::object();
     for (FindingKind kind : kFindingKinds) {
@@ -101,7 +104,8 @@ Json FindingsOf(const CheckReport& report, Severity severity, const DiscWalk* wa
 
 }  // namespace
 
-void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out, const DiscWalk* walk)
+void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostream& out,
+                     const catalogue::DiscWalk* walk)
 {
     Write(Json{{"root", root.string()},
                {"discFolder", report.discFolder.empty() ? Json(nullptr) : Json(report.discFolder)},
@@ -135,31 +139,31 @@ void CannotCheck(const fs::path& root, const std::string& why, bool json, std::o
 
 }  // namespace
 
-std::optional<DiscRoot> OpenDiscToCheck(const fs::path& root, bool json, std::ostream& out, std::ostream& err)
+std::optional<disc::DiscRoot> OpenDiscToCheck(const fs::path& root, bool json, std::ostream& out, std::ostream& err)
 {
-    DiscOpening opening = DiscRoot::Open(root, root, DiscNeeds::Disc);
+    disc::DiscOpening opening = disc::DiscRoot::Open(root, root, disc::DiscNeeds::Disc);
     switch (opening.problem) {
-    case DiscProblem::None: return std::move(opening.disc);
-    case DiscProblem::Missing: CannotCheck(root, "no such folder or file", json, out, err); break;
-    case DiscProblem::CannotList: CannotCheck(root, opening.why, json, out, err); break;
-    case DiscProblem::NotAnImage: CannotCheck(root, "not a folder or a disc image", json, out, err); break;
-    case DiscProblem::UnreadableImage:
-        CannotCheck(root, std::string(kUnreadableImage) + opening.why, json, out, err);
+    case disc::DiscProblem::None: return std::move(opening.disc);
+    case disc::DiscProblem::Missing: CannotCheck(root, "no such folder or file", json, out, err); break;
+    case disc::DiscProblem::CannotList: CannotCheck(root, opening.why, json, out, err); break;
+    case disc::DiscProblem::NotAnImage: CannotCheck(root, "not a folder or a disc image", json, out, err); break;
+    case disc::DiscProblem::UnreadableImage:
+        CannotCheck(root, std::string(disc::kUnreadableImage) + opening.why, json, out, err);
         break;
     // A folder without the disc's Coll folder is no disc: the shell would
     // show nothing from it.
-    case DiscProblem::NoDisc: CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err); break;
+    case disc::DiscProblem::NoDisc: CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err); break;
     }
     return std::nullopt;
 }
 
 int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
 {
-    const std::optional<DiscRoot> opened = OpenDiscToCheck(root, json, out, err);
+    const std::optional<disc::DiscRoot> opened = OpenDiscToCheck(root, json, out, err);
     if (!opened)
         return kCannotCheck;
-    const DiscRoot& disc = *opened;
-    const DiscWalk walk = WalkDisc(disc);
+    const disc::DiscRoot& disc = *opened;
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     CheckReport report = CheckDisc(disc, walk, decodePictures);
     report.discFolder = disc.Files().DiscFolder();
     if (json)
@@ -173,3 +177,5 @@ int CheckExitCode(const CheckReport& report)
 {
     return report.Problems() == 0 ? 0 : 1;
 }
+
+}  // namespace checking

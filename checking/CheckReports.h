@@ -5,10 +5,14 @@
 #include <ostream>
 #include <string>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "checking/DiscCheck.h"
 
+namespace catalogue {
 struct DiscWalk;
+}
+
+namespace checking {
 
 // The checker's command (RunDiscCheck) and its reports: the text one for a person, grouped by kind of
 // finding, and the JSON one for scripts. Text is UTF-8 as the checker gives
@@ -19,7 +23,7 @@ void WriteTextReport(const std::filesystem::path& root, const CheckReport& repor
 // with the walk the report was made from, each finding names the programs it
 // is about ("programs": their lists and lines).
 void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out,
-                     const DiscWalk* walk = nullptr);
+                     const catalogue::DiscWalk* walk = nullptr);
 
 // The JSON report of a root that cannot be checked: "root" and "error".
 void WriteJsonError(const std::filesystem::path& root, const std::string& why, std::ostream& out);
@@ -33,8 +37,8 @@ int CheckExitCode(const CheckReport& report);
 // The disc at `root` for the checker and the export: nothing when it cannot
 // be used (neither a folder nor a readable disc image, or no Coll folder),
 // after saying why on `err`, or with `json` as a report of its own on `out`.
-std::optional<DiscRoot> OpenDiscToCheck(const std::filesystem::path& root, bool json, std::ostream& out,
-                                        std::ostream& err);
+std::optional<disc::DiscRoot> OpenDiscToCheck(const std::filesystem::path& root, bool json, std::ostream& out,
+                                              std::ostream& err);
 
 // Walks and checks the disc at `root` and writes the report to `out`.
 // Returns 0 for a clean disc (notes aside), 1 when problems were found, 2 when the root
@@ -43,3 +47,5 @@ std::optional<DiscRoot> OpenDiscToCheck(const std::filesystem::path& root, bool 
 // report holding "root" and "error".
 int RunDiscCheck(const std::filesystem::path& root, bool json, bool decodePictures, std::ostream& out,
                  std::ostream& err);
+
+}  // namespace checking

@@ -10,14 +10,16 @@
 #include <unordered_set>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/CodePages.h"
-#include "catalogue/Cp1251.h"
+#include "base/CodePages.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ParallelFor.h"
+#include "base/ParallelFor.h"
 #include "pictures/Picture.h"
+
+namespace checking {
 
 namespace fs = std::filesystem;
 using installers::ProgramDetails;
@@ -27,7 +29,7 @@ namespace {
 
 std::string Shown(const std::string& cp1251)
 {
-    return Cp1251ToUtf8(cp1251);
+    return base::Cp1251ToUtf8(cp1251);
 }
 
 // Host paths compared as one text. Every one the checker meets is the
@@ -50,8 +52,8 @@ std::string DiscName(const fs::path& root, const fs::path& host)
 // "EPOC", "SIBO/Series3", "SIBO/Siena": the root the user picks the platform by.
 std::string PlatformName(int32_t platform)
 {
-    for (const CategoryNode& root : CategoryTree()) {
-        if (PlatformOfNodeText(root.text) == platform)
+    for (const catalogue::CategoryNode& root : catalogue::CategoryTree()) {
+        if (catalogue::PlatformOfNodeText(root.text) == platform)
             return Shown(root.text);
     }
     return "platform " + std::to_string(platform);
@@ -83,7 +85,7 @@ std::string OtherPlatform(const ProgramDetails& details, int32_t listPlatform)
 bool ListNameMatches(const std::string& listName, const ProgramDetails& details)
 {
     for (const installers::ProgramName& name : details.names) {
-        if (Cp1251CanSpell(name.utf8) && Cp1251EqualIgnoringCase(listName, Utf8ToCp1251(name.utf8)))
+        if (base::Cp1251CanSpell(name.utf8) && base::Cp1251EqualIgnoringCase(listName, base::Utf8ToCp1251(name.utf8)))
             return true;
     }
     return false;
@@ -111,7 +113,7 @@ std::string UidText(uint32_t uid)
 
 class Checker {
 public:
-    Checker(const DiscRoot& disc, const DiscWalk& walk, bool decode, installers::Hashing hashing)
+    Checker(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk, bool decode, installers::Hashing hashing)
         : disc_(disc), walk_(walk), decode_(decode), hashing_(hashing)
     {
     }
@@ -141,11 +143,12 @@ private:
 
     // With `list`, a line that is a program's name or target line is about
     // that program.
-    void CheckText(const std::string& file, const Lines& lines, std::optional<std::size_t> list = std::nullopt)
+    void CheckText(const std::string& file, const catalogue::Lines& lines,
+                   std::optional<std::size_t> list = std::nullopt)
     {
         std::unordered_map<std::size_t, std::size_t> programOfLine;
         if (list) {
-            const std::vector<WalkProgram>& programs = walk_.lists[*list].programs;
+            const std::vector<catalogue::WalkProgram>& programs = walk_.lists[*list].programs;
             for (std::size_t p = programs.size(); p-- > 0;) {
                 programOfLine[programs[p].line] = p;
                 programOfLine[programs[p].line + 1] = p;
@@ -200,7 +203,7 @@ private:
     void CheckLists()
     {
         for (std::size_t l = 0; l < walk_.lists.size(); ++l) {
-            const WalkList& list = walk_.lists[l];
+            const catalogue::WalkList& list = walk_.lists[l];
             ++report_.lists;
             reachedLists_.insert(HostKey(list.path));
             if (!list.underOwnRoot)
@@ -220,15 +223,15 @@ private:
         }
     }
 
-    void CheckProgram(const WalkList& list, const WalkProgram& program, EntryRef entry)
+    void CheckProgram(const catalogue::WalkList& list, const catalogue::WalkProgram& program, EntryRef entry)
     {
         const std::string file = Shown(list.path);
         if (!program.installError.empty()) {
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name), Shown(program.installError),
                 {entry});
         } else if (!program.installer) {
-            const std::string coll = Shown(kCollDir + program.target);
-            const std::string series3 = Shown(kSeries3CollDir + program.target);
+            const std::string coll = Shown(catalogue::kCollDir + program.target);
+            const std::string series3 = Shown(catalogue::kSeries3CollDir + program.target);
             Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name),
                 list.platform == 2 ? "no installer: neither " + series3 + " nor " + coll + " exists"
                                    : "no installer: " + coll + " does not exist",
@@ -249,7 +252,7 @@ private:
     void GatherInstallers()
     {
         std::vector<std::string> keys(installerPaths_.size());
-        ParallelFor(keys.size(), [&](std::size_t i) { keys[i] = Key(disc_.HostPath(installerPaths_[i])); });
+        base::ParallelFor(keys.size(), [&](std::size_t i) { keys[i] = Key(disc_.HostPath(installerPaths_[i])); });
         std::vector<std::size_t> installerOfPath(installerPaths_.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
             hostKeys_.emplace(installerPaths_[i], keys[i]);
@@ -271,7 +274,7 @@ private:
     // them is most of the check.
     void ReadInstallers()
     {
-        ParallelFor(report_.installers.size(), [&](std::size_t i) {
+        base::ParallelFor(report_.installers.size(), [&](std::size_t i) {
             CheckedInstaller& installer = report_.installers[i];
             installer.details =
                 installers::ReadProgramDetails(installer.path, disc_.FileAt(installerKeys_[i]), hashing_);
@@ -282,8 +285,8 @@ private:
     void CheckOpenedInstallers()
     {
         for (const auto& [entry, index] : opened_) {
-            const WalkList& list = walk_.lists[entry.list];
-            const WalkProgram& program = list.programs[entry.program];
+            const catalogue::WalkList& list = walk_.lists[entry.list];
+            const catalogue::WalkProgram& program = list.programs[entry.program];
             const ProgramDetails& details = report_.installers[index].details;
             const std::string file = Shown(list.path);
             const std::string otherPlatform = OtherPlatform(details, list.platform);
@@ -343,9 +346,12 @@ private:
         }
     }
 
-    const WalkProgram& ProgramOf(EntryRef entry) const { return walk_.lists[entry.list].programs[entry.program]; }
+    const catalogue::WalkProgram& ProgramOf(EntryRef entry) const
+    {
+        return walk_.lists[entry.list].programs[entry.program];
+    }
 
-    void CheckOldProgram(const WalkList& list, const WalkProgram& program, EntryRef entry)
+    void CheckOldProgram(const catalogue::WalkList& list, const catalogue::WalkProgram& program, EntryRef entry)
     {
         if (!walk_.oldIndexError.empty())
             return;  // reported once, for the index
@@ -353,24 +359,24 @@ private:
         const std::string name = Shown(program.name);
         if (program.oldFolders.empty()) {
             Add(FindingKind::OldSoftFolder, file, program.line + 1, name,
-                "no line of " + kOldSoftIndexPath + " holds the name", {entry});
+                "no line of " + catalogue::kOldSoftIndexPath + " holds the name", {entry});
         } else if (program.oldFolders.size() > 1) {
             std::string folders;
             for (const std::string& folder : program.oldFolders)
                 folders += (folders.empty() ? "" : ", ") + Shown(folder);
             Add(FindingKind::OldSoftFolder, file, program.line + 1, name,
-                std::to_string(program.oldFolders.size()) + " lines of " + kOldSoftIndexPath +
+                std::to_string(program.oldFolders.size()) + " lines of " + catalogue::kOldSoftIndexPath +
                     " hold the name: " + folders,
                 {entry});
         }
         for (const std::string& folder : program.oldFolders) {
-            const fs::path host = disc_.HostPath(kOldSoftDir + folder + "\\");
+            const fs::path host = disc_.HostPath(catalogue::kOldSoftDir + folder + "\\");
             if (IsDirectory(host))
                 reachedFiles_.insert(Key(host));
             else
                 Add(FindingKind::OldSoftFolder, file, program.line + 1, name,
-                    "no folder " + Shown(kOldSoftDir + folder + "\\"), {entry});
-            const std::string screenshot = kOldSoftScreenDir + folder + ".jpg";
+                    "no folder " + Shown(catalogue::kOldSoftDir + folder + "\\"), {entry});
+            const std::string screenshot = catalogue::kOldSoftScreenDir + folder + ".jpg";
             reachedFiles_.insert(HostKey(screenshot));
             const std::string problem = PictureProblem(screenshot, false);
             if (!problem.empty())
@@ -380,13 +386,13 @@ private:
 
     void CheckIndex()
     {
-        const std::string file = Shown(kScreenshotIndexPath);
+        const std::string file = Shown(catalogue::kScreenshotIndexPath);
         if (!walk_.indexError.empty()) {
             Add(FindingKind::UnreadableList, file, std::nullopt, std::nullopt, Shown(walk_.indexError));
             return;
         }
-        const Lines& index = walk_.screenshotIndex;
-        CheckText(kScreenshotIndexPath, index);
+        const catalogue::Lines& index = walk_.screenshotIndex;
+        CheckText(catalogue::kScreenshotIndexPath, index);
         if (index.size() % 2 == 1)
             Add(FindingKind::OddIndex, file, index.size(), Shown(index.back()),
                 std::to_string(index.size()) + " lines: the last name has no picture line");
@@ -398,10 +404,10 @@ private:
                 for (std::size_t p = 0; p < walk_.lists[l].programs.size(); ++p)
                     shown[walk_.lists[l].programs[p].name].push_back({l, p});
         }
-        const std::size_t consulted = ConsultedScreenshotLines(index);
+        const std::size_t consulted = catalogue::ConsultedScreenshotLines(index);
         for (std::size_t i = 0; i < consulted; i += 2) {
             ++report_.screenshotPairs;
-            const std::string image = ScreenshotPath(index[i + 1]);
+            const std::string image = catalogue::ScreenshotPath(index[i + 1]);
             // The shell passes over a missing picture without a word.
             const std::string problem =
                 walk_.indexImageExists[i / 2] ? PictureProblem(image, true) : "no picture " + image;
@@ -419,10 +425,10 @@ private:
         if (!walk_.oldIndexRead)
             return;
         if (!walk_.oldIndexError.empty())
-            Add(FindingKind::UnreadableList, Shown(kOldSoftIndexPath), std::nullopt, std::nullopt,
+            Add(FindingKind::UnreadableList, Shown(catalogue::kOldSoftIndexPath), std::nullopt, std::nullopt,
                 Shown(walk_.oldIndexError));
         else
-            CheckText(kOldSoftIndexPath, walk_.oldIndex);
+            CheckText(catalogue::kOldSoftIndexPath, walk_.oldIndex);
     }
 
     // Every file below a folder, and every folder directly in it when
@@ -430,10 +436,10 @@ private:
     void Scan(const fs::path& dir, const std::set<std::string>& skip, bool folders, bool recurse,
               std::vector<std::string>& found)
     {
-        std::vector<DiscFiles::Entry> entries;
+        std::vector<disc::DiscFiles::Entry> entries;
         if (!disc_.Files().List(dir, entries))
             return;
-        for (const DiscFiles::Entry& listed : entries) {
+        for (const disc::DiscFiles::Entry& listed : entries) {
             // As fs::path's "/" joins them.
             std::string entry = Key(dir);
             if (!entry.empty() && entry.back() != '/')
@@ -442,32 +448,33 @@ private:
             if (skip.count(entry))
                 continue;
             // A name the code page cannot spell: the shell can never ask for it.
-            if (!Cp1251CanSpell(listed.name))
+            if (!base::Cp1251CanSpell(listed.name))
                 Add(FindingKind::NotCp1251, DiscName(disc_.Root(), entry), std::nullopt, std::nullopt,
                     "the name cannot be written in Windows-1251, so the shell cannot name it");
-            const bool isDir = listed.kind == DiscFiles::Kind::Directory;
+            const bool isDir = listed.kind == disc::DiscFiles::Kind::Directory;
             if (isDir && folders)
                 found.push_back(std::move(entry));
             else if (isDir && recurse)
                 Scan(fs::path(entry), skip, false, true, found);
-            else if (listed.kind == DiscFiles::Kind::RegularFile)
+            else if (listed.kind == disc::DiscFiles::Kind::RegularFile)
                 found.push_back(std::move(entry));
         }
     }
 
     void CheckUnreachedFiles()
     {
-        const fs::path oldDir = disc_.HostPath(kOldSoftDir);
-        const fs::path screenDir = disc_.HostPath(kOldSoftScreenDir);
+        const fs::path oldDir = disc_.HostPath(catalogue::kOldSoftDir);
+        const fs::path screenDir = disc_.HostPath(catalogue::kOldSoftScreenDir);
         std::vector<std::string> files;
         // Installers: everything under \Coll but the index and the old software.
-        Scan(disc_.HostPath(kCollDir), {Key(oldDir), Key(disc_.HostPath(kScreenshotIndexPath))}, false, true, files);
+        Scan(disc_.HostPath(catalogue::kCollDir), {Key(oldDir), Key(disc_.HostPath(catalogue::kScreenshotIndexPath))},
+             false, true, files);
         // Without its index, what a folder's files are for cannot be told.
         if (walk_.indexError.empty())
-            Scan(disc_.HostPath(kImagesDir), {}, false, true, files);
+            Scan(disc_.HostPath(catalogue::kImagesDir), {}, false, true, files);
         // Old software: its folders and their screenshots.
         if (walk_.oldIndexError.empty()) {
-            Scan(oldDir, {Key(screenDir), Key(disc_.HostPath(kOldSoftIndexPath))}, true, false, files);
+            Scan(oldDir, {Key(screenDir), Key(disc_.HostPath(catalogue::kOldSoftIndexPath))}, true, false, files);
             Scan(screenDir, {}, false, true, files);
         }
         for (const std::string& file : files) {
@@ -484,7 +491,7 @@ private:
     {
         for (int32_t platform = 1; platform <= 3; ++platform) {
             std::vector<std::string> files;
-            std::string dir = PlatformListDir(platform);
+            std::string dir = catalogue::PlatformListDir(platform);
             dir.pop_back();
             Scan(disc_.HostPath(dir), {}, false, true, files);
             for (const std::string& key : files) {
@@ -499,10 +506,13 @@ private:
         }
     }
 
-    bool IsDirectory(const fs::path& host) const { return disc_.Files().KindOf(host) == DiscFiles::Kind::Directory; }
+    bool IsDirectory(const fs::path& host) const
+    {
+        return disc_.Files().KindOf(host) == disc::DiscFiles::Kind::Directory;
+    }
 
-    const DiscRoot& disc_;
-    const DiscWalk& walk_;
+    const disc::DiscRoot& disc_;
+    const catalogue::DiscWalk& walk_;
     const bool decode_;
     const installers::Hashing hashing_;
     CheckReport report_;
@@ -598,10 +608,13 @@ bool IsWindows1251Text(const std::string& bytes)
             return false;
         high = high || b >= 0x80;
     }
-    return !high || !IsValidUtf8(bytes);
+    return !high || !base::IsValidUtf8(bytes);
 }
 
-CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePictures, installers::Hashing hashing)
+CheckReport CheckDisc(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk, bool decodePictures,
+                      installers::Hashing hashing)
 {
     return Checker(disc, walk, decodePictures, hashing).Run();
 }
+
+}  // namespace checking

@@ -9,8 +9,14 @@
 
 #include "installers/ProgramDetails.h"
 
+namespace disc {
 class DiscRoot;
+}
+namespace catalogue {
 struct DiscWalk;
+}
+
+namespace checking {
 
 // What a disc checker finds, in the order the report groups it: the
 // problems first, then the notes.
@@ -102,5 +108,7 @@ bool IsWindows1251Text(const std::string& bytes);
 // full as the screenshot window would show it; otherwise only its presence is
 // checked. Every installer a list opens is read once (with its SHA-256 when
 // `hashing` asks for it, for the catalogue export).
-CheckReport CheckDisc(const DiscRoot& disc, const DiscWalk& walk, bool decodePictures,
+CheckReport CheckDisc(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk, bool decodePictures,
                       installers::Hashing hashing = installers::Hashing::Skip);
+
+}  // namespace checking

@@ -9,12 +9,14 @@
 
 #include "checking/DiscCheck.h"
 
+namespace catalogue {
 struct DiscWalk;
+}
 
 // What the checker's JSON report and the catalogue export write alike: keys
 // in the order given, and every text as valid UTF-8 (a byte that is not part
 // of it becomes U+FFFD, so the output always parses).
-namespace json_output {
+namespace checking::json_output {
 
 using Json = nlohmann::ordered_json;
 
@@ -30,6 +32,6 @@ std::string Dump(const Json& json);
 void Write(const Json& json, std::ostream& out);
 
 // The programs a finding is about, as the lists name them: [{"list", "line"}].
-Json ProgramsJson(const DiscWalk& walk, const std::vector<EntryRef>& entries);
+Json ProgramsJson(const catalogue::DiscWalk& walk, const std::vector<EntryRef>& entries);
 
-}  // namespace json_output
+}  // namespace checking::json_output

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"
@@ -26,12 +26,12 @@ struct FuzzDisc {
     fs::path file;  // the bytes under test; the other text files are links to it
 };
 
-FuzzDisc* disc = nullptr;
+FuzzDisc* fuzzDisc = nullptr;
 
 void RemoveDisc()
 {
     std::error_code ignored;
-    fs::remove_all(disc->root, ignored);
+    fs::remove_all(fuzzDisc->root, ignored);
 }
 
 void MakeDisc()
@@ -39,23 +39,23 @@ void MakeDisc()
     char pattern[] = "/tmp/fuzz-disc-XXXXXX";
     if (::mkdtemp(pattern) == nullptr)
         std::abort();
-    disc = new FuzzDisc{pattern, fs::path(pattern) / "coll" / "data.txt"};
+    fuzzDisc = new FuzzDisc{pattern, fs::path(pattern) / "coll" / "data.txt"};
     for (const char* dir : {"coll", "images", "EpocList", "Series3List", "Coll/Series3", "Coll/Old/screen"})
-        fs::create_directories(disc->root / dir);
+        fs::create_directories(fuzzDisc->root / dir);
     // Things for the lookups to find: an image, installers, an old program's folder.
     for (const char* empty : {"images/shot.bmp", "Coll/prog.sis", "Coll/Series3/prog.sis"})
-        std::fclose(std::fopen((disc->root / empty).c_str(), "w"));
-    fs::create_directories(disc->root / "Coll/Old/0042");
-    std::fclose(std::fopen(disc->file.c_str(), "w"));
-    fs::create_hard_link(disc->file, disc->root / "EpocList/Fuzz.txt");
-    fs::create_hard_link(disc->file, disc->root / "Series3List/Fuzz.txt");
-    fs::create_hard_link(disc->file, disc->root / "Coll/Old/old.txt");
+        std::fclose(std::fopen((fuzzDisc->root / empty).c_str(), "w"));
+    fs::create_directories(fuzzDisc->root / "Coll/Old/0042");
+    std::fclose(std::fopen(fuzzDisc->file.c_str(), "w"));
+    fs::create_hard_link(fuzzDisc->file, fuzzDisc->root / "EpocList/Fuzz.txt");
+    fs::create_hard_link(fuzzDisc->file, fuzzDisc->root / "Series3List/Fuzz.txt");
+    fs::create_hard_link(fuzzDisc->file, fuzzDisc->root / "Coll/Old/old.txt");
     std::atexit(RemoveDisc);
 }
 
 void WriteFile(const uint8_t* data, size_t size)
 {
-    const int fd = ::open(disc->file.c_str(), O_WRONLY | O_TRUNC);
+    const int fd = ::open(fuzzDisc->file.c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size))
         std::abort();
     ::close(fd);
@@ -68,10 +68,10 @@ void Check(bool condition)
 }
 
 // Whatever a list names, the host path stays on the disc.
-void CheckOnDisc(const DiscRoot& root, const std::string& discPath)
+void CheckOnDisc(const disc::DiscRoot& root, const std::string& discPath)
 {
     const fs::path host = root.HostPath(discPath).lexically_normal();
-    const fs::path relative = host.lexically_relative(disc->root);
+    const fs::path relative = host.lexically_relative(fuzzDisc->root);
     Check(!relative.empty() && *relative.begin() != "..");
 }
 
@@ -80,29 +80,30 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-void RunLookups(const DiscRoot& root, const Lines& lines, const std::string& name)
+void RunLookups(const disc::DiscRoot& root, const catalogue::Lines& lines, const std::string& name)
 {
-    for (const std::string& image : Screenshots(root, lines, name)) {
+    for (const std::string& image : catalogue::Screenshots(root, lines, name)) {
         Check(StartsWith(image, "\\images\\"));
         CheckOnDisc(root, image);
     }
     for (int platform : {1, 2}) {
         try {
-            const auto target = InstallTarget(root, platform, platform == 1 ? kListPath : kSeries3ListPath, name);
+            const auto target =
+                catalogue::InstallTarget(root, platform, platform == 1 ? kListPath : kSeries3ListPath, name);
             if (target) {
                 Check(StartsWith(*target, "\\Coll\\"));
                 Check(root.FileExists(*target));
                 CheckOnDisc(root, *target);
             }
-        } catch (const ShellError&) {
+        } catch (const catalogue::ShellError&) {
             // "List index out of bounds (%d)": the name has no target line.
         }
     }
-    for (const std::string& folder : OldSoftFolders(root, name)) {
+    for (const std::string& folder : catalogue::OldSoftFolders(root, name)) {
         Check(folder.empty() ||
               (static_cast<unsigned char>(folder.front()) > 32 && static_cast<unsigned char>(folder.back()) > 32));
-        CheckOnDisc(root, kOldSoftDir + folder + "\\");
-        CheckOnDisc(root, kOldSoftScreenDir + folder + ".jpg");
+        CheckOnDisc(root, catalogue::kOldSoftDir + folder + "\\");
+        CheckOnDisc(root, catalogue::kOldSoftScreenDir + folder + ".jpg");
     }
 }
 
@@ -110,26 +111,27 @@ void RunLookups(const DiscRoot& root, const Lines& lines, const std::string& nam
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (disc == nullptr)
+    if (fuzzDisc == nullptr)
         MakeDisc();
     WriteFile(data, size);
-    const DiscRoot root(disc->root, disc->root);
+    const disc::DiscRoot root(fuzzDisc->root, fuzzDisc->root);
 
-    const Lines unlimited = SplitLines(std::string(reinterpret_cast<const char*>(data), size));
-    const bool overLimits = size > kMaxTextFileBytes || unlimited.size() > kMaxTextLines ||
-                            std::any_of(unlimited.begin(), unlimited.end(),
-                                        [](const std::string& line) { return line.size() > kMaxTextLineBytes; });
-    Lines lines;
+    const catalogue::Lines unlimited = catalogue::SplitLines(std::string(reinterpret_cast<const char*>(data), size));
+    const bool overLimits = size > catalogue::kMaxTextFileBytes || unlimited.size() > catalogue::kMaxTextLines ||
+                            std::any_of(unlimited.begin(), unlimited.end(), [](const std::string& line) {
+                                return line.size() > catalogue::kMaxTextLineBytes;
+                            });
+    catalogue::Lines lines;
     try {
-        lines = LoadLines(root, kScreenshotIndexPath);
-    } catch (const ShellError&) {
+        lines = catalogue::LoadLines(root, catalogue::kScreenshotIndexPath);
+    } catch (const catalogue::ShellError&) {
         // "Cannot open file %s": refused, which only a file beyond the limits may be,
         // and every reader of the list refuses it alike.
         Check(overLimits);
         bool listRefused = false;
         try {
-            ProgramNames(root, kListPath);
-        } catch (const ShellError&) {
+            catalogue::ProgramNames(root, kListPath);
+        } catch (const catalogue::ShellError&) {
             listRefused = true;
         }
         Check(listRefused);
@@ -140,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& line : lines)
         Check(line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
 
-    const Lines names = ProgramNames(root, kListPath);
+    const catalogue::Lines names = catalogue::ProgramNames(root, kListPath);
     Check(names.size() == (lines.size() + 1) / 2);
     for (size_t i = 0; i < names.size(); ++i)
         Check(names[i] == lines[2 * i]);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DiscImage.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscImage.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 #include "catalogue/TextFile.h"
@@ -59,25 +59,25 @@ void Check(bool condition)
 
 // Every folder below `dir`: each name is one component, each file reads
 // within the limit and never beyond it.
-void Walk(const DiscFiles& files, const fs::path& dir, int depth, int& budget)
+void Walk(const disc::DiscFiles& files, const fs::path& dir, int depth, int& budget)
 {
-    std::vector<DiscFiles::Entry> entries;
+    std::vector<disc::DiscFiles::Entry> entries;
     if (depth > kMaxDepth || !files.List(dir, entries))
         return;
-    for (const DiscFiles::Entry& entry : entries) {
+    for (const disc::DiscFiles::Entry& entry : entries) {
         if (--budget < 0)
             return;
         Check(!entry.name.empty() && entry.name != "." && entry.name != ".." &&
               entry.name.find('/') == std::string::npos);
         const fs::path path = dir / entry.name;
         Check(files.KindOf(path) == entry.kind);
-        if (entry.kind == DiscFiles::Kind::Directory) {
+        if (entry.kind == disc::DiscFiles::Kind::Directory) {
             Walk(files, path, depth + 1, budget);
         } else {
             std::vector<uint8_t> bytes;
-            const ReadOutcome outcome = files.Read(path, kMaxRead, bytes);
-            Check(outcome != ReadOutcome::Read || bytes.size() <= kMaxRead);
-            Check(entry.kind == DiscFiles::Kind::RegularFile || outcome == ReadOutcome::CannotOpen);
+            const disc::ReadOutcome outcome = files.Read(path, kMaxRead, bytes);
+            Check(outcome != disc::ReadOutcome::Read || bytes.size() <= kMaxRead);
+            Check(entry.kind == disc::DiscFiles::Kind::RegularFile || outcome == disc::ReadOutcome::CannotOpen);
         }
     }
 }
@@ -89,30 +89,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (image == nullptr)
         MakeImageFile();
     WriteImage(data, size);
-    if (!LooksLikeDiscImage(*image))
+    if (!disc::LooksLikeDiscImage(*image))
         return 0;
     std::string error;
-    const std::shared_ptr<const DiscFiles> files = OpenDiscImage(*image, error);
+    const std::shared_ptr<const disc::DiscFiles> files = disc::OpenDiscImage(*image, error);
     if (!files) {
         Check(!error.empty());
         return 0;
     }
-    Check(files->KindOf(*image) == DiscFiles::Kind::Directory);
+    Check(files->KindOf(*image) == disc::DiscFiles::Kind::Directory);
     // A disc read one folder down is a folder of the image's top, and holds Coll.
     const std::string discFolder = files->DiscFolder();
     Check(discFolder.find('/') == std::string::npos);
     if (!discFolder.empty()) {
-        const DiscRoot top(*image, *image, files);
-        Check(files->KindOf(top.HostPath("\\Coll")) == DiscFiles::Kind::Directory);
+        const disc::DiscRoot top(*image, *image, files);
+        Check(files->KindOf(top.HostPath("\\Coll")) == disc::DiscFiles::Kind::Directory);
     }
     int budget = 2000;
     Walk(*files, *image, 0, budget);
 
-    const DiscRoot disc(*image, *image, files);
-    for (const std::string& path : {kScreenshotIndexPath, kOldSoftIndexPath, std::string("\\EpocList\\Games.txt")}) {
+    const disc::DiscRoot disc(*image, *image, files);
+    for (const std::string& path :
+         {catalogue::kScreenshotIndexPath, catalogue::kOldSoftIndexPath, std::string("\\EpocList\\Games.txt")}) {
         try {
-            LoadLines(disc, path);
-        } catch (const ShellError&) {
+            catalogue::LoadLines(disc, path);
+        } catch (const catalogue::ShellError&) {
             // Missing, or over the text file's limits.
         }
     }

@@ -11,8 +11,8 @@
 #include <QPainter>
 
 #include "pictures/Decoders.h"
-#include "pictures/Metafile.h"
-#include "platform/painting/MetafilePainter.h"
+#include "pictures/metafile/Metafile.h"
+#include "painting/MetafilePainter.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const pictures::PictureError&) {
         return 0;  // refused with the metafile error: the expected way out
     }
-    const pictures::Metafile* metafile = picture->Records();
+    const pictures::metafile::Metafile* metafile = picture->Records();
     if (metafile == nullptr)
         std::abort();
 
     QImage device(kDeviceSide, kDeviceSide, QImage::Format_ARGB32_Premultiplied);
     device.fill(Qt::white);
     QPainter painter(&device);
-    PaintMetafile(painter, *metafile, QRect(0, 0, picture->Width(), picture->Height()));
+    painting::PaintMetafile(painter, *metafile, QRect(0, 0, picture->Width(), picture->Height()));
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "catalogue/CodePages.h"
+#include "base/CodePages.h"
 
 namespace installers {
 
@@ -64,40 +64,40 @@ std::string Utf16ToUtf8(const std::string& bytes)
     for (size_t i = 0; i < units; ++i) {
         const char16_t u = unit(i);
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
-            AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            base::AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u < 0xE000) {
-            AppendUtf8(out, kReplacement);
+            base::AppendUtf8(out, kReplacement);
         } else {
-            AppendUtf8(out, u);
+            base::AppendUtf8(out, u);
         }
     }
     if (bytes.size() % 2 != 0)
-        AppendUtf8(out, kReplacement);
+        base::AppendUtf8(out, kReplacement);
     return out;
 }
 
-CodePage WindowsCodePage(int number)
+base::CodePage WindowsCodePage(int number)
 {
     switch (number) {
-    case 1250: return CodePage::Cp1250;
-    case 1251: return CodePage::Cp1251;
-    case 1253: return CodePage::Cp1253;
-    case 1254: return CodePage::Cp1254;
-    case 1257: return CodePage::Cp1257;
-    default: return CodePage::Cp1252;
+    case 1250: return base::CodePage::Cp1250;
+    case 1251: return base::CodePage::Cp1251;
+    case 1253: return base::CodePage::Cp1253;
+    case 1254: return base::CodePage::Cp1254;
+    case 1257: return base::CodePage::Cp1257;
+    default: return base::CodePage::Cp1252;
     }
 }
 
 // A byte its code page leaves unassigned shows as the replacement character
 // rather than as a control character.
-std::string NameToUtf8(const std::string& bytes, CodePage page)
+std::string NameToUtf8(const std::string& bytes, base::CodePage page)
 {
     const std::u16string text = DecodeCodePage(bytes, page);
     std::string out;
     out.reserve(text.size() * 2);
     for (char16_t c : text)
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kReplacement : c);
+        base::AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kReplacement : c);
     return out;
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscFiles.h"
-#include "catalogue/Sha256.h"
+#include "base/Cp1251.h"
+#include "disc/DiscFiles.h"
+#include "base/Sha256.h"
 #include "installers/Aif.h"
 #include "installers/Sibo.h"
 
@@ -82,7 +82,7 @@ void ReadSibo(const Reader& file, ProgramDetails& details)
     details.kind = program.kind == SiboKind::NativeApplication ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
     details.target = Target::Epoc16;
     if (!program.name.empty())
-        details.names.push_back(ProgramName{0, Text{program.name, false}, Cp1251ToUtf8(program.name)});
+        details.names.push_back(ProgramName{0, Text{program.name, false}, base::Cp1251ToUtf8(program.name)});
     if (program.icon)
         details.icon = PicToImage(*program.icon);
 }
@@ -106,19 +106,20 @@ void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
 }
 
 // Sizes of every file below a folder, counted through the disc's listings.
-void AddFolder(const DiscFiles& files, const fs::path& dir, int depth, uint64_t& entriesLeft, ProgramDetails& details)
+void AddFolder(const disc::DiscFiles& files, const fs::path& dir, int depth, uint64_t& entriesLeft,
+               ProgramDetails& details)
 {
-    std::vector<DiscFiles::Entry> entries;
+    std::vector<disc::DiscFiles::Entry> entries;
     if (depth > kMaxFolderDepth || !files.List(dir, entries))
         return;
-    for (const DiscFiles::Entry& entry : entries) {
+    for (const disc::DiscFiles::Entry& entry : entries) {
         if (entriesLeft == 0)
             return;
         --entriesLeft;
         const fs::path path = dir / entry.name;
-        if (entry.kind == DiscFiles::Kind::Directory) {
+        if (entry.kind == disc::DiscFiles::Kind::Directory) {
             AddFolder(files, path, depth + 1, entriesLeft, details);
-        } else if (entry.kind == DiscFiles::Kind::RegularFile) {
+        } else if (entry.kind == disc::DiscFiles::Kind::RegularFile) {
             ++details.fileCount;
             details.size += files.SizeOf(path).value_or(0);
         }
@@ -144,27 +145,27 @@ ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing has
     ProgramDetails details;
     details.size = bytes.size();
     if (hashing == Hashing::Sha256)
-        details.sha256 = Sha256Hex(bytes.data(), bytes.size());
+        details.sha256 = base::Sha256Hex(bytes.data(), bytes.size());
     ReadFacts(bytes, details);
     return details;
 }
 
-ProgramDetails ReadProgramDetails(const std::string& discPath, const DiscFile& file, Hashing hashing)
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file, Hashing hashing)
 {
     // Read first: an installer, by far the most asked for, costs no look at
     // its kind beside the reading.
     std::vector<uint8_t> bytes;
     switch (file.Read(kMaxProgramFileBytes, bytes)) {
-    case ReadOutcome::Read: return ReadProgramDetails(bytes, hashing);
-    case ReadOutcome::TooBig: {
+    case disc::ReadOutcome::Read: return ReadProgramDetails(bytes, hashing);
+    case disc::ReadOutcome::TooBig: {
         ProgramDetails details;
         details.size = file.Size().value_or(0);
         details.error = "larger than " + std::to_string(kMaxProgramFileBytes >> 20) + " MB";
         return details;
     }
-    case ReadOutcome::CannotOpen: break;
+    case disc::ReadOutcome::CannotOpen: break;
     }
-    if (file.Kind() == DiscFiles::Kind::Directory) {
+    if (file.Kind() == disc::DiscFiles::Kind::Directory) {
         ProgramDetails details;
         details.kind = ProgramKind::Folder;
         uint64_t entriesLeft = kMaxFolderEntries;

@@ -9,7 +9,9 @@
 #include "installers/Languages.h"
 #include "pictures/Picture.h"
 
+namespace disc {
 class DiscFile;
+}
 
 // What a program's own file says of it, read once from the disc: the
 // installer (or the old program's folder) that Install opens. The card, the
@@ -84,7 +86,8 @@ enum class Hashing { Skip, Sha256 };
 // Reads the facts of the file or folder at `discPath` (the text the shell
 // names it by, used in messages), its kind told by its content, never by its
 // name. Never throws for what is on the disc.
-ProgramDetails ReadProgramDetails(const std::string& discPath, const DiscFile& file, Hashing hashing = Hashing::Skip);
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file,
+                                  Hashing hashing = Hashing::Skip);
 
 // The same for bytes already in memory (the kind from them too).
 ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing hashing = Hashing::Skip);

@@ -1,6 +1,6 @@
 #include <new>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Decoders.h"
 #include "pictures/Dib.h"
 #include "pictures/RasterPicture.h"
@@ -18,7 +18,7 @@ std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file)
     if (file.size() < kFileHeaderSize)
         throw FileTooShort();
     try {
-        const ByteReader data(file);
+        const base::ByteReader data(file);
         if (file[0] != 'B' || file[1] != 'M')
             throw InvalidDib();
         // The file's own size field is often wrong and is not needed.
@@ -26,7 +26,7 @@ std::unique_ptr<Picture> DecodeBmp(const std::vector<uint8_t>& file)
         const DibFormat format = ReadDibFormat(data, kFileHeaderSize, false, bitsAt);
         return std::make_unique<RasterPicture>(DecodeDibPixels(format, data, bitsAt, RleSkipped::FirstColour));
     } catch (const InvalidDib&) {
-    } catch (const ReadPastEnd&) {
+    } catch (const base::ReadPastEnd&) {
     } catch (const std::bad_alloc&) {
     }
     throw InvalidPicture(PictureKind::Bitmap);

@@ -21,7 +21,7 @@ struct HeaderFields {
     uint32_t colorsUsed = 0;
 };
 
-HeaderFields ReadHeaderFields(const ByteReader& data, uint64_t at, uint32_t headerSize)
+HeaderFields ReadHeaderFields(const base::ByteReader& data, uint64_t at, uint32_t headerSize)
 {
     HeaderFields h;
     if (headerSize == 12) {  // OS/2 1.x core header
@@ -73,7 +73,7 @@ bool ValidEncoding(uint32_t bitCount, uint32_t compression, uint32_t headerSize)
     }
 }
 
-void ReadMasks(const ByteReader& data, uint64_t at, uint32_t headerSize, DibFormat& f, uint64_t& afterMasks)
+void ReadMasks(const base::ByteReader& data, uint64_t at, uint32_t headerSize, DibFormat& f, uint64_t& afterMasks)
 {
     const bool bitFields = f.compression == kBiBitFields || f.compression == kBiAlphaBitFields;
     if (bitFields) {
@@ -177,7 +177,7 @@ void DecodeRow(const DibFormat& f, const uint8_t* row, uint32_t* out, const Chan
     }
 }
 
-Image DecodeUncompressed(const DibFormat& f, const ByteReader& data, uint64_t bitsAt, Image image)
+Image DecodeUncompressed(const DibFormat& f, const base::ByteReader& data, uint64_t bitsAt, Image image)
 {
     const uint64_t stride = DibStride(f.width, f.bitCount);
     const Channel channels[4] = {Channel(f.masks[0]), Channel(f.masks[1]), Channel(f.masks[2]), Channel(f.masks[3])};
@@ -201,7 +201,7 @@ Image DecodeUncompressed(const DibFormat& f, const ByteReader& data, uint64_t bi
 // Run-length encoded pixels, bottom row first. Writers pad rows past the
 // right edge (to whole bytes or words), so what lies beyond it is dropped;
 // pixels above the top row mean the data is damaged.
-Image DecodeRle(const DibFormat& f, const ByteReader& data, uint64_t bitsAt, Image image)
+Image DecodeRle(const DibFormat& f, const base::ByteReader& data, uint64_t bitsAt, Image image)
 {
     if (f.topDown)
         throw InvalidDib();
@@ -255,7 +255,7 @@ uint64_t DibStride(int width, int bitCount)
     return (static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount) + 31) / 32 * 4;
 }
 
-DibFormat ReadDibFormat(const ByteReader& data, uint64_t at, bool iconImage, uint64_t paletteLimit)
+DibFormat ReadDibFormat(const base::ByteReader& data, uint64_t at, bool iconImage, uint64_t paletteLimit)
 {
     const uint32_t headerSize = data.U32(at);
     if (!KnownHeaderSize(headerSize))
@@ -311,7 +311,7 @@ DibFormat ReadDibFormat(const ByteReader& data, uint64_t at, bool iconImage, uin
     return f;
 }
 
-Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t bitsAt, RleSkipped skipped)
+Image DecodeDibPixels(const DibFormat& format, const base::ByteReader& data, uint64_t bitsAt, RleSkipped skipped)
 {
     Image image;
     if (format.width == 0 || format.height == 0)

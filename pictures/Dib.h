@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Picture.h"
 
 // The device-independent bitmap shared by .bmp files and icon images: its
@@ -38,7 +38,7 @@ inline constexpr uint32_t kBiAlphaBitFields = 6;
 // Reads the header at `at`. In an icon image the header's height counts the
 // mask rows too. `paletteLimit` (0 for none) is where the pixel data starts:
 // a colour table of implied length is cut short there.
-DibFormat ReadDibFormat(const ByteReader& data, uint64_t at, bool iconImage, uint64_t paletteLimit);
+DibFormat ReadDibFormat(const base::ByteReader& data, uint64_t at, bool iconImage, uint64_t paletteLimit);
 
 // Bytes per stored row of `width` pixels of `bitCount` bits.
 uint64_t DibStride(int width, int bitCount);
@@ -49,7 +49,7 @@ uint64_t DibStride(int width, int bitCount);
 enum class RleSkipped { Transparent, FirstColour };
 
 // Decodes the pixel data found at `bitsAt`.
-Image DecodeDibPixels(const DibFormat& format, const ByteReader& data, uint64_t bitsAt,
+Image DecodeDibPixels(const DibFormat& format, const base::ByteReader& data, uint64_t bitsAt,
                       RleSkipped skipped = RleSkipped::Transparent);
 
 }  // namespace pictures

@@ -2,7 +2,7 @@
 #include <new>
 #include <optional>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Decoders.h"
 #include "pictures/Dib.h"
 #include "pictures/PngImage.h"
@@ -18,21 +18,21 @@ constexpr uint64_t kDirEntrySize = 16;
 // One image of the icon: a bitmap, or a PNG image (then only the size and
 // depth of `format` are filled in, from the PNG's header).
 struct Candidate {
-    ByteReader data;
+    base::ByteReader data;
     DibFormat format;
     bool png = false;
 };
 
 // The image of one directory entry, or nothing when it is not one we can
 // show (one whose header is damaged, or a kind of bitmap icons do not use).
-std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt)
+std::optional<Candidate> ReadEntry(const base::ByteReader& file, uint64_t entryAt)
 {
     const uint32_t size = file.U32(entryAt + 8);
     const uint32_t offset = file.U32(entryAt + 12);
     if (offset >= file.Size())
         return std::nullopt;
     // Writers get the size wrong now and then; the rest of the file bounds it.
-    const ByteReader data = file.Slice(offset, std::min<uint64_t>(size, file.Size() - offset));
+    const base::ByteReader data = file.Slice(offset, std::min<uint64_t>(size, file.Size() - offset));
     if (IsPng(data)) {
         const std::optional<PngHeader> header = ReadPngHeader(data);
         if (!header)
@@ -50,7 +50,7 @@ std::optional<Candidate> ReadEntry(const ByteReader& file, uint64_t entryAt)
         format.alphaFromFourthByte = format.bitCount == 32 && format.compression == kBiRgb;
         return Candidate{data, std::move(format)};
     } catch (const InvalidDib&) {
-    } catch (const ReadPastEnd&) {
+    } catch (const base::ReadPastEnd&) {
     }
     return std::nullopt;
 }
@@ -101,7 +101,7 @@ std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file)
     if (file.size() < kDirHeaderSize)
         throw FileTooShort();
     try {
-        const ByteReader data(file);
+        const base::ByteReader data(file);
         const uint16_t count = data.U16(4);
         if (data.U16(0) != 0 || data.U16(2) != 1 || count == 0)
             throw InvalidDib();
@@ -116,7 +116,7 @@ std::unique_ptr<Picture> DecodeIco(const std::vector<uint8_t>& file)
         return std::make_unique<RasterPicture>(DecodeCandidate(*best));
     } catch (const InvalidDib&) {
     } catch (const InvalidPng&) {
-    } catch (const ReadPastEnd&) {
+    } catch (const base::ReadPastEnd&) {
     } catch (const std::bad_alloc&) {
     }
     throw InvalidPicture(PictureKind::Icon);

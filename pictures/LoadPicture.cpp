@@ -2,8 +2,8 @@
 #include <cctype>
 #include <optional>
 
-#include "catalogue/DiscFiles.h"
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscFolder.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLimits.h"
@@ -51,21 +51,21 @@ PictureError TooBig(PictureKind kind)
     return kind == PictureKind::Jpeg ? JpegFileTooBig() : InvalidPicture(kind);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const DiscFiles& files,
+std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const disc::DiscFiles& files,
                               const std::filesystem::path& hostFile, PictureKind kind)
 {
     std::vector<uint8_t> bytes;
     switch (files.Read(hostFile, kMaxPictureFileBytes, bytes)) {
-    case ReadOutcome::Read: return bytes;
-    case ReadOutcome::TooBig: throw TooBig(kind);
-    case ReadOutcome::CannotOpen: break;
+    case disc::ReadOutcome::Read: return bytes;
+    case disc::ReadOutcome::TooBig: throw TooBig(kind);
+    case disc::ReadOutcome::CannotOpen: break;
     }
     throw CannotOpen(pathAsWritten);
 }
 
 }  // namespace
 
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFile& file)
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const disc::DiscFile& file)
 {
     const std::optional<std::string> extension = Extension(pathAsWritten);
     if (!extension || extension->empty())
@@ -89,7 +89,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const Dis
 
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
 {
-    return LoadPicture(pathAsWritten, DiscFile(FolderFiles(), hostFile));
+    return LoadPicture(pathAsWritten, disc::DiscFile(disc::FolderFiles(), hostFile));
 }
 
 }  // namespace pictures

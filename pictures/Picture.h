@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace disc {
 class DiscFile;
 class DiscFiles;
+}  // namespace disc
 
 namespace pictures {
 
@@ -51,7 +53,9 @@ struct Image {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-struct Metafile;  // pictures/Metafile.h: parsed records, played by a painter
+namespace metafile {
+struct Metafile;  // pictures/metafile/Metafile.h: parsed records, played by a painter
+}
 
 // A loaded picture. Raster pictures give pixels (a JPEG decodes them on the
 // first call and may throw PictureError then); metafiles give their records.
@@ -66,7 +70,7 @@ public:
     // Non-null for raster pictures.
     virtual const Image* Pixels() { return nullptr; }
     // Non-null for metafiles.
-    virtual const Metafile* Records() const { return nullptr; }
+    virtual const metafile::Metafile* Records() const { return nullptr; }
 };
 
 // Loads a picture, the decoder picked by the extension of `pathAsWritten`
@@ -77,6 +81,6 @@ public:
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile);
 // The same for a file the disc has found (DiscRoot::File), on a folder or
 // in a disc image.
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const DiscFile& file);
+std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const disc::DiscFile& file);
 
 }  // namespace pictures

@@ -41,12 +41,12 @@ private:
 
 }  // namespace
 
-bool IsPng(const ByteReader& data)
+bool IsPng(const base::ByteReader& data)
 {
     return data.Has(0, 8) && std::equal(kSignature, kSignature + 8, data.Data());
 }
 
-std::optional<PngHeader> ReadPngHeader(const ByteReader& data)
+std::optional<PngHeader> ReadPngHeader(const base::ByteReader& data)
 {
     // The signature, then the 13-byte IHDR chunk: width, height, bit depth, colour type.
     if (!IsPng(data) || !data.Has(8, 8 + 13))
@@ -73,7 +73,7 @@ std::optional<PngHeader> ReadPngHeader(const ByteReader& data)
     return PngHeader{static_cast<int>(width), static_cast<int>(height), std::min(channels * depth, 32)};
 }
 
-Image DecodePngImage(const ByteReader& data)
+Image DecodePngImage(const base::ByteReader& data)
 {
     PngReader reader;
     png_image& png = reader.Get();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 #include "pictures/Picture.h"
 
 // PNG images, as icons carry them for their larger sizes, and as the
@@ -23,15 +23,15 @@ struct PngHeader {
 };
 
 // True when the data starts with the PNG signature.
-bool IsPng(const ByteReader& data);
+bool IsPng(const base::ByteReader& data);
 
 // The size and depth from the image header, read without decoding; nothing
 // when the header is damaged or the size is beyond the picture limits.
-std::optional<PngHeader> ReadPngHeader(const ByteReader& data);
+std::optional<PngHeader> ReadPngHeader(const base::ByteReader& data);
 
 // Decodes the whole image to straight-alpha pixels. Throws InvalidPng on
 // damage, or when the image is beyond the picture limits.
-Image DecodePngImage(const ByteReader& data);
+Image DecodePngImage(const base::ByteReader& data);
 
 // The pixels as an 8-bit RGBA PNG file, straight alpha kept as it is, so
 // that DecodePngImage gives them back unchanged. Empty for an image without

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "platform/InputWhileBusy.h"
 
 namespace platform {
@@ -62,7 +62,7 @@ void ShowError(const std::string& message)
     // Over the active window (the screenshot window while it is open), and
     // modal to every window: nothing else may be clicked until it is read.
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(TitleStorage()),
-                    QString::fromStdString(Cp1251ToUtf8(ErrorBoxText(message))), QMessageBox::Ok,
+                    QString::fromStdString(base::Cp1251ToUtf8(ErrorBoxText(message))), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "catalogue/CodePages.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/ListOrder.h"
+#include "base/CodePages.h"
+#include "base/Cp1251.h"
+#include "base/ListOrder.h"
 
 namespace platform {
 
@@ -84,13 +84,13 @@ std::string BytesOf(const QListWidgetItem* item)
     const QString text = item->text();
     std::string bytes(static_cast<std::size_t>(text.size()), '\0');
     for (qsizetype i = 0; i < text.size(); ++i)
-        bytes[static_cast<std::size_t>(i)] = Cp1251ByteOf(text[i].unicode());
+        bytes[static_cast<std::size_t>(i)] = base::Cp1251ByteOf(text[i].unicode());
     return bytes;
 }
 
 QString ShownText(const std::string& name)
 {
-    const std::u16string text = DecodeCodePage(name, CodePage::Cp1251);
+    const std::u16string text = DecodeCodePage(name, base::CodePage::Cp1251);
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
@@ -115,7 +115,7 @@ void ListControl::SetItems(const std::vector<std::string>& names)
 {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(names.size()));
-    for (std::size_t index : ListOrderOf(names))
+    for (std::size_t index : base::ListOrderOf(names))
         texts << ShownText(names[index]);
     clear();
     // One insertion for the whole list, as the widget's own addItems makes.
@@ -125,7 +125,7 @@ void ListControl::SetItems(const std::vector<std::string>& names)
 void ListControl::AddItem(const std::string& name)
 {
     int row = 0;
-    while (row < count() && !ListNameLess(name, BytesOf(item(row))))
+    while (row < count() && !base::ListNameLess(name, BytesOf(item(row))))
         ++row;
     insertItem(row, ShownText(name));
 }

@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "pictures/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace platform {
 
 namespace {
 
-using pictures::ByteReader;
+using base::ByteReader;
 
 constexpr std::size_t kCountSize = 4;
 constexpr std::size_t kHeaderSize = 32;
@@ -20,7 +20,7 @@ constexpr uint32_t kRectanglesType = 1;
     throw std::runtime_error("Region data is not valid");
 }
 
-RegionRect ReadRect(const ByteReader& bytes, uint64_t at)
+RegionRect ReadRect(const base::ByteReader& bytes, uint64_t at)
 {
     return {bytes.I32(at), bytes.I32(at + 4), bytes.I32(at + 8), bytes.I32(at + 12)};
 }
@@ -30,13 +30,13 @@ bool IsOrdered(const RegionRect& r)
     return r.left <= r.right && r.top <= r.bottom;
 }
 
-RegionShape Parse(const ByteReader& bytes)
+RegionShape Parse(const base::ByteReader& bytes)
 {
     const uint32_t recordSize = bytes.U32(0);
     // The count must match exactly: anything after the record is not ours.
     if (recordSize != bytes.Size() - kCountSize)
         Invalid();
-    const ByteReader record = bytes.Slice(kCountSize, recordSize);
+    const base::ByteReader record = bytes.Slice(kCountSize, recordSize);
     if (record.U32(0) != kHeaderSize || record.U32(4) != kRectanglesType)
         Invalid();
     // Checked before anything is reserved for the rectangles, so a huge count
@@ -65,7 +65,7 @@ RegionShape ParseRegionData(std::string_view bytes)
 {
     try {
         return Parse(ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    } catch (const pictures::ReadPastEnd&) {
+    } catch (const base::ReadPastEnd&) {
         Invalid();
     }
 }

@@ -13,7 +13,7 @@ namespace platform {
 // threads, its completion is queued to this object's thread. The object
 // waits for running work when it goes, and the completions still queued go
 // with it, so nothing runs for a window that is gone.
-class ThreadPoolWork : public QObject, public BackgroundWork {
+class ThreadPoolWork : public QObject, public browsing::BackgroundWork {
     Q_OBJECT
 public:
     explicit ThreadPoolWork(QObject* parent = nullptr);

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 
 namespace platform {
 
@@ -71,7 +71,7 @@ protected:
 
 QTreeWidgetItem* MakeItem(const TreeControl::Node& node)
 {
-    const QString shown = QString::fromStdString(Cp1251ToUtf8(node.text));
+    const QString shown = QString::fromStdString(base::Cp1251ToUtf8(node.text));
     auto* item = new QTreeWidgetItem(QStringList{shown});
     item->setData(0, TreeControl::kBytesRole, QByteArray::fromStdString(node.text));
     item->setToolTip(0, shown);

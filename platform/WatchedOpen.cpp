@@ -47,29 +47,29 @@ std::set<QObject*>& Watches()
     return *watches;
 }
 
-QString Message(const QString& target, OpenTarget kind, TargetPlace place)
+QString Message(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place)
 {
-    if (place == TargetPlace::PrivateCopy) {
+    if (place == browsing::TargetPlace::PrivateCopy) {
         switch (kind) {
-        case OpenTarget::Installer:
+        case browsing::OpenTarget::Installer:
             return QStringLiteral(
                        "Не удалось открыть файл %1. Это копия из образа диска, она хранится только до выхода из "
                        "программы. Сохраните копию и перенесите её на карманный компьютер.")
                 .arg(target);
-        case OpenTarget::Folder:
+        case browsing::OpenTarget::Folder:
             return QStringLiteral(
                        "Не удалось открыть папку %1. Это копия из образа диска, она хранится только до выхода из "
                        "программы. Сохраните копию и перенесите её файлы на карманный компьютер.")
                 .arg(target);
-        case OpenTarget::WebAddress: break;
+        case browsing::OpenTarget::WebAddress: break;
         }
     }
     switch (kind) {
-    case OpenTarget::Installer:
+    case browsing::OpenTarget::Installer:
         return QStringLiteral("Не удалось открыть файл %1. Скопируйте его на карманный компьютер.").arg(target);
-    case OpenTarget::Folder:
+    case browsing::OpenTarget::Folder:
         return QStringLiteral("Не удалось открыть папку %1. Скопируйте её файлы на карманный компьютер.").arg(target);
-    case OpenTarget::WebAddress: break;
+    case browsing::OpenTarget::WebAddress: break;
     }
     return QStringLiteral("Не удалось открыть адрес %1. Скопируйте его в адресную строку браузера.").arg(target);
 }
@@ -111,7 +111,8 @@ void SaveCopy(const QString& target, QWidget* parent)
 
 class OpenWatch : public QObject {
 public:
-    OpenWatch(const QString& target, OpenTarget kind, TargetPlace place) : target_(target), kind_(kind), place_(place)
+    OpenWatch(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place)
+        : target_(target), kind_(kind), place_(place)
     {
         Watches().insert(this);
         ShowBusy();
@@ -147,7 +148,7 @@ private:
     // desktop's database names no application for its type (see the header).
     void AskWhatOpensIt()
     {
-        if (kind_ == OpenTarget::WebAddress)
+        if (kind_ == browsing::OpenTarget::WebAddress)
             return Done();
         Query({QStringLiteral("query"), QStringLiteral("filetype"), target_}, [this](const QString& type) {
             if (type.isEmpty())
@@ -189,7 +190,7 @@ private:
 
     void OpenerFailed()
     {
-        if (kind_ == OpenTarget::WebAddress)
+        if (kind_ == browsing::OpenTarget::WebAddress)
             return Tell();
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
@@ -198,7 +199,7 @@ private:
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"),
-            kind_ == OpenTarget::Folder ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
+            kind_ == browsing::OpenTarget::Folder ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
         call << QStringList{QString::fromLatin1(QUrl::fromLocalFile(target_).toEncoded())} << QString();
         auto* reply = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), this);
         connect(reply, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
@@ -218,7 +219,7 @@ private:
         box->setWindowModality(Qt::ApplicationModal);
         // The path or address is there to be copied.
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        if (place_ == TargetPlace::PrivateCopy && kind_ != OpenTarget::WebAddress) {
+        if (place_ == browsing::TargetPlace::PrivateCopy && kind_ != browsing::OpenTarget::WebAddress) {
             // The copy goes when the shell ends: the user may keep one of
             // their own, or see it in its folder meanwhile.
             QPushButton* save = box->addButton(QStringLiteral("Сохранить копию…"), QMessageBox::ActionRole);
@@ -227,8 +228,9 @@ private:
             const QString folder = QFileInfo(target.endsWith(u'/') ? target.chopped(1) : target).absolutePath();
             const QPointer<QWidget> over = QApplication::activeWindow();
             QObject::connect(save, &QPushButton::clicked, box, [over, target] { SaveCopy(target, over); });
-            QObject::connect(show, &QPushButton::clicked, box,
-                             [folder] { OpenWatched(folder.toStdString(), OpenTarget::Folder, TargetPlace::Disc); });
+            QObject::connect(show, &QPushButton::clicked, box, [folder] {
+                OpenWatched(folder.toStdString(), browsing::OpenTarget::Folder, browsing::TargetPlace::Disc);
+            });
             box->setDefaultButton(save);
         }
         box->show();
@@ -251,15 +253,15 @@ private:
     }
 
     QString target_;
-    OpenTarget kind_;
-    TargetPlace place_;
+    browsing::OpenTarget kind_;
+    browsing::TargetPlace place_;
     QProcess process_;
     bool busy_ = true;
 };
 
 }  // namespace
 
-void OpenWatched(const std::string& target, OpenTarget kind, TargetPlace place)
+void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place)
 {
     (new OpenWatch(QString::fromStdString(target), kind, place))->Start();
 }

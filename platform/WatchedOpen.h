@@ -25,7 +25,7 @@ namespace platform {
 // The pointer shows the program busy from the start until the outcome is
 // known (at most a few seconds: an opener that waits for the program it
 // started is an outcome seen on the screen).
-void OpenWatched(const std::string& target, OpenTarget kind, TargetPlace place);
+void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place);
 
 // How many opens are still being watched: their xdg-open or file manager has
 // not answered yet.

@@ -20,10 +20,10 @@ namespace {
 const QString kDefaultTextEncoding = QStringLiteral("windows-1251");
 
 struct WebEngineModule {
-    RegisterDiscSchemeFunction registerDiscScheme = nullptr;
-    StartWebEngineFunction start = nullptr;
-    CreateWebViewFunction create = nullptr;
-    LoadWebViewFunction load = nullptr;
+    webengine::RegisterDiscSchemeFunction registerDiscScheme = nullptr;
+    webengine::StartWebEngineFunction start = nullptr;
+    webengine::CreateWebViewFunction create = nullptr;
+    webengine::LoadWebViewFunction load = nullptr;
 };
 
 // Loads the module once: from DISCSHELL_WEBENGINE_MODULE when set (the tests
@@ -55,20 +55,22 @@ const WebEngineModule& LoadWebEngineModule()
             error = library.errorString();
     }
     if (!library.isLoaded())
-        throw ShellError("Cannot load the web browser: " + error.toStdString());
+        throw catalogue::ShellError("Cannot load the web browser: " + error.toStdString());
     module.registerDiscScheme =
-        reinterpret_cast<RegisterDiscSchemeFunction>(library.resolve(kRegisterDiscSchemeSymbol));
-    module.start = reinterpret_cast<StartWebEngineFunction>(library.resolve(kStartWebEngineSymbol));
-    module.create = reinterpret_cast<CreateWebViewFunction>(library.resolve(kCreateWebViewSymbol));
-    module.load = reinterpret_cast<LoadWebViewFunction>(library.resolve(kLoadWebViewSymbol));
+        reinterpret_cast<webengine::RegisterDiscSchemeFunction>(library.resolve(webengine::kRegisterDiscSchemeSymbol));
+    module.start =
+        reinterpret_cast<webengine::StartWebEngineFunction>(library.resolve(webengine::kStartWebEngineSymbol));
+    module.create =
+        reinterpret_cast<webengine::CreateWebViewFunction>(library.resolve(webengine::kCreateWebViewSymbol));
+    module.load = reinterpret_cast<webengine::LoadWebViewFunction>(library.resolve(webengine::kLoadWebViewSymbol));
     if (!module.registerDiscScheme || !module.start || !module.create || !module.load) {
         module = {};
-        throw ShellError("Cannot load the web browser: " + library.errorString().toStdString());
+        throw catalogue::ShellError("Cannot load the web browser: " + library.errorString().toStdString());
     }
     // The engine must know the disc scheme (browsing/DiscUrls.h) before it
     // starts, which every use of the module comes after; the application
     // may exist by then. A disc image's pages are served under it.
-    module.registerDiscScheme(kDiscScheme);
+    module.registerDiscScheme(browsing::kDiscScheme);
     return module;
 }
 
@@ -221,7 +223,7 @@ void WebBrowserControl::CreateView()
     QWidget* top = window();
     const bool active = top->isActiveWindow();
     QWidget* focused = top->focusWidget();
-    WebViewHooks hooks;
+    webengine::WebViewHooks hooks;
     hooks.linkFollowed = [this](const QUrl& url) { return !linkHandler_ || linkHandler_(url); };
     hooks.loadFinished = [this](bool) { EndStarting(); };
     hooks.readDiscFile = discReader_;

@@ -9,23 +9,23 @@
 #include "browsing/ArticleLinks.h"
 #include "browsing/DiscUrls.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
-std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOpener& shell)
+std::function<bool(const QUrl&)> ArticleLinkOpener(const disc::DiscRoot& disc, browsing::ShellOpener& shell)
 {
     return [&disc, &shell](const QUrl& url) {
         std::string path;
         // On an image, the file or folder the link names there.
-        std::optional<DiscFile> inImage;
-        const bool onImage = url.scheme() == QLatin1String(kDiscScheme);
+        std::optional<disc::DiscFile> inImage;
+        const bool onImage = url.scheme() == QLatin1String(browsing::kDiscScheme);
         if (onImage) {
             path = url.path(QUrl::FullyDecoded).toStdString();
-            if (const std::optional<std::string> below = DiscUrlRelativePath(path)) {
+            if (const std::optional<std::string> below = browsing::DiscUrlRelativePath(path)) {
                 std::string name = *below;
                 if (!name.empty() && name.back() == '/')
                     name.pop_back();
                 inImage = disc.FileAt(name.empty() ? disc.Root() : disc.Root() / name);
-                if (!below->empty() && below->back() != '/' && inImage->Kind() == DiscFiles::Kind::Directory)
+                if (!below->empty() && below->back() != '/' && inImage->Kind() == disc::DiscFiles::Kind::Directory)
                     path += '/';
             }
         } else if (url.isLocalFile()) {
@@ -37,16 +37,21 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOp
         }
         // What programs outside open: only copied out of an image when they must.
         const auto outside = [&] { return inImage ? inImage->HostCopy().string() : path; };
-        const auto place = [&] { return inImage ? TargetPlace::PrivateCopy : TargetPlace::Disc; };
+        const auto place = [&] { return inImage ? browsing::TargetPlace::PrivateCopy : browsing::TargetPlace::Disc; };
         const std::string root = std::filesystem::absolute(disc.Root()).string();
-        switch (ArticleLinkAction(root, url.scheme().toStdString(), path)) {
-        case LinkAction::ShowInside: return true;
-        case LinkAction::OpenInBrowser:
-            shell.Open(url.toString(QUrl::FullyEncoded).toStdString(), OpenTarget::WebAddress, TargetPlace::Disc);
+        switch (browsing::ArticleLinkAction(root, url.scheme().toStdString(), path)) {
+        case browsing::LinkAction::ShowInside: return true;
+        case browsing::LinkAction::OpenInBrowser:
+            shell.Open(url.toString(QUrl::FullyEncoded).toStdString(), browsing::OpenTarget::WebAddress,
+                       browsing::TargetPlace::Disc);
             return false;
-        case LinkAction::OpenAsInstaller: shell.Open(outside(), OpenTarget::Installer, place()); return false;
-        case LinkAction::OpenAsFolder: shell.Open(outside(), OpenTarget::Folder, place()); return false;
-        case LinkAction::Ignore: return false;
+        case browsing::LinkAction::OpenAsInstaller:
+            shell.Open(outside(), browsing::OpenTarget::Installer, place());
+            return false;
+        case browsing::LinkAction::OpenAsFolder:
+            shell.Open(outside(), browsing::OpenTarget::Folder, place());
+            return false;
+        case browsing::LinkAction::Ignore: return false;
         }
         return false;
     };

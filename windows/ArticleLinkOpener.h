@@ -4,8 +4,12 @@
 
 #include <QUrl>
 
+namespace disc {
 class DiscRoot;
+}
+namespace browsing {
 class ShellOpener;
+}
 
 // What the article browser does with a link its page follows (see
 // browsing/ArticleLinks.h): true when a page on `disc` may load in it;
@@ -14,4 +18,4 @@ class ShellOpener;
 // program's folder) or nowhere, and the page stays. On a disc image its
 // pages' links are disc URLs, and what opens outside is a private copy
 // (DiscRoot::HostCopy). Both must outlive it.
-std::function<bool(const QUrl&)> ArticleLinkOpener(const DiscRoot& disc, ShellOpener& shell);
+std::function<bool(const QUrl&)> ArticleLinkOpener(const disc::DiscRoot& disc, browsing::ShellOpener& shell);

@@ -23,9 +23,9 @@
 #include <QUrl>
 
 #include "browsing/DiscLocation.h"
-#include "catalogue/DiscFolder.h"
-#include "catalogue/DiscImage.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscFolder.h"
+#include "disc/DiscImage.h"
+#include "disc/DiscRoot.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -328,13 +328,13 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
             err << line.program << ": " << line.error << "\n" << std::flush;
             return kUsageError;
         }
-        return RunDiscCheck(CheckedRoot(line, currentDir), line.json, true, out, err);
+        return checking::RunDiscCheck(CheckedRoot(line, currentDir), line.json, true, out, err);
     case CommandLine::Action::Catalogue:
         if (!line.error.empty()) {
             err << line.program << ": " << line.error << "\n" << std::flush;
             return kUsageError;
         }
-        return RunCatalogueExport(CheckedRoot(line, currentDir), out, err);
+        return checking::RunCatalogueExport(CheckedRoot(line, currentDir), out, err);
     case CommandLine::Action::Open: break;
     }
     return std::nullopt;
@@ -350,20 +350,20 @@ DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
     const QString shownName = FromUtf8(typed);
     const fs::path given = RootArgument(typed);
     const fs::path absolute = (currentDir / given).lexically_normal();
-    const DiscOpening opening =
-        given.empty() ? DiscOpening{std::nullopt, DiscProblem::Missing, {}} : DiscRoot::Open(absolute, currentDir);
+    const disc::DiscOpening opening = given.empty() ? disc::DiscOpening{std::nullopt, disc::DiscProblem::Missing, {}}
+                                                    : disc::DiscRoot::Open(absolute, currentDir);
     switch (opening.problem) {
-    case DiscProblem::None: break;
-    case DiscProblem::Missing:
+    case disc::DiscProblem::None: break;
+    case disc::DiscProblem::Missing:
         return Failure("no such folder: '" + typed + "'",
                        QStringLiteral("Папка или образ диска %1 не найдены.").arg(shownName));
-    case DiscProblem::NotAnImage:
-    case DiscProblem::CannotList:  // not asked for
-    case DiscProblem::NoDisc:
+    case disc::DiscProblem::NotAnImage:
+    case disc::DiscProblem::CannotList:  // not asked for
+    case disc::DiscProblem::NoDisc:
         return Failure("not a folder or a disc image: '" + typed + "'",
                        QStringLiteral("%1 — не папка диска и не образ диска (ISO или ZIP).").arg(shownName));
-    case DiscProblem::UnreadableImage: {
-        const std::string error = std::string(kUnreadableImage) + opening.why;
+    case disc::DiscProblem::UnreadableImage: {
+        const std::string error = std::string(disc::kUnreadableImage) + opening.why;
         return Failure("'" + typed + "': " + error,
                        QStringLiteral("Не удаётся открыть образ диска %1:\n%2").arg(shownName, FromUtf8(error)));
     }
@@ -376,7 +376,8 @@ DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
 
 DiscChoice ChooseDisc(const fs::path& currentDir)
 {
-    const DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()), MediaRoots(UserName())};
+    const browsing::DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()),
+                                      browsing::MediaRoots(UserName())};
     const Asked asked = AskForDisc(FindDiscs(search), currentDir);
     if (!asked.root)
         return Failure("no disc was chosen", QStringLiteral("Диск коллекции не выбран."));
@@ -384,7 +385,7 @@ DiscChoice ChooseDisc(const fs::path& currentDir)
     choice.root = asked.root->lexically_normal();
     choice.imagePicked = asked.image;
     // A picked image is opened by the program started again on it.
-    choice.files = asked.image ? nullptr : OpenDiscFolder(choice.root);
+    choice.files = asked.image ? nullptr : disc::OpenDiscFolder(choice.root);
     return choice;
 }
 
@@ -436,9 +437,9 @@ int ReportStartupFailure(int argc, char** argv, const std::string& program, cons
 
 std::optional<std::string> PickedImageProblem(const fs::path& file)
 {
-    const DiscOpening opening = DiscRoot::Open(file, file.parent_path());
-    if (opening.problem == DiscProblem::UnreadableImage)
-        return std::string(kUnreadableImage) + opening.why;
+    const disc::DiscOpening opening = disc::DiscRoot::Open(file, file.parent_path());
+    if (opening.problem == disc::DiscProblem::UnreadableImage)
+        return std::string(disc::kUnreadableImage) + opening.why;
     if (!opening.disc || !opening.disc->IsImage())
         return "neither an ISO 9660 image nor a ZIP archive";
     return std::nullopt;

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "catalogue/DiscFiles.h"
+#include "disc/DiscFiles.h"
 
 // The exit code of wrong arguments, a root that cannot be used, and no disc chosen.
 constexpr int kUsageError = 2;
@@ -47,8 +47,8 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const std::files
 struct DiscChoice {
     std::filesystem::path root;
     std::optional<int> exitCode;
-    std::shared_ptr<const DiscFiles> files;  // the root's: a folder's, or a disc image's
-    bool imagePicked = false;                // the root is an image the user picked when no disc was found
+    std::shared_ptr<const disc::DiscFiles> files;  // the root's: a folder's, or a disc image's
+    bool imagePicked = false;                      // the root is an image the user picked when no disc was found
     std::string error;
     QString shownError;
 };

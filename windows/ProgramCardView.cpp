@@ -7,7 +7,7 @@
 
 #include "browsing/Layout.h"
 #include "platform/ShellFont.h"
-#include "platform/painting/ToQImage.h"
+#include "painting/ToQImage.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ QImage ScaledByWholePixels(const QImage& image, int scale)
 
 CardIcon::CardIcon(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(layout::kCardIconSide, layout::kCardIconSide);
+    setFixedSize(browsing::layout::kCardIconSide, browsing::layout::kCardIconSide);
 }
 
 void CardIcon::SetIcon(const pictures::Image& icon)
 {
-    icon_ = icon.width > 0 && icon.height > 0 ? ToQImage(icon) : QImage();
+    icon_ = icon.width > 0 && icon.height > 0 ? painting::ToQImage(icon) : QImage();
     update();
 }
 
@@ -51,8 +51,8 @@ void CardIcon::paintEvent(QPaintEvent*)
     // The device's density, not the screen's: a grab into an image of
     // another density gets its own whole multiple.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const int box = qRound(layout::kCardIconSide * ratio);
-    const int scale = CardIconScale(icon_.width(), icon_.height(), layout::kCardIconSide, ratio);
+    const int box = qRound(browsing::layout::kCardIconSide * ratio);
+    const int scale = browsing::CardIconScale(icon_.width(), icon_.height(), browsing::layout::kCardIconSide, ratio);
     QImage drawn = ScaledByWholePixels(icon_, scale);
     drawn.setDevicePixelRatio(ratio);
     // Centred on whole device pixels, so that no block is split.
@@ -105,7 +105,7 @@ QLabel* ProgramCardView::AddLabel(const QFont& font, const QString& colour)
     return label;
 }
 
-void ProgramCardView::SetCard(const ProgramCard& card)
+void ProgramCardView::SetCard(const browsing::ProgramCard& card)
 {
     // The box stays without an icon, so that the texts keep their place.
     icon_->SetIcon(card.icon);

@@ -34,7 +34,7 @@ class ProgramCardView : public QWidget {
 public:
     explicit ProgramCardView(QWidget* parent = nullptr);
 
-    void SetCard(const ProgramCard& card);
+    void SetCard(const browsing::ProgramCard& card);
 
     CardIcon* Icon() const { return icon_; }
     QLabel* NameLabel() const { return name_; }

@@ -18,7 +18,7 @@ namespace {
 
 // A magnifier in the white of the skin's other glyphs on its left band,
 // drawn at the screen's density so that it is as crisp as the artwork.
-QPixmap MagnifierPicture(const layout::Rect& place, qreal ratio)
+QPixmap MagnifierPicture(const browsing::layout::Rect& place, qreal ratio)
 {
     QPixmap picture(qRound(place.width * ratio), qRound(place.height * ratio));
     picture.setDevicePixelRatio(ratio);
@@ -45,20 +45,20 @@ bool IsEnter(int key)
 
 }  // namespace
 
-ProgramFinder::ProgramFinder(QWidget& window, MainView& view, MainFormLogic& form, const DiscRoot& disc,
-                             platform::ListControl& list, QAbstractItemView& tree)
+ProgramFinder::ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainFormLogic& form,
+                             const disc::DiscRoot& disc, platform::ListControl& list, QAbstractItemView& tree)
     : QObject(&window), view_(view), disc_(disc), list_(list), logic_(view, form)
 {
     button_ = new platform::PictureHotspot(&window);
-    button_->setGeometry(ToQRect(layout::kSearchButton));
-    button_->SetPicture(MagnifierPicture(layout::kSearchButton, window.devicePixelRatio()));
+    button_->setGeometry(ToQRect(browsing::layout::kSearchButton));
+    button_->SetPicture(MagnifierPicture(browsing::layout::kSearchButton, window.devicePixelRatio()));
     button_->SetHint(QStringLiteral("Поиск"));
     button_->setAccessibleName(QStringLiteral("Поиск"));
     button_->setCursor(Qt::PointingHandCursor);
     button_->SetOnClick([this] { Open(); });
 
     field_ = new QLineEdit(&window);
-    field_->setGeometry(ToQRect(layout::kSearchField));
+    field_->setGeometry(ToQRect(browsing::layout::kSearchField));
     field_->setPlaceholderText(QStringLiteral("Поиск программы"));
     field_->setAccessibleName(QStringLiteral("Поиск программы"));
     field_->setClearButtonEnabled(true);
@@ -103,13 +103,13 @@ void ProgramFinder::StartIndex()
         return;
     building_ = true;
     builder_ = std::thread([this] {
-        std::shared_ptr<const ProgramSearch> index = BuildProgramSearch(disc_);
+        std::shared_ptr<const catalogue::ProgramSearch> index = browsing::BuildProgramSearch(disc_);
         QMetaObject::invokeMethod(
             this, [this, index] { IndexArrived(index); }, Qt::QueuedConnection);
     });
 }
 
-void ProgramFinder::IndexArrived(std::shared_ptr<const ProgramSearch> index)
+void ProgramFinder::IndexArrived(std::shared_ptr<const catalogue::ProgramSearch> index)
 {
     if (builder_.joinable())
         builder_.join();
@@ -132,7 +132,7 @@ void ProgramFinder::Close()
     open_ = false;
     if (field_->hasFocus()) {
         // Back where the search was opened from: the list, or its button.
-        if (view_.IsVisible(ViewElement::ListBox1))
+        if (view_.IsVisible(browsing::ViewElement::ListBox1))
             view_.FocusList();
         else
             button_->setFocus(Qt::OtherFocusReason);
@@ -145,11 +145,11 @@ void ProgramFinder::Close()
 void ProgramFinder::ChooseSelected()
 {
     const std::optional<std::size_t> row = view_.SelectedListRow();
-    const SearchHit* hit = row ? logic_.ResultAt(*row) : nullptr;
+    const catalogue::SearchHit* hit = row ? logic_.ResultAt(*row) : nullptr;
     if (!hit)
         return;
     // The hit lives in the index, which stays while this runs.
-    const SearchHit chosen = *hit;
+    const catalogue::SearchHit chosen = *hit;
     Close();
     platform::RunShowingErrors([this, &chosen] { logic_.Choose(chosen); });
 }

@@ -8,9 +8,13 @@
 
 #include "browsing/ProgramFinderLogic.h"
 
+namespace disc {
 class DiscRoot;
+}
+namespace browsing {
 class MainFormLogic;
 class MainView;
+}  // namespace browsing
 class QAbstractItemView;
 class QLineEdit;
 class QShortcut;
@@ -32,7 +36,7 @@ public:
     // `window` holds the field and the button; `view` and `form` are its view
     // and logic; `list` and `tree` are its program list and category tree,
     // whose keys and moves the search follows.
-    ProgramFinder(QWidget& window, MainView& view, MainFormLogic& form, const DiscRoot& disc,
+    ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainFormLogic& form, const disc::DiscRoot& disc,
                   platform::ListControl& list, QAbstractItemView& tree);
     ~ProgramFinder() override;
 
@@ -61,17 +65,17 @@ protected:
 
 private:
     void StartIndex();
-    void IndexArrived(std::shared_ptr<const ProgramSearch> index);
+    void IndexArrived(std::shared_ptr<const catalogue::ProgramSearch> index);
     void Refresh();
     void ChooseSelected();
     bool FieldKey(int key);
     bool ListKey(QEvent* event);
     void TreeMoved();
 
-    MainView& view_;
-    const DiscRoot& disc_;
+    browsing::MainView& view_;
+    const disc::DiscRoot& disc_;
     platform::ListControl& list_;
-    ProgramFinderLogic logic_;
+    browsing::ProgramFinderLogic logic_;
     QLineEdit* field_ = nullptr;
     platform::PictureHotspot* button_ = nullptr;
     QShortcut* shortcut_ = nullptr;

@@ -8,8 +8,8 @@
 
 #include "pictures/Picture.h"
 #include "platform/Application.h"
-#include "platform/painting/MetafilePainter.h"
-#include "platform/painting/ToQImage.h"
+#include "painting/MetafilePainter.h"
+#include "painting/ToQImage.h"
 
 ScreenshotImage::ScreenshotImage(QWidget* parent) : QWidget(parent) {}
 
@@ -27,7 +27,7 @@ const std::optional<QImage>& ScreenshotImage::RasterImage()
 {
     if (!image_) {
         if (const pictures::Image* pixels = picture_->Pixels())
-            image_ = ToQImage(*pixels);
+            image_ = painting::ToQImage(*pixels);
     }
     return image_;
 }
@@ -41,8 +41,8 @@ void ScreenshotImage::paintEvent(QPaintEvent*)
     try {
         if (const std::optional<QImage>& image = RasterImage()) {
             painter.drawImage(0, 0, *image);
-        } else if (const pictures::Metafile* records = picture_->Records()) {
-            PaintMetafile(painter, *records, QRect(0, 0, picture_->Width(), picture_->Height()));
+        } else if (const pictures::metafile::Metafile* records = picture_->Records()) {
+            painting::PaintMetafile(painter, *records, QRect(0, 0, picture_->Width(), picture_->Height()));
         }
     } catch (const std::exception& error) {
         // A JPEG's data is decoded at its first drawing. The failure is reported

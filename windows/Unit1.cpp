@@ -11,7 +11,7 @@
 
 #include "browsing/DiscUrls.h"
 #include "catalogue/CategoryTree.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/FirstFrame.h"
 #include "platform/ListControl.h"
@@ -39,10 +39,10 @@ std::optional<QByteArray> ArtworkBytes(const char* file)
 }
 
 // The tree's nodes carry the category texts, which are also list file names.
-std::vector<platform::TreeControl::Node> TreeNodes(const std::vector<CategoryNode>& categories)
+std::vector<platform::TreeControl::Node> TreeNodes(const std::vector<catalogue::CategoryNode>& categories)
 {
     std::vector<platform::TreeControl::Node> nodes;
-    for (const CategoryNode& category : categories)
+    for (const catalogue::CategoryNode& category : categories)
         nodes.push_back({category.text, TreeNodes(category.children)});
     return nodes;
 }
@@ -56,25 +56,26 @@ bool Reachable(const QWidget* element)
 
 }  // namespace
 
-QUrl PageUrl(const DiscRoot& disc, const std::string& address)
+QUrl PageUrl(const disc::DiscRoot& disc, const std::string& address)
 {
-    const PageLocation page = LocatePage(disc, address);
+    const browsing::PageLocation page = browsing::LocatePage(disc, address);
     switch (page.kind) {
-    case PageLocation::Kind::Web: return QUrl(QString::fromStdString(page.text));
-    case PageLocation::Kind::HostFile: return QUrl::fromLocalFile(QString::fromStdString(page.text));
-    case PageLocation::Kind::DiscUrl: break;
+    case browsing::PageLocation::Kind::Web: return QUrl(QString::fromStdString(page.text));
+    case browsing::PageLocation::Kind::HostFile: return QUrl::fromLocalFile(QString::fromStdString(page.text));
+    case browsing::PageLocation::Kind::DiscUrl: break;
     }
     QUrl url;
-    url.setScheme(QString::fromLatin1(kDiscScheme));
+    url.setScheme(QString::fromLatin1(browsing::kDiscScheme));
     url.setPath(QString::fromStdString(page.text));
     return url;
 }
 
-bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType)
+bool ReadDiscPage(const disc::DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType)
 {
-    if (url.scheme() != QLatin1String(kDiscScheme))
+    if (url.scheme() != QLatin1String(browsing::kDiscScheme))
         return false;
-    const std::optional<DiscPage> page = ServeDiscPage(disc, url.path(QUrl::FullyDecoded).toStdString());
+    const std::optional<browsing::DiscPage> page =
+        browsing::ServeDiscPage(disc, url.path(QUrl::FullyDecoded).toStdString());
     if (!page)
         return false;
     bytes = QByteArray(reinterpret_cast<const char*>(page->bytes.data()), static_cast<qsizetype>(page->bytes.size()));
@@ -82,14 +83,15 @@ bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByt
     return true;
 }
 
-TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent, Build build)
+TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const std::string& webAddress, QWidget* parent,
+               Build build)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       disc_(disc),
       logic_(*this, disc, shell, webAddress),
       cardWork_(std::make_unique<platform::ThreadPoolWork>())
 {
     logic_.Worker = cardWork_.get();
-    setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    setFixedSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(ArtworkIcon());
     setFont(platform::ShellFont());
@@ -120,8 +122,8 @@ TForm1::TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webA
 
 TForm1::~TForm1() = default;
 
-platform::PictureHotspot* TForm1::CreateHotspot(const layout::Rect& place, const QString& hint,
-                                                void (MainFormLogic::*handler)())
+platform::PictureHotspot* TForm1::CreateHotspot(const browsing::layout::Rect& place, const QString& hint,
+                                                void (browsing::MainFormLogic::*handler)())
 {
     auto* image = new platform::PictureHotspot(this);
     image->setGeometry(ToQRect(place));
@@ -136,7 +138,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     // Creation order is stacking order: each element lies above the ones
     // before it, and the three controls come last, above all pictures.
     fcImageForm1 = new platform::SkinForm(this);
-    fcImageForm1->setGeometry(ToQRect(layout::kSkin));
+    fcImageForm1->setGeometry(ToQRect(browsing::layout::kSkin));
     fcImageForm1->SetPicture(LoadArtwork("skin.bmp", devicePixelRatio()));
     // Without its shape the window is still usable, as a plain rectangle.
     if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
@@ -144,28 +146,34 @@ void TForm1::CreateElements(const std::string& webAddress)
     else
         platform::ShowError("Cannot open file :/assets/skin.rgn");
 
-    Image1 = CreateHotspot(layout::kExitButton, QStringLiteral("Выход"), &MainFormLogic::Image1Click);
-    Image4 = CreateHotspot(layout::kArticlesButton, QStringLiteral("Статьи"), &MainFormLogic::Image4Click);
-    Image5 = CreateHotspot(layout::kProgramsButton, QStringLiteral("Программы"), &MainFormLogic::Image5Click);
-    Image3 = CreateHotspot(layout::kScreenshotButton, QStringLiteral("Скриншот"), &MainFormLogic::Image3Click);
+    Image1 =
+        CreateHotspot(browsing::layout::kExitButton, QStringLiteral("Выход"), &browsing::MainFormLogic::Image1Click);
+    Image4 = CreateHotspot(browsing::layout::kArticlesButton, QStringLiteral("Статьи"),
+                           &browsing::MainFormLogic::Image4Click);
+    Image5 = CreateHotspot(browsing::layout::kProgramsButton, QStringLiteral("Программы"),
+                           &browsing::MainFormLogic::Image5Click);
+    Image3 = CreateHotspot(browsing::layout::kScreenshotButton, QStringLiteral("Скриншот"),
+                           &browsing::MainFormLogic::Image3Click);
     Image3->hide();
-    Image6 = CreateHotspot(layout::kAboutButton, QStringLiteral("О диске"), &MainFormLogic::Image6Click);
+    Image6 =
+        CreateHotspot(browsing::layout::kAboutButton, QStringLiteral("О диске"), &browsing::MainFormLogic::Image6Click);
     // The address is printed on the skin; a hint would only repeat it.
-    Image7 = CreateHotspot(layout::kWebLink, QString(), &MainFormLogic::Image7Click);
+    Image7 = CreateHotspot(browsing::layout::kWebLink, QString(), &browsing::MainFormLogic::Image7Click);
     Image7->setAccessibleName(QStringLiteral("Открыть сайт издателя: ") + QString::fromStdString(webAddress));
-    Image8 = CreateHotspot(layout::kInstallButton, QStringLiteral("Установить"), &MainFormLogic::Image8Click);
+    Image8 = CreateHotspot(browsing::layout::kInstallButton, QStringLiteral("Установить"),
+                           &browsing::MainFormLogic::Image8Click);
     Image8->hide();
 
     Card = new ProgramCardView(this);
-    Card->setGeometry(ToQRect(layout::kProgramCard));
+    Card->setGeometry(ToQRect(browsing::layout::kProgramCard));
     Card->hide();
 
     Image2 = new platform::PictureHotspot(this);
-    Image2->setGeometry(ToQRect(layout::kTitlePicture));
+    Image2->setGeometry(ToQRect(browsing::layout::kTitlePicture));
     Image2->SetPicture(LoadArtwork("title.bmp", devicePixelRatio()));
 
     WebBrowser1 = new platform::WebBrowserControl(this);
-    WebBrowser1->setGeometry(ToQRect(layout::kBrowserAtStart));
+    WebBrowser1->setGeometry(ToQRect(browsing::layout::kBrowserAtStart));
     // Pointing at Articles or About, or tabbing to them, starts the web
     // engine: the click that often follows has only the page left to wait for.
     for (platform::PictureHotspot* pageButton : {Image4, Image6})
@@ -209,24 +217,24 @@ void TForm1::CreateHiddenElements()
 
     // Made after every picture, the controls lie above them all.
     ListBox1 = new platform::ListControl(this);
-    ListBox1->setGeometry(ToQRect(layout::kProgramList));
+    ListBox1->setGeometry(ToQRect(browsing::layout::kProgramList));
     ListBox1->setCursor(Qt::PointingHandCursor);
     ListBox1->setAccessibleName(QStringLiteral("Список программ"));
     // While it lists search results, a click chooses one instead.
     ListBox1->SetOnClick([this] {
         if (!Finder || !Finder->ListClicked())
-            Forward(&MainFormLogic::ListBox1Click);
+            Forward(&browsing::MainFormLogic::ListBox1Click);
     });
-    ListBox1->SetOnDblClick([this] { Forward(&MainFormLogic::ListBox1DblClick); });
+    ListBox1->SetOnDblClick([this] { Forward(&browsing::MainFormLogic::ListBox1DblClick); });
     ListBox1->hide();
 
     TreeView1 = new platform::TreeControl(this);
-    TreeView1->setGeometry(ToQRect(layout::kCategoryTree));
+    TreeView1->setGeometry(ToQRect(browsing::layout::kCategoryTree));
     TreeView1->setCursor(Qt::PointingHandCursor);
     TreeView1->setAccessibleName(QStringLiteral("Категории"));
     // The header is hidden, but assistive tools still read its one cell.
     TreeView1->setHeaderLabel(QStringLiteral("Категории"));
-    TreeView1->AddNodes(TreeNodes(CategoryTree()));
+    TreeView1->AddNodes(TreeNodes(catalogue::CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
         logic_.BeforeAction();
         platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
@@ -290,13 +298,13 @@ bool TForm1::focusNextPrevChild(bool next)
     return false;
 }
 
-void TForm1::Forward(void (MainFormLogic::*handler)())
+void TForm1::Forward(void (browsing::MainFormLogic::*handler)())
 {
     // Install may first copy a program out of a disc image: the pointer
     // shows the wait from the click (the open's watch takes it on from there).
     CompleteElements();
     std::optional<platform::BusyCursor> busy;
-    if (handler == &MainFormLogic::Image8Click)
+    if (handler == &browsing::MainFormLogic::Image8Click)
         busy.emplace();
     logic_.BeforeAction();
     platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
@@ -333,25 +341,25 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QWidget* TForm1::Element(ViewElement element) const
+QWidget* TForm1::Element(browsing::ViewElement element) const
 {
     const_cast<TForm1*>(this)->CompleteElements();
     switch (element) {
-    case ViewElement::Image2: return Image2;
-    case ViewElement::Image3: return Image3;
-    case ViewElement::Image8: return Image8;
-    case ViewElement::TreeView1: return TreeView1;
-    case ViewElement::ListBox1: return ListBox1;
+    case browsing::ViewElement::Image2: return Image2;
+    case browsing::ViewElement::Image3: return Image3;
+    case browsing::ViewElement::Image8: return Image8;
+    case browsing::ViewElement::TreeView1: return TreeView1;
+    case browsing::ViewElement::ListBox1: return ListBox1;
     }
     return nullptr;
 }
 
-void TForm1::Show(ViewElement element)
+void TForm1::Show(browsing::ViewElement element)
 {
     Element(element)->show();
 }
 
-void TForm1::Hide(ViewElement element)
+void TForm1::Hide(browsing::ViewElement element)
 {
     QWidget* widget = Element(element);
     // A hidden control hands the keyboard focus to a button that shows, not
@@ -366,7 +374,7 @@ void TForm1::Hide(ViewElement element)
     widget->hide();
 }
 
-bool TForm1::IsVisible(ViewElement element) const
+bool TForm1::IsVisible(browsing::ViewElement element) const
 {
     // The element's own flag, whether or not the window is on screen yet.
     return !Element(element)->isHidden();
@@ -444,7 +452,7 @@ bool TForm1::SelectNode(const std::vector<std::size_t>& path)
     return TreeView1->SelectNode(path);
 }
 
-void TForm1::ShowCard(const ProgramCard& card)
+void TForm1::ShowCard(const browsing::ProgramCard& card)
 {
     CompleteElements();
     Card->SetCard(card);

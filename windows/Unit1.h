@@ -11,10 +11,15 @@
 #include "browsing/MainView.h"
 #include "windows/LayoutRect.h"
 
+namespace disc {
 class DiscRoot;
+}
+namespace browsing {
+class ShellOpener;
+}
+
 class ProgramCardView;
 class ProgramFinder;
-class ShellOpener;
 
 namespace platform {
 class ListControl;
@@ -29,16 +34,16 @@ class WebBrowserControl;
 // disc path ("\articles\art-00.html", any letter case) becomes a file URL
 // under the disc's root; an absolute URL stays as it is. On a disc image it
 // becomes a disc URL (browsing/DiscUrls.h), served from the image itself.
-QUrl PageUrl(const DiscRoot& disc, const std::string& address);
+QUrl PageUrl(const disc::DiscRoot& disc, const std::string& address);
 
 // A disc URL's file read from `disc` (an image): its bytes and MIME type;
 // false when the URL names no readable file below the root or one too big.
-bool ReadDiscPage(const DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType);
+bool ReadDiscPage(const disc::DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType);
 
 // The main window: the borderless skinned window with its hotspots, category
 // tree, program list and browser, placed by the layout. It is the main view
 // of the browsing logic and forwards every user event to it.
-class TForm1 : public QWidget, public MainView {
+class TForm1 : public QWidget, public browsing::MainView {
     Q_OBJECT
 public:
     // How much the constructor builds. Whole: every element. FirstFrameFirst:
@@ -50,15 +55,15 @@ public:
     enum class Build { Whole, FirstFrameFirst };
 
     // Creates the elements, then runs FormCreate.
-    TForm1(const DiscRoot& disc, ShellOpener& shell, const std::string& webAddress, QWidget* parent = nullptr,
-           Build build = Build::Whole);
+    TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const std::string& webAddress,
+           QWidget* parent = nullptr, Build build = Build::Whole);
     ~TForm1() override;
 
     // Creates what the constructor left for later; does nothing once done.
     void CompleteElements();
     bool ElementsComplete() const { return complete_; }
 
-    MainFormLogic& Logic() { return logic_; }
+    browsing::MainFormLogic& Logic() { return logic_; }
 
     // What Tab walks through, in order (Shift+Tab backwards): the left band's
     // buttons, the search field, the tree, the list, the browser where they
@@ -71,9 +76,9 @@ public:
     void CentreOnDesktop();
 
     // MainView
-    void Show(ViewElement element) override;
-    void Hide(ViewElement element) override;
-    bool IsVisible(ViewElement element) const override;
+    void Show(browsing::ViewElement element) override;
+    void Hide(browsing::ViewElement element) override;
+    bool IsVisible(browsing::ViewElement element) const override;
     void SetBrowserLeft(int left) override;
     void SetBrowserTop(int top) override;
     void SetBrowserWidth(int width) override;
@@ -86,7 +91,7 @@ public:
     void FocusList() override;
     std::optional<std::string> SelectedNodeText() const override;
     bool SelectNode(const std::vector<std::size_t>& path) override;
-    void ShowCard(const ProgramCard& card) override;
+    void ShowCard(const browsing::ProgramCard& card) override;
     void HideCard() override;
     int FormLeft() const override;
     int FormTop() const override;
@@ -121,18 +126,18 @@ protected:
 private:
     void CreateElements(const std::string& webAddress);
     void CreateHiddenElements();
-    platform::PictureHotspot* CreateHotspot(const layout::Rect& place, const QString& hint,
-                                            void (MainFormLogic::*handler)());
-    QWidget* Element(ViewElement element) const;
+    platform::PictureHotspot* CreateHotspot(const browsing::layout::Rect& place, const QString& hint,
+                                            void (browsing::MainFormLogic::*handler)());
+    QWidget* Element(browsing::ViewElement element) const;
     // The first shown button after `element` in the focus order: where the
     // focus goes when the element holding it is hidden.
     QWidget* VisibleButtonAfter(QWidget* element) const;
-    void Forward(void (MainFormLogic::*handler)());
+    void Forward(void (browsing::MainFormLogic::*handler)());
     // Tells the user, once, that the disc image was replaced under the shell.
     void TellDiscNotice();
 
-    const DiscRoot& disc_;
-    MainFormLogic logic_;
+    const disc::DiscRoot& disc_;
+    browsing::MainFormLogic logic_;
     // After the logic, so that it goes first: no card comes for a logic that is gone.
     std::unique_ptr<platform::ThreadPoolWork> cardWork_;
     bool centred_ = false;

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "browsing/Layout.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "pictures/Picture.h"
 #include "windows/ScreenshotImage.h"
 
@@ -25,15 +25,15 @@ TForm2::TForm2(QWidget* parent)
     setFont(formFont);
 
     // A single fixed border: the user never resizes it, the picture does.
-    const int size = layout::kScreenshotWindowStartSize;
+    const int size = browsing::layout::kScreenshotWindowStartSize;
     setFixedSize(size, size);
-    move(layout::kScreenshotWindowStart.left, layout::kScreenshotWindowStart.top);
+    move(browsing::layout::kScreenshotWindowStart.left, browsing::layout::kScreenshotWindowStart.top);
     Image1->setGeometry(0, 0, size, size);
 }
 
 void TForm2::SetCaption(const std::string& name)
 {
-    setWindowTitle(QString::fromStdString(Cp1251ToUtf8(name)));
+    setWindowTitle(QString::fromStdString(base::Cp1251ToUtf8(name)));
 }
 
 void TForm2::ShowPicture(std::unique_ptr<pictures::Picture> picture)

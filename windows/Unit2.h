@@ -12,7 +12,7 @@ class ScreenshotImage;
 // Form2: one program's screenshot at its natural size, titled with the
 // program's name; shown modally over the main window. Escape closes it, as
 // the close box does. The browsing logic decodes the picture; this shows it.
-class TForm2 : public QDialog, public ScreenshotView {
+class TForm2 : public QDialog, public browsing::ScreenshotView {
     Q_OBJECT
 
 public:

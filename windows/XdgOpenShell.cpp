@@ -2,7 +2,7 @@
 
 #include "platform/WatchedOpen.h"
 
-void XdgOpenShell::Open(const std::string& target, OpenTarget kind, TargetPlace place)
+void XdgOpenShell::Open(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place)
 {
     platform::OpenWatched(target, kind, place);
 }

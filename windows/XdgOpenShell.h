@@ -6,7 +6,7 @@
 
 // Opens targets with the desktop's associated program through xdg-open,
 // watching the outcome (see platform/WatchedOpen.h).
-class XdgOpenShell : public ShellOpener {
+class XdgOpenShell : public browsing::ShellOpener {
 public:
-    void Open(const std::string& target, OpenTarget kind, TargetPlace place) override;
+    void Open(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place) override;
 };

@@ -17,7 +17,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/InputWhileBusy.h"
 #include "platform/EngineEnvironment.h"
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
             return StartAgain(*again);
     }
     qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
-    const DiscRoot disc(choice.root, currentDir, choice.files);
+    const disc::DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
 
     // The main window's creation already loads the start page; the screenshot

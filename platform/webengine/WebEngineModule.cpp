@@ -13,6 +13,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+namespace platform::webengine {
+
 namespace {
 
 // The page a new window would show. It is never shown: its first address
@@ -185,3 +187,5 @@ Q_DECL_EXPORT void discshell_load_web_view(QWidget* view, const QUrl& url)
     static_cast<QWebEngineView*>(view)->load(url);
 }
 }
+
+}  // namespace platform::webengine

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace platform::webengine {
+
 // What a view tells the program. Both are called on the GUI thread.
 struct WebViewHooks {
     // A link followed in the page (clicked, submitted, set by a script, or a
@@ -43,3 +45,5 @@ inline constexpr const char* kRegisterDiscSchemeSymbol = "discshell_register_dis
 inline constexpr const char* kStartWebEngineSymbol = "discshell_start_web_engine";
 inline constexpr const char* kCreateWebViewSymbol = "discshell_create_web_view";
 inline constexpr const char* kLoadWebViewSymbol = "discshell_load_web_view";
+
+}  // namespace platform::webengine

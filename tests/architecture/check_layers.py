@@ -1,25 +1,32 @@
 #!/usr/bin/env python3
 """Holds the program's folders to the arrows of docs/ARCHITECTURE.md: every
 #include of one of our headers names a folder the including folder may use,
-no folder below platform/ includes a Qt header, and no two units include
-each other."""
+no Qt-free folder includes a Qt header, no two units include each other,
+and every file of a library below windows/ opens its folder's namespace."""
 import os
 import re
 import sys
 
 ALLOWED = {
-    "catalogue": set(),
-    "pictures": {"catalogue"},
-    "installers": {"catalogue", "pictures"},
-    "browsing": {"catalogue", "pictures", "installers"},
-    "checking": {"catalogue", "pictures", "installers"},
-    "platform/painting": {"catalogue", "pictures"},
+    "base": set(),
+    "disc": {"base"},
+    "catalogue": {"base", "disc"},
+    "pictures": {"base", "disc"},
+    "pictures/metafile": {"base", "pictures"},
+    "installers": {"base", "disc", "pictures"},
+    "installing": {"base", "disc", "catalogue", "installers"},
+    "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
+    "checking": {"base", "disc", "catalogue", "pictures", "installers"},
+    "painting": {"base", "pictures", "pictures/metafile"},
     "platform/webengine": set(),
-    "platform": {"catalogue", "pictures", "browsing", "platform/webengine"},
-    "windows": {"catalogue", "pictures", "installers", "browsing", "checking", "platform",
-                "platform/painting", "platform/webengine"},
+    "platform": {"base", "catalogue", "browsing", "platform/webengine"},
+    "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
+                "painting", "platform", "platform/webengine"},
 }
-QT_FREE = {"catalogue", "pictures", "installers", "browsing", "checking"}
+QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
+           "checking"}
+# windows/ keeps the global names of its forms (TForm1, TForm2).
+GLOBAL = {"windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
@@ -43,12 +50,15 @@ def main(root):
             unit = folder + "/" + name.rsplit(".", 1)[0]
             with open(os.path.join(root, folder, name), encoding="utf-8") as source:
                 text = source.read()
+            namespace = folder.replace("/", "::")
+            if folder not in GLOBAL and not re.search(r"^namespace " + namespace + r"(::\w+)* \{", text, re.M):
+                problems.append(f"{folder}/{name}: not in namespace {namespace}")
             for quote, header in INCLUDE.findall(text):
                 target = folder_of(header)
                 if target is not None and target != folder and target not in ALLOWED[folder]:
                     problems.append(f"{folder}/{name}: {folder}/ may not use {target}/ ({header})")
                 if folder in QT_FREE and quote == "<" and re.match(r"Q[A-Za-z]*(/|$)", header):
-                    problems.append(f"{folder}/{name}: a Qt header below platform/ ({header})")
+                    problems.append(f"{folder}/{name}: a Qt header in a Qt-free folder ({header})")
                 if target is not None and header.endswith(".h"):
                     other = header[:-2]
                     if other != unit:

@@ -65,8 +65,8 @@ struct ButtonWorld : LogicWorld {
     // Puts the buttons back as the case starts them.
     void Restore()
     {
-        view.visible[ViewElement::Image8] = case_.installBefore;
-        view.visible[ViewElement::Image3] = case_.screenshotBefore;
+        view.visible[browsing::ViewElement::Image8] = case_.installBefore;
+        view.visible[browsing::ViewElement::Image3] = case_.screenshotBefore;
     }
 
     const VisibilityCase& case_;
@@ -90,8 +90,8 @@ TEST(ButtonVisibilityTest, FollowsTheTable)
         ButtonWorld world(c);
         world.Restore();
         world.Fire(c.event);
-        EXPECT_EQ(world.view.IsVisible(ViewElement::Image8), c.installAfter);
-        EXPECT_EQ(world.view.IsVisible(ViewElement::Image3), c.screenshotAfter);
+        EXPECT_EQ(world.view.IsVisible(browsing::ViewElement::Image8), c.installAfter);
+        EXPECT_EQ(world.view.IsVisible(browsing::ViewElement::Image3), c.screenshotAfter);
     }
 }
 

@@ -63,8 +63,8 @@ TEST_F(CardActionsTest, TheCardIsReadAfterTheClicksOwnWorkAndShownOnceRead)
 {
     Click("Chess");
     // The click did its own work without waiting for the card.
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_EQ(form2.picture, "\\images\\chess.bmp");
     ASSERT_EQ(worker.jobs.size(), 1u);
     EXPECT_FALSE(view.card);
@@ -111,8 +111,8 @@ TEST_F(CardActionsTest, AQuickSuccessionOfChoicesShowsOnlyTheLast)
 
 TEST_F(CardActionsTest, EveryChangeOfSectionOrListHidesTheCardAndDropsTheOneComing)
 {
-    ProgramFinderLogic finder{view, logic};
-    finder.SetIndex(BuildProgramSearch(disc));
+    browsing::ProgramFinderLogic finder{view, logic};
+    finder.SetIndex(browsing::BuildProgramSearch(disc));
     struct Case {
         const char* label;
         std::function<void()> action;
@@ -175,8 +175,8 @@ TEST_F(CardActionsTest, AScreenshotThatFailsStillBringsTheCard)
 
 TEST_F(CardActionsTest, AChosenSearchResultBringsItsCardAndGivingTheListBackBringsItAgain)
 {
-    ProgramFinderLogic finder{view, logic};
-    finder.SetIndex(BuildProgramSearch(disc));
+    browsing::ProgramFinderLogic finder{view, logic};
+    finder.SetIndex(browsing::BuildProgramSearch(disc));
 
     ChooseAndRead("Go");
     finder.Search("go");
@@ -200,7 +200,7 @@ TEST_F(CardActionsTest, WithoutAWorkerNoCardIsRead)
     logic.Worker = nullptr;
     Click("Chess");
     EXPECT_FALSE(view.card);
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ protected:
 
 TEST_F(DiscLocationTest, MediaRootsAreUserFoldersFirstThenTheSharedOnes)
 {
-    EXPECT_EQ(MediaRoots("ann"), (Paths{"/media/ann", "/run/media/ann", "/media", "/mnt"}));
-    EXPECT_EQ(MediaRoots(""), (Paths{"/media", "/mnt"}));
+    EXPECT_EQ(browsing::MediaRoots("ann"), (Paths{"/media/ann", "/run/media/ann", "/media", "/mnt"}));
+    EXPECT_EQ(browsing::MediaRoots(""), (Paths{"/media", "/mnt"}));
 }
 
 TEST_F(DiscLocationTest, HoldsDiscIsACollFolderInAnyLetterCase)
@@ -50,10 +50,10 @@ TEST_F(DiscLocationTest, HoldsDiscIsACollFolderInAnyLetterCase)
             else
                 TempDisc::WriteAt(disc / c.entry, "x");
         }
-        EXPECT_EQ(HoldsDisc(disc), c.holds);
+        EXPECT_EQ(browsing::HoldsDisc(disc), c.holds);
     }
-    EXPECT_FALSE(HoldsDisc(temp_.Base() / "missing"));
-    EXPECT_FALSE(HoldsDisc(fs::path()));
+    EXPECT_FALSE(browsing::HoldsDisc(temp_.Base() / "missing"));
+    EXPECT_FALSE(browsing::HoldsDisc(fs::path()));
 }
 
 TEST_F(DiscLocationTest, FindDiscsTriesTheCurrentFolderThenTheProgramsThenTheMedia)
@@ -94,7 +94,7 @@ TEST_F(DiscLocationTest, FindDiscsTriesTheCurrentFolderThenTheProgramsThenTheMed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FindDiscs(DiscSearch{At(c.current), At(c.program), c.media}), c.found);
+        EXPECT_EQ(FindDiscs(browsing::DiscSearch{At(c.current), At(c.program), c.media}), c.found);
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(DiscLocationTest, FindDiscsOffersAMediumReachedTwiceOnce)
     Folder("media");
     fs::create_directory_symlink(At("run/media/ann"), At("media/ann"));
     Folder("plain");
-    EXPECT_EQ(FindDiscs(DiscSearch{At("plain"), At("plain"), {At("media/ann"), At("run/media/ann")}}),
+    EXPECT_EQ(FindDiscs(browsing::DiscSearch{At("plain"), At("plain"), {At("media/ann"), At("run/media/ann")}}),
               (Paths{At("media/ann/usb")}));
 }
 

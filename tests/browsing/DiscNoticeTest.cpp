@@ -7,8 +7,8 @@
 #include <string>
 
 #include "browsing/MainFormLogic.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
@@ -29,12 +29,12 @@ TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
     for (const Change change : {Change::None, Change::Deleted, Change::Replaced}) {
         SCOPED_TRACE(static_cast<int>(change));
         disc_images::ZipFolder(tmp.Root(), image);
-        DiscOpening opening = DiscRoot::Open(image, tmp.CurrentDir());
+        disc::DiscOpening opening = disc::DiscRoot::Open(image, tmp.CurrentDir());
         ASSERT_TRUE(opening.disc.has_value());
-        const DiscRoot& disc = *opening.disc;
+        const disc::DiscRoot& disc = *opening.disc;
         FakeMainView view;
         FakeShell shell;
-        MainFormLogic logic(view, disc, shell, "https://publisher.example/");
+        browsing::MainFormLogic logic(view, disc, shell, "https://publisher.example/");
         EXPECT_EQ(logic.TakeDiscNotice(), "");
 
         const fs::path replacement = tmp.Base() / "new.zip";
@@ -46,9 +46,9 @@ TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
         }
         const std::string notice = logic.TakeDiscNotice();
         if (change == Change::Replaced) {
-            EXPECT_EQ(Cp1251ToUtf8(notice), "Образ диска " + image.string() +
-                                                " заменён другим файлом. Программа показывает прежний образ; "
-                                                "чтобы открыть новый, запустите её снова.");
+            EXPECT_EQ(base::Cp1251ToUtf8(notice), "Образ диска " + image.string() +
+                                                      " заменён другим файлом. Программа показывает прежний образ; "
+                                                      "чтобы открыть новый, запустите её снова.");
             EXPECT_EQ(logic.TakeDiscNotice(), "") << "told once";
         } else {
             EXPECT_EQ(notice, "");
@@ -56,14 +56,14 @@ TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
         // The image opened still reads, whatever now stands at its path.
         logic.TreeView1Changing("EPOC");
         logic.TreeView1Changing("Games");
-        EXPECT_EQ(logic.ListNames(), (Lines{"Chess"}));
+        EXPECT_EQ(logic.ListNames(), (catalogue::Lines{"Chess"}));
     }
 
     // A folder is never replaced.
-    const DiscRoot folder = tmp.Disc();
+    const disc::DiscRoot folder = tmp.Disc();
     FakeMainView view;
     FakeShell shell;
-    MainFormLogic logic(view, folder, shell, "https://publisher.example/");
+    browsing::MainFormLogic logic(view, folder, shell, "https://publisher.example/");
     EXPECT_EQ(logic.TakeDiscNotice(), "");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browsing/DiscUrls.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
 #include "support/TempDisc.h"
 
@@ -42,8 +42,8 @@ TEST(DiscUrlsTest, RelativePathNamesAPathBelowTheRootOrNothing)
         {"../x.html", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DiscUrlRelativePath(c.urlPath), c.relative) << c.urlPath;
-    EXPECT_EQ(DiscUrlRelativePath(std::string("/articles/a\0.html", 17)), std::nullopt);
+        EXPECT_EQ(browsing::DiscUrlRelativePath(c.urlPath), c.relative) << c.urlPath;
+    EXPECT_EQ(browsing::DiscUrlRelativePath(std::string("/articles/a\0.html", 17)), std::nullopt);
 }
 
 TEST(DiscUrlsTest, MimeTypeByExtensionInAnyCase)
@@ -72,7 +72,7 @@ TEST(DiscUrlsTest, MimeTypeByExtensionInAnyCase)
         {"html", "application/octet-stream"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DiscFileMimeType(c.path), c.type) << c.path;
+        EXPECT_EQ(browsing::DiscFileMimeType(c.path), c.type) << c.path;
 }
 
 // A page's address becomes a host file on a folder and a disc URL on an
@@ -87,13 +87,13 @@ TEST(DiscUrlsTest, PagesAreHostFilesOnAFolderAndDiscUrlsOnAnImage)
     disc_images::MakeIso(temp.Root(), iso);
     setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
     std::string error;
-    const std::optional<DiscRoot> folder = DiscRoot::Open(temp.Root(), temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> folder = disc::DiscRoot::Open(temp.Root(), temp.CurrentDir(), error);
     ASSERT_TRUE(folder) << error;
-    const std::optional<DiscRoot> image = DiscRoot::Open(iso, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(iso, temp.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     unsetenv("XDG_CACHE_HOME");
 
-    using Kind = PageLocation::Kind;
+    using Kind = browsing::PageLocation::Kind;
     const struct {
         const char* address;
         Kind onFolder;
@@ -107,24 +107,24 @@ TEST(DiscUrlsTest, PagesAreHostFilesOnAFolderAndDiscUrlsOnAnImage)
         {"https://www.example.com/", Kind::Web, "https://www.example.com/", ""},
     };
     for (const auto& c : cases) {
-        const PageLocation onFolder = LocatePage(*folder, c.address);
+        const browsing::PageLocation onFolder = browsing::LocatePage(*folder, c.address);
         EXPECT_EQ(onFolder.kind, c.onFolder) << c.address;
         EXPECT_EQ(onFolder.text, c.folderText) << c.address;
-        const PageLocation onImage = LocatePage(*image, c.address);
+        const browsing::PageLocation onImage = browsing::LocatePage(*image, c.address);
         EXPECT_EQ(onImage.kind, c.imageUrlPath.empty() ? Kind::Web : Kind::DiscUrl) << c.address;
         EXPECT_EQ(onImage.text, c.imageUrlPath.empty() ? c.folderText : c.imageUrlPath) << c.address;
     }
     // A relative address is below no root: on an image it names nothing.
-    EXPECT_EQ(LocatePage(*image, "articles\\art-00.html").text, "/..");
-    EXPECT_FALSE(ServeDiscPage(*image, LocatePage(*image, "articles\\art-00.html").text));
+    EXPECT_EQ(browsing::LocatePage(*image, "articles\\art-00.html").text, "/..");
+    EXPECT_FALSE(browsing::ServeDiscPage(*image, browsing::LocatePage(*image, "articles\\art-00.html").text));
 
     // Served from the image by exact name, with the type of its extension.
-    const std::optional<DiscPage> page = ServeDiscPage(*image, "/articles/sub/../art-00.html");
+    const std::optional<browsing::DiscPage> page = browsing::ServeDiscPage(*image, "/articles/sub/../art-00.html");
     ASSERT_TRUE(page);
     EXPECT_EQ(std::string(page->bytes.begin(), page->bytes.end()), "first");
     EXPECT_EQ(page->mimeType, "text/html");
     for (const char* nothing : {"/ARTICLES/art-00.html", "/articles/", "/articles", "/", "/../disc.iso", "relative"})
-        EXPECT_FALSE(ServeDiscPage(*image, nothing)) << nothing;
+        EXPECT_FALSE(browsing::ServeDiscPage(*image, nothing)) << nothing;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST_F(FormCreateTest, LoadsIndexNavigatesAndResetsState)
     tmp.Write("\\coll\\data.txt", "Chess\r\nchess.bmp\r\nGo\r\ngo.jpg\r\n");
     logic.FormCreate();
     ASSERT_NE(logic.DataList, nullptr);
-    EXPECT_EQ(*logic.DataList, (Lines{"Chess", "chess.bmp", "Go", "go.jpg"}));
+    EXPECT_EQ(*logic.DataList, (catalogue::Lines{"Chess", "chess.bmp", "Go", "go.jpg"}));
     EXPECT_EQ(view.calls, std::vector<std::string>{"navigate \\articles\\art-00.html"});
     EXPECT_EQ(logic.CurrentPlatform, 0);
     EXPECT_EQ(logic.OldSoftMode, 0);
@@ -60,14 +60,14 @@ TEST_F(FormCreateTest, WithoutIndexProgramsWorkButHaveNoScreenshots)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
     tmp.Write("\\images\\chess.bmp", "x");
-    EXPECT_THROW(logic.FormCreate(), ShellError);
+    EXPECT_THROW(logic.FormCreate(), catalogue::ShellError);
 
     logic.Image5Click();
     Choose("EPOC");
     Choose("Games");
     Click("Chess");
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_TRUE(form2.calls.empty());
 }
 

@@ -20,9 +20,9 @@ struct HostileFile {
 // The hostile files, each tried on a disc and a logic of its own.
 const HostileFile kFiles[] = {
     {"gigabytes", ""},
-    {"one huge line", "Chess\r\n" + std::string(kMaxTextFileBytes - 16, 'x') + "\r\n"},
-    {"a line too long", "Chess\r\n" + std::string(kMaxTextLineBytes + 1, 'x') + "\r\n"},
-    {"too many lines", std::string(kMaxTextLines + 1, '\n')},
+    {"one huge line", "Chess\r\n" + std::string(catalogue::kMaxTextFileBytes - 16, 'x') + "\r\n"},
+    {"a line too long", "Chess\r\n" + std::string(catalogue::kMaxTextLineBytes + 1, 'x') + "\r\n"},
+    {"too many lines", std::string(catalogue::kMaxTextLines + 1, '\n')},
 };
 
 struct HostileWorld : LogicWorld {

@@ -13,7 +13,7 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +35,10 @@ protected:
         disc_images::MakeIso(tmp_.Root(), iso);
         setenv("XDG_CACHE_HOME", (tmp_.Base() / "cache").c_str(), 1);
         std::string error;
-        std::optional<DiscRoot> opened = DiscRoot::Open(iso, tmp_.CurrentDir(), error);
+        std::optional<disc::DiscRoot> opened = disc::DiscRoot::Open(iso, tmp_.CurrentDir(), error);
         ASSERT_TRUE(opened) << error;
-        disc_ = std::make_unique<DiscRoot>(*opened);
-        logic_ = std::make_unique<MainFormLogic>(view_, *disc_, shell_, "https://publisher.example/disc");
+        disc_ = std::make_unique<disc::DiscRoot>(*opened);
+        logic_ = std::make_unique<browsing::MainFormLogic>(view_, *disc_, shell_, "https://publisher.example/disc");
         logic_->Form2 = &form2_;
         logic_->DecodePicture = form2_.Decoder();
         logic_->FormCreate();
@@ -58,8 +58,8 @@ protected:
     FakeMainView view_;
     FakeScreenshotView form2_;
     FakeShell shell_;
-    std::unique_ptr<DiscRoot> disc_;
-    std::unique_ptr<MainFormLogic> logic_;
+    std::unique_ptr<disc::DiscRoot> disc_;
+    std::unique_ptr<browsing::MainFormLogic> logic_;
 };
 
 TEST_F(ImageActionsTest, InstallOpensACopyOfTheInstaller)
@@ -74,7 +74,7 @@ TEST_F(ImageActionsTest, InstallOpensACopyOfTheInstaller)
     const fs::path opened = shell_.opened[0];
     EXPECT_EQ(shell_.opened[1], shell_.opened[0]) << "copied once";
     // The copy goes with the shell: the user is offered to keep one.
-    EXPECT_EQ(shell_.places, std::vector<TargetPlace>(2, TargetPlace::PrivateCopy));
+    EXPECT_EQ(shell_.places, std::vector<browsing::TargetPlace>(2, browsing::TargetPlace::PrivateCopy));
     EXPECT_EQ(opened.filename(), "Шахматы.sis");
     EXPECT_EQ(opened.parent_path().filename(), "Coll");
     EXPECT_EQ(opened.parent_path().parent_path().parent_path(), Copies());
@@ -96,7 +96,7 @@ TEST_F(ImageActionsTest, OldSoftOpensACopyOfTheWholeFolder)
     logic_->Image8Click();
     ASSERT_EQ(shell_.opened.size(), 1u);
     const fs::path folder = shell_.opened[0];
-    EXPECT_EQ(shell_.places, std::vector<TargetPlace>{TargetPlace::PrivateCopy});
+    EXPECT_EQ(shell_.places, std::vector<browsing::TargetPlace>{browsing::TargetPlace::PrivateCopy});
     EXPECT_EQ(folder.filename(), "0042");
     EXPECT_EQ(disc_images::ReadAll(folder / "CHESS.APP"), "old program");
     EXPECT_EQ(disc_images::ReadAll(folder / "Sub" / "board.dat"), "board");

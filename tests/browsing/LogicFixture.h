@@ -9,7 +9,7 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 
 inline const std::string kTestWebAddress = "https://publisher.example/disc";
 
@@ -17,14 +17,14 @@ inline const std::string kTestWebAddress = "https://publisher.example/disc";
 // afresh as the window makes it; a table's cases each take one of their own.
 struct LogicWorld {
     TempDisc tmp;
-    DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
     FakeMainView view;
     FakeScreenshotView form2;
     FakeShell shell;
     FakeBackgroundWork worker;
-    MainFormLogic logic{view, disc, shell, kTestWebAddress};
+    browsing::MainFormLogic logic{view, disc, shell, kTestWebAddress};
     // The logic's own decoder, reading the disc, before the fake's takes its place.
-    const MainFormLogic::PictureDecoder ownDecoder = logic.DecodePicture;
+    const browsing::MainFormLogic::PictureDecoder ownDecoder = logic.DecodePicture;
 
     LogicWorld()
     {
@@ -67,5 +67,5 @@ class LogicTest : public ::testing::Test, public LogicWorld {};
 // The message of the ShellError an action raises; "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    return test_support::ErrorOf<ShellError>(action);
+    return test_support::ErrorOf<catalogue::ShellError>(action);
 }

@@ -47,8 +47,8 @@ TEST_F(OldSoftTest, ChoosingWithoutIndexShowsScreenshotButtonThenFails)
     StartInOldSoft(false);
     ASSERT_TRUE(view.Select("Chess"));
     EXPECT_EQ(ErrorOf([&] { logic.ListBox1Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_TRUE(form2.calls.empty());
 }
 
@@ -71,8 +71,8 @@ TEST_F(OldSoftTest, EveryMatchingLineGivesAScreenshotInOrder)
     EXPECT_EQ(form2.clientWidth, 200);
     EXPECT_EQ(form2.clientHeight, 150);
     EXPECT_EQ(form2.picture, "\\Coll\\Old\\screen\\0043.jpg");
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
 }
 
 TEST_F(OldSoftTest, InstallOpensEveryMatchingFolder)
@@ -84,8 +84,9 @@ TEST_F(OldSoftTest, InstallOpensEveryMatchingFolder)
     EXPECT_EQ(shell.opened[0], disc.HostPath("\\Coll\\Old\\0042\\").string());
     EXPECT_TRUE(OpensFolder(shell.opened[0], "\\Coll\\Old\\0042"));
     EXPECT_TRUE(OpensFolder(shell.opened[1], "\\Coll\\Old\\0043"));
-    EXPECT_EQ(shell.kinds, (std::vector<OpenTarget>{OpenTarget::Folder, OpenTarget::Folder}));
-    EXPECT_EQ(shell.places, std::vector<TargetPlace>(2, TargetPlace::Disc));
+    EXPECT_EQ(shell.kinds,
+              (std::vector<browsing::OpenTarget>{browsing::OpenTarget::Folder, browsing::OpenTarget::Folder}));
+    EXPECT_EQ(shell.places, std::vector<browsing::TargetPlace>(2, browsing::TargetPlace::Disc));
 }
 
 TEST_F(OldSoftTest, InstallUsesTheOldIndexNotTheCategoryList)
@@ -109,7 +110,7 @@ TEST_F(OldSoftTest, NameWithoutLineStillOffersTheScreenshotButton)
 
     Click("Nobody");
     EXPECT_TRUE(form2.calls.empty());
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
 
     logic.ListBox1DblClick();
     EXPECT_EQ(form2.modalCount, 1);
@@ -123,7 +124,7 @@ TEST_F(OldSoftTest, MissingScreenshotKeepsPictureButShowsNewCaption)
     EXPECT_EQ(ErrorOf([&] { Click("Chess Deluxe"); }), "Cannot open file \\Coll\\Old\\screen\\0042.jpg");
     EXPECT_EQ(form2.caption, "Chess Deluxe");
     EXPECT_EQ(form2.picture, "initial.bmp");
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
 }
 
 TEST_F(OldSoftTest, LineStartingWithTheNameGivesAnEmptyFolder)

@@ -27,8 +27,8 @@ TEST_F(ProgramActionsTest, TypicalRoad)
     EXPECT_EQ(view.items, (Strings{"Go", "Chess"}));
 
     Click("Chess");
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_EQ(form2.caption, "Chess");
     EXPECT_EQ(form2.picture, "\\images\\chess.bmp");
     EXPECT_EQ(form2.clientWidth, 320);
@@ -42,8 +42,8 @@ TEST_F(ProgramActionsTest, TypicalRoad)
 
     logic.Image8Click();
     EXPECT_EQ(shell.opened, Strings{HostOf("\\Coll\\Chess\\chess.sis")});
-    EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{OpenTarget::Installer});
-    EXPECT_EQ(shell.places, std::vector<TargetPlace>{TargetPlace::Disc});
+    EXPECT_EQ(shell.kinds, std::vector<browsing::OpenTarget>{browsing::OpenTarget::Installer});
+    EXPECT_EQ(shell.places, std::vector<browsing::TargetPlace>{browsing::TargetPlace::Disc});
 }
 
 TEST_F(ProgramActionsTest, ChoosingACategoryHidesButtonsAndFillsTheList)
@@ -54,8 +54,8 @@ TEST_F(ProgramActionsTest, ChoosingACategoryHidesButtonsAndFillsTheList)
     logic.TreeView1Changing("EPOC");
     view.ShowAll();
     logic.TreeView1Changing("Games");
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_EQ(view.items, (Strings{"Go", "Chess", "Orphan"}));
     EXPECT_EQ(logic.OldSoftMode, 0);
     EXPECT_EQ(logic.CurrentPlatform, 1);
@@ -108,12 +108,12 @@ TEST_F(ProgramActionsTest, MissingGroupListEmptiesTheListAndHidesButtons)
     Start();
     Choose("EPOC");
     Choose("Office");
-    view.visible[ViewElement::Image3] = true;
-    view.visible[ViewElement::Image8] = true;
+    view.visible[browsing::ViewElement::Image3] = true;
+    view.visible[browsing::ViewElement::Image8] = true;
     Choose("Games ");
     EXPECT_TRUE(view.items.empty());
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image8));
 }
 
 TEST_F(ProgramActionsTest, ProgramListedTwiceInstallsTheFirstPair)
@@ -147,7 +147,7 @@ TEST_F(ProgramActionsTest, EveryScreenshotOfTheNameIsLoadedAndTheLastStays)
     EXPECT_EQ(form2.picture, "\\images\\b.jpg");
     EXPECT_EQ(form2.clientWidth, 30);
     EXPECT_EQ(form2.clientHeight, 40);
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
 }
 
 TEST_F(ProgramActionsTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
@@ -159,10 +159,10 @@ TEST_F(ProgramActionsTest, NoScreenshotLeavesButtonHiddenAndWindowUntouched)
     Start();
     Choose("EPOC");
     Choose("Games");
-    view.visible[ViewElement::Image3] = true;
+    view.visible[browsing::ViewElement::Image3] = true;
     Click("Go");
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
     EXPECT_TRUE(form2.calls.empty());
 
     logic.ListBox1DblClick();
@@ -216,7 +216,7 @@ TEST_F(ProgramActionsTest, PictureFailureStopsTheScanAndKeepsThePreviousPicture)
         w.Start();
         w.Choose("EPOC");
         w.Choose("Games");
-        w.view.visible[ViewElement::Image3] = true;  // left from an earlier program
+        w.view.visible[browsing::ViewElement::Image3] = true;  // left from an earlier program
 
         ASSERT_TRUE(w.view.Select("Chess"));
         EXPECT_EQ(ErrorOf([&] { w.logic.ListBox1Click(); }), "JPEG error #53");
@@ -229,8 +229,8 @@ TEST_F(ProgramActionsTest, PictureFailureStopsTheScanAndKeepsThePreviousPicture)
         EXPECT_EQ(w.form2.calls.back(), "load " + c.failing);
         EXPECT_EQ(w.form2.caption, "Chess");
         EXPECT_EQ(w.form2.picture, c.picture);
-        EXPECT_EQ(w.view.IsVisible(ViewElement::Image3), c.screenshotShown);
-        EXPECT_TRUE(w.view.IsVisible(ViewElement::Image8));
+        EXPECT_EQ(w.view.IsVisible(browsing::ViewElement::Image3), c.screenshotShown);
+        EXPECT_TRUE(w.view.IsVisible(browsing::ViewElement::Image8));
     }
 }
 
@@ -339,7 +339,7 @@ bool ChooseWordBesideUnopenableLists(LogicWorld& w)
     w.Choose("SIBO/Siena");
     w.Choose("Office");
     w.Click("Word");
-    w.view.visible[ViewElement::Image3] = true;
+    w.view.visible[browsing::ViewElement::Image3] = true;
     w.view.calls.clear();
     return true;
 }
@@ -349,8 +349,8 @@ TEST_F(ProgramActionsTest, UnopenableListChoosingReportsAfterButtonsAndModeButKe
     if (!ChooseWordBesideUnopenableLists(*this))
         GTEST_SKIP() << "this host cannot make a socket file";
     EXPECT_EQ(ErrorOf([&] { logic.TreeView1Changing("Old Soft"); }), "Cannot open file \\SienaList\\Old Soft.txt");
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_EQ(view.items, Strings{"Word"});
     EXPECT_EQ(logic.CurrentPlatform, 3);
     EXPECT_EQ(logic.OldSoftMode, 1);
@@ -391,7 +391,7 @@ TEST_F(ProgramActionsTest, CyrillicNameFindsScreenshotAndInstaller)
 
     EXPECT_EQ(form2.caption, name);
     EXPECT_EQ(form2.picture, image);
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
 
     logic.Image8Click();
     ASSERT_EQ(shell.opened.size(), 1u);

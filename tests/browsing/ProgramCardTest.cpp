@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browsing/ProgramCard.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 
@@ -69,7 +69,7 @@ Bytes ChessInstaller()
 class ProgramCardTest : public ::testing::Test {
 protected:
     TempDisc tmp;
-    DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
 };
 
 TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)
@@ -83,33 +83,45 @@ TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)
 
     struct Case {
         const char* label;
-        CardChoice choice;
-        CardSubject::Kind kind;
+        browsing::CardChoice choice;
+        browsing::CardSubject::Kind kind;
         std::string discPath;
     };
     const Case cases[] = {
         {"an installer below \\Coll",
          {1, false, "\\EpocList\\Games.txt", "Chess"},
-         CardSubject::Kind::Installer,
+         browsing::CardSubject::Kind::Installer,
          "\\Coll\\Chess\\chess.sis"},
         {"Series 3 looks in its own folder first",
          {2, false, "\\S3List\\Games.txt", "Patience"},
-         CardSubject::Kind::Installer,
+         browsing::CardSubject::Kind::Installer,
          "\\Coll\\Series3\\pat.opa"},
-        {"a target that does not exist", {1, false, "\\EpocList\\Games.txt", "Go"}, CardSubject::Kind::NoInstaller, ""},
+        {"a target that does not exist",
+         {1, false, "\\EpocList\\Games.txt", "Go"},
+         browsing::CardSubject::Kind::NoInstaller,
+         ""},
         {"a name without a target line",
          {1, false, "\\EpocList\\Games.txt", "Orphan"},
-         CardSubject::Kind::NoInstaller,
+         browsing::CardSubject::Kind::NoInstaller,
          ""},
-        {"a list that does not exist", {1, false, "\\EpocList\\Maps.txt", "Chess"}, CardSubject::Kind::NoInstaller, ""},
-        {"no category selected", {1, false, "", "Chess"}, CardSubject::Kind::NoInstaller, ""},
-        {"an old program's folder", {3, true, "", "OldWord"}, CardSubject::Kind::Folder, "\\Coll\\Old\\0042\\"},
-        {"the first of the old folders named", {3, true, "", "Calc"}, CardSubject::Kind::Folder, "\\Coll\\Old\\0050\\"},
-        {"an old program the index does not name", {3, true, "", "Gone"}, CardSubject::Kind::NoFolder, ""},
+        {"a list that does not exist",
+         {1, false, "\\EpocList\\Maps.txt", "Chess"},
+         browsing::CardSubject::Kind::NoInstaller,
+         ""},
+        {"no category selected", {1, false, "", "Chess"}, browsing::CardSubject::Kind::NoInstaller, ""},
+        {"an old program's folder",
+         {3, true, "", "OldWord"},
+         browsing::CardSubject::Kind::Folder,
+         "\\Coll\\Old\\0042\\"},
+        {"the first of the old folders named",
+         {3, true, "", "Calc"},
+         browsing::CardSubject::Kind::Folder,
+         "\\Coll\\Old\\0050\\"},
+        {"an old program the index does not name", {3, true, "", "Gone"}, browsing::CardSubject::Kind::NoFolder, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const CardSubject subject = CardSubjectOf(disc, c.choice);
+        const browsing::CardSubject subject = CardSubjectOf(disc, c.choice);
         EXPECT_EQ(subject.kind, c.kind);
         EXPECT_EQ(subject.discPath, c.discPath);
     }
@@ -119,8 +131,8 @@ TEST_F(ProgramCardTest, AMissingOldSoftIndexIsACardWithoutAFolder)
 {
     // Install would report the index it cannot read; the card says there is no folder.
     tmp.MakeDir("\\Coll\\Old\\0042");
-    const CardSubject subject = CardSubjectOf(disc, {3, true, "", "OldWord"});
-    EXPECT_EQ(subject.kind, CardSubject::Kind::NoFolder);
+    const browsing::CardSubject subject = browsing::CardSubjectOf(disc, {3, true, "", "OldWord"});
+    EXPECT_EQ(subject.kind, browsing::CardSubject::Kind::NoFolder);
     EXPECT_TRUE(subject.discPath.empty());
 }
 
@@ -141,11 +153,11 @@ ProgramDetails Installer()
 
 TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
 {
-    const CardSubject installer{CardSubject::Kind::Installer, "\\Coll\\chess.sis"};
-    const CardSubject folder{CardSubject::Kind::Folder, "\\Coll\\Old\\Chess\\"};
+    const browsing::CardSubject installer{browsing::CardSubject::Kind::Installer, "\\Coll\\chess.sis"};
+    const browsing::CardSubject folder{browsing::CardSubject::Kind::Folder, "\\Coll\\Old\\Chess\\"};
     struct Case {
         const char* label;
-        CardSubject subject;
+        browsing::CardSubject subject;
         ProgramDetails details;
         std::string name;
         Strings lines;
@@ -246,14 +258,19 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
         notFolder.error = "Cannot open file \\Coll\\Old\\Chess\\";
         cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
+    cases.push_back({"no installer",
+                     {browsing::CardSubject::Kind::NoInstaller, ""},
+                     Installer(),
+                     "Chess (list)",
+                     {},
+                     "Нет установщика"});
     cases.push_back(
-        {"no installer", {CardSubject::Kind::NoInstaller, ""}, Installer(), "Chess (list)", {}, "Нет установщика"});
-    cases.push_back({"no folder", {CardSubject::Kind::NoFolder, ""}, Installer(), "Chess (list)", {}, "Нет папки"});
+        {"no folder", {browsing::CardSubject::Kind::NoFolder, ""}, Installer(), "Chess (list)", {}, "Нет папки"});
 
-    const CardChoice choice{1, false, "\\EpocList\\Games.txt", "Chess (list)"};
+    const browsing::CardChoice choice{1, false, "\\EpocList\\Games.txt", "Chess (list)"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const ProgramCard card = CardOf(choice, c.subject, c.details);
+        const browsing::ProgramCard card = CardOf(choice, c.subject, c.details);
         EXPECT_EQ(card.name, c.name);
         EXPECT_EQ(card.lines, c.lines);
         EXPECT_EQ(card.status, c.status);
@@ -262,8 +279,8 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
 
 TEST_F(ProgramCardTest, TheListsNameIsShownInUtf8WithoutAnInstallersName)
 {
-    const CardChoice choice{1, false, "\\EpocList\\Games.txt", kChessRu};
-    EXPECT_EQ(CardOf(choice, {CardSubject::Kind::NoInstaller, ""}, {}).name, kChessRuUtf8);
+    const browsing::CardChoice choice{1, false, "\\EpocList\\Games.txt", kChessRu};
+    EXPECT_EQ(CardOf(choice, {browsing::CardSubject::Kind::NoInstaller, ""}, {}).name, kChessRuUtf8);
 }
 
 TEST_F(ProgramCardTest, SizesAsTheCardWritesThem)
@@ -282,7 +299,7 @@ TEST_F(ProgramCardTest, SizesAsTheCardWritesThem)
         {uint64_t{64} << 20, "64 МБ"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(CardSizeText(bytes), text) << bytes;
+        EXPECT_EQ(browsing::CardSizeText(bytes), text) << bytes;
 }
 
 TEST_F(ProgramCardTest, IconsScaleByWholeDevicePixels)
@@ -310,7 +327,7 @@ TEST_F(ProgramCardTest, IconsScaleByWholeDevicePixels)
         {48, 48, 64, 1.25, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CardIconScale(c.width, c.height, c.box, c.ratio), c.scale)
+        EXPECT_EQ(browsing::CardIconScale(c.width, c.height, c.box, c.ratio), c.scale)
             << c.width << "x" << c.height << " in " << c.box << " at " << c.ratio;
 }
 
@@ -320,10 +337,10 @@ TEST_F(ProgramCardTest, ReadingTheCardOfARealInstaller)
     tmp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
     tmp.Write("\\Coll\\chess.sis", AsString(sis));
 
-    const ProgramCard card = ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Chess"});
+    const browsing::ProgramCard card = browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Chess"});
     EXPECT_EQ(card.name, kChessRuUtf8);
-    EXPECT_EQ(card.lines,
-              (Strings{"Версия: 1.02", "Языки: EN, FR, RU", "Размер: " + CardSizeText(sis.size()), "Система: EPOC32"}));
+    EXPECT_EQ(card.lines, (Strings{"Версия: 1.02", "Языки: EN, FR, RU", "Размер: " + browsing::CardSizeText(sis.size()),
+                                   "Система: EPOC32"}));
     EXPECT_EQ(card.status, "");
     // The larger colour icon, its masked corner transparent.
     ASSERT_EQ(card.icon.width, 32);
@@ -342,16 +359,16 @@ TEST_F(ProgramCardTest, ReadingTheCardOfADamagedOrMissingFile)
     tmp.Write("\\Coll\\Old\\0007\\a.opo", "12345");
     tmp.Write("\\Coll\\Old\\0007\\sub\\b.opo", "123");
 
-    const ProgramCard damaged = ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Cut"});
+    const browsing::ProgramCard damaged = browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Cut"});
     EXPECT_EQ(damaged.status, "Файл повреждён");
     EXPECT_EQ(damaged.lines, Strings{"Размер: 60 Б"});
     EXPECT_EQ(damaged.name, "Cut");
 
-    const ProgramCard missing = ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Gone"});
+    const browsing::ProgramCard missing = browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Gone"});
     EXPECT_EQ(missing.status, "Нет установщика");
     EXPECT_TRUE(missing.lines.empty());
 
-    const ProgramCard old = ReadProgramCard(disc, {3, true, "", "Old"});
+    const browsing::ProgramCard old = browsing::ReadProgramCard(disc, {3, true, "", "Old"});
     EXPECT_EQ(old.status, "");
     EXPECT_EQ(old.lines, (Strings{"Размер: 8 Б", "Файлов: 2"}));
 }

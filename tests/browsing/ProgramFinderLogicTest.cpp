@@ -12,9 +12,9 @@
 
 #include "LogicFixture.h"
 #include "browsing/ProgramFinderLogic.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscFiles.h"
-#include "catalogue/DiscFolder.h"
+#include "base/Cp1251.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
@@ -38,7 +38,7 @@ protected:
         for (const char* installer : {"patience.sis", "chess1.sis", "alpha.sis", "chess2.sis", "meteor.sis"})
             tmp.Write(std::string("\\Coll\\") + installer, "installer");
         Start();
-        finder.SetIndex(BuildProgramSearch(disc));
+        finder.SetIndex(browsing::BuildProgramSearch(disc));
     }
 
     // The results as the list shows them, and as the finder keeps them.
@@ -46,7 +46,7 @@ protected:
     {
         Strings texts;
         for (std::size_t row = 0; row < finder.ResultCount(); ++row)
-            texts.push_back(ProgramFinderLogic::ResultText(*finder.ResultAt(row)));
+            texts.push_back(browsing::ProgramFinderLogic::ResultText(*finder.ResultAt(row)));
         return texts;
     }
 
@@ -72,7 +72,7 @@ protected:
         chess.names = {"Chess",
                        "\xC9"
                        "checs",
-                       Utf8ToCp1251("Шахматы")};
+                       base::Utf8ToCp1251("Шахматы")};
         tmp.Write("\\Coll\\chess1.sis", Bytes(installer_files::InstallerBytes(chess)));
 
         installer_files::InstallerPlan alpha;
@@ -86,14 +86,14 @@ protected:
         installer_files::InstallerPlan patience;
         patience.uid = 0x10005a05;
         patience.languages = {kEnglish, kRussian};
-        patience.names = {"Solitaire", Utf8ToCp1251("Пасьянс")};
+        patience.names = {"Solitaire", base::Utf8ToCp1251("Пасьянс")};
         installer_files::Bytes cut = installer_files::InstallerBytes(patience);
         cut.resize(40);
         tmp.Write("\\Coll\\patience.sis", Bytes(cut));
 
         tmp.Write("\\Series3List\\Arcade Games.txt",
                   "Meteor\r\nmeteor.sis\r\nChessboard\r\nboard.sis\r\nGrand Chess\r\nchess1.sis\r\n");
-        finder.SetIndex(BuildProgramSearch(disc));
+        finder.SetIndex(browsing::BuildProgramSearch(disc));
     }
 
     static constexpr uint16_t kEnglish = 0x01;
@@ -116,11 +116,11 @@ protected:
     {
         Strings texts;
         for (const std::string& text : view.Shown())
-            texts.push_back(Cp1251ToUtf8(text));
+            texts.push_back(base::Cp1251ToUtf8(text));
         return texts;
     }
 
-    ProgramFinderLogic finder{view, logic};
+    browsing::ProgramFinderLogic finder{view, logic};
 };
 
 TEST_F(ProgramFinderLogicTest, EachRowKeepsItsOwnResultWhateverTheListsOrder)
@@ -164,7 +164,7 @@ TEST_F(ProgramFinderLogicTest, AChosenResultChoosesItsNodeThenItsRowThenClicks)
         SCOPED_TRACE(c.typed + std::string(" result ") + std::to_string(c.result));
         view.SelectNode({2});  // somewhere else first: Siena's root
         finder.Search(c.typed);
-        const SearchHit* hit = finder.ResultAt(c.result);
+        const catalogue::SearchHit* hit = finder.ResultAt(c.result);
         ASSERT_NE(hit, nullptr);
         view.calls.clear();
 
@@ -183,7 +183,7 @@ TEST_F(ProgramFinderLogicTest, AChosenResultChoosesItsNodeThenItsRowThenClicks)
         };
         EXPECT_LT(at("select row " + std::to_string(c.row)), at("focus list"));
         EXPECT_LT(at("focus list"), at("show Image8"));
-        EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
+        EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
     }
 }
 
@@ -199,13 +199,13 @@ TEST_F(ProgramFinderLogicTest, InstallAfterAChoiceOpensTheChosenProgramsInstalle
 
 TEST_F(ProgramFinderLogicTest, AChoiceBeforeAnySectionOpensTheProgramsFirst)
 {
-    view.visible[ViewElement::Image2] = true;  // the title picture, as at start
-    ASSERT_FALSE(view.IsVisible(ViewElement::TreeView1));
+    view.visible[browsing::ViewElement::Image2] = true;  // the title picture, as at start
+    ASSERT_FALSE(view.IsVisible(browsing::ViewElement::TreeView1));
     finder.Search("meteor");
     finder.Choose(*finder.ResultAt(0));
-    EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
-    EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image2));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::TreeView1));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::ListBox1));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image2));
     EXPECT_EQ(view.selectedItem, "Meteor");
 }
 
@@ -216,20 +216,20 @@ TEST_F(ProgramFinderLogicTest, AnEmptyFieldGivesTheListBackAsItWas)
     view.SelectNode({0, 3, 2});
     Click("Patience");
     const Strings before = view.Shown();
-    ASSERT_TRUE(view.IsVisible(ViewElement::Image8));
+    ASSERT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
 
     finder.Search("met");
     EXPECT_EQ(view.Shown(), Strings{"Meteor \x97 SIBO/Series3 / Games / Arcade Games"});
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image8)) << "Install offered for no chosen result";
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image8)) << "Install offered for no chosen result";
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
 
     finder.Search("");
     EXPECT_FALSE(finder.ShowsResults());
     EXPECT_EQ(view.Shown(), before);
     EXPECT_EQ(view.selectedItem, "Patience");
     EXPECT_EQ(view.SelectedListRow(), 3u);
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image8));
-    EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::ListBox1));
 }
 
 TEST_F(ProgramFinderLogicTest, WhatCannotBeInANameFindsNothingAndNoIndexShowsNothing)
@@ -239,7 +239,7 @@ TEST_F(ProgramFinderLogicTest, WhatCannotBeInANameFindsNothingAndNoIndexShowsNot
     EXPECT_EQ(finder.ResultCount(), 0u);
     EXPECT_TRUE(view.Shown().empty());
 
-    ProgramFinderLogic unindexed{view, logic};
+    browsing::ProgramFinderLogic unindexed{view, logic};
     view.calls.clear();
     unindexed.Search("chess");
     EXPECT_FALSE(unindexed.ShowsResults());
@@ -288,7 +288,7 @@ TEST_F(ProgramFinderLogicTest, AProgramIsFoundByItsInstallersNamesAndUid)
         finder.Search(c.typed);
         EXPECT_EQ(ShownUtf8(), c.shown);
         for (std::size_t row = 0; row < finder.ResultCount(); ++row)
-            EXPECT_EQ(ProgramFinderLogic::ResultText(*finder.MatchAt(row)), view.Shown()[row]);
+            EXPECT_EQ(browsing::ProgramFinderLogic::ResultText(*finder.MatchAt(row)), view.Shown()[row]);
     }
 }
 
@@ -331,23 +331,23 @@ TEST_F(ProgramFinderLogicTest, AResultFoundByAnotherNameChoosesItsRowAndItsInsta
 TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
 {
     IndexWithInstallers();
-    const InstallerNames chess = InstallerNamesOf(disc, "\\Coll\\chess1.sis");
+    const catalogue::InstallerNames chess = browsing::InstallerNamesOf(disc, "\\Coll\\chess1.sis");
     ASSERT_EQ(chess.names.size(), 3u);
     EXPECT_EQ(chess.names[0].text, "Chess");
     EXPECT_EQ(chess.names[1].text, "Échecs");
     EXPECT_TRUE(chess.names[1].utf8);
-    EXPECT_EQ(chess.names[2].text, Utf8ToCp1251("Шахматы"));
+    EXPECT_EQ(chess.names[2].text, base::Utf8ToCp1251("Шахматы"));
     EXPECT_FALSE(chess.names[2].utf8);
     EXPECT_EQ(chess.uid, 0x10005a03u);
 
-    const InstallerNames big = InstallerNamesOf(disc, "\\Coll\\alpha.sis");
+    const catalogue::InstallerNames big = browsing::InstallerNamesOf(disc, "\\Coll\\alpha.sis");
     ASSERT_EQ(big.names.size(), 2u);
     EXPECT_EQ(big.names[1].text, "Большие шахматы");
     EXPECT_TRUE(big.names[1].utf8);
 
     for (const char* broken : {"\\Coll\\patience.sis", "\\Coll\\meteor.sis", "\\Coll\\nowhere.sis", "\\Coll"}) {
         SCOPED_TRACE(broken);
-        const InstallerNames none = InstallerNamesOf(disc, broken);
+        const catalogue::InstallerNames none = browsing::InstallerNamesOf(disc, broken);
         EXPECT_TRUE(none.names.empty());
         EXPECT_FALSE(none.uid);
     }
@@ -355,7 +355,7 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
 
 // The host's files, each read recorded, with read places given by the test
 // as an image's entry order would be.
-class RecordingFiles final : public DiscFiles {
+class RecordingFiles final : public disc::DiscFiles {
 public:
     Kind KindOf(const std::filesystem::path& host) const override { return host_->KindOf(host); }
     bool Exists(const std::filesystem::path& host) const override { return host_->Exists(host); }
@@ -364,7 +364,8 @@ public:
         return host_->List(dir, entries);
     }
     std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const override { return host_->SizeOf(host); }
-    ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
+    disc::ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
+                           std::vector<uint8_t>& bytes) const override
     {
         reads.push_back(host.filename().string());
         return host_->Read(host, maxBytes, bytes);
@@ -373,7 +374,7 @@ public:
     {
         return host_->HostCopy(host);
     }
-    std::shared_ptr<const FolderNames> Names(std::string_view dir) const override { return host_->Names(dir); }
+    std::shared_ptr<const disc::FolderNames> Names(std::string_view dir) const override { return host_->Names(dir); }
     std::optional<std::size_t> ReadPlace(const std::filesystem::path& host) const override
     {
         const auto found = places.find(host.filename().string());
@@ -384,7 +385,7 @@ public:
     mutable Strings reads;
 
 private:
-    std::shared_ptr<const DiscFiles> host_ = FolderFiles();
+    std::shared_ptr<const DiscFiles> host_ = disc::FolderFiles();
 };
 
 // Each installer file is read once, in the order the disc gives its files
@@ -396,20 +397,20 @@ TEST_F(ProgramFinderLogicTest, EveryInstallerIsReadOnceInTheDiscsOrder)
     tmp.Write("\\SienaList\\Board Games.txt", "Big Chess\r\nCHESS1.SIS\r\nAlpha Two\r\nalpha.sis\r\n");
     const auto files = std::make_shared<RecordingFiles>();
     files->places = {{"meteor.sis", 0}, {"alpha.sis", 1}, {"patience.sis", 2}, {"chess1.sis", 3}};
-    const DiscRoot recorded(tmp.Root(), tmp.CurrentDir(), files);
-    const DiscWalk walk = WalkDisc(recorded);
+    const disc::DiscRoot recorded(tmp.Root(), tmp.CurrentDir(), files);
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(recorded);
     files->reads.clear();
 
-    const InstallerNamesByPath names = ReadInstallerNames(recorded, walk);
+    const catalogue::InstallerNamesByPath names = browsing::ReadInstallerNames(recorded, walk);
 
     EXPECT_EQ(files->reads, (Strings{"meteor.sis", "alpha.sis", "patience.sis", "chess1.sis"}));
     ASSERT_EQ(names.count("\\Coll\\CHESS1.SIS"), 1u);
     ASSERT_EQ(names.count("\\Coll\\chess1.sis"), 1u);
     ASSERT_EQ(names.at("\\Coll\\CHESS1.SIS").names.size(), 3u);
     EXPECT_EQ(names.at("\\Coll\\CHESS1.SIS").names[2].text, names.at("\\Coll\\chess1.sis").names[2].text);
-    const ProgramSearch search(walk, names);
+    const catalogue::ProgramSearch search(walk, names);
     // Alpha, Chess twice, Grand Chess, Big Chess, Alpha Two.
-    EXPECT_EQ(search.Find(Utf8ToCp1251("шахматы")).size(), 6u);
+    EXPECT_EQ(search.Find(base::Utf8ToCp1251("шахматы")).size(), 6u);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(ScreenshotDecodingTest, TheWindowGetsTheDecodedPictureAndFitsIt)
     EXPECT_EQ(form2.caption, "Chess");
     EXPECT_EQ(form2.clientWidth, 40);
     EXPECT_EQ(form2.clientHeight, 30);
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
 }
 
 TEST_F(ScreenshotDecodingTest, APictureThatCannotBeDecodedShowsNothingAndReportsWhy)
@@ -54,7 +54,7 @@ TEST_F(ScreenshotDecodingTest, APictureThatCannotBeDecodedShowsNothingAndReports
         }
         EXPECT_EQ(form2.picture, "initial.bmp");
         EXPECT_EQ(form2.caption, c.program);
-        EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+        EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
     }
 }
 

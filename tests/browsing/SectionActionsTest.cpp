@@ -12,13 +12,13 @@ namespace {
 using Calls = std::vector<std::string>;
 using Place = std::array<int, 4>;
 
-Place PlaceOf(const layout::Rect& r)
+Place PlaceOf(const browsing::layout::Rect& r)
 {
     return {r.left, r.top, r.width, r.height};
 }
 
-const Place kFilled = PlaceOf(layout::kBrowserFilled);
-const Place kCollapsed = PlaceOf(layout::kBrowserCollapsed);
+const Place kFilled = PlaceOf(browsing::layout::kBrowserFilled);
+const Place kCollapsed = PlaceOf(browsing::layout::kBrowserCollapsed);
 
 int Navigations(const FakeMainView& view)
 {
@@ -27,7 +27,7 @@ int Navigations(const FakeMainView& view)
 }
 
 struct PlaceCase {
-    BrowserPlace place;
+    browsing::BrowserPlace place;
     Place expected;
 };
 
@@ -40,9 +40,9 @@ protected:
         Start();
     }
 
-    void ExpectHidden(std::initializer_list<ViewElement> elements)
+    void ExpectHidden(std::initializer_list<browsing::ViewElement> elements)
     {
-        for (ViewElement e : elements)
+        for (browsing::ViewElement e : elements)
             EXPECT_FALSE(view.IsVisible(e)) << ElementName(e);
     }
 };
@@ -51,10 +51,10 @@ TEST_F(SectionActionsTest, PlaceBrowserPutsTheBrowserInItsPlace)
 {
     // Other modes leave the browser where it was.
     const PlaceCase cases[] = {
-        {BrowserPlace::Filled, kFilled},
-        {BrowserPlace::Collapsed, kCollapsed},
-        {static_cast<BrowserPlace>(2), {1, 2, 3, 4}},
-        {static_cast<BrowserPlace>(-1), {1, 2, 3, 4}},
+        {browsing::BrowserPlace::Filled, kFilled},
+        {browsing::BrowserPlace::Collapsed, kCollapsed},
+        {static_cast<browsing::BrowserPlace>(2), {1, 2, 3, 4}},
+        {static_cast<browsing::BrowserPlace>(-1), {1, 2, 3, 4}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE("place " + std::to_string(static_cast<int>(c.place)));
@@ -69,10 +69,10 @@ TEST_F(SectionActionsTest, ArticlesShowTheIndexFullSizeAlone)
 {
     view.ShowAll();
     logic.Image4Click();
-    ExpectHidden(
-        {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
+    ExpectHidden({browsing::ViewElement::Image8, browsing::ViewElement::Image3, browsing::ViewElement::Image2,
+                  browsing::ViewElement::TreeView1, browsing::ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
-    EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
+    EXPECT_EQ(view.page, catalogue::kArticleIndexAddress);  // from start-up
     EXPECT_EQ(Navigations(view), 0);
     EXPECT_EQ(logic.AboutShown, 0);
 }
@@ -80,13 +80,13 @@ TEST_F(SectionActionsTest, ArticlesShowTheIndexFullSizeAlone)
 TEST_F(SectionActionsTest, ArticlesAfterAboutGoBackToTheIndex)
 {
     logic.AboutShown = 1;
-    view.page = kAboutAddress;
+    view.page = catalogue::kAboutAddress;
     view.ShowAll();
     logic.Image4Click();
-    ExpectHidden(
-        {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
+    ExpectHidden({browsing::ViewElement::Image8, browsing::ViewElement::Image3, browsing::ViewElement::Image2,
+                  browsing::ViewElement::TreeView1, browsing::ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
-    EXPECT_EQ(view.page, kArticleIndexAddress);
+    EXPECT_EQ(view.page, catalogue::kArticleIndexAddress);
     EXPECT_EQ(logic.AboutShown, 0);
 }
 
@@ -94,13 +94,13 @@ TEST_F(SectionActionsTest, ProgramsShowTreeAndListOverACollapsedBrowser)
 {
     view.ShowAll();
     logic.Image5Click();
-    ExpectHidden({ViewElement::Image8, ViewElement::Image2});
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
-    EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
-    EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
+    ExpectHidden({browsing::ViewElement::Image8, browsing::ViewElement::Image2});
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::TreeView1));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::ListBox1));
     EXPECT_EQ(view.BrowserRect(), kCollapsed);
     // Hiding the list first takes the keyboard focus from it, which the user sees.
-    EXPECT_EQ(view.CallsOn(ViewElement::ListBox1), (Calls{"hide ListBox1", "show ListBox1"}));
+    EXPECT_EQ(view.CallsOn(browsing::ViewElement::ListBox1), (Calls{"hide ListBox1", "show ListBox1"}));
     EXPECT_EQ(Navigations(view), 0);
 }
 
@@ -108,10 +108,10 @@ TEST_F(SectionActionsTest, AboutShowsItsPageFullSizeAlone)
 {
     view.ShowAll();
     logic.Image6Click();
-    ExpectHidden(
-        {ViewElement::Image8, ViewElement::Image3, ViewElement::Image2, ViewElement::TreeView1, ViewElement::ListBox1});
+    ExpectHidden({browsing::ViewElement::Image8, browsing::ViewElement::Image3, browsing::ViewElement::Image2,
+                  browsing::ViewElement::TreeView1, browsing::ViewElement::ListBox1});
     EXPECT_EQ(view.BrowserRect(), kFilled);
-    EXPECT_EQ(view.page, kAboutAddress);
+    EXPECT_EQ(view.page, catalogue::kAboutAddress);
     EXPECT_EQ(logic.AboutShown, 1);
 }
 
@@ -121,8 +121,8 @@ TEST_F(SectionActionsTest, ArticlesProgramsArticlesNeverNavigatesAgain)
     logic.Image5Click();
     logic.Image4Click();
     EXPECT_EQ(Navigations(view), 0);
-    EXPECT_EQ(view.page, kArticleIndexAddress);  // from start-up
-    EXPECT_EQ(view.browserWidth, layout::kBrowserFilled.width);
+    EXPECT_EQ(view.page, catalogue::kArticleIndexAddress);  // from start-up
+    EXPECT_EQ(view.browserWidth, browsing::layout::kBrowserFilled.width);
 }
 
 TEST_F(SectionActionsTest, AboutThenArticlesNavigatesOnceAndResets)
@@ -131,7 +131,7 @@ TEST_F(SectionActionsTest, AboutThenArticlesNavigatesOnceAndResets)
     view.calls.clear();
     logic.Image4Click();
     EXPECT_EQ(Navigations(view), 1);
-    EXPECT_EQ(view.page, kArticleIndexAddress);
+    EXPECT_EQ(view.page, catalogue::kArticleIndexAddress);
     EXPECT_EQ(logic.AboutShown, 0);
 
     view.calls.clear();
@@ -142,30 +142,30 @@ TEST_F(SectionActionsTest, AboutThenArticlesNavigatesOnceAndResets)
 TEST_F(SectionActionsTest, ProgramsTwiceHidesInstallButNotScreenshot)
 {
     logic.Image5Click();
-    view.visible[ViewElement::Image3] = true;
-    view.visible[ViewElement::Image8] = true;
+    view.visible[browsing::ViewElement::Image3] = true;
+    view.visible[browsing::ViewElement::Image8] = true;
     logic.Image5Click();
-    EXPECT_TRUE(view.IsVisible(ViewElement::Image3));
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image8));
-    EXPECT_TRUE(view.IsVisible(ViewElement::ListBox1));
-    EXPECT_TRUE(view.IsVisible(ViewElement::TreeView1));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image8));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::ListBox1));
+    EXPECT_TRUE(view.IsVisible(browsing::ViewElement::TreeView1));
 }
 
 TEST_F(SectionActionsTest, ArticlesThenProgramsLeavesScreenshotHidden)
 {
     logic.Image5Click();
-    view.visible[ViewElement::Image3] = true;
+    view.visible[browsing::ViewElement::Image3] = true;
     logic.Image4Click();
     logic.Image5Click();
-    EXPECT_FALSE(view.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::Image3));
 }
 
 TEST_F(SectionActionsTest, ProgramsCollapsesTheBrowser)
 {
     logic.Image4Click();
     logic.Image5Click();
-    EXPECT_EQ(view.browserLeft, layout::kBrowserCollapsed.left);
-    EXPECT_EQ(view.browserTop, layout::kBrowserCollapsed.top);
+    EXPECT_EQ(view.browserLeft, browsing::layout::kBrowserCollapsed.left);
+    EXPECT_EQ(view.browserTop, browsing::layout::kBrowserCollapsed.top);
     EXPECT_EQ(view.browserWidth, 0);
     EXPECT_EQ(view.browserHeight, 0);
 }
@@ -175,7 +175,7 @@ TEST_F(SectionActionsTest, AboutNavigationFailureKeepsAboutShown)
     view.navigateFailure = "Unspecified error";
     EXPECT_EQ(ErrorOf([&] { logic.Image6Click(); }), "Unspecified error");
     EXPECT_EQ(logic.AboutShown, 0);
-    EXPECT_FALSE(view.IsVisible(ViewElement::TreeView1));  // the steps before it stay done
+    EXPECT_FALSE(view.IsVisible(browsing::ViewElement::TreeView1));  // the steps before it stay done
 }
 
 TEST_F(SectionActionsTest, ArticlesNavigationFailureKeepsAboutShown)
@@ -184,7 +184,7 @@ TEST_F(SectionActionsTest, ArticlesNavigationFailureKeepsAboutShown)
     view.navigateFailure = "Unspecified error";
     EXPECT_EQ(ErrorOf([&] { logic.Image4Click(); }), "Unspecified error");
     EXPECT_EQ(logic.AboutShown, 1);
-    EXPECT_EQ(view.page, kAboutAddress);
+    EXPECT_EQ(view.page, catalogue::kAboutAddress);
 }
 
 TEST_F(SectionActionsTest, ExitClosesTheWindowOnly)
@@ -205,7 +205,7 @@ TEST_F(SectionActionsTest, WebLinkOpensTheAddressAsItIs)
 {
     logic.Image7Click();
     EXPECT_EQ(shell.opened, Calls{kTestWebAddress});
-    EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{OpenTarget::WebAddress});
+    EXPECT_EQ(shell.kinds, std::vector<browsing::OpenTarget>{browsing::OpenTarget::WebAddress});
     EXPECT_TRUE(view.calls.empty());
 }
 

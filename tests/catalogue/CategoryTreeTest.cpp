@@ -139,17 +139,17 @@ const std::vector<std::string> kExpected = {
     "2Reference",
 };
 
-void Flatten(const CategoryNode& node, int level, std::vector<std::string>& out)
+void Flatten(const catalogue::CategoryNode& node, int level, std::vector<std::string>& out)
 {
     out.push_back(std::to_string(level) + node.text);
-    for (const CategoryNode& child : node.children)
+    for (const catalogue::CategoryNode& child : node.children)
         Flatten(child, level + 1, out);
 }
 
 TEST(CategoryTreeTest, MatchesTheFixedTreeTextForTextInOrder)
 {
     std::vector<std::string> actual;
-    for (const CategoryNode& root : CategoryTree())
+    for (const catalogue::CategoryNode& root : catalogue::CategoryTree())
         Flatten(root, 0, actual);
     ASSERT_EQ(kExpected.size(), 127u);
     EXPECT_EQ(actual.size(), 127u);
@@ -160,15 +160,15 @@ TEST(CategoryTreeTest, MatchesTheFixedTreeTextForTextInOrder)
 
 TEST(CategoryTreeTest, ShapeOfTheRoots)
 {
-    const auto& tree = CategoryTree();
+    const auto& tree = catalogue::CategoryTree();
     ASSERT_EQ(tree.size(), 3u);
     EXPECT_EQ(tree[0].children.size(), 13u);
     EXPECT_EQ(tree[1].children.size(), 5u);
     EXPECT_EQ(tree[2].children.size(), 5u);
     // Nothing below a category.
-    for (const CategoryNode& root : tree)
-        for (const CategoryNode& group : root.children)
-            for (const CategoryNode& category : group.children)
+    for (const catalogue::CategoryNode& root : tree)
+        for (const catalogue::CategoryNode& group : root.children)
+            for (const catalogue::CategoryNode& category : group.children)
                 EXPECT_TRUE(category.children.empty()) << category.text;
     EXPECT_EQ(tree[0].children.back().text, "Old Soft");
     EXPECT_TRUE(tree[0].children.back().children.empty());
@@ -176,20 +176,20 @@ TEST(CategoryTreeTest, ShapeOfTheRoots)
 
 TEST(CategoryTreeTest, PlatformOfRootTexts)
 {
-    EXPECT_EQ(PlatformOfNodeText("EPOC"), 1);
-    EXPECT_EQ(PlatformOfNodeText("SIBO/Series3"), 2);
-    EXPECT_EQ(PlatformOfNodeText("SIBO/Siena"), 3);
+    EXPECT_EQ(catalogue::PlatformOfNodeText("EPOC"), 1);
+    EXPECT_EQ(catalogue::PlatformOfNodeText("SIBO/Series3"), 2);
+    EXPECT_EQ(catalogue::PlatformOfNodeText("SIBO/Siena"), 3);
     for (const std::string text : {"epoc", "EPOC ", "SIBO", "Series3", "sibo/siena", "Games ", "Old Soft", ""})
-        EXPECT_EQ(PlatformOfNodeText(text), std::nullopt) << '"' << text << '"';
-    for (const CategoryNode& root : CategoryTree())
-        EXPECT_TRUE(PlatformOfNodeText(root.text).has_value()) << root.text;
+        EXPECT_EQ(catalogue::PlatformOfNodeText(text), std::nullopt) << '"' << text << '"';
+    for (const catalogue::CategoryNode& root : catalogue::CategoryTree())
+        EXPECT_TRUE(catalogue::PlatformOfNodeText(root.text).has_value()) << root.text;
 }
 
 TEST(CategoryTreeTest, OldSoftText)
 {
-    EXPECT_TRUE(IsOldSoftNodeText("Old Soft"));
+    EXPECT_TRUE(catalogue::IsOldSoftNodeText("Old Soft"));
     for (const std::string text : {"Old Soft ", "old soft", "OldSoft", "EPOC", ""})
-        EXPECT_FALSE(IsOldSoftNodeText(text)) << '"' << text << '"';
+        EXPECT_FALSE(catalogue::IsOldSoftNodeText(text)) << '"' << text << '"';
 }
 
 }  // namespace

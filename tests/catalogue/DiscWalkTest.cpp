@@ -3,7 +3,7 @@
 #include <string>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
@@ -13,30 +13,31 @@
 namespace {
 
 // What the shell's own lookups give for one program, read file by file.
-void ExpectSameAsLookups(const DiscRoot& disc, const DiscWalk& walk)
+void ExpectSameAsLookups(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk)
 {
-    const Lines index = walk.indexError.empty() ? LoadLines(disc, kScreenshotIndexPath) : Lines{};
-    for (const WalkList& list : walk.lists) {
-        SCOPED_TRACE(Cp1251ToUtf8(list.path));
+    const catalogue::Lines index =
+        walk.indexError.empty() ? catalogue::LoadLines(disc, catalogue::kScreenshotIndexPath) : catalogue::Lines{};
+    for (const catalogue::WalkList& list : walk.lists) {
+        SCOPED_TRACE(base::Cp1251ToUtf8(list.path));
         if (!list.error.empty()) {
-            EXPECT_THROW(ProgramNames(disc, list.path), ShellError);
+            EXPECT_THROW(catalogue::ProgramNames(disc, list.path), catalogue::ShellError);
             continue;
         }
-        Lines names;
-        for (const WalkProgram& program : list.programs)
+        catalogue::Lines names;
+        for (const catalogue::WalkProgram& program : list.programs)
             names.push_back(program.name);
-        EXPECT_EQ(names, ProgramNames(disc, list.path));
-        for (const WalkProgram& program : list.programs) {
-            SCOPED_TRACE(Cp1251ToUtf8(program.name));
+        EXPECT_EQ(names, catalogue::ProgramNames(disc, list.path));
+        for (const catalogue::WalkProgram& program : list.programs) {
+            SCOPED_TRACE(base::Cp1251ToUtf8(program.name));
             if (list.oldSoft) {
-                EXPECT_EQ(program.oldFolders, OldSoftFolders(disc, program.name));
+                EXPECT_EQ(program.oldFolders, catalogue::OldSoftFolders(disc, program.name));
                 continue;
             }
-            EXPECT_EQ(program.screenshots, Screenshots(disc, index, program.name));
+            EXPECT_EQ(program.screenshots, catalogue::Screenshots(disc, index, program.name));
             try {
-                EXPECT_EQ(program.installer, InstallTarget(disc, list.platform, list.path, program.name));
+                EXPECT_EQ(program.installer, catalogue::InstallTarget(disc, list.platform, list.path, program.name));
                 EXPECT_EQ(program.installError, "");
-            } catch (const ShellError& error) {
+            } catch (const catalogue::ShellError& error) {
                 EXPECT_EQ(program.installError, error.what());
                 EXPECT_FALSE(program.installer);
             }
@@ -69,55 +70,55 @@ protected:
 
 TEST_F(DiscWalkTest, AgreesWithTheLookupsOnTheSampleDisc)
 {
-    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
-    const DiscWalk walk = WalkDisc(disc);
+    const disc::DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     EXPECT_EQ(walk.lists.size(), 12u);
     ExpectSameAsLookups(disc, walk);
 }
 
 TEST_F(DiscWalkTest, AgreesWithTheLookups)
 {
-    const DiscRoot disc = temp_.Disc();
-    const DiscWalk walk = WalkDisc(disc);
+    const disc::DiscRoot disc = temp_.Disc();
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     ASSERT_EQ(walk.lists.size(), 4u);
     ExpectSameAsLookups(disc, walk);
 
-    const WalkList& arcade = walk.lists[0];
+    const catalogue::WalkList& arcade = walk.lists[0];
     EXPECT_EQ(arcade.path, "\\EpocList\\Arcade Games.txt");
     ASSERT_EQ(arcade.programs.size(), 4u);
     EXPECT_EQ(arcade.programs[2].installer, "\\Coll\\a.sis");  // the first pair of a name counts
     EXPECT_EQ(arcade.programs[3].installError, "List index out of bounds (7)");
-    EXPECT_EQ(arcade.programs[0].screenshots, (Lines{"\\images\\a.bmp", "\\images\\a2.jpg"}));
+    EXPECT_EQ(arcade.programs[0].screenshots, (catalogue::Lines{"\\images\\a.bmp", "\\images\\a2.jpg"}));
     EXPECT_EQ(walk.indexImageExists, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(DiscWalkTest, FindsListsUnderEveryNodeThatReachesThem)
 {
-    const DiscWalk walk = WalkDisc(temp_.Disc());
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(temp_.Disc());
     std::vector<std::string> paths;
-    for (const WalkList& list : walk.lists)
+    for (const catalogue::WalkList& list : walk.lists)
         paths.push_back(list.path);
     // Platform by platform; the old-software list comes in tree order.
     EXPECT_EQ(paths, (std::vector<std::string>{"\\EpocList\\Arcade Games.txt", "\\EpocList\\Old Soft.txt",
                                                "\\Series3List\\Finance.txt", "\\SienaList\\Internet.txt"}));
-    const WalkList& arcade = walk.lists[0];
+    const catalogue::WalkList& arcade = walk.lists[0];
     EXPECT_TRUE(arcade.underOwnRoot);
     EXPECT_EQ(arcade.nodeText, "Arcade Games");
-    ASSERT_NE(TreeNodeAt(arcade.node), nullptr);
-    EXPECT_EQ(TreeNodeAt(arcade.node)->text, "Arcade Games");
+    ASSERT_NE(catalogue::TreeNodeAt(arcade.node), nullptr);
+    EXPECT_EQ(catalogue::TreeNodeAt(arcade.node)->text, "Arcade Games");
     EXPECT_EQ(arcade.node.front(), 0u);
     // Both EPOC and Series3 trees have "Arcade Games"; only EPOC's reads this folder's list.
-    for (const TreePath& node : arcade.nodes)
-        EXPECT_EQ(TreeNodeAt(node)->text, "Arcade Games");
+    for (const catalogue::TreePath& node : arcade.nodes)
+        EXPECT_EQ(catalogue::TreeNodeAt(node)->text, "Arcade Games");
     EXPECT_GE(arcade.nodes.size(), 2u);
 
     EXPECT_TRUE(walk.lists[1].oldSoft);
     // "Chess" is also part of the line of "Chess Classic".
-    EXPECT_EQ(walk.lists[1].programs[0].oldFolders, (Lines{"0042", "0043"}));
-    EXPECT_EQ(walk.lists[1].programs[1].oldFolders, (Lines{"0042"}));
+    EXPECT_EQ(walk.lists[1].programs[0].oldFolders, (catalogue::Lines{"0042", "0043"}));
+    EXPECT_EQ(walk.lists[1].programs[1].oldFolders, (catalogue::Lines{"0042"}));
     EXPECT_EQ(walk.lists[3].platform, 3);
     EXPECT_FALSE(walk.lists[3].underOwnRoot);  // "Internet" is an EPOC category
-    EXPECT_EQ(TreeNodeAt(walk.lists[3].node)->text, "Internet");
+    EXPECT_EQ(catalogue::TreeNodeAt(walk.lists[3].node)->text, "Internet");
     EXPECT_EQ(walk.lists[3].node.front(), 0u);
 }
 
@@ -127,10 +128,10 @@ TEST_F(DiscWalkTest, ReadsEveryFileOnce)
     for (const char* file : {"EpocList/Arcade Games.txt", "Series3List/Finance.txt", "SienaList/Internet.txt",
                              "Coll/data.txt", "EpocList/Old Soft.txt", "Coll/Old/old.txt"})
         total += std::filesystem::file_size(temp_.Root() / file);
-    const DiscRoot disc = temp_.Disc();
+    const disc::DiscRoot disc = temp_.Disc();
     // Reading the kernel's count reads a few bytes itself.
     const auto counting = static_cast<long long>(test_support::BytesReadBy([] {}));
-    const auto read = static_cast<long long>(test_support::BytesReadBy([&] { WalkDisc(disc); }));
+    const auto read = static_cast<long long>(test_support::BytesReadBy([&] { catalogue::WalkDisc(disc); }));
     // Less than the smallest file (10 bytes) either way.
     EXPECT_NEAR(read - counting, static_cast<long long>(total), 4);
 }
@@ -140,7 +141,7 @@ TEST_F(DiscWalkTest, KeepsEveryErrorAndGoesOn)
     TempDisc::MakeFifoAt(temp_.Host("\\EpocList\\Maps.txt"));
     std::filesystem::remove(temp_.Host("\\Coll\\data.txt"));
     std::filesystem::remove(temp_.Host("\\Coll\\Old\\old.txt"));
-    const DiscWalk walk = WalkDisc(temp_.Disc());
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(temp_.Disc());
     EXPECT_EQ(walk.indexError, "Cannot open file \\coll\\data.txt");
     EXPECT_TRUE(walk.oldIndexRead);
     EXPECT_EQ(walk.oldIndexError, "Cannot open file \\Coll\\Old\\old.txt");
@@ -157,7 +158,7 @@ TEST_F(DiscWalkTest, ListThatLinksToNothingIsAnError)
     const std::filesystem::path list = temp_.Host("\\EpocList\\Maps.txt");
     std::filesystem::remove(list);
     std::filesystem::create_symlink(list.parent_path() / "gone.txt", list);
-    const DiscWalk walk = WalkDisc(temp_.Disc());
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(temp_.Disc());
     ASSERT_EQ(walk.lists.size(), 5u);
     EXPECT_EQ(walk.lists[1].path, "\\EpocList\\Maps.txt");
     EXPECT_EQ(walk.lists[1].error, "Cannot open file \\EpocList\\Maps.txt");
@@ -167,7 +168,7 @@ TEST_F(DiscWalkTest, ListThatLinksToNothingIsAnError)
 TEST_F(DiscWalkTest, EmptyDiscHasNoLists)
 {
     TempDisc temp;
-    const DiscWalk walk = WalkDisc(temp.Disc());
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(temp.Disc());
     EXPECT_TRUE(walk.lists.empty());
     EXPECT_FALSE(walk.oldIndexRead);
     EXPECT_EQ(walk.indexError, "Cannot open file \\coll\\data.txt");
@@ -175,10 +176,10 @@ TEST_F(DiscWalkTest, EmptyDiscHasNoLists)
 
 TEST_F(DiscWalkTest, TreeNodeAtOutOfRangeIsNull)
 {
-    EXPECT_EQ(TreeNodeAt({0, 999}), nullptr);
-    EXPECT_EQ(TreeNodeAt({3}), nullptr);
-    EXPECT_EQ(TreeNodeAt({}), nullptr);
-    EXPECT_EQ(TreeNodeAt({1})->text, "SIBO/Series3");
+    EXPECT_EQ(catalogue::TreeNodeAt({0, 999}), nullptr);
+    EXPECT_EQ(catalogue::TreeNodeAt({3}), nullptr);
+    EXPECT_EQ(catalogue::TreeNodeAt({}), nullptr);
+    EXPECT_EQ(catalogue::TreeNodeAt({1})->text, "SIBO/Series3");
 }
 
 }  // namespace

@@ -15,20 +15,20 @@ using namespace std::string_literals;
 // A disc of the test's own, and the lookups read from it.
 class LookupsTest : public ::testing::Test {
 protected:
-    Lines Find(const Lines& dataList, const std::string& name) const
+    catalogue::Lines Find(const catalogue::Lines& dataList, const std::string& name) const
     {
-        return Screenshots(temp_.Disc(), dataList, name);
+        return catalogue::Screenshots(temp_.Disc(), dataList, name);
     }
     std::optional<std::string> Install(int32_t platform, const std::string& list, const std::string& name) const
     {
-        return InstallTarget(temp_.Disc(), platform, list, name);
+        return catalogue::InstallTarget(temp_.Disc(), platform, list, name);
     }
     // The index of the list-index error, or -1 when none is raised.
     long long FailingIndex(const std::string& list, const std::string& name) const
     {
         try {
             Install(1, list, name);
-        } catch (const ShellError& e) {
+        } catch (const catalogue::ShellError& e) {
             const std::string message = e.what();
             const std::string prefix = "List index out of bounds (";
             EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
@@ -37,34 +37,34 @@ protected:
         }
         return -1;
     }
-    Lines Folders(const std::string& index, const std::string& name) const
+    catalogue::Lines Folders(const std::string& index, const std::string& name) const
     {
         TempDisc::WriteAt(temp_.Root() / "Coll/Old/old.txt", index);
-        return OldSoftFolders(temp_.Disc(), name);
+        return catalogue::OldSoftFolders(temp_.Disc(), name);
     }
     TempDisc temp_;
 };
 
 TEST_F(LookupsTest, ListPathPlatformDirectories)
 {
-    EXPECT_EQ(PlatformListDir(1), "\\EpocList\\");
-    EXPECT_EQ(PlatformListDir(2), "\\Series3List\\");
-    EXPECT_EQ(PlatformListDir(3), "\\SienaList\\");
-    EXPECT_EQ(PlatformListDir(0), "");
-    EXPECT_EQ(PlatformListDir(4), "");
-    EXPECT_EQ(PlatformListDir(-1), "");
-    EXPECT_EQ(CategoryListPath(1, "Communications "), "\\EpocList\\Communications .txt");
-    EXPECT_EQ(CategoryListPath(2, "SIBO/Series3"), "\\Series3List\\SIBO/Series3.txt");
-    EXPECT_EQ(CategoryListPath(0, "Games "), "Games .txt");
+    EXPECT_EQ(catalogue::PlatformListDir(1), "\\EpocList\\");
+    EXPECT_EQ(catalogue::PlatformListDir(2), "\\Series3List\\");
+    EXPECT_EQ(catalogue::PlatformListDir(3), "\\SienaList\\");
+    EXPECT_EQ(catalogue::PlatformListDir(0), "");
+    EXPECT_EQ(catalogue::PlatformListDir(4), "");
+    EXPECT_EQ(catalogue::PlatformListDir(-1), "");
+    EXPECT_EQ(catalogue::CategoryListPath(1, "Communications "), "\\EpocList\\Communications .txt");
+    EXPECT_EQ(catalogue::CategoryListPath(2, "SIBO/Series3"), "\\Series3List\\SIBO/Series3.txt");
+    EXPECT_EQ(catalogue::CategoryListPath(0, "Games "), "Games .txt");
 }
 
 // ---- Screenshots ----
 
 struct ScreenshotCase {
     const char* what;
-    Lines dataList;
+    catalogue::Lines dataList;
     std::string name;
-    Lines expected;
+    catalogue::Lines expected;
 };
 
 TEST_F(LookupsTest, ScreenshotsScanEveryCompletePair)
@@ -106,10 +106,10 @@ TEST_F(LookupsTest, ProgramNamesEvenLinesInOrder)
                       "One\r\none.sis\r\nTwo\r\ntwo.sis\r\nOne\r\nagain.sis\r\n");
     TempDisc::WriteAt(temp.Root() / "EpocList/Board Games.txt", "One\r\none.sis\r\nTrailing\r\n");
     TempDisc::WriteAt(temp.Root() / "EpocList/Empty.txt", "");
-    const DiscRoot disc = temp.Disc();
-    EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Arcade Games.txt"), (Lines{"One", "Two", "One"}));
-    EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Board Games.txt"), (Lines{"One", "Trailing"}));
-    EXPECT_EQ(ProgramNames(disc, "\\EpocList\\Empty.txt"), Lines{});
+    const disc::DiscRoot disc = temp.Disc();
+    EXPECT_EQ(catalogue::ProgramNames(disc, "\\EpocList\\Arcade Games.txt"), (catalogue::Lines{"One", "Two", "One"}));
+    EXPECT_EQ(catalogue::ProgramNames(disc, "\\EpocList\\Board Games.txt"), (catalogue::Lines{"One", "Trailing"}));
+    EXPECT_EQ(catalogue::ProgramNames(disc, "\\EpocList\\Empty.txt"), catalogue::Lines{});
 }
 
 TEST_F(LookupsTest, ProgramNamesMissingListGivesNoNames)
@@ -117,18 +117,19 @@ TEST_F(LookupsTest, ProgramNamesMissingListGivesNoNames)
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "EpocList/Communications.txt", "A\r\na.sis\r\n");
     TempDisc::MakeDirAt(temp.Root() / "EpocList/Games .txt");
-    const DiscRoot disc = temp.Disc();
-    EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Communications ")), Lines{});
-    EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Games ")), Lines{});  // a folder
-    EXPECT_EQ(ProgramNames(disc, "\\Nowhere\\x.txt"), Lines{});
-    EXPECT_EQ(ProgramNames(disc, CategoryListPath(1, "Communications")), Lines{"A"});
+    const disc::DiscRoot disc = temp.Disc();
+    EXPECT_EQ(catalogue::ProgramNames(disc, catalogue::CategoryListPath(1, "Communications ")), catalogue::Lines{});
+    EXPECT_EQ(catalogue::ProgramNames(disc, catalogue::CategoryListPath(1, "Games ")), catalogue::Lines{});  // a folder
+    EXPECT_EQ(catalogue::ProgramNames(disc, "\\Nowhere\\x.txt"), catalogue::Lines{});
+    EXPECT_EQ(catalogue::ProgramNames(disc, catalogue::CategoryListPath(1, "Communications")), catalogue::Lines{"A"});
 }
 
 TEST_F(LookupsTest, ProgramNamesSlashInNodeTextIsAFolder)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "Series3List/SIBO/Series3.txt", "Root program\r\nr.app\r\n");
-    EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(2, "SIBO/Series3")), Lines{"Root program"});
+    EXPECT_EQ(catalogue::ProgramNames(temp.Disc(), catalogue::CategoryListPath(2, "SIBO/Series3")),
+              catalogue::Lines{"Root program"});
 }
 
 TEST_F(LookupsTest, ProgramNamesNoPlatformReadsFromTheCurrentDir)
@@ -136,7 +137,7 @@ TEST_F(LookupsTest, ProgramNamesNoPlatformReadsFromTheCurrentDir)
     TempDisc temp;
     TempDisc::WriteAt(temp.CurrentDir() / "Games .txt", "Here\r\nh.sis\r\n");
     TempDisc::WriteAt(temp.Root() / "Games .txt", "On the root\r\nr.sis\r\n");
-    EXPECT_EQ(ProgramNames(temp.Disc(), CategoryListPath(0, "Games ")), Lines{"Here"});
+    EXPECT_EQ(catalogue::ProgramNames(temp.Disc(), catalogue::CategoryListPath(0, "Games ")), catalogue::Lines{"Here"});
 }
 
 TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
@@ -159,13 +160,13 @@ TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
         TempDisc temp;
         makers[i](temp.Root() / "EpocList/Maps.txt");
         try {
-            ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
+            catalogue::ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
             FAIL() << "no error";
-        } catch (const ShellError& e) {
+        } catch (const catalogue::ShellError& e) {
             EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
         }
         // Installing reads the same list.
-        EXPECT_THROW(InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), ShellError);
+        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), catalogue::ShellError);
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(LookupsTest, InstallListIndexErrorMessage)
     try {
         Install(1, "\\EpocList\\Odd.txt", "B");
         FAIL() << "no error";
-    } catch (const ShellError& e) {
+    } catch (const catalogue::ShellError& e) {
         EXPECT_STREQ(e.what(), "List index out of bounds (3)");
     }
 }
@@ -268,7 +269,7 @@ TEST_F(LookupsTest, InstallExistingButUnreadableListFails)
     try {
         Install(1, "\\EpocList\\Maps.txt", "A");
         FAIL() << "no error";
-    } catch (const ShellError& e) {
+    } catch (const catalogue::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
     }
 }
@@ -278,61 +279,61 @@ TEST_F(LookupsTest, InstallExistingButUnreadableListFails)
 TEST_F(LookupsTest, OldSoftFolderIsTheTextBeforeTheName)
 {
     const std::string index = "0042  Chess Deluxe\r\n0043 Go   by someone\r\n";
-    EXPECT_EQ(Folders(index, "Chess Deluxe"), Lines{"0042"});
-    EXPECT_EQ(Folders(index, "Chess"), Lines{"0042"});
-    EXPECT_EQ(Folders(index, "Go"), Lines{"0043"});
-    EXPECT_EQ(Folders(index, "Checkers"), Lines{});
-    EXPECT_EQ(Folders(index, "chess"), Lines{});  // case-sensitive
+    EXPECT_EQ(Folders(index, "Chess Deluxe"), catalogue::Lines{"0042"});
+    EXPECT_EQ(Folders(index, "Chess"), catalogue::Lines{"0042"});
+    EXPECT_EQ(Folders(index, "Go"), catalogue::Lines{"0043"});
+    EXPECT_EQ(Folders(index, "Checkers"), catalogue::Lines{});
+    EXPECT_EQ(Folders(index, "chess"), catalogue::Lines{});  // case-sensitive
 }
 
 TEST_F(LookupsTest, OldSoftEveryMatchingLineInOrder)
 {
     const std::string index = "0002  Chess Deluxe\r\n0001 Chess\r\n0003 Go\r\n";
-    EXPECT_EQ(Folders(index, "Chess"), (Lines{"0002", "0001"}));
+    EXPECT_EQ(Folders(index, "Chess"), (catalogue::Lines{"0002", "0001"}));
 }
 
 TEST_F(LookupsTest, OldSoftFirstOccurrenceCounts)
 {
-    EXPECT_EQ(Folders("  Go 12 Go\r\n", "Go"), Lines{""});
-    EXPECT_EQ(Folders("x ab ab\r\n", "ab"), Lines{"x"});
+    EXPECT_EQ(Folders("  Go 12 Go\r\n", "Go"), catalogue::Lines{""});
+    EXPECT_EQ(Folders("x ab ab\r\n", "ab"), catalogue::Lines{"x"});
 }
 
 TEST_F(LookupsTest, OldSoftLineBeginningWithTheNameGivesAnEmptyFolder)
 {
-    const Lines folders = Folders("Chess Deluxe\r\n", "Chess Deluxe");
-    ASSERT_EQ(folders, Lines{""});
-    EXPECT_EQ(kOldSoftDir + folders[0] + "\\", "\\Coll\\Old\\\\");
-    EXPECT_EQ(kOldSoftScreenDir + folders[0] + ".jpg", "\\Coll\\Old\\screen\\.jpg");
+    const catalogue::Lines folders = Folders("Chess Deluxe\r\n", "Chess Deluxe");
+    ASSERT_EQ(folders, catalogue::Lines{""});
+    EXPECT_EQ(catalogue::kOldSoftDir + folders[0] + "\\", "\\Coll\\Old\\\\");
+    EXPECT_EQ(catalogue::kOldSoftScreenDir + folders[0] + ".jpg", "\\Coll\\Old\\screen\\.jpg");
 }
 
 TEST_F(LookupsTest, OldSoftTrimsBytesUpTo32Only)
 {
-    EXPECT_EQ(Folders("\t\x01 0042 \x1F\x20Name\r\n", "Name"), Lines{"0042"});
+    EXPECT_EQ(Folders("\t\x01 0042 \x1F\x20Name\r\n", "Name"), catalogue::Lines{"0042"});
     EXPECT_EQ(Folders("\xA0"
                       "0042\xA0 Name\r\n",
                       "Name"),
-              Lines{"\xA0"
-                    "0042\xA0"});
+              catalogue::Lines{"\xA0"
+                               "0042\xA0"});
     EXPECT_EQ(Folders("\x7F"
                       "0042\x7F Name\r\n",
                       "Name"),
-              Lines{"\x7F"
-                    "0042\x7F"});
-    EXPECT_EQ(Folders("00 42  Name\r\n", "Name"), Lines{"00 42"});
+              catalogue::Lines{"\x7F"
+                               "0042\x7F"});
+    EXPECT_EQ(Folders("00 42  Name\r\n", "Name"), catalogue::Lines{"00 42"});
 }
 
 TEST_F(LookupsTest, OldSoftEmptyNameMatchesNothing)
 {
-    EXPECT_EQ(Folders("0042  Chess\r\n\r\n", ""), Lines{});
+    EXPECT_EQ(Folders("0042  Chess\r\n\r\n", ""), catalogue::Lines{});
 }
 
 TEST_F(LookupsTest, OldSoftMissingIndexFails)
 {
     TempDisc::MakeDirAt(temp_.Root() / "Coll/Old");
     try {
-        OldSoftFolders(temp_.Disc(), "Chess");
+        catalogue::OldSoftFolders(temp_.Disc(), "Chess");
         FAIL() << "no error";
-    } catch (const ShellError& e) {
+    } catch (const catalogue::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\Coll\\Old\\old.txt");
     }
 }
@@ -340,7 +341,7 @@ TEST_F(LookupsTest, OldSoftMissingIndexFails)
 TEST_F(LookupsTest, OldSoftIndexFoundWhateverItsCase)
 {
     TempDisc::WriteAt(temp_.Root() / "coll/OLD/Old.TXT", "0007 Reversi\r\n");
-    EXPECT_EQ(OldSoftFolders(temp_.Disc(), "Reversi"), Lines{"0007"});
+    EXPECT_EQ(catalogue::OldSoftFolders(temp_.Disc(), "Reversi"), catalogue::Lines{"0007"});
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/TempDisc.h"
@@ -21,21 +21,21 @@ protected:
         temp_.Write("\\EpocList\\Maps.txt", "Street Finder\r\nx\r\n");
         temp_.Write("\\Series3List\\Board Games.txt", "Chess 3\r\nx\r\n\xC5\xCB\xCA\xC0\r\nx\r\n");  // ЕЛКА
         temp_.Write("\\SienaList\\Time.txt", "World Clock\r\nx\r\nSPACE clock\r\nx\r\n");
-        walk_ = WalkDisc(temp_.Disc());
-        search_ = std::make_unique<ProgramSearch>(walk_);
+        walk_ = catalogue::WalkDisc(temp_.Disc());
+        search_ = std::make_unique<catalogue::ProgramSearch>(walk_);
     }
 
     std::vector<std::string> Names(const std::string& text) const
     {
         std::vector<std::string> names;
-        for (const SearchHit* hit : search_->Find(text))
+        for (const catalogue::SearchHit* hit : search_->Find(text))
             names.push_back(hit->name);
         return names;
     }
 
     TempDisc temp_;
-    DiscWalk walk_;
-    std::unique_ptr<ProgramSearch> search_;
+    catalogue::DiscWalk walk_;
+    std::unique_ptr<catalogue::ProgramSearch> search_;
 };
 
 struct SearchCase {
@@ -73,15 +73,15 @@ TEST_F(ProgramSearchTest, FindsEveryPlatformsPrograms)
 TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
 {
     ASSERT_EQ(search_->Size(), 8u);  // "Maps" is under two groups, read once
-    const std::vector<const SearchHit*> hits = search_->Find("street");
+    const std::vector<const catalogue::SearchHit*> hits = search_->Find("street");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0]->platform, 1);
     EXPECT_EQ(hits[0]->category, "Maps");
-    ASSERT_NE(TreeNodeAt(hits[0]->node), nullptr);
-    EXPECT_EQ(TreeNodeAt(hits[0]->node)->text, "Maps");
+    ASSERT_NE(catalogue::TreeNodeAt(hits[0]->node), nullptr);
+    EXPECT_EQ(catalogue::TreeNodeAt(hits[0]->node)->text, "Maps");
     EXPECT_EQ(walk_.lists[hits[0]->list].programs[hits[0]->program].name, "Street Finder");
 
-    const std::vector<const SearchHit*> chess = search_->Find("CHESS");
+    const std::vector<const catalogue::SearchHit*> chess = search_->Find("CHESS");
     ASSERT_EQ(chess.size(), 1u);
     EXPECT_EQ(chess[0]->platform, 2);
     EXPECT_EQ(chess[0]->category, "Board Games");
@@ -90,7 +90,7 @@ TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
 
 TEST_F(ProgramSearchTest, SearchFoldLowersLatinAndCyrillicAndYo)
 {
-    EXPECT_EQ(SearchFold("AbZ \xC0\xDF\xA8\xB8\xA1"), "abz \xE0\xFF\xE5\xE5\xA2");
+    EXPECT_EQ(catalogue::SearchFold("AbZ \xC0\xDF\xA8\xB8\xA1"), "abz \xE0\xFF\xE5\xE5\xA2");
 }
 
 // Folding a character of any script: what Windows-1251 has folds as its
@@ -108,7 +108,7 @@ TEST_F(ProgramSearchTest, SearchFoldUnicodeLowersEveryScriptAndYo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.from));
-        EXPECT_EQ(static_cast<unsigned>(SearchFoldUnicode(c.from)), static_cast<unsigned>(c.to));
+        EXPECT_EQ(static_cast<unsigned>(catalogue::SearchFoldUnicode(c.from)), static_cast<unsigned>(c.to));
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(ProgramSearchTest, ANameIsShownInTheDiscsCodePageWithPlainLettersForAccen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(SearchShownCp1251(c.utf8), c.shown);
+        EXPECT_EQ(catalogue::SearchShownCp1251(c.utf8), c.shown);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(ProgramSearchTest, ATypedUidIsEightHexDigitsWithOrWithoutItsPrefix)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(TypedUid(c.typed), c.uid);
+        EXPECT_EQ(catalogue::TypedUid(c.typed), c.uid);
     }
 }
 
@@ -164,23 +164,24 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
     temp_.Write("\\Series3List\\Board Games.txt", "Tower of Cards\r\nct.sis\r\n");
     for (const char* installer : {"ct.sis", "hog.sis", "bad.sis"})
         temp_.Write(std::string("\\Coll\\") + installer, "x");
-    const DiscWalk walk = WalkDisc(temp_.Disc());
-    InstallerNamesByPath installers;
-    installers["\\Coll\\ct.sis"] = InstallerNames{{{Utf8ToCp1251("Карточная башня"), false},
-                                                   {"Card Tower", true},
-                                                   {"Château de cartes", true},
-                                                   {"Kartenturm", true}},
-                                                  0x10005a03};
-    installers["\\Coll\\hog.sis"] =
-        InstallerNames{{{Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, 0x1000abcd};
-    installers["\\Coll\\bad.sis"] = InstallerNames{};
-    const ProgramSearch search(walk, installers);
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(temp_.Disc());
+    catalogue::InstallerNamesByPath installers;
+    installers["\\Coll\\ct.sis"] = catalogue::InstallerNames{{{base::Utf8ToCp1251("Карточная башня"), false},
+                                                              {"Card Tower", true},
+                                                              {"Château de cartes", true},
+                                                              {"Kartenturm", true}},
+                                                             0x10005a03};
+    installers["\\Coll\\hog.sis"] = catalogue::InstallerNames{
+        {{base::Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, 0x1000abcd};
+    installers["\\Coll\\bad.sis"] = catalogue::InstallerNames{};
+    const catalogue::ProgramSearch search(walk, installers);
 
     // "list name|what matched", in UTF-8.
     const auto found = [&](const std::string& typed) {
         std::vector<std::string> texts;
-        for (const SearchMatch& match : search.Matches(typed))
-            texts.push_back(Cp1251ToUtf8(match.hit->name) + "|" + (match.matched ? Cp1251ToUtf8(*match.matched) : ""));
+        for (const catalogue::SearchMatch& match : search.Matches(typed))
+            texts.push_back(base::Cp1251ToUtf8(match.hit->name) + "|" +
+                            (match.matched ? base::Cp1251ToUtf8(*match.matched) : ""));
         return texts;
     };
     using Texts = std::vector<std::string>;
@@ -221,10 +222,10 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
         EXPECT_EQ(found(c.typed), c.found);
     }
     // Programs sharing an installer find the same text for it.
-    const std::vector<SearchMatch> shared = search.Matches("kartenturm");
+    const std::vector<catalogue::SearchMatch> shared = search.Matches("kartenturm");
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[0].matched, shared[1].matched);
-    EXPECT_EQ(search.Find(Utf8ToCp1251("карточная")).size(), 2u);
+    EXPECT_EQ(search.Find(base::Utf8ToCp1251("карточная")).size(), 2u);
 }
 
 }  // namespace

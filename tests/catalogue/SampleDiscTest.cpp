@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/CategoryTree.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 
 namespace {
@@ -33,15 +33,15 @@ std::vector<CategoryList> SampleDiscLists()
             if (!entry.is_regular_file() || entry.path().extension() != ".txt")
                 continue;
             std::string relative = fs::relative(entry.path(), disc / dir).replace_extension().generic_string();
-            lists.push_back({platform, Utf8ToCp1251(relative)});
+            lists.push_back({platform, base::Utf8ToCp1251(relative)});
         }
     }
     return lists;
 }
 
-void CollectTexts(const std::vector<CategoryNode>& nodes, std::set<std::string>& texts)
+void CollectTexts(const std::vector<catalogue::CategoryNode>& nodes, std::set<std::string>& texts)
 {
-    for (const CategoryNode& node : nodes) {
+    for (const catalogue::CategoryNode& node : nodes) {
         texts.insert(node.text);
         CollectTexts(node.children, texts);
     }
@@ -58,24 +58,24 @@ TEST(SampleDiscTest, HasListsForEveryPlatform)
 TEST(SampleDiscTest, EveryListIsNamedByATreeNode)
 {
     std::set<std::string> texts;
-    CollectTexts(CategoryTree(), texts);
+    CollectTexts(catalogue::CategoryTree(), texts);
     for (const CategoryList& list : SampleDiscLists())
-        EXPECT_TRUE(texts.count(list.nodeText)) << Cp1251ToUtf8(list.nodeText);
+        EXPECT_TRUE(texts.count(list.nodeText)) << base::Cp1251ToUtf8(list.nodeText);
 }
 
 TEST(SampleDiscTest, EveryListedProgramInstalls)
 {
-    DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
     int programs = 0;
     for (const CategoryList& list : SampleDiscLists()) {
-        if (IsOldSoftNodeText(list.nodeText))
+        if (catalogue::IsOldSoftNodeText(list.nodeText))
             continue;  // old programs are opened as folders, below
-        const std::string path = CategoryListPath(list.platform, list.nodeText);
-        for (const std::string& name : ProgramNames(disc, path)) {
+        const std::string path = catalogue::CategoryListPath(list.platform, list.nodeText);
+        for (const std::string& name : catalogue::ProgramNames(disc, path)) {
             ++programs;
-            const auto installer = InstallTarget(disc, list.platform, path, name);
-            ASSERT_TRUE(installer.has_value()) << Cp1251ToUtf8(path) << ": " << Cp1251ToUtf8(name);
-            EXPECT_TRUE(fs::is_regular_file(disc.HostPath(*installer))) << Cp1251ToUtf8(*installer);
+            const auto installer = catalogue::InstallTarget(disc, list.platform, path, name);
+            ASSERT_TRUE(installer.has_value()) << base::Cp1251ToUtf8(path) << ": " << base::Cp1251ToUtf8(name);
+            EXPECT_TRUE(fs::is_regular_file(disc.HostPath(*installer))) << base::Cp1251ToUtf8(*installer);
         }
     }
     EXPECT_GT(programs, 10);
@@ -83,27 +83,27 @@ TEST(SampleDiscTest, EveryListedProgramInstalls)
 
 TEST(SampleDiscTest, EveryOldProgramHasAFolderAndAScreenshot)
 {
-    DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
-    const std::string path = CategoryListPath(1, "Old Soft");
-    const Lines names = ProgramNames(disc, path);
+    disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    const std::string path = catalogue::CategoryListPath(1, "Old Soft");
+    const catalogue::Lines names = catalogue::ProgramNames(disc, path);
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
-        const Lines folders = OldSoftFolders(disc, name);
+        const catalogue::Lines folders = catalogue::OldSoftFolders(disc, name);
         ASSERT_FALSE(folders.empty()) << name;
         for (const std::string& folder : folders) {
-            EXPECT_TRUE(fs::is_directory(disc.HostPath(kOldSoftDir + folder))) << folder;
-            EXPECT_TRUE(disc.FileExists(kOldSoftScreenDir + folder + ".jpg")) << folder;
+            EXPECT_TRUE(fs::is_directory(disc.HostPath(catalogue::kOldSoftDir + folder))) << folder;
+            EXPECT_TRUE(disc.FileExists(catalogue::kOldSoftScreenDir + folder + ".jpg")) << folder;
         }
     }
 }
 
 TEST(SampleDiscTest, EveryIndexedScreenshotExists)
 {
-    DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
-    const Lines index = LoadLines(disc, kScreenshotIndexPath);
+    disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    const catalogue::Lines index = catalogue::LoadLines(disc, catalogue::kScreenshotIndexPath);
     ASSERT_GE(index.size(), 2u);
     for (size_t i = 0; i + 1 < index.size(); i += 2)
-        EXPECT_TRUE(disc.FileExists("\\images\\" + index[i + 1])) << Cp1251ToUtf8(index[i + 1]);
+        EXPECT_TRUE(disc.FileExists("\\images\\" + index[i + 1])) << base::Cp1251ToUtf8(index[i + 1]);
 }
 
 }  // namespace

@@ -26,33 +26,34 @@ std::string Repeat(const std::string& piece, std::size_t times)
     return text;
 }
 
-const std::string kLongestLine(kMaxTextLineBytes, 'n');
+const std::string kLongestLine(catalogue::kMaxTextLineBytes, 'n');
 
 // Right at a limit the file reads; one byte or line beyond, it is refused as
 // a file that cannot be opened.
 TEST(TextFileLimitsTest, RefusesOnlyBeyondTheLimit)
 {
     const LimitCase cases[] = {
-        {"largest file of short lines", Repeat(std::string(63, 'x') + "\n", kMaxTextFileBytes / 64), true},
-        {"one byte over the size", Repeat(std::string(63, 'x') + "\n", kMaxTextFileBytes / 64) + "x", false},
-        {"most lines", Repeat("a\n", kMaxTextLines), true},
-        {"one line too many", Repeat("a\n", kMaxTextLines) + "a", false},
-        {"empty lines count", Repeat("\r\n", kMaxTextLines + 1), false},
+        {"largest file of short lines", Repeat(std::string(63, 'x') + "\n", catalogue::kMaxTextFileBytes / 64), true},
+        {"one byte over the size", Repeat(std::string(63, 'x') + "\n", catalogue::kMaxTextFileBytes / 64) + "x", false},
+        {"most lines", Repeat("a\n", catalogue::kMaxTextLines), true},
+        {"one line too many", Repeat("a\n", catalogue::kMaxTextLines) + "a", false},
+        {"empty lines count", Repeat("\r\n", catalogue::kMaxTextLines + 1), false},
         {"longest line", kLongestLine + "\r\nnext", true},
         {"one byte too long, last line", "first\r\n" + kLongestLine + "n", false},
-        {"what follows a NUL is not text", "a\n" + std::string(1, '\0') + Repeat("\n", kMaxTextLines + 5), true},
+        {"what follows a NUL is not text", "a\n" + std::string(1, '\0') + Repeat("\n", catalogue::kMaxTextLines + 5),
+         true},
     };
     for (const LimitCase& c : cases) {
         TempDisc temp;
         temp.Write(kPath, c.bytes);
         if (c.accepted) {
-            EXPECT_NO_THROW(LoadLines(temp.Disc(), kPath)) << c.what;
+            EXPECT_NO_THROW(catalogue::LoadLines(temp.Disc(), kPath)) << c.what;
             continue;
         }
         try {
-            LoadLines(temp.Disc(), kPath);
+            catalogue::LoadLines(temp.Disc(), kPath);
             ADD_FAILURE() << c.what << ": read";
-        } catch (const ShellError& e) {
+        } catch (const catalogue::ShellError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + kPath) << c.what;
         }
     }
@@ -64,7 +65,8 @@ TEST(TextFileLimitsTest, GigabyteFileIsRefusedUnread)
 {
     TempDisc temp;
     TempDisc::MakeSparseAt(temp.Host(kPath), 3ull * 1024 * 1024 * 1024);
-    const uint64_t read = test_support::BytesReadBy([&] { EXPECT_THROW(LoadLines(temp.Disc(), kPath), ShellError); });
+    const uint64_t read = test_support::BytesReadBy(
+        [&] { EXPECT_THROW(catalogue::LoadLines(temp.Disc(), kPath), catalogue::ShellError); });
     EXPECT_LT(read, 64u * 1024);
 }
 

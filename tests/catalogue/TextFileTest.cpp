@@ -14,7 +14,7 @@ namespace {
 struct SplitCase {
     const char* what;
     std::string bytes;
-    Lines expected;
+    catalogue::Lines expected;
 };
 
 using namespace std::string_literals;
@@ -46,7 +46,7 @@ TEST(TextFileTest, SplitLinesFollowsTheReadingRules)
         {"8-bit bytes kept", "\xCF\xF0\xE8\n\xA0\xFF", {"\xCF\xF0\xE8", "\xA0\xFF"}},
     };
     for (const SplitCase& c : cases) {
-        EXPECT_EQ(SplitLines(c.bytes), c.expected) << c.what;
+        EXPECT_EQ(catalogue::SplitLines(c.bytes), c.expected) << c.what;
     }
 }
 
@@ -54,7 +54,7 @@ TEST(TextFileTest, ReadsTheFileWithTheSameRules)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "coll/data.txt", "Name\r\nimg.png\r\n\r\nlast\0ignored"s);
-    EXPECT_EQ(LoadLines(temp.Disc(), "\\coll\\data.txt"), (Lines{"Name", "img.png", "", "last"}));
+    EXPECT_EQ(catalogue::LoadLines(temp.Disc(), "\\coll\\data.txt"), (catalogue::Lines{"Name", "img.png", "", "last"}));
 }
 
 TEST(TextFileTest, LeavesTheFileUntouched)
@@ -62,7 +62,7 @@ TEST(TextFileTest, LeavesTheFileUntouched)
     TempDisc temp;
     const auto host = TempDisc::WriteAt(temp.Root() / "a.txt", "x\r\n");
     const auto before = std::filesystem::last_write_time(host);
-    LoadLines(temp.Disc(), "\\a.txt");
+    catalogue::LoadLines(temp.Disc(), "\\a.txt");
     EXPECT_EQ(std::filesystem::last_write_time(host), before);
     EXPECT_EQ(std::filesystem::file_size(host), 3u);
 }
@@ -77,7 +77,7 @@ TEST(TextFileTest, OpensTheFileReadOnly)
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, host.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY), 0);
 
-    LoadLines(temp.Disc(), "\\coll\\data.txt");
+    catalogue::LoadLines(temp.Disc(), "\\coll\\data.txt");
 
     alignas(inotify_event) char buffer[4096];
     const ssize_t got = ::read(watch, buffer, sizeof buffer);
@@ -112,9 +112,9 @@ TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
         TempDisc::MakeDirAt(temp.Root() / "Coll/Old/dir.txt");
         TempDisc::MakeFifoAt(temp.Root() / "Coll/Old/pipe.txt");
         try {
-            LoadLines(temp.Disc(), c.discPath);
+            catalogue::LoadLines(temp.Disc(), c.discPath);
             ADD_FAILURE() << c.what << ": no error";
-        } catch (const ShellError& e) {
+        } catch (const catalogue::ShellError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + c.discPath) << c.what;
         }
     }
@@ -122,9 +122,9 @@ TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
 
 TEST(TextFileTest, MessagesAreExact)
 {
-    EXPECT_STREQ(CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_STREQ(ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
-    EXPECT_STREQ(ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
+    EXPECT_STREQ(catalogue::CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
+    EXPECT_STREQ(catalogue::ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
+    EXPECT_STREQ(catalogue::ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/DiscWalk.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/Sha256.h"
+#include "base/Cp1251.h"
+#include "base/Sha256.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -116,7 +116,7 @@ Exported Export(const std::filesystem::path& root)
 {
     std::ostringstream out, err;
     Exported exported;
-    exported.exitCode = RunCatalogueExport(root, out, err);
+    exported.exitCode = checking::RunCatalogueExport(root, out, err);
     exported.text = out.str();
     QJsonParseError error{};
     exported.top = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()), &error).object();
@@ -140,7 +140,7 @@ TEST(CatalogueExportTest, AnEpocInstallerWithTwoLanguagesAndAnIcon)
     EXPECT_EQ(chess["installer"], "\\Coll\\chess.sis");
     EXPECT_EQ(chess["kind"], "epoc-sis");
     EXPECT_EQ(chess["size"].toInteger(), static_cast<qint64>(sis.size()));
-    EXPECT_EQ(Str(chess["sha256"]), Sha256Hex(sis.data(), sis.size()));
+    EXPECT_EQ(Str(chess["sha256"]), base::Sha256Hex(sis.data(), sis.size()));
     EXPECT_TRUE(chess["problems"].toArray().isEmpty()) << exported.text;
 
     const QJsonObject details = chess["details"].toObject();
@@ -161,7 +161,7 @@ TEST(CatalogueExportTest, AnEpocInstallerWithTwoLanguagesAndAnIcon)
     ASSERT_EQ(icon.rfind(prefix, 0), 0u) << icon.substr(0, 40);
     const std::optional<std::vector<uint8_t>> png = DecodeBase64(icon.substr(prefix.size()));
     ASSERT_TRUE(png.has_value());
-    const pictures::Image decoded = pictures::DecodePngImage(pictures::ByteReader(*png));
+    const pictures::Image decoded = pictures::DecodePngImage(base::ByteReader(*png));
     const pictures::Image expected = installers::ReadProgramDetails(sis).icon;
     EXPECT_EQ(decoded.width, 32);
     EXPECT_EQ(decoded.height, 32);
@@ -182,7 +182,7 @@ TEST(CatalogueExportTest, ASiboOplApplication)
     EXPECT_EQ(budget["installer"], "\\Coll\\Series3\\budget.app");
     EXPECT_EQ(budget["kind"], "sibo-opl");
     EXPECT_EQ(budget["size"].toInteger(), static_cast<qint64>(opl.size()));
-    EXPECT_EQ(Str(budget["sha256"]), Sha256Hex(opl.data(), opl.size()));
+    EXPECT_EQ(Str(budget["sha256"]), base::Sha256Hex(opl.data(), opl.size()));
     const QJsonObject details = budget["details"].toObject();
     EXPECT_EQ(details["names"].toObject(), (QJsonObject{{"und", "Budget"}}));
     EXPECT_TRUE(details["version"].isNull());
@@ -192,7 +192,7 @@ TEST(CatalogueExportTest, ASiboOplApplication)
     EXPECT_TRUE(details["files"].toArray().isEmpty());
     const std::string icon = Str(details["icon"]);
     ASSERT_EQ(icon.rfind("data:image/png;base64,", 0), 0u);
-    const pictures::Image decoded = pictures::DecodePngImage(pictures::ByteReader(*DecodeBase64(icon.substr(22))));
+    const pictures::Image decoded = pictures::DecodePngImage(base::ByteReader(*DecodeBase64(icon.substr(22))));
     EXPECT_EQ(decoded.width, 16);
     EXPECT_EQ(decoded.At(1, 1), 0xFF000000u);
     EXPECT_EQ(decoded.At(0, 0), 0xFFFFFFFFu);
@@ -261,24 +261,26 @@ TEST(CatalogueExportTest, TheProblemsAreTheCheckersOwn)
     temp.Write("\\Coll\\Old\\0043\\chess2.opo", "x");
     temp.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0043.jpg");
 
-    const DiscRoot disc = temp.Disc();
-    const DiscWalk walk = WalkDisc(disc);
-    const CheckReport report = CheckDisc(disc, walk, true, installers::Hashing::Sha256);
-    std::set<FindingKind> kinds;
+    const disc::DiscRoot disc = temp.Disc();
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
+    const checking::CheckReport report = checking::CheckDisc(disc, walk, true, installers::Hashing::Sha256);
+    std::set<checking::FindingKind> kinds;
     // (list, line, kind, message) as the checker gives them, and as the export does.
     std::set<std::tuple<std::string, int, std::string, std::string>> checked, exported;
-    for (const Finding& finding : report.findings) {
-        for (const EntryRef& entry : finding.entries) {
+    for (const checking::Finding& finding : report.findings) {
+        for (const checking::EntryRef& entry : finding.entries) {
             kinds.insert(finding.kind);
-            const WalkList& list = walk.lists[entry.list];
-            checked.emplace(Cp1251ToUtf8(list.path), static_cast<int>(list.programs[entry.program].line + 1),
+            const catalogue::WalkList& list = walk.lists[entry.list];
+            checked.emplace(base::Cp1251ToUtf8(list.path), static_cast<int>(list.programs[entry.program].line + 1),
                             FindingKey(finding.kind), finding.message);
         }
     }
-    EXPECT_EQ(kinds, (std::set<FindingKind>{
-                         FindingKind::MissingInstaller, FindingKind::DamagedInstaller, FindingKind::NotAnInstaller,
-                         FindingKind::WrongPlatform, FindingKind::BadScreenshot, FindingKind::OldSoftFolder,
-                         FindingKind::NotCp1251, FindingKind::NameMismatch, FindingKind::SharedUid}));
+    EXPECT_EQ(kinds, (std::set<checking::FindingKind>{
+                         checking::FindingKind::MissingInstaller, checking::FindingKind::DamagedInstaller,
+                         checking::FindingKind::NotAnInstaller, checking::FindingKind::WrongPlatform,
+                         checking::FindingKind::BadScreenshot, checking::FindingKind::OldSoftFolder,
+                         checking::FindingKind::NotCp1251, checking::FindingKind::NameMismatch,
+                         checking::FindingKind::SharedUid}));
 
     std::ostringstream out;
     WriteCatalogue(temp.Root(), disc, walk, report, out);
@@ -297,12 +299,12 @@ TEST(CatalogueExportTest, TheProblemsAreTheCheckersOwn)
     EXPECT_EQ(exported, checked);
 
     // The damaged installer's text is on both programs that open it.
-    const std::string why = report.OfKind(FindingKind::DamagedInstaller).front().message;
+    const std::string why = report.OfKind(checking::FindingKind::DamagedInstaller).front().message;
     EXPECT_EQ(checked.count({"\\EpocList\\Card Games.txt", 1, "damaged-installer", why}), 1u);
     EXPECT_EQ(checked.count({"\\EpocList\\Arcade Games.txt", 1, "damaged-installer", why}), 1u);
     // And the export's run gives the checker's exit code.
     std::ostringstream checkOut, checkErr;
-    EXPECT_EQ(Export(temp.Root()).exitCode, RunDiscCheck(temp.Root(), true, true, checkOut, checkErr));
+    EXPECT_EQ(Export(temp.Root()).exitCode, checking::RunDiscCheck(temp.Root(), true, true, checkOut, checkErr));
 }
 
 TEST(CatalogueExportTest, ExitCodesAreTheCheckers)
@@ -323,7 +325,7 @@ TEST(CatalogueExportTest, ExitCodesAreTheCheckers)
         // A root that cannot be used: its own report, and 2.
         TempDisc temp;
         std::ostringstream out, err;
-        EXPECT_EQ(RunCatalogueExport(temp.Base() / "missing", out, err), 2);
+        EXPECT_EQ(checking::RunCatalogueExport(temp.Base() / "missing", out, err), 2);
         const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
         EXPECT_EQ(Str(top["root"]), (temp.Base() / "missing").string());
         EXPECT_EQ(Str(top["error"]), "no such folder or file");

@@ -36,17 +36,18 @@ TEST(CheckReportsTest, EscapesAndKeepsValidUtf8)
     for (const QuoteCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::ostringstream out;
-        WriteJsonError("/disc", c.text, out);
+        checking::WriteJsonError("/disc", c.text, out);
         EXPECT_EQ(out.str(), "{\n  \"root\": \"/disc\",\n  \"error\": " + c.quoted + "\n}\n");
     }
 }
 
 TEST(CheckReportsTest, TheReportNestsEveryKindInOrder)
 {
-    CheckReport report;
+    checking::CheckReport report;
     report.lists = 2;
     report.programs = 3;
-    report.findings.push_back({FindingKind::MissingInstaller, "\\EpocList\\a.txt", 4, "Game", "no installer"});
+    report.findings.push_back(
+        {checking::FindingKind::MissingInstaller, "\\EpocList\\a.txt", 4, "Game", "no installer"});
     std::ostringstream out;
     WriteJsonReport("/disc", report, out);
     const std::string json = out.str();

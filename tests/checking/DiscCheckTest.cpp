@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -59,15 +59,15 @@ void WriteCleanDisc(const TempDisc& temp)
     temp.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0042.jpg");
 }
 
-CheckReport Check(const TempDisc& temp, bool decode = true)
+checking::CheckReport Check(const TempDisc& temp, bool decode = true)
 {
-    const DiscRoot disc = temp.Disc();
-    return CheckDisc(disc, WalkDisc(disc), decode);
+    const disc::DiscRoot disc = temp.Disc();
+    return checking::CheckDisc(disc, catalogue::WalkDisc(disc), decode);
 }
 
 // A finding as a test names it: its group, file, line and message.
 struct Expected {
-    FindingKind kind;
+    checking::FindingKind kind;
     std::string file;
     std::size_t line;  // 0: none
     std::string message;
@@ -80,10 +80,10 @@ std::ostream& operator<<(std::ostream& os, const Expected& e)
     return os << FindingKey(e.kind) << " " << e.file << ":" << e.line << " " << e.message;
 }
 
-std::vector<Expected> Found(const CheckReport& report)
+std::vector<Expected> Found(const checking::CheckReport& report)
 {
     std::vector<Expected> found;
-    for (const Finding& f : report.findings)
+    for (const checking::Finding& f : report.findings)
         found.push_back({f.kind, f.file, f.line.value_or(0), f.message});
     return found;
 }
@@ -98,7 +98,7 @@ TEST(DiscCheckTest, ACleanDiscHasNoFindingAndExitsZero)
 {
     TempDisc temp;
     WriteCleanDisc(temp);
-    const CheckReport report = Check(temp);
+    const checking::CheckReport report = Check(temp);
     EXPECT_EQ(Found(report), std::vector<Expected>{});
     EXPECT_EQ(report.lists, 5u);
     EXPECT_EQ(report.programs, 5u);
@@ -106,7 +106,7 @@ TEST(DiscCheckTest, ACleanDiscHasNoFindingAndExitsZero)
     EXPECT_EQ(report.picturesDecoded, 3u);
 
     std::ostringstream out, err;
-    EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 0);
+    EXPECT_EQ(checking::RunDiscCheck(temp.Root(), false, true, out, err), 0);
     EXPECT_NE(out.str().find("No problems found."), std::string::npos) << out.str();
     EXPECT_EQ(err.str(), "");
 }
@@ -116,69 +116,74 @@ const std::string kLong(40000, 'a');
 const MistakeCase kMistakes[] = {
     MistakeCase{"list over the line limit",
                 [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
-                {{FindingKind::UnreadableList, "\\EpocList\\Card Games.txt", 0,
+                {{checking::FindingKind::UnreadableList, "\\EpocList\\Card Games.txt", 0,
                   "Cannot open file \\EpocList\\Card Games.txt"}}},
-    MistakeCase{"list that is a named pipe",
-                [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host("\\EpocList\\Maps.txt")); },
-                {{FindingKind::UnreadableList, "\\EpocList\\Maps.txt", 0, "Cannot open file \\EpocList\\Maps.txt"}}},
+    MistakeCase{
+        "list that is a named pipe",
+        [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host("\\EpocList\\Maps.txt")); },
+        {{checking::FindingKind::UnreadableList, "\\EpocList\\Maps.txt", 0, "Cannot open file \\EpocList\\Maps.txt"}}},
     MistakeCase{"screenshot index missing",
                 [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\data.txt")); },
-                {{FindingKind::UnreadableList, "\\coll\\data.txt", 0, "Cannot open file \\coll\\data.txt"}}},
-    MistakeCase{"old-software index unreadable",
-                [](const TempDisc& t) {
-                    std::filesystem::remove(t.Host("\\Coll\\Old\\old.txt"));
-                    t.MakeDir("\\Coll\\Old\\old.txt");
-                },
-                {{FindingKind::UnreadableList, "\\Coll\\Old\\old.txt", 0, "Cannot open file \\Coll\\Old\\old.txt"}}},
+                {{checking::FindingKind::UnreadableList, "\\coll\\data.txt", 0, "Cannot open file \\coll\\data.txt"}}},
+    MistakeCase{
+        "old-software index unreadable",
+        [](const TempDisc& t) {
+            std::filesystem::remove(t.Host("\\Coll\\Old\\old.txt"));
+            t.MakeDir("\\Coll\\Old\\old.txt");
+        },
+        {{checking::FindingKind::UnreadableList, "\\Coll\\Old\\old.txt", 0, "Cannot open file \\Coll\\Old\\old.txt"}}},
     MistakeCase{"installer missing",
                 [](const TempDisc& t) {
                     t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
                 },
-                {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
+                {{checking::FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3,
                   "no installer: \\Coll\\rock.sis does not exist"}}},
     MistakeCase{"Series3 installer missing from both folders",
                 [](const TempDisc& t) {
                     t.Write("\\Series3List\\Finance.txt", "Budget Book\r\nbudget.app\r\nTax\r\ntax.app\r\n");
                 },
-                {{FindingKind::MissingInstaller, "\\Series3List\\Finance.txt", 3,
+                {{checking::FindingKind::MissingInstaller, "\\Series3List\\Finance.txt", 3,
                   "no installer: neither \\Coll\\Series3\\tax.app nor \\Coll\\tax.app exists"}}},
     MistakeCase{"Series3 installer in Coll as well: that copy is never opened",
                 [](const TempDisc& t) { t.Write("\\Coll\\budget.app", "x"); },
-                {{FindingKind::UnreachedFile, "\\Coll\\budget.app", 0, "no list reaches it"}}},
+                {{checking::FindingKind::UnreachedFile, "\\Coll\\budget.app", 0, "no list reaches it"}}},
     MistakeCase{
         "name without a target line",
         [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\n"); },
-        {{FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3, "List index out of bounds (3)"}}},
+        {{checking::FindingKind::MissingInstaller, "\\EpocList\\Arcade Games.txt", 3, "List index out of bounds (3)"}}},
     MistakeCase{"indexed picture missing",
                 [](const TempDisc& t) {
                     t.Write("\\Coll\\data.txt",
                             "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nSpace Dash\r\ndash2.bmp\r\n");
                 },
-                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 6, "no picture \\images\\dash2.bmp"}}},
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 6, "no picture \\images\\dash2.bmp"}}},
     MistakeCase{"indexed bitmap damaged",
                 [](const TempDisc& t) { t.Write("\\images\\spacedash.bmp", "BM" + std::string(60, '\0')); },
-                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Bitmap image is not valid"}}},
-    MistakeCase{"indexed picture of an unknown kind",
-                [](const TempDisc& t) {
-                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.gif\r\nBudget Book\r\nbudget.jpg\r\n");
-                    std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
-                },
-                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Bitmap image is not valid"}}},
+    MistakeCase{
+        "indexed picture of an unknown kind",
+        [](const TempDisc& t) {
+            t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.gif\r\nBudget Book\r\nbudget.jpg\r\n");
+            std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
+        },
+        {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
     MistakeCase{"JPEG whose data fails only when drawn",
                 [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
-                {{FindingKind::BadScreenshot, "\\coll\\data.txt", 4, "JPEG error #" + std::to_string(JWRN_JPEG_EOF)}}},
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 4,
+                  "JPEG error #" + std::to_string(JWRN_JPEG_EOF)}}},
     MistakeCase{"old program's screenshot missing",
                 [](const TempDisc& t) { std::filesystem::remove(t.Host("\\Coll\\Old\\screen\\0042.jpg")); },
-                {{FindingKind::BadScreenshot, "\\EpocList\\Old Soft.txt", 1,
+                {{checking::FindingKind::BadScreenshot, "\\EpocList\\Old Soft.txt", 1,
                   "Cannot open file \\Coll\\Old\\screen\\0042.jpg"}}},
-    MistakeCase{"index ends in a name without a picture line",
-                [](const TempDisc& t) {
-                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n\r\n");
-                },
-                {{FindingKind::OddIndex, "\\coll\\data.txt", 5, "5 lines: the last name has no picture line"}}},
+    MistakeCase{
+        "index ends in a name without a picture line",
+        [](const TempDisc& t) {
+            t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\n\r\n");
+        },
+        {{checking::FindingKind::OddIndex, "\\coll\\data.txt", 5, "5 lines: the last name has no picture line"}}},
     MistakeCase{"old program with no line in the old-software index",
                 [](const TempDisc& t) { t.Write("\\EpocList\\Old Soft.txt", "Chess Classic\r\nold\r\nGo\r\nold\r\n"); },
-                {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 3,
+                {{checking::FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 3,
                   "no line of \\Coll\\Old\\old.txt holds the name"}}},
     MistakeCase{"old program matching two lines",
                 [](const TempDisc& t) {
@@ -186,66 +191,69 @@ const MistakeCase kMistakes[] = {
                     t.MakeDir("\\Coll\\Old\\0043");
                     t.CopyTestPicture("jpeg/hopper.jpg", "\\Coll\\Old\\screen\\0043.jpg");
                 },
-                {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1,
+                {{checking::FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1,
                   "2 lines of \\Coll\\Old\\old.txt hold the name: 0042, 0043"}}},
-    MistakeCase{"old program's folder missing",
-                [](const TempDisc& t) { std::filesystem::remove_all(t.Host("\\Coll\\Old\\0042")); },
-                {{FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
+    MistakeCase{
+        "old program's folder missing",
+        [](const TempDisc& t) { std::filesystem::remove_all(t.Host("\\Coll\\Old\\0042")); },
+        {{checking::FindingKind::OldSoftFolder, "\\EpocList\\Old Soft.txt", 1, "no folder \\Coll\\Old\\0042\\"}}},
     MistakeCase{"name saved as UTF-8",
                 [](const TempDisc& t) { t.Write("\\SienaList\\Time.txt", "Карта\r\nkarta.app\r\n"); },
                 // A SIBO program's name is its file's: no note that it differs.
-                {{FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
+                {{checking::FindingKind::NotCp1251, "\\SienaList\\Time.txt", 1, "not Windows-1251 text"}}},
     MistakeCase{"control byte in the old-software index",
                 [](const TempDisc& t) { t.Write("\\Coll\\Old\\old.txt", "0042  Chess Classic\x01\r\n"); },
-                {{FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
+                {{checking::FindingKind::NotCp1251, "\\Coll\\Old\\old.txt", 1, "not Windows-1251 text"}}},
     MistakeCase{"host file name outside the code page",
                 [](const TempDisc& t) { TempDisc::WriteAt(t.Root() / "Coll" / "\xE2\x9C\x93.sis", "x"); },
-                {{FindingKind::NotCp1251, "\\Coll\\\xE2\x9C\x93.sis", 0,
+                {{checking::FindingKind::NotCp1251, "\\Coll\\\xE2\x9C\x93.sis", 0,
                   "the name cannot be written in Windows-1251, so the shell cannot name it"},
-                 {FindingKind::UnreachedFile, "\\Coll\\\xE2\x9C\x93.sis", 0, "no list reaches it"}}},
+                 {checking::FindingKind::UnreachedFile, "\\Coll\\\xE2\x9C\x93.sis", 0, "no list reaches it"}}},
     MistakeCase{"installer that no list names",
                 [](const TempDisc& t) { t.Write("\\Coll\\sub\\extra.sis", "x"); },
-                {{FindingKind::UnreachedFile, "\\Coll\\sub\\extra.sis", 0, "no list reaches it"}}},
+                {{checking::FindingKind::UnreachedFile, "\\Coll\\sub\\extra.sis", 0, "no list reaches it"}}},
     MistakeCase{"picture that the index does not name",
                 [](const TempDisc& t) { t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\extra.jpg"); },
-                {{FindingKind::UnreachedFile, "\\images\\extra.jpg", 0, "no list reaches it"}}},
+                {{checking::FindingKind::UnreachedFile, "\\images\\extra.jpg", 0, "no list reaches it"}}},
     MistakeCase{"picture indexed for a name no list shows",
                 [](const TempDisc& t) {
                     t.Write("\\Coll\\data.txt",
                             "Space Dash\r\nspacedash.bmp\r\nBudget Book\r\nbudget.jpg\r\nGhost\r\nghost.jpg\r\n");
                     t.CopyTestPicture("jpeg/hopper.jpg", "\\images\\ghost.jpg");
                 },
-                {{FindingKind::UnreachedFile, "\\images\\ghost.jpg", 0, "indexed for \"Ghost\", which no list shows"}}},
+                {{checking::FindingKind::UnreachedFile, "\\images\\ghost.jpg", 0,
+                  "indexed for \"Ghost\", which no list shows"}}},
     MistakeCase{"old folder that no program reaches",
                 [](const TempDisc& t) { t.MakeDir("\\Coll\\Old\\0099"); },
-                {{FindingKind::UnreachedFile, "\\Coll\\Old\\0099", 0, "no list reaches it"}}},
-    MistakeCase{"misspelt list name",
-                [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Gmes.txt", "Rock\r\nspacedash.sis\r\n"); },
-                {{FindingKind::UnreachedList, "\\EpocList\\Arcade Gmes.txt", 0, "no node of the tree reaches it"}}},
+                {{checking::FindingKind::UnreachedFile, "\\Coll\\Old\\0099", 0, "no list reaches it"}}},
+    MistakeCase{
+        "misspelt list name",
+        [](const TempDisc& t) { t.Write("\\EpocList\\Arcade Gmes.txt", "Rock\r\nspacedash.sis\r\n"); },
+        {{checking::FindingKind::UnreachedList, "\\EpocList\\Arcade Gmes.txt", 0, "no node of the tree reaches it"}}},
     MistakeCase{"group list without its trailing blank",
                 [](const TempDisc& t) {
                     std::filesystem::rename(t.Host("\\EpocList\\Games .txt"), t.Host("\\EpocList\\Games.txt"));
                 },
-                {{FindingKind::UnreachedList, "\\EpocList\\Games.txt", 0, "no node of the tree reaches it"}}},
-    MistakeCase{
-        "list in another platform's folder",
-        [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
-        // Reached by choosing Siena, then an EPOC category: Siena's list.
-        {{FindingKind::WrongPlatform, "\\SienaList\\Internet.txt", 1, "an EPOC32 installer in SIBO/Siena's list"},
-         {FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
-          "only a category of another platform's tree names it"}}},
+                {{checking::FindingKind::UnreachedList, "\\EpocList\\Games.txt", 0, "no node of the tree reaches it"}}},
+    MistakeCase{"list in another platform's folder",
+                [](const TempDisc& t) { t.Write("\\SienaList\\Internet.txt", "Space Dash\r\nspacedash.sis\r\n"); },
+                // Reached by choosing Siena, then an EPOC category: Siena's list.
+                {{checking::FindingKind::WrongPlatform, "\\SienaList\\Internet.txt", 1,
+                  "an EPOC32 installer in SIBO/Siena's list"},
+                 {checking::FindingKind::UnreachedList, "\\SienaList\\Internet.txt", 0,
+                  "only a category of another platform's tree names it"}}},
     MistakeCase{"installer whose checksum does not match",
                 [](const TempDisc& t) {
                     std::string sis = EpocSis(kSpaceDashUid, "Space Dash");
                     sis.back() = static_cast<char>(sis.back() ^ 0x01);
                     t.Write("\\Coll\\spacedash.sis", sis);
                 },
-                {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+                {{checking::FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
                   "checksum 0xc6a1 does not match the contents (0xd680)"}}},
     MistakeCase{
         "installer cut short",
         [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", EpocSis(kSpaceDashUid, "Space Dash").substr(0, 40)); },
-        {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+        {{checking::FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
           "installer header runs past the end of the file"}}},
     MistakeCase{"installer whose file record points outside it",
                 [](const TempDisc& t) {
@@ -258,42 +266,44 @@ const MistakeCase kMistakes[] = {
                     installer_files::SetChecksum(sis);
                     t.Write("\\Coll\\spacedash.sis", checked_installers::AsString(sis));
                 },
-                {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+                {{checking::FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
                   "file 1's data runs past the end of the installer"}}},
-    MistakeCase{
-        "installer that cannot be opened",
-        [](const TempDisc& t) {
-            std::filesystem::remove(t.Host("\\Coll\\spacedash.sis"));
-            TempDisc::MakeFifoAt(t.Host("\\Coll\\spacedash.sis"));
-        },
-        {{FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0, "Cannot open file \\Coll\\spacedash.sis"}}},
+    MistakeCase{"installer that cannot be opened",
+                [](const TempDisc& t) {
+                    std::filesystem::remove(t.Host("\\Coll\\spacedash.sis"));
+                    TempDisc::MakeFifoAt(t.Host("\\Coll\\spacedash.sis"));
+                },
+                {{checking::FindingKind::DamagedInstaller, "\\Coll\\spacedash.sis", 0,
+                  "Cannot open file \\Coll\\spacedash.sis"}}},
     MistakeCase{"a placeholder text for an installer",
                 [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", "Budget Book installer\r\n"); },
-                {{FindingKind::NotAnInstaller, "\\Coll\\Series3\\budget.app", 0,
+                {{checking::FindingKind::NotAnInstaller, "\\Coll\\Series3\\budget.app", 0,
                   "neither an EPOC installer nor a SIBO program (23 bytes)"}}},
-    MistakeCase{
-        "EPOC32 installer in a SIBO list",
-        [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", EpocSis(0x10005D02, "Budget Book")); },
-        {{FindingKind::WrongPlatform, "\\Series3List\\Finance.txt", 1, "an EPOC32 installer in SIBO/Series3's list"}}},
+    MistakeCase{"EPOC32 installer in a SIBO list",
+                [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", EpocSis(0x10005D02, "Budget Book")); },
+                {{checking::FindingKind::WrongPlatform, "\\Series3List\\Finance.txt", 1,
+                  "an EPOC32 installer in SIBO/Series3's list"}}},
     MistakeCase{
         "EPOC16 installer in the EPOC lists",
         [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", Epoc16Sis(kSpaceDashUid, "Space Dash")); },
         // Each list that opens it, in the order the walk reads them.
-        {{FindingKind::WrongPlatform, "\\EpocList\\Games .txt", 1, "an EPOC16 installer in EPOC's list"},
-         {FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 1, "an EPOC16 installer in EPOC's list"}}},
+        {{checking::FindingKind::WrongPlatform, "\\EpocList\\Games .txt", 1, "an EPOC16 installer in EPOC's list"},
+         {checking::FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 1,
+          "an EPOC16 installer in EPOC's list"}}},
     MistakeCase{"SIBO OPL program in an EPOC list",
                 [](const TempDisc& t) {
                     t.Write("\\EpocList\\Arcade Games.txt",
                             "Space Dash\r\nspacedash.sis\r\nBudget\r\nSeries3\\budget.app\r\n");
                 },
-                {{FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 3, "a SIBO OPL program in EPOC's list"}}},
-    MistakeCase{
-        "SIBO application image in an EPOC list",
-        [](const TempDisc& t) {
-            t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nClock\r\nclock.img\r\n");
-            t.Write("\\Coll\\clock.img", NativeSiboApp());
-        },
-        {{FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 3, "a SIBO application image in EPOC's list"}}},
+                {{checking::FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 3,
+                  "a SIBO OPL program in EPOC's list"}}},
+    MistakeCase{"SIBO application image in an EPOC list",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nClock\r\nclock.img\r\n");
+                    t.Write("\\Coll\\clock.img", NativeSiboApp());
+                },
+                {{checking::FindingKind::WrongPlatform, "\\EpocList\\Arcade Games.txt", 3,
+                  "a SIBO application image in EPOC's list"}}},
 };
 
 TEST(DiscCheckTest, EachHiddenMistakeGivesExactlyItsFinding)
@@ -306,46 +316,48 @@ TEST(DiscCheckTest, EachHiddenMistakeGivesExactlyItsFinding)
         EXPECT_EQ(Found(Check(temp)), c.expected);
 
         std::ostringstream out, err;
-        EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
+        EXPECT_EQ(checking::RunDiscCheck(temp.Root(), false, true, out, err), 1);
     }
 }
 
 // Notes: worth a publisher's look, and reported, but a disc with nothing
 // else checks clean.
 const MistakeCase kNotes[] = {
-    MistakeCase{
-        "list name that is none of the installer's",
-        [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", EpocSis(kSpaceDashUid, "Star Dash")); },
-        {{FindingKind::NameMismatch, "\\EpocList\\Games .txt", 1, "the installer's name is \"Star Dash\" (en_GB)"},
-         {FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
-          "the installer's name is \"Star Dash\" (en_GB)"}}},
+    MistakeCase{"list name that is none of the installer's",
+                [](const TempDisc& t) { t.Write("\\Coll\\spacedash.sis", EpocSis(kSpaceDashUid, "Star Dash")); },
+                {{checking::FindingKind::NameMismatch, "\\EpocList\\Games .txt", 1,
+                  "the installer's name is \"Star Dash\" (en_GB)"},
+                 {checking::FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
+                  "the installer's name is \"Star Dash\" (en_GB)"}}},
     MistakeCase{"Russian installer whose names are none of the list's",
                 [](const TempDisc& t) {
                     t.Write("\\Coll\\spacedash.sis",
                             checked_installers::AsString(installer_files::InstallerBytes(
                                 checked_installers::EpocPlan(kSpaceDashUid, {"Star Dash", kKarta}, {0x01, 0x10}))));
                 },
-                {{FindingKind::NameMismatch, "\\EpocList\\Games .txt", 1,
+                {{checking::FindingKind::NameMismatch, "\\EpocList\\Games .txt", 1,
                   "the installer's names are \"Star Dash\" (en_GB), \"Карта\" (ru_RU)"},
-                 {FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
+                 {checking::FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
                   "the installer's names are \"Star Dash\" (en_GB), \"Карта\" (ru_RU)"}}},
-    MistakeCase{
-        "two installers of one UID",
-        [](const TempDisc& t) {
-            t.Write("\\EpocList\\Card Games.txt", "Rock\r\nrock.sis\r\n");
-            t.Write("\\Coll\\rock.sis", EpocSis(kSpaceDashUid, "Rock"));
-        },
-        // In the order the lists first open them.
-        {{FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0, "UID 0x10005d01 is also that of \\Coll\\rock.sis"},
-         {FindingKind::SharedUid, "\\Coll\\rock.sis", 0, "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
-    MistakeCase{
-        "a copy of an installer under another name",
-        [](const TempDisc& t) {
-            t.Write("\\EpocList\\Card Games.txt", "Space Dash\r\ndash-copy.sis\r\n");
-            t.Write("\\Coll\\dash-copy.sis", EpocSis(kSpaceDashUid, "Space Dash"));
-        },
-        {{FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0, "UID 0x10005d01 is also that of \\Coll\\dash-copy.sis"},
-         {FindingKind::SharedUid, "\\Coll\\dash-copy.sis", 0, "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
+    MistakeCase{"two installers of one UID",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Card Games.txt", "Rock\r\nrock.sis\r\n");
+                    t.Write("\\Coll\\rock.sis", EpocSis(kSpaceDashUid, "Rock"));
+                },
+                // In the order the lists first open them.
+                {{checking::FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0,
+                  "UID 0x10005d01 is also that of \\Coll\\rock.sis"},
+                 {checking::FindingKind::SharedUid, "\\Coll\\rock.sis", 0,
+                  "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
+    MistakeCase{"a copy of an installer under another name",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Card Games.txt", "Space Dash\r\ndash-copy.sis\r\n");
+                    t.Write("\\Coll\\dash-copy.sis", EpocSis(kSpaceDashUid, "Space Dash"));
+                },
+                {{checking::FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0,
+                  "UID 0x10005d01 is also that of \\Coll\\dash-copy.sis"},
+                 {checking::FindingKind::SharedUid, "\\Coll\\dash-copy.sis", 0,
+                  "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
 };
 
 TEST(DiscCheckTest, NotesAreReportedAndLeaveTheExitCodeAtZero)
@@ -355,20 +367,20 @@ TEST(DiscCheckTest, NotesAreReportedAndLeaveTheExitCodeAtZero)
         TempDisc temp;
         WriteCleanDisc(temp);
         c.mistake(temp);
-        const CheckReport report = Check(temp);
+        const checking::CheckReport report = Check(temp);
         EXPECT_EQ(Found(report), c.expected);
         EXPECT_EQ(report.Problems(), 0u);
         EXPECT_EQ(report.Notes(), c.expected.size());
 
         std::ostringstream out, err;
-        EXPECT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 0);
+        EXPECT_EQ(checking::RunDiscCheck(temp.Root(), false, true, out, err), 0);
         EXPECT_NE(out.str().find("\nNotes (they leave the exit status at 0):\n"), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("\nNo problems found (" + std::to_string(c.expected.size()) + " notes).\n"),
                   std::string::npos)
             << out.str();
 
         std::ostringstream json, jsonErr;
-        EXPECT_EQ(RunDiscCheck(temp.Root(), true, true, json, jsonErr), 0);
+        EXPECT_EQ(checking::RunDiscCheck(temp.Root(), true, true, json, jsonErr), 0);
         const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
         EXPECT_EQ(top["problems"].toInt(), 0);
         EXPECT_EQ(top["noteCount"].toInt(), static_cast<int>(c.expected.size()));
@@ -414,7 +426,7 @@ TEST(DiscCheckTest, JsonFindingsNameTheirPrograms)
     temp.Write("\\Coll\\spacedash.sis", "placeholder");
     temp.Write("\\Coll\\extra.sis", "x");
     std::ostringstream out, err;
-    ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 1);
+    ASSERT_EQ(checking::RunDiscCheck(temp.Root(), true, true, out, err), 1);
     const QJsonObject findings =
         QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["findings"].toObject();
     const QJsonArray placeholder = findings["not-an-installer"].toArray();
@@ -449,13 +461,13 @@ TEST(DiscCheckTest, ManyInstallersAreEachReadOnceInListOrder)
     // Twice in one list: one installer for both.
     list += "Game 1\r\ng1.sis\r\n";
     temp.Write("\\EpocList\\Card Games.txt", list);
-    const DiscRoot disc = temp.Disc();
-    const DiscWalk walk = WalkDisc(disc);
-    const CheckReport report = CheckDisc(disc, walk, true);
+    const disc::DiscRoot disc = temp.Disc();
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
+    const checking::CheckReport report = checking::CheckDisc(disc, walk, true);
 
     std::vector<std::string> placeholders;
-    for (const Finding& finding : report.findings) {
-        ASSERT_EQ(finding.kind, FindingKind::NotAnInstaller) << finding.file << ": " << finding.message;
+    for (const checking::Finding& finding : report.findings) {
+        ASSERT_EQ(finding.kind, checking::FindingKind::NotAnInstaller) << finding.file << ": " << finding.message;
         placeholders.push_back(finding.file);
     }
     std::vector<std::string> expected;
@@ -466,12 +478,12 @@ TEST(DiscCheckTest, ManyInstallersAreEachReadOnceInListOrder)
     // The clean disc's three and the list's.
     ASSERT_EQ(report.installers.size(), 3u + kMany);
     const auto card = std::find_if(walk.lists.begin(), walk.lists.end(),
-                                   [](const WalkList& l) { return l.path == "\\EpocList\\Card Games.txt"; });
+                                   [](const catalogue::WalkList& l) { return l.path == "\\EpocList\\Card Games.txt"; });
     ASSERT_NE(card, walk.lists.end());
     const std::size_t cardList = static_cast<std::size_t>(card - walk.lists.begin());
-    for (const CheckedInstaller& installer : report.installers) {
-        for (const EntryRef& entry : installer.entries) {
-            const WalkProgram& program = walk.lists[entry.list].programs[entry.program];
+    for (const checking::CheckedInstaller& installer : report.installers) {
+        for (const checking::EntryRef& entry : installer.entries) {
+            const catalogue::WalkProgram& program = walk.lists[entry.list].programs[entry.program];
             ASSERT_TRUE(program.installer.has_value());
             EXPECT_EQ(*program.installer, installer.path);
             if (entry.list == cardList && installer.details.kind == installers::ProgramKind::EpocInstaller) {
@@ -482,11 +494,11 @@ TEST(DiscCheckTest, ManyInstallersAreEachReadOnceInListOrder)
     }
     // In the order the lists first open them.
     const auto game0 = std::find_if(report.installers.begin(), report.installers.end(),
-                                    [](const CheckedInstaller& i) { return i.path == "\\Coll\\g0.sis"; });
+                                    [](const checking::CheckedInstaller& i) { return i.path == "\\Coll\\g0.sis"; });
     ASSERT_LE(game0 + kMany, report.installers.end());
     for (int i = 0; i < kMany; ++i)
         EXPECT_EQ(game0[i].path, "\\Coll\\g" + std::to_string(i) + ".sis");
-    EXPECT_EQ(game0[1].entries, (std::vector<EntryRef>{{cardList, 1}, {cardList, kMany}}));
+    EXPECT_EQ(game0[1].entries, (std::vector<checking::EntryRef>{{cardList, 1}, {cardList, kMany}}));
 }
 
 TEST(DiscCheckTest, JpegDataIsOnlyCheckedWhenDecoding)
@@ -517,12 +529,12 @@ TEST(DiscCheckTest, RootThatCannotBeUsedExitsTwo)
     TempDisc::WriteAt(noDisc / "EpocList" / "Games.txt", "Chess\r\nchess.sis\r\n");
     for (const std::filesystem::path& root : {temp.Base() / "missing", file, noDisc}) {
         std::ostringstream out, err;
-        EXPECT_EQ(RunDiscCheck(root, false, true, out, err), 2) << root;
+        EXPECT_EQ(checking::RunDiscCheck(root, false, true, out, err), 2) << root;
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str().find(root.string()), std::string::npos) << err.str();
 
         std::ostringstream jsonOut, jsonErr;
-        EXPECT_EQ(RunDiscCheck(root, true, true, jsonOut, jsonErr), 2) << root;
+        EXPECT_EQ(checking::RunDiscCheck(root, true, true, jsonOut, jsonErr), 2) << root;
         EXPECT_EQ(jsonErr.str(), "");
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(jsonOut.str()), &error);
@@ -543,7 +555,7 @@ TEST(DiscCheckTest, TextReportGroupsFindingsUnderTheirHeadings)
     temp.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\nRock\r\nrock.sis\r\n");
     temp.Write("\\Coll\\extra.sis", "x");
     std::ostringstream out, err;
-    ASSERT_EQ(RunDiscCheck(temp.Root(), false, true, out, err), 1);
+    ASSERT_EQ(checking::RunDiscCheck(temp.Root(), false, true, out, err), 1);
     const std::string text = out.str();
     const auto installers = text.find(
         "Programs whose installer is missing (1):\n"
@@ -565,7 +577,7 @@ TEST(DiscCheckTest, JsonReportParsesAndCarriesEveryFinding)
     // A quote, a backslash, a tab and Cyrillic in one name.
     temp.Write("\\EpocList\\Arcade Games.txt", "Space Dash\r\nspacedash.sis\r\n\"Q\\\t\xCA\xE0\r\nq.sis\r\n");
     std::ostringstream out, err;
-    ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 1);
+    ASSERT_EQ(checking::RunDiscCheck(temp.Root(), true, true, out, err), 1);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << out.str();
@@ -576,8 +588,8 @@ TEST(DiscCheckTest, JsonReportParsesAndCarriesEveryFinding)
     const QJsonObject findings = top["findings"].toObject();
     const QJsonObject notes = top["notes"].toObject();
     // Problems under "findings", notes under "notes", every kind in one of them.
-    for (FindingKind kind : kFindingKinds) {
-        const bool note = FindingSeverity(kind) == Severity::Note;
+    for (checking::FindingKind kind : checking::kFindingKinds) {
+        const bool note = FindingSeverity(kind) == checking::Severity::Note;
         EXPECT_TRUE((note ? notes : findings)[FindingKey(kind)].isArray()) << FindingKey(kind);
         EXPECT_FALSE((note ? findings : notes).contains(FindingKey(kind))) << FindingKey(kind);
     }
@@ -596,7 +608,7 @@ TEST(DiscCheckTest, CleanJsonReport)
     TempDisc temp;
     WriteCleanDisc(temp);
     std::ostringstream out, err;
-    ASSERT_EQ(RunDiscCheck(temp.Root(), true, true, out, err), 0);
+    ASSERT_EQ(checking::RunDiscCheck(temp.Root(), true, true, out, err), 0);
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()));
     ASSERT_TRUE(doc.isObject()) << out.str();
     EXPECT_EQ(doc.object()["problems"].toInt(), 0);
@@ -622,7 +634,7 @@ const TextCase kTexts[] = {TextCase{"empty", "", true},
 TEST(DiscCheckTest, ClassifiesWindows1251Text)
 {
     for (const TextCase& c : kTexts)
-        EXPECT_EQ(IsWindows1251Text(c.bytes), c.cp1251) << c.what;
+        EXPECT_EQ(checking::IsWindows1251Text(c.bytes), c.cp1251) << c.what;
 }
 
 // The walk and the check after it, decoding every picture, list each
@@ -635,14 +647,15 @@ TEST(DiscCheckTest, TheWalkAndTheCheckListEachFolderOnce)
     temp.Write("\\EpocList\\Card Games.txt", "Lost\r\nLOST.SIS\r\nSpace Dash\r\nSPACEDASH.SIS\r\n");
     temp.Write("\\Coll\\unreached.sis", "x");
     const auto host = std::make_shared<CountingFolderHost>();
-    const DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
-    const CheckReport report = CheckDisc(disc, WalkDisc(disc), true);
+    const disc::DiscRoot disc(temp.Root(), temp.CurrentDir(), OpenDiscFolder(temp.Root(), host));
+    const checking::CheckReport report = checking::CheckDisc(disc, catalogue::WalkDisc(disc), true);
     EXPECT_EQ(Found(report), Found(Check(temp)));
-    EXPECT_EQ(Found(report), (std::vector<Expected>{
-                                 {FindingKind::MissingInstaller, "\\EpocList\\Card Games.txt", 1,
-                                  "no installer: \\Coll\\LOST.SIS does not exist"},
-                                 {FindingKind::UnreachedFile, "\\Coll\\unreached.sis", 0, "no list reaches it"},
-                             }));
+    EXPECT_EQ(Found(report),
+              (std::vector<Expected>{
+                  {checking::FindingKind::MissingInstaller, "\\EpocList\\Card Games.txt", 1,
+                   "no installer: \\Coll\\LOST.SIS does not exist"},
+                  {checking::FindingKind::UnreachedFile, "\\Coll\\unreached.sis", 0, "no list reaches it"},
+              }));
     EXPECT_EQ(report.picturesDecoded, 3u);
 
     const CountingFolderHost::Counts lists = host->Lists();

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 
 #include "checking/CheckReports.h"
@@ -36,10 +36,10 @@ TEST(DiscImageCheckTest, SampleDiscImagesGiveTheFoldersReport)
 
     for (const bool json : {false, true}) {
         std::ostringstream folderOut, folderErr;
-        ASSERT_EQ(RunDiscCheck(SAMPLE_DISC_DIR, json, true, folderOut, folderErr), 1);
+        ASSERT_EQ(checking::RunDiscCheck(SAMPLE_DISC_DIR, json, true, folderOut, folderErr), 1);
         for (const fs::path& image : images) {
             std::ostringstream out, err;
-            EXPECT_EQ(RunDiscCheck(image, json, true, out, err), 1) << image;
+            EXPECT_EQ(checking::RunDiscCheck(image, json, true, out, err), 1) << image;
             EXPECT_EQ(err.str(), "") << image;
             if (json) {
                 std::string expected = folderOut.str();
@@ -66,8 +66,8 @@ TEST(DiscImageCheckTest, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
     disc_images::ZipFolder(wrap, zip);
 
     std::ostringstream folderOut, folderErr, out, err;
-    ASSERT_EQ(RunDiscCheck(SAMPLE_DISC_DIR, false, true, folderOut, folderErr), 1);
-    EXPECT_EQ(RunDiscCheck(zip, false, true, out, err), 1) << err.str();
+    ASSERT_EQ(checking::RunDiscCheck(SAMPLE_DISC_DIR, false, true, folderOut, folderErr), 1);
+    EXPECT_EQ(checking::RunDiscCheck(zip, false, true, out, err), 1) << err.str();
     const std::string said = "The disc is one folder down in the image: SAMPLE/ is read as its top.\n";
     ASSERT_NE(out.str().find(said), std::string::npos) << out.str();
     std::string findings = Findings(out.str());
@@ -76,16 +76,16 @@ TEST(DiscImageCheckTest, ADiscOneFolderDownIsCheckedAndSaidToBeThere)
     EXPECT_EQ(folderOut.str().find("folder down"), std::string::npos);
 
     std::ostringstream jsonOut, jsonErr;
-    EXPECT_EQ(RunDiscCheck(zip, true, true, jsonOut, jsonErr), 1);
+    EXPECT_EQ(checking::RunDiscCheck(zip, true, true, jsonOut, jsonErr), 1);
     EXPECT_NE(jsonOut.str().find("\"discFolder\": \"SAMPLE\""), std::string::npos) << jsonOut.str();
 }
 
 // Findings as text, in one order (an ISO image lists a folder in name
 // order, a host folder in its own).
-std::vector<std::string> SortedFindings(const CheckReport& report)
+std::vector<std::string> SortedFindings(const checking::CheckReport& report)
 {
     std::vector<std::string> found;
-    for (const Finding& f : report.findings)
+    for (const checking::Finding& f : report.findings)
         found.push_back(std::string(FindingKey(f.kind)) + " " + f.file + ":" + std::to_string(f.line.value_or(0)) +
                         " " + f.name.value_or("") + ": " + f.message);
     std::sort(found.begin(), found.end());
@@ -121,21 +121,23 @@ TEST(DiscImageCheckTest, AFolderAndItsImagesAreCheckedAlike)
     const fs::path iso = temp.Base() / "disc.iso";
     disc_images::ZipFolder(temp.Root(), zip);
     disc_images::MakeIso(temp.Root(), iso);
-    const DiscRoot folder = temp.Disc();
-    const CheckReport folderReport = CheckDisc(folder, WalkDisc(folder), true);
+    const disc::DiscRoot folder = temp.Disc();
+    const checking::CheckReport folderReport = checking::CheckDisc(folder, catalogue::WalkDisc(folder), true);
     const std::vector<std::string> expected = SortedFindings(folderReport);
     // Every kind the disc was made to show is there.
-    for (const FindingKind kind : {FindingKind::MissingInstaller, FindingKind::BadScreenshot, FindingKind::OddIndex,
-                                   FindingKind::OldSoftFolder, FindingKind::UnreachedFile, FindingKind::UnreachedList})
+    for (const checking::FindingKind kind :
+         {checking::FindingKind::MissingInstaller, checking::FindingKind::BadScreenshot,
+          checking::FindingKind::OddIndex, checking::FindingKind::OldSoftFolder, checking::FindingKind::UnreachedFile,
+          checking::FindingKind::UnreachedList})
         EXPECT_FALSE(folderReport.OfKind(kind).empty()) << FindingKey(kind);
     EXPECT_EQ(folderReport.picturesDecoded, 3u);
 
     for (const fs::path& image : {zip, iso}) {
         SCOPED_TRACE(image.filename().string());
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
-        const CheckReport report = CheckDisc(*disc, WalkDisc(*disc), true);
+        const checking::CheckReport report = checking::CheckDisc(*disc, catalogue::WalkDisc(*disc), true);
         EXPECT_EQ(SortedFindings(report), expected);
         EXPECT_EQ(std::tie(report.lists, report.programs, report.screenshotPairs, report.picturesDecoded),
                   std::tie(folderReport.lists, folderReport.programs, folderReport.screenshotPairs,
@@ -157,7 +159,7 @@ TEST(DiscImageCheckTest, AnUnreadableImageIsAUsageError)
     for (const auto& c : cases) {
         const fs::path file = TempDisc::WriteAt(temp.Base() / c.name, c.bytes);
         std::ostringstream out, err;
-        EXPECT_EQ(RunDiscCheck(file, false, true, out, err), 2) << c.name;
+        EXPECT_EQ(checking::RunDiscCheck(file, false, true, out, err), 2) << c.name;
         EXPECT_EQ(out.str(), "") << c.name;
         EXPECT_EQ(err.str().rfind("Cannot check " + file.string() + c.error, 0), 0u) << err.str();
     }

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
@@ -29,18 +29,18 @@ bool IsPlaceholder(const std::string& bytes)
 // The disc's installers may still be one-line texts standing for real ones:
 // each that a list opens is reported once, in the order the lists reach it,
 // as no installer; a real one is not.
-std::vector<std::string> PlaceholderFindings(const DiscRoot& disc, const DiscWalk& walk)
+std::vector<std::string> PlaceholderFindings(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk)
 {
     std::vector<std::string> found;
     std::set<std::string> seen;
-    for (const WalkList& list : walk.lists) {
-        for (const WalkProgram& program : list.programs) {
+    for (const catalogue::WalkList& list : walk.lists) {
+        for (const catalogue::WalkProgram& program : list.programs) {
             if (!program.installer || !seen.insert(disc.HostPath(*program.installer).string()).second)
                 continue;
             std::ifstream in(disc.HostPath(*program.installer), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (IsPlaceholder(bytes))
-                found.push_back("not-an-installer " + Cp1251ToUtf8(*program.installer) +
+                found.push_back("not-an-installer " + base::Cp1251ToUtf8(*program.installer) +
                                 " neither an EPOC installer nor a SIBO program (" + std::to_string(bytes.size()) +
                                 " bytes)");
         }
@@ -50,13 +50,13 @@ std::vector<std::string> PlaceholderFindings(const DiscRoot& disc, const DiscWal
 
 TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
 {
-    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
-    const DiscWalk walk = WalkDisc(disc);
-    const CheckReport report = CheckDisc(disc, walk, true);
+    const disc::DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
+    const checking::CheckReport report = checking::CheckDisc(disc, walk, true);
 
     std::vector<std::string> found;
-    for (const Finding& f : report.findings) {
-        if (FindingSeverity(f.kind) == Severity::Problem)
+    for (const checking::Finding& f : report.findings) {
+        if (FindingSeverity(f.kind) == checking::Severity::Problem)
             found.push_back(std::string(FindingKey(f.kind)) + " " + f.file + " " + f.message);
     }
     std::vector<std::string> expected = PlaceholderFindings(disc, walk);
@@ -79,10 +79,10 @@ TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
 
 TEST(SampleDiscCheckTest, ExitsOneForItsFindings)
 {
-    const DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
-    const std::size_t problems = 3 + PlaceholderFindings(disc, WalkDisc(disc)).size();
+    const disc::DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const std::size_t problems = 3 + PlaceholderFindings(disc, catalogue::WalkDisc(disc)).size();
     std::ostringstream out, err;
-    EXPECT_EQ(RunDiscCheck(SAMPLE_DISC_DIR, false, true, out, err), 1);
+    EXPECT_EQ(checking::RunDiscCheck(SAMPLE_DISC_DIR, false, true, out, err), 1);
     EXPECT_NE(out.str().find("\n" + std::to_string(problems) + " problems found"), std::string::npos) << out.str();
 }
 

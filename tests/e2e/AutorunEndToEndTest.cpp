@@ -61,7 +61,7 @@ Rect DarkBox(const Shot& shot)
 // out so exactly; nothing for another.
 std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
 {
-    const int scale = CardIconScale(icon.width, icon.height, band.area.width, 1.0);
+    const int scale = browsing::CardIconScale(icon.width, icon.height, band.area.width, 1.0);
     const int left = (band.area.width - icon.width * scale) / 2;
     const int top = (band.area.height - icon.height * scale) / 2;
     Shot shown = band;
@@ -80,7 +80,7 @@ std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
 std::vector<std::string> CardTowersCard()
 {
     return {"Карточная башня", "Версия: 1.15", "Языки: EN, RU",
-            "Размер: " + CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
+            "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
             "Система: EPOC32"};
 }
 
@@ -1095,7 +1095,7 @@ TEST_F(AutorunEndToEndTest, TheSampleDiscsProgramsShowTheirInstallersCards)
     Rest();
     const std::string chessFile = "Coll/Series3/chess3.app";
     const std::vector<std::string> chess{
-        "Chess3", "Размер: " + CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
+        "Chess3", "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
         "Система: EPOC16"};
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
@@ -74,16 +74,16 @@ protected:
     void TearDown() override { fs::remove_all(base_); }
 
     fs::path Root() const { return base_ / "disc"; }
-    DiscRoot Disc() const { return DiscRoot(Root(), base_ / "cwd"); }
+    disc::DiscRoot Disc() const { return disc::DiscRoot(Root(), base_ / "cwd"); }
 
     fs::path base_;
 };
 
 // What LoadLines gives for a list, or the error it throws.
-std::string ListOutcome(const DiscRoot& disc, const std::string& discPath)
+std::string ListOutcome(const disc::DiscRoot& disc, const std::string& discPath)
 {
     try {
-        const Lines lines = LoadLines(disc, discPath);
+        const catalogue::Lines lines = catalogue::LoadLines(disc, discPath);
         return std::to_string(lines.size()) + " lines, the last \"" + (lines.empty() ? "" : lines.back()) + "\"";
     } catch (const std::exception& error) {
         return error.what();
@@ -105,7 +105,7 @@ TEST_F(FaultyDiscTest, AListThatCannotBeReadWholeCannotBeOpened)
         {"slow", whole},                                          // 20 ms a read
         {"plain", whole},
     };
-    const DiscRoot disc = Disc();
+    const disc::DiscRoot disc = Disc();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ListOutcome(disc, "\\EpocList\\" + std::string(c.name) + ".txt"), c.outcome);
@@ -113,7 +113,7 @@ TEST_F(FaultyDiscTest, AListThatCannotBeReadWholeCannotBeOpened)
 }
 
 // What LoadPicture gives for a screenshot: its size, or the error.
-std::string PictureOutcome(const DiscRoot& disc, const std::string& discPath)
+std::string PictureOutcome(const disc::DiscRoot& disc, const std::string& discPath)
 {
     try {
         const std::unique_ptr<pictures::Picture> picture = pictures::LoadPicture(discPath, disc.File(discPath));
@@ -139,7 +139,7 @@ TEST_F(FaultyDiscTest, AScreenshotThatCannotBeReadWholeCannotBeOpened)
         {"plain.bmp", "320x240"},
         {"plain.jpg", "640x240"},
     };
-    const DiscRoot disc = Disc();
+    const disc::DiscRoot disc = Disc();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PictureOutcome(disc, "\\images\\" + std::string(c.name)), c.outcome);
@@ -179,12 +179,12 @@ TEST_F(FaultyDiscTest, AnImageFailingInsideAFileLosesThatFileAlone)
         ASSERT_GT(bigAt + big.size(), kFaultedOffset + 4096 + 524288);
 
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(image, base_ / "cwd", error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, base_ / "cwd", error);
         ASSERT_TRUE(disc.has_value()) << error;
         std::vector<uint8_t> bytes;
-        EXPECT_EQ(disc->File("\\zzz\\big.sis").Read(16 * 1024 * 1024, bytes), ReadOutcome::CannotOpen);
+        EXPECT_EQ(disc->File("\\zzz\\big.sis").Read(16 * 1024 * 1024, bytes), disc::ReadOutcome::CannotOpen);
         // Twice: a first failure must not leave part of the file behind.
-        EXPECT_EQ(disc->File("\\zzz\\big.sis").Read(16 * 1024 * 1024, bytes), ReadOutcome::CannotOpen);
+        EXPECT_EQ(disc->File("\\zzz\\big.sis").Read(16 * 1024 * 1024, bytes), disc::ReadOutcome::CannotOpen);
         EXPECT_EQ(ListOutcome(*disc, "\\EpocList\\plain.txt"), "20 lines, the last \"Program 19\"");
         EXPECT_EQ(PictureOutcome(*disc, "\\images\\plain.bmp"), "320x240");
         EXPECT_EQ(PictureOutcome(*disc, "\\images\\plain.jpg"), "640x240");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "installers/ProgramDetails.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
@@ -222,7 +222,7 @@ TEST(ProgramDetailsTest, FilesOnTheDiscFoldersAndMissingOnes)
     disc.Write("\\Coll\\chess.sis", AsString(sis));
     disc.Write("\\Coll\\Old\\0042\\0042.opo", std::string(1000, 'x'));
     disc.Write("\\Coll\\Old\\0042\\data\\board.dat", std::string(24, 'y'));
-    const DiscRoot root = disc.Disc();
+    const disc::DiscRoot root = disc.Disc();
 
     const ProgramDetails installer =
         ReadProgramDetails("\\Coll\\chess.sis", root.File("\\coll\\CHESS.SIS"), Hashing::Sha256);

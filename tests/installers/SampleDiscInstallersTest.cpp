@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "InstallerTestFiles.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "installers/Installer.h"
 #include "installers/Sibo.h"
@@ -173,7 +173,7 @@ TEST(SampleDiscInstallersTest, EpocInstallersReadBackInBothLanguages)
         EXPECT_EQ(installer.languages, (std::vector<uint16_t>{kEnglish, kRussian}));
         ASSERT_EQ(installer.names.size(), 2u);
         EXPECT_EQ(installer.names[0].bytes, c.english);
-        EXPECT_EQ(installer.names[1].bytes, Utf8ToCp1251(c.russian));
+        EXPECT_EQ(installer.names[1].bytes, base::Utf8ToCp1251(c.russian));
         EXPECT_EQ(ToUtf8(installer.names[1], kRussian), c.russian);
 
         // The application, its resource in each language and its information file.
@@ -298,14 +298,14 @@ TEST(SampleDiscInstallersTest, EveryInstallerOfTheDiscIsInTheTables)
 // the Russian one where the list's name is Russian.
 TEST(SampleDiscInstallersTest, ListedNamesAreTheInstallersNames)
 {
-    const DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
-    const DiscWalk walk = WalkDisc(disc);
+    const disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     int epoc = 0, sibo = 0;
-    for (const WalkList& list : walk.lists) {
+    for (const catalogue::WalkList& list : walk.lists) {
         if (list.oldSoft)
             continue;
-        for (const WalkProgram& program : list.programs) {
-            SCOPED_TRACE(Cp1251ToUtf8(list.path) + ": " + Cp1251ToUtf8(program.name));
+        for (const catalogue::WalkProgram& program : list.programs) {
+            SCOPED_TRACE(base::Cp1251ToUtf8(list.path) + ": " + base::Cp1251ToUtf8(program.name));
             ASSERT_TRUE(program.installer);
             const std::vector<uint8_t> bytes = FileBytes(disc.HostPath(*program.installer));
             if (list.platform != 1) {

@@ -7,7 +7,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/PictureTestFiles.h"
-#include "pictures/Metafile.h"
+#include "pictures/metafile/Metafile.h"
 #include "pictures/Picture.h"
 
 using namespace pictures;
@@ -86,7 +86,7 @@ TEST_F(LoadPictureTest, EitherMetafileExtensionReadsEitherKind)
     };
     for (const Case& c : cases) {
         std::unique_ptr<Picture> picture = LoadPicture(c.name, Copy(c.sample, c.name));
-        const Metafile* metafile = picture->Records();
+        const pictures::metafile::Metafile* metafile = picture->Records();
         ASSERT_NE(metafile, nullptr) << c.name;
         EXPECT_EQ(metafile->enhanced, c.enhanced) << c.name;
         EXPECT_EQ(picture->Width(), 110) << c.name;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
 #include "support/TempDisc.h"
@@ -16,7 +16,7 @@ using namespace disc_images;
 
 namespace {
 
-std::string Outcome(const DiscRoot& disc, const std::string& path)
+std::string Outcome(const disc::DiscRoot& disc, const std::string& path)
 {
     try {
         pictures::LoadPicture(path, disc.File(path))->Pixels();
@@ -35,10 +35,10 @@ TEST(PictureImageTest, PicturesReadAsFromTheFolder)
     const fs::path iso = temp.Base() / "disc.iso";
     ZipFolder(temp.Root(), zip);
     MakeIso(temp.Root(), iso);
-    const DiscRoot folder = temp.Disc();
+    const disc::DiscRoot folder = temp.Disc();
     for (const fs::path& image : {zip, iso}) {
         std::string error;
-        const std::optional<DiscRoot> disc = DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         for (const std::string path : {"\\IMAGES\\hopper.jpg", "\\images\\pal1.bmp"}) {
             const auto fromImage = pictures::LoadPicture(path, disc->File(path));
@@ -65,7 +65,7 @@ TEST(PictureImageTest, AClaimBeyondTheLimitIsRefused)
         ASSERT_EQ(RewriteClaimedSize(bytes, name, 0xC0000000u), 2) << name;
     WriteAll(zip, bytes);
     std::string error;
-    const std::optional<DiscRoot> disc = DiscRoot::Open(zip, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
     EXPECT_EQ(Outcome(*disc, "\\images\\big.bmp"), "Bitmap image is not valid");
     EXPECT_EQ(Outcome(*disc, "\\images\\big.wmf"), "Metafile is not valid");

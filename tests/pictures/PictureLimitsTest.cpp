@@ -16,7 +16,7 @@
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
-#include "pictures/MetafileParsing.h"
+#include "pictures/metafile/MetafileParsing.h"
 #include "pictures/PictureLimits.h"
 #include "support/BytesRead.h"
 #include "support/TempDisc.h"
@@ -208,8 +208,9 @@ std::vector<uint8_t> WmfOfSaveDcs(size_t count)
 
 TEST_F(PictureLimitsTest, MetafileRecordBudget)
 {
-    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords)), "");
-    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(mf::MetafileBudget::kMaxRecords + 1)), "Metafile is not valid");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(metafile::MetafileBudget::kMaxRecords)), "");
+    EXPECT_EQ(Outcome(DecodeMetafile, WmfOfSaveDcs(metafile::MetafileBudget::kMaxRecords + 1)),
+              "Metafile is not valid");
 }
 
 // Polyline16 records of `perRecord` points each.
@@ -225,7 +226,7 @@ std::vector<uint8_t> EmfOfPoints(uint32_t records, uint32_t perRecord)
 
 TEST_F(PictureLimitsTest, MetafilePointBudget)
 {
-    constexpr uint32_t kHalf = mf::MetafileBudget::kMaxPoints / 2;
+    constexpr uint32_t kHalf = metafile::MetafileBudget::kMaxPoints / 2;
     EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(2, kHalf)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(3, kHalf)), "Metafile is not valid");
     EXPECT_EQ(Outcome(DecodeMetafile, EmfOfPoints(1, kHalf * 2 + 1)), "Metafile is not valid");
@@ -254,7 +255,7 @@ std::vector<uint8_t> WmfOfPatterns(int count)
 
 TEST_F(PictureLimitsTest, MetafileBitmapPixelBudget)
 {
-    static_assert(mf::MetafileBudget::kMaxBitmapPixels == 2 * 4096 * 4096);
+    static_assert(metafile::MetafileBudget::kMaxBitmapPixels == 2 * 4096 * 4096);
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(2)), "");
     EXPECT_EQ(Outcome(DecodeMetafile, WmfOfPatterns(3)), "Metafile is not valid");
 }

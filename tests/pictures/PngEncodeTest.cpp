@@ -39,7 +39,7 @@ TEST(PngEncodeTest, RoundTripsThroughTheDecoderWithAlpha)
         const Image image = Pattern(size.width, size.height);
         const std::vector<uint8_t> png = EncodePng(image);
         ASSERT_FALSE(png.empty());
-        const ByteReader data(png);
+        const base::ByteReader data(png);
         ASSERT_TRUE(IsPng(data));
         const std::optional<PngHeader> header = ReadPngHeader(data);
         ASSERT_TRUE(header.has_value());

@@ -88,7 +88,7 @@ TEST_F(ApplicationTextTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-        platform::RunShowingErrors([] { throw CannotOpenFile("\\coll\\data.txt"); });
+        platform::RunShowingErrors([] { throw catalogue::CannotOpenFile("\\coll\\data.txt"); });
         carriedOn = true;
     });
     ASSERT_EQ(boxes.size(), 1u);
@@ -136,7 +136,7 @@ TEST_F(ApplicationTextTest, StopsTheHandlerWhereTheErrorWasRaised)
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
         platform::RunShowingErrors([&] {
             ++steps;
-            throw ShellError("stop");
+            throw catalogue::ShellError("stop");
             ++steps;
         });
     });
@@ -168,7 +168,7 @@ TEST_F(ApplicationTextTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
         const std::vector<SeenBox> boxes =
-            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw ShellError(message); }); });
+            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw catalogue::ShellError(message); }); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString(message) + ".");
     }

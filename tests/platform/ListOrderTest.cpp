@@ -10,8 +10,8 @@
 
 #include <QString>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/ListOrder.h"
+#include "base/Cp1251.h"
+#include "base/ListOrder.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ uint32_t QtWeight(QChar c)
 
 bool QtListNameLess(const std::string& a, const std::string& b)
 {
-    const QString ua = QString::fromStdString(Cp1251ToUtf8(a));
-    const QString ub = QString::fromStdString(Cp1251ToUtf8(b));
+    const QString ua = QString::fromStdString(base::Cp1251ToUtf8(a));
+    const QString ub = QString::fromStdString(base::Cp1251ToUtf8(b));
     const qsizetype common = std::min(ua.size(), ub.size());
     for (qsizetype i = 0; i < common; ++i) {
         const uint32_t wa = QtWeight(ua[i]);
@@ -45,7 +45,7 @@ TEST(ListOrderTest, EveryPairOfBytesOrdersAsQtFoldsThem)
         for (int b = 0; b < 256; ++b) {
             const std::string x(1, static_cast<char>(a));
             const std::string y(1, static_cast<char>(b));
-            ASSERT_EQ(ListNameLess(x, y), QtListNameLess(x, y)) << a << " against " << b;
+            ASSERT_EQ(base::ListNameLess(x, y), QtListNameLess(x, y)) << a << " against " << b;
         }
 }
 
@@ -68,8 +68,8 @@ TEST(ListOrderTest, LettersOfBothAlphabetsIgnoreCase)
         {"\xE0", "\xDF"},          // а before Я
     };
     for (const OrderCase& c : cases) {
-        EXPECT_TRUE(ListNameLess(c.lesser, c.greater)) << c.lesser << " < " << c.greater;
-        EXPECT_FALSE(ListNameLess(c.greater, c.lesser)) << c.greater << " < " << c.lesser;
+        EXPECT_TRUE(base::ListNameLess(c.lesser, c.greater)) << c.lesser << " < " << c.greater;
+        EXPECT_FALSE(base::ListNameLess(c.greater, c.lesser)) << c.greater << " < " << c.lesser;
         EXPECT_TRUE(QtListNameLess(c.lesser, c.greater)) << "the old comparison disagrees on " << c.lesser;
     }
 }
@@ -91,25 +91,25 @@ TEST(ListOrderTest, RandomNamesSortAsTheOldComparisonSortsThem)
         }
         std::vector<std::string> byKeys = names;
         std::vector<std::string> byQt = names;
-        std::stable_sort(byKeys.begin(), byKeys.end(), ListNameLess);
+        std::stable_sort(byKeys.begin(), byKeys.end(), base::ListNameLess);
         std::stable_sort(byQt.begin(), byQt.end(), QtListNameLess);
         ASSERT_EQ(byKeys, byQt) << "round " << round;
         std::vector<std::string> byOrder;
-        for (std::size_t index : ListOrderOf(names))
+        for (std::size_t index : base::ListOrderOf(names))
             byOrder.push_back(names[index]);
         ASSERT_EQ(byOrder, byQt) << "round " << round;
         for (std::size_t i = 0; i + 1 < names.size(); ++i)
-            ASSERT_EQ(ListNameLess(names[i], names[i + 1]), QtListNameLess(names[i], names[i + 1]));
+            ASSERT_EQ(base::ListNameLess(names[i], names[i + 1]), QtListNameLess(names[i], names[i + 1]));
     }
 }
 
 TEST(ListOrderTest, KeysCompareAsTheNamesDo)
 {
-    EXPECT_EQ(ListSortKey(""), "");
-    EXPECT_EQ(ListSortKey("aB").size(), 4u);
-    EXPECT_EQ(ListSortKey("ab"), ListSortKey("AB"));
-    EXPECT_LT(ListSortKey("\xE5"), ListSortKey("\xB8"));
-    EXPECT_LT(ListSortKey("\xB8"), ListSortKey("\xE6"));
+    EXPECT_EQ(base::ListSortKey(""), "");
+    EXPECT_EQ(base::ListSortKey("aB").size(), 4u);
+    EXPECT_EQ(base::ListSortKey("ab"), base::ListSortKey("AB"));
+    EXPECT_LT(base::ListSortKey("\xE5"), base::ListSortKey("\xB8"));
+    EXPECT_LT(base::ListSortKey("\xB8"), base::ListSortKey("\xE6"));
 }
 
 // Equal names keep the order they were given in, so that the program at a
@@ -119,7 +119,7 @@ TEST(ListOrderTest, EqualNamesKeepTheirGivenOrder)
     std::vector<std::string> names;
     for (int i = 0; i < 300; ++i)
         names.push_back(i % 3 == 0 ? "Chess" : i % 3 == 1 ? "chess" : "Alpha");
-    const std::vector<std::size_t> order = ListOrderOf(names);
+    const std::vector<std::size_t> order = base::ListOrderOf(names);
     ASSERT_EQ(order.size(), names.size());
     for (std::size_t row = 0; row + 1 < order.size(); ++row) {
         if (names[order[row]] == names[order[row + 1]]) {

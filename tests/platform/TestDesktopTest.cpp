@@ -178,7 +178,7 @@ TEST_F(TestDesktopTest, NoServiceIsOnTheBusOrCanBeStarted)
 TEST_F(TestDesktopTest, AnOpenReachesTheStandInAndNoFileManager)
 {
     const std::string target = (Desktop() / "home" / "chess.sis").string();
-    platform::OpenWatched(target, OpenTarget::Installer, TargetPlace::Disc);
+    platform::OpenWatched(target, browsing::OpenTarget::Installer, browsing::TargetPlace::Disc);
     ASSERT_TRUE(QTest::qWaitFor([] { return platform::OpensBeingWatched() == 0; }, kWaitMs));
     EXPECT_EQ(ReadFile(Desktop() / "xdg-open.calls"), target + "\n");
     EXPECT_FALSE(fs::exists(Desktop() / "xdg-mime.calls")) << "xdg-mime asked after a failed open";

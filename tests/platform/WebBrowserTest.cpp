@@ -18,7 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "support/QtPrinters.h"
@@ -43,7 +43,7 @@ protected:
             "<html><head><title>Статьи о компьютерах</title></head><body><p>В этом разделе собраны "
             "статьи о карманных компьютерах, программах для них и о том, как ими пользоваться "
             "каждый день. Читайте, выбирайте и устанавливайте программы с диска.</p></body></html>");
-        TempDisc::WriteAt(Root() / "articles" / "art-00.html", Utf8ToCp1251(text.toStdString()));
+        TempDisc::WriteAt(Root() / "articles" / "art-00.html", base::Utf8ToCp1251(text.toStdString()));
         TempDisc::WriteAt(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
         window_ = std::make_unique<QWidget>();
         window_->resize(800, 600);

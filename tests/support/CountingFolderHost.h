@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/DiscFolder.h"
+#include "disc/DiscFolder.h"
 
 // The host's own calls, each counted by the path it was asked about: what a
 // disc in a folder (OpenDiscFolder) asks of the host. A folder may be made
 // to refuse its listing, as one without read permission does (which root
 // would read anyway).
-class CountingFolderHost : public FolderHost {
+class CountingFolderHost : public disc::FolderHost {
 public:
     using Counts = std::map<std::string, int>;
 
-    bool List(const std::filesystem::path& dir, std::vector<FolderNames::Listed>& entries) const override
+    bool List(const std::filesystem::path& dir, std::vector<disc::FolderNames::Listed>& entries) const override
     {
         Count(lists_, dir);
         if (refused_.count(dir.native()))
@@ -26,7 +26,7 @@ public:
         return FolderHost::List(dir, entries);
     }
 
-    DiscFiles::Kind KindOf(const std::filesystem::path& path) const override
+    disc::DiscFiles::Kind KindOf(const std::filesystem::path& path) const override
     {
         Count(kinds_, path);
         return FolderHost::KindOf(path);

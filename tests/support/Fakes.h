@@ -18,18 +18,18 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscWalk.h"
-#include "catalogue/ListOrder.h"
+#include "base/ListOrder.h"
 #include "catalogue/ShellError.h"
 #include "pictures/Picture.h"
 
-inline const char* ElementName(ViewElement element)
+inline const char* ElementName(browsing::ViewElement element)
 {
     switch (element) {
-    case ViewElement::Image2: return "Image2";
-    case ViewElement::Image3: return "Image3";
-    case ViewElement::Image8: return "Image8";
-    case ViewElement::TreeView1: return "TreeView1";
-    case ViewElement::ListBox1: return "ListBox1";
+    case browsing::ViewElement::Image2: return "Image2";
+    case browsing::ViewElement::Image3: return "Image3";
+    case browsing::ViewElement::Image8: return "Image8";
+    case browsing::ViewElement::TreeView1: return "TreeView1";
+    case browsing::ViewElement::ListBox1: return "ListBox1";
     }
     return "?";
 }
@@ -38,10 +38,10 @@ inline const char* ElementName(ViewElement element)
 // window would: visibility, browser place and page, list items and selection,
 // the tree's selected node. `items` are as given; the rows are those of the
 // list as it shows them (Shown()), sorted as the real list sorts.
-class FakeMainView : public MainView {
+class FakeMainView : public browsing::MainView {
 public:
     std::vector<std::string> calls;
-    std::map<ViewElement, bool> visible;
+    std::map<browsing::ViewElement, bool> visible;
     int browserLeft = 0, browserTop = 0, browserWidth = 0, browserHeight = 0;
     std::string page;
     std::vector<std::string> items;
@@ -56,17 +56,17 @@ public:
     // When set, Navigate fails at once with this message.
     std::optional<std::string> navigateFailure;
 
-    void Show(ViewElement e) override
+    void Show(browsing::ViewElement e) override
     {
         calls.push_back(std::string("show ") + ElementName(e));
         visible[e] = true;
     }
-    void Hide(ViewElement e) override
+    void Hide(browsing::ViewElement e) override
     {
         calls.push_back(std::string("hide ") + ElementName(e));
         visible[e] = false;
     }
-    bool IsVisible(ViewElement e) const override
+    bool IsVisible(browsing::ViewElement e) const override
     {
         auto it = visible.find(e);
         return it != visible.end() && it->second;
@@ -96,7 +96,7 @@ public:
     {
         calls.push_back("navigate " + address);
         if (navigateFailure)
-            throw ShellError(*navigateFailure);
+            throw catalogue::ShellError(*navigateFailure);
         page = address;
     }
 
@@ -129,7 +129,7 @@ public:
         for (std::size_t index : path)
             named += (named.empty() ? "" : "/") + std::to_string(index);
         calls.push_back("node " + named);
-        const CategoryNode* node = TreeNodeAt(path);
+        const catalogue::CategoryNode* node = catalogue::TreeNodeAt(path);
         if (!node)
             return false;
         if (selectedNode && path == selectedPath)
@@ -143,7 +143,7 @@ public:
 
     // The card's changes are kept apart from `calls`, so that what a test
     // expects of the other elements stays as it was.
-    void ShowCard(const ProgramCard& shown) override
+    void ShowCard(const browsing::ProgramCard& shown) override
     {
         cardCalls.push_back("show card " + shown.name);
         card = shown;
@@ -159,7 +159,7 @@ public:
     void CloseForm() override { calls.push_back("close"); }
 
     std::vector<std::string> cardCalls;
-    std::optional<ProgramCard> card;  // the card shown; none while hidden
+    std::optional<browsing::ProgramCard> card;  // the card shown; none while hidden
 
     // Where the browser is: left, top, width, height.
     std::array<int, 4> BrowserRect() const { return {browserLeft, browserTop, browserWidth, browserHeight}; }
@@ -167,13 +167,14 @@ public:
     // Every element shown, so that a test sees which ones an action hides.
     void ShowAll()
     {
-        for (ViewElement e : {ViewElement::Image2, ViewElement::Image3, ViewElement::Image8, ViewElement::TreeView1,
-                              ViewElement::ListBox1})
+        for (browsing::ViewElement e :
+             {browsing::ViewElement::Image2, browsing::ViewElement::Image3, browsing::ViewElement::Image8,
+              browsing::ViewElement::TreeView1, browsing::ViewElement::ListBox1})
             visible[e] = true;
     }
 
     // The calls that name `element`, in order.
-    std::vector<std::string> CallsOn(ViewElement element) const
+    std::vector<std::string> CallsOn(browsing::ViewElement element) const
     {
         std::vector<std::string> found;
         const std::string name = ElementName(element);
@@ -187,7 +188,7 @@ public:
     std::vector<std::string> Shown() const
     {
         std::vector<std::string> shown;
-        for (std::size_t index : ListOrderOf(items))
+        for (std::size_t index : base::ListOrderOf(items))
             shown.push_back(items[index]);
         return shown;
     }
@@ -224,7 +225,7 @@ private:
 // Its Decode stands in for the logic's decoder (the fixtures put it in): a
 // picture loads with its size from `sizes`, fails with the message from
 // `failures`, and any other path cannot be opened.
-class FakeScreenshotView : public ScreenshotView {
+class FakeScreenshotView : public browsing::ScreenshotView {
 public:
     std::vector<std::string> calls;
     std::map<std::string, std::pair<int, int>> sizes;  // path -> width, height
@@ -246,10 +247,10 @@ public:
     {
         calls.push_back("load " + path);
         if (auto f = failures.find(path); f != failures.end())
-            throw ShellError(f->second);
+            throw catalogue::ShellError(f->second);
         auto s = sizes.find(path);
         if (s == sizes.end())
-            throw CannotOpenFile(path);
+            throw catalogue::CannotOpenFile(path);
         return std::make_unique<FakePicture>(path, s->second.first, s->second.second);
     }
     // The decoder that Decode stands for, for the logic.
@@ -309,7 +310,7 @@ public:
 // Work for the background, held until the test runs it: in the order asked
 // (RunAll) or any other (Run), so that a test can make an older card arrive
 // last. Each job's work and then its completion run on the test's thread.
-class FakeBackgroundWork : public BackgroundWork {
+class FakeBackgroundWork : public browsing::BackgroundWork {
 public:
     struct Job {
         std::function<void()> work;
@@ -338,13 +339,13 @@ public:
     }
 };
 
-class FakeShell : public ShellOpener {
+class FakeShell : public browsing::ShellOpener {
 public:
     std::vector<std::string> opened;
-    std::vector<OpenTarget> kinds;       // of each target in `opened`
-    std::vector<TargetPlace> places;     // of each target in `opened`
-    std::function<void()> whileOpening;  // run inside each Open, if set
-    void Open(const std::string& target, OpenTarget kind, TargetPlace place) override
+    std::vector<browsing::OpenTarget> kinds;    // of each target in `opened`
+    std::vector<browsing::TargetPlace> places;  // of each target in `opened`
+    std::function<void()> whileOpening;         // run inside each Open, if set
+    void Open(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place) override
     {
         opened.push_back(target);
         kinds.push_back(kind);

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 
 // A throw-away catalogue root (and a current directory beside it) for one
 // test. Write/MakeDir/MakeSocket take disc paths: Windows-1251 bytes that land
@@ -42,7 +42,7 @@ public:
     std::filesystem::path Base() const { return base_; }
     std::filesystem::path Root() const { return base_ / "disc"; }
     std::filesystem::path CurrentDir() const { return base_ / "cwd"; }
-    DiscRoot Disc() const { return DiscRoot(Root(), CurrentDir()); }
+    disc::DiscRoot Disc() const { return disc::DiscRoot(Root(), CurrentDir()); }
 
     // "\Coll\x.sis" -> <root>/Coll/x.sis; a path without a leading backslash
     // lands in the current directory.
@@ -54,7 +54,7 @@ public:
         for (char c : discPath + "\\") {
             if (c == '\\' || c == '/') {
                 if (!part.empty())
-                    p /= Cp1251ToUtf8(part);
+                    p /= base::Cp1251ToUtf8(part);
                 part.clear();
             } else {
                 part += c;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "IconDrawing.h"
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "support/InstallerFiles.h"
 
 namespace {
@@ -682,7 +682,7 @@ const std::vector<SiboProgram>& SiboPrograms()
 
 std::string Cp1251(const char* utf8)
 {
-    return Utf8ToCp1251(utf8);
+    return base::Utf8ToCp1251(utf8);
 }
 
 // Stands in for the program itself: an EPOC application's UIDs and a line

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "pictures/Picture.h"
-#include "platform/painting/MetafilePainter.h"
-#include "platform/painting/ToQImage.h"
+#include "painting/MetafilePainter.h"
+#include "painting/ToQImage.h"
 
 namespace fs = std::filesystem;
 
@@ -65,10 +65,10 @@ QImage Draw(pictures::Picture& picture, const QSize& size)
         return canvas;
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (const pictures::Metafile* records = picture.Records()) {
-        PaintMetafile(painter, *records, QRect(QPoint(0, 0), size));
+    if (const pictures::metafile::Metafile* records = picture.Records()) {
+        painting::PaintMetafile(painter, *records, QRect(QPoint(0, 0), size));
     } else if (const pictures::Image* pixels = picture.Pixels()) {
-        painter.drawImage(QRect(QPoint(0, 0), size), ToQImage(*pixels));
+        painter.drawImage(QRect(QPoint(0, 0), size), painting::ToQImage(*pixels));
     }
     return canvas;
 }

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/WebBrowserControl.h"
 #include "support/DiscImages.h"
@@ -65,7 +65,7 @@ protected:
                               "href='file:///etc/hostname'",
                               "href='art-01.html'",
                           }));
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         form_ = std::make_unique<TForm1>(*disc_, shell_, "https://www.example.com/");
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -93,7 +93,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<DiscRoot> disc_;
+    std::unique_ptr<disc::DiscRoot> disc_;
     FakeShell shell_;
     std::unique_ptr<TForm1> form_;
 };
@@ -108,16 +108,16 @@ TEST_F(ArticleLinksWindowTest, LinksOpenOutsideAndTheArticleStays)
     const struct {
         int row;
         std::string target;  // empty: nothing opens
-        OpenTarget kind;
+        browsing::OpenTarget kind;
     } cases[] = {
-        {0, "https://www.example.org/away?a=1&b=2", OpenTarget::WebAddress},
-        {1, "https://www.example.org/blank", OpenTarget::WebAddress},
-        {2, "https://www.example.org/opened", OpenTarget::WebAddress},
-        {3, "mailto:reader@example.org", OpenTarget::WebAddress},
-        {4, installer, OpenTarget::Installer},
-        {5, installer, OpenTarget::Installer},
-        {6, (Root() / "Coll" / "Old" / "0042").string() + "/", OpenTarget::Folder},
-        {7, "", OpenTarget::WebAddress},
+        {0, "https://www.example.org/away?a=1&b=2", browsing::OpenTarget::WebAddress},
+        {1, "https://www.example.org/blank", browsing::OpenTarget::WebAddress},
+        {2, "https://www.example.org/opened", browsing::OpenTarget::WebAddress},
+        {3, "mailto:reader@example.org", browsing::OpenTarget::WebAddress},
+        {4, installer, browsing::OpenTarget::Installer},
+        {5, installer, browsing::OpenTarget::Installer},
+        {6, (Root() / "Coll" / "Old" / "0042").string() + "/", browsing::OpenTarget::Folder},
+        {7, "", browsing::OpenTarget::WebAddress},
     };
     for (const auto& link : cases) {
         shell_.opened.clear();
@@ -132,7 +132,7 @@ TEST_F(ArticleLinksWindowTest, LinksOpenOutsideAndTheArticleStays)
                 << "row " << link.row << " opened nothing";
             QTest::qWait(200);
             EXPECT_EQ(shell_.opened, std::vector<std::string>{link.target}) << "row " << link.row;
-            EXPECT_EQ(shell_.kinds, std::vector<OpenTarget>{link.kind}) << "row " << link.row;
+            EXPECT_EQ(shell_.kinds, std::vector<browsing::OpenTarget>{link.kind}) << "row " << link.row;
         }
         EXPECT_EQ(view->url(), IndexUrl()) << "row " << link.row;
         EXPECT_EQ(view->title(), QStringLiteral("Index")) << "row " << link.row;
@@ -182,7 +182,7 @@ TEST_F(ArticleLinksWindowTest, OnAnImagePagesPicturesAndLinksComeFromTheImage)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
 
     std::string error;
-    std::optional<DiscRoot> disc = DiscRoot::Open(iso, base, error);
+    std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(iso, base, error);
     ASSERT_TRUE(disc) << error;
     FakeShell shell;
     auto form = std::make_unique<TForm1>(*disc, shell, "https://www.example.com/");
@@ -205,11 +205,11 @@ TEST_F(ArticleLinksWindowTest, OnAnImagePagesPicturesAndLinksComeFromTheImage)
         std::string target;   // the address, or a copy's name
         const char* inCopy;   // nullptr: an address; else a file of the copy ("" the copy itself)
         const char* content;  // that file's bytes
-        OpenTarget kind;
+        browsing::OpenTarget kind;
     } cases[] = {
-        {0, "game.sis", "", "installer", OpenTarget::Installer},
-        {1, "0042", "prog.app", "program", OpenTarget::Folder},
-        {2, "https://www.example.org/away", nullptr, nullptr, OpenTarget::WebAddress},
+        {0, "game.sis", "", "installer", browsing::OpenTarget::Installer},
+        {1, "0042", "prog.app", "program", browsing::OpenTarget::Folder},
+        {2, "https://www.example.org/away", nullptr, nullptr, browsing::OpenTarget::WebAddress},
     };
     for (const auto& link : cases) {
         shell.opened.clear();
@@ -218,7 +218,7 @@ TEST_F(ArticleLinksWindowTest, OnAnImagePagesPicturesAndLinksComeFromTheImage)
         ASSERT_TRUE(WaitUntil([&] { return !shell.opened.empty(); }, 10s)) << "row " << link.row << " opened nothing";
         QTest::qWait(200);
         ASSERT_EQ(shell.opened.size(), 1u) << "row " << link.row;
-        EXPECT_EQ(shell.kinds, std::vector<OpenTarget>{link.kind}) << "row " << link.row;
+        EXPECT_EQ(shell.kinds, std::vector<browsing::OpenTarget>{link.kind}) << "row " << link.row;
         if (!link.inCopy) {
             EXPECT_EQ(shell.opened[0], link.target);
         } else {

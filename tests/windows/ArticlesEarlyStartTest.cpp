@@ -15,7 +15,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
 #include "platform/WebBrowserControl.h"
@@ -40,7 +40,7 @@ protected:
         TempDisc::WriteAt(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
         TempDisc::WriteAt(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
         TempDisc::WriteAt(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         ASSERT_NO_FATAL_FAILURE(NewForm());
     }
 
@@ -93,7 +93,7 @@ protected:
     std::filesystem::path Root() const { return std::filesystem::path(dir_.path().toStdString()) / "disc"; }
 
     QTemporaryDir dir_;
-    std::unique_ptr<DiscRoot> disc_;
+    std::unique_ptr<disc::DiscRoot> disc_;
     FakeShell shell_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<QSignalSpy> begun_;

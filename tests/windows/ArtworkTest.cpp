@@ -96,7 +96,7 @@ std::vector<Rect> OpaqueRegion(const QImage& image, QRgb transparent)
 TEST(ArtworkTest, SkinIs800x600AndItsBottomLeftColourOccursNowhereElse)
 {
     const QImage skin = LoadAsset("skin.bmp");
-    ASSERT_EQ(skin.size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
+    ASSERT_EQ(skin.size(), QSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight));
     const QRgb transparent = skin.pixel(0, 599);
     int count = 0;
     for (int y = 0; y < skin.height(); ++y)
@@ -154,10 +154,10 @@ void PrintTo(const BitmapCase& c, std::ostream* os)
 TEST(ArtworkTest, BitmapsAre24BitOfTheirSize)
 {
     const BitmapCase cases[] = {
-        {"skin.bmp", layout::kSkin.width, layout::kSkin.height},
-        {"title.bmp", layout::kTitlePicture.width, layout::kTitlePicture.height},
-        {"install.bmp", layout::kInstallButton.width, layout::kInstallButton.height},
-        {"screenshot.bmp", layout::kScreenshotButton.width, layout::kScreenshotButton.height},
+        {"skin.bmp", browsing::layout::kSkin.width, browsing::layout::kSkin.height},
+        {"title.bmp", browsing::layout::kTitlePicture.width, browsing::layout::kTitlePicture.height},
+        {"install.bmp", browsing::layout::kInstallButton.width, browsing::layout::kInstallButton.height},
+        {"screenshot.bmp", browsing::layout::kScreenshotButton.width, browsing::layout::kScreenshotButton.height},
     };
     for (const BitmapCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c));
@@ -211,13 +211,13 @@ void PrintTo(const GlyphCase& c, std::ostream* os)
 TEST(ArtworkTest, SkinGlyphsLieInsideTheirHotspots)
 {
     const GlyphCase cases[] = {
-        {"Exit", ToQRect(layout::kExitButton), qRgb(255, 232, 64)},
-        {"Programs", ToQRect(layout::kProgramsButton), qRgb(255, 255, 255)},
-        {"Articles", ToQRect(layout::kArticlesButton), qRgb(255, 255, 255)},
-        {"About", ToQRect(layout::kAboutButton), qRgb(96, 96, 100)},
-        {"Web address", ToQRect(layout::kWebLink), qRgb(104, 52, 0)},
-        {"Install", ToQRect(layout::kInstallButton), qRgb(186, 186, 190)},
-        {"Screenshot", ToQRect(layout::kScreenshotButton), qRgb(186, 186, 190)},
+        {"Exit", ToQRect(browsing::layout::kExitButton), qRgb(255, 232, 64)},
+        {"Programs", ToQRect(browsing::layout::kProgramsButton), qRgb(255, 255, 255)},
+        {"Articles", ToQRect(browsing::layout::kArticlesButton), qRgb(255, 255, 255)},
+        {"About", ToQRect(browsing::layout::kAboutButton), qRgb(96, 96, 100)},
+        {"Web address", ToQRect(browsing::layout::kWebLink), qRgb(104, 52, 0)},
+        {"Install", ToQRect(browsing::layout::kInstallButton), qRgb(186, 186, 190)},
+        {"Screenshot", ToQRect(browsing::layout::kScreenshotButton), qRgb(186, 186, 190)},
     };
     for (const GlyphCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c));
@@ -254,8 +254,8 @@ void PrintTo(const ButtonCase& c, std::ostream* os)
 TEST(ArtworkTest, ButtonPicturesAreDarkerCopiesOfTheGlyphsBeneath)
 {
     const ButtonCase cases[] = {
-        {"install.bmp", ToQRect(layout::kInstallButton).topLeft()},
-        {"screenshot.bmp", ToQRect(layout::kScreenshotButton).topLeft()},
+        {"install.bmp", ToQRect(browsing::layout::kInstallButton).topLeft()},
+        {"screenshot.bmp", ToQRect(browsing::layout::kScreenshotButton).topLeft()},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c));

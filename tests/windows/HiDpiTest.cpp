@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 
 #include "browsing/Layout.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
 #include "support/Fakes.h"
@@ -31,16 +31,16 @@ constexpr const char* kGrabVariable = "DISCSHELL_TEST_GRAB_TO";
 
 struct PictureCase {
     const char* file;
-    layout::Rect place;
+    browsing::layout::Rect place;
 };
 
 TEST(HiDpiTest, DoubleSizePictureKeepsItsLogicalSize)
 {
     const PictureCase cases[] = {
-        {"skin.bmp", layout::kSkin},
-        {"title.bmp", layout::kTitlePicture},
-        {"install.bmp", layout::kInstallButton},
-        {"screenshot.bmp", layout::kScreenshotButton},
+        {"skin.bmp", browsing::layout::kSkin},
+        {"title.bmp", browsing::layout::kTitlePicture},
+        {"install.bmp", browsing::layout::kInstallButton},
+        {"screenshot.bmp", browsing::layout::kScreenshotButton},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -75,14 +75,14 @@ TEST(HiDpiTest, IconComesAt32And64Pixels)
 TEST(HiDpiTest, GrabCoversTheWindowInDevicePixels)
 {
     const std::filesystem::path root(SAMPLE_DISC_DIR);
-    DiscRoot disc(root, root);
+    disc::DiscRoot disc(root, root);
     FakeShell shell;
     QApplication::setApplicationName(QStringLiteral("Autorun"));
     TForm1 form(disc, shell, "https://www.example.com/");
     const QPixmap grab = form.grab();
     const qreal ratio = form.devicePixelRatio();
     EXPECT_EQ(grab.devicePixelRatio(), ratio);
-    EXPECT_EQ(grab.size(), QSize(layout::kWindowWidth, layout::kWindowHeight) * ratio);
+    EXPECT_EQ(grab.size(), QSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight) * ratio);
     EXPECT_EQ(form.fcImageForm1->Picture().devicePixelRatio(), ratio > 1 ? 2 : 1);
     const QString target = qEnvironmentVariable(kGrabVariable);
     if (!target.isEmpty()) {
@@ -156,7 +156,7 @@ TEST(HiDpiTest, SkinEdgesAreAsSharpAtScale2AsAtScale1)
     ASSERT_TRUE(dir.isValid());
     const QImage one = GrabAtScale(1, dir);
     const QImage two = GrabAtScale(2, dir);
-    ASSERT_EQ(one.size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
+    ASSERT_EQ(one.size(), QSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight));
     ASSERT_EQ(two.size(), one.size() * 2);
 
     // Edges on pixel boundaries: a step of full height between two device
@@ -180,9 +180,9 @@ TEST(HiDpiTest, SkinEdgesAreAsSharpAtScale2AsAtScale1)
     // device row at scale 2 crosses both sides; the mean width of a side in
     // device pixels must not grow at scale 2.
     const QRgb ink = qRgb(186, 186, 190);
-    const int left = layout::kInstallButton.left;
-    const int width = layout::kInstallButton.width;
-    const int firstRow = layout::kInstallButton.top + 27;
+    const int left = browsing::layout::kInstallButton.left;
+    const int width = browsing::layout::kInstallButton.width;
+    const int firstRow = browsing::layout::kInstallButton.top + 27;
     constexpr int kRows = 7;
     int edgeOne = 0;
     int edgeTwo = 0;

@@ -19,7 +19,7 @@
 
 #include "browsing/Layout.h"
 #include "browsing/ProgramCard.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
@@ -62,9 +62,9 @@ QImage Drawn(CardIcon& icon, int ratio)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-ProgramCard SoundCard()
+browsing::ProgramCard SoundCard()
 {
-    ProgramCard card;
+    browsing::ProgramCard card;
     card.icon = TestIcon(24);
     card.name = "Шахматы";
     card.lines = {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Система: EPOC32"};
@@ -75,19 +75,19 @@ TEST(ProgramCardViewTest, TheIconIsDrawnInWholeBlocksAtOneAndTwoDevicePixels)
 {
     for (int side : {24, 48, 16}) {
         ProgramCardView view;
-        ProgramCard card = SoundCard();
+        browsing::ProgramCard card = SoundCard();
         card.icon = TestIcon(side);
         view.SetCard(card);
         CardIcon& icon = *view.Icon();
-        ASSERT_EQ(icon.size(), QSize(layout::kCardIconSide, layout::kCardIconSide));
+        ASSERT_EQ(icon.size(), QSize(browsing::layout::kCardIconSide, browsing::layout::kCardIconSide));
         for (int ratio : {1, 2}) {
             SCOPED_TRACE("an icon of " + std::to_string(side) + " at " + std::to_string(ratio) + "x");
             const QImage image = Drawn(icon, ratio);
-            const int logical = CardIconScale(side, side, layout::kCardIconSide, 1);
+            const int logical = browsing::CardIconScale(side, side, browsing::layout::kCardIconSide, 1);
             const int block = logical * ratio;
             // Twice the density: every icon pixel a block twice as wide in device pixels.
-            EXPECT_EQ(block, CardIconScale(side, side, layout::kCardIconSide, ratio));
-            const int offset = (layout::kCardIconSide * ratio - side * block) / 2;
+            EXPECT_EQ(block, browsing::CardIconScale(side, side, browsing::layout::kCardIconSide, ratio));
+            const int offset = (browsing::layout::kCardIconSide * ratio - side * block) / 2;
             int wrong = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
@@ -111,7 +111,7 @@ TEST(ProgramCardViewTest, TheIconIsDrawnInWholeBlocksAtOneAndTwoDevicePixels)
 TEST(ProgramCardViewTest, TheCardsTextsAreLabelsAScreenReaderReads)
 {
     ProgramCardView view;
-    view.resize(layout::kProgramCard.width, layout::kProgramCard.height);
+    view.resize(browsing::layout::kProgramCard.width, browsing::layout::kProgramCard.height);
     view.SetCard(SoundCard());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -147,13 +147,13 @@ TEST(ProgramCardViewTest, TheCardsTextsAreLabelsAScreenReaderReads)
 TEST(ProgramCardViewTest, AMissingOrDamagedOrEmptyInstallerSaysSoInOneLine)
 {
     ProgramCardView view;
-    view.resize(layout::kProgramCard.width, layout::kProgramCard.height);
+    view.resize(browsing::layout::kProgramCard.width, browsing::layout::kProgramCard.height);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    for (const char* status :
-         {kCardNoInstaller, kCardDamaged, kCardUnknownFile, kCardEmptyInstaller, kCardNoFolder, kCardEmptyFolder}) {
+    for (const char* status : {browsing::kCardNoInstaller, browsing::kCardDamaged, browsing::kCardUnknownFile,
+                               browsing::kCardEmptyInstaller, browsing::kCardNoFolder, browsing::kCardEmptyFolder}) {
         SCOPED_TRACE(status);
-        ProgramCard card;
+        browsing::ProgramCard card;
         card.name = "Chess";
         card.status = status;
         view.SetCard(card);
@@ -176,8 +176,8 @@ TEST(ProgramCardViewTest, AMissingOrDamagedOrEmptyInstallerSaysSoInOneLine)
 TEST(ProgramCardViewTest, TheLongestFactsFitTheCardOnOneLineEach)
 {
     ProgramCardView view;
-    view.resize(layout::kProgramCard.width, layout::kProgramCard.height);
-    ProgramCard card = SoundCard();
+    view.resize(browsing::layout::kProgramCard.width, browsing::layout::kProgramCard.height);
+    browsing::ProgramCard card = SoundCard();
     card.lines = {"Версия: 10.99", "Языки: EN, RU", "Размер: 1023 КБ", "Система: EPOC16"};
     view.SetCard(card);
     view.show();
@@ -205,7 +205,7 @@ TEST(ProgramCardViewTest, TheMainWindowShowsTheChosenProgramsCard)
     plan.minor = 2;
     plan.files = {{0, 0, "a.app", "!:\\System\\Apps\\A\\a.app", {installer_files::Bytes(100, 1)}}};
     disc.Write("\\Coll\\chess.sis", Bytes(installer_files::InstallerBytes(plan)));
-    DiscRoot root(disc.Root(), disc.CurrentDir());
+    disc::DiscRoot root(disc.Root(), disc.CurrentDir());
     FakeShell shell;
     QApplication::setApplicationName(QStringLiteral("Autorun"));
     TForm1 form(root, shell, "https://www.example.com/");
@@ -221,8 +221,9 @@ TEST(ProgramCardViewTest, TheMainWindowShowsTheChosenProgramsCard)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     ASSERT_FALSE(form.Image8->isHidden());
     ASSERT_TRUE(WaitUntil([&] { return !form.Card->isHidden(); })) << "no card came";
-    EXPECT_EQ(form.Card->geometry(), QRect(layout::kProgramCard.left, layout::kProgramCard.top,
-                                           layout::kProgramCard.width, layout::kProgramCard.height));
+    EXPECT_EQ(form.Card->geometry(),
+              QRect(browsing::layout::kProgramCard.left, browsing::layout::kProgramCard.top,
+                    browsing::layout::kProgramCard.width, browsing::layout::kProgramCard.height));
     EXPECT_EQ(form.Card->NameLabel()->text(), QStringLiteral("Шахматы"));
     EXPECT_EQ(form.Card->LineLabels().size(), 4);
     EXPECT_TRUE(form.Card->StatusLabel()->isHidden());

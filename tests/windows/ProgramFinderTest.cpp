@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "catalogue/Cp1251.h"
+#include "base/Cp1251.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/TreeControl.h"
@@ -29,7 +29,7 @@ namespace {
 
 std::string Cp(const char* utf8)
 {
-    return Utf8ToCp1251(utf8);
+    return base::Utf8ToCp1251(utf8);
 }
 
 // Types text the way a keyboard layout does, one key event per letter
@@ -55,7 +55,7 @@ protected:
         for (const char* installer :
              {"cardtower.sis", "yolka.sis", "patience.sis", "towerdef.sis", "meteor.sis", "stars.sis"})
             disc_.Write(std::string("\\Coll\\") + installer, "installer");
-        root_ = std::make_unique<DiscRoot>(disc_.Disc());
+        root_ = std::make_unique<disc::DiscRoot>(disc_.Disc());
         QApplication::setApplicationName(QStringLiteral("Autorun"));
         form_ = std::make_unique<TForm1>(*root_, shell_, "https://www.example.com/");
         form_->show();
@@ -73,14 +73,14 @@ protected:
     {
         std::vector<std::string> texts;
         for (const std::string& bytes : List().ItemBytes())
-            texts.push_back(Cp1251ToUtf8(bytes));
+            texts.push_back(base::Cp1251ToUtf8(bytes));
         return texts;
     }
 
     std::string SelectedText()
     {
         const std::optional<std::string> selected = List().SelectedItemBytes();
-        return selected ? Cp1251ToUtf8(*selected) : std::string("(none)");
+        return selected ? base::Cp1251ToUtf8(*selected) : std::string("(none)");
     }
 
     // Types into the open field and waits for the index to be there.
@@ -112,7 +112,7 @@ protected:
     }
 
     TempDisc disc_;
-    std::unique_ptr<DiscRoot> root_;
+    std::unique_ptr<disc::DiscRoot> root_;
     FakeShell shell_;
     std::unique_ptr<TForm1> form_;
 };
@@ -209,9 +209,9 @@ TEST_F(ProgramFinderTest, ChoosingAResultSelectsItsCategoryAndProgramAndOffersIn
         EXPECT_FALSE(form_->TreeView1->isHidden());
         QTreeWidgetItem* node = form_->TreeView1->currentItem();
         ASSERT_TRUE(node);
-        EXPECT_EQ(Cp1251ToUtf8(platform::TreeControl::NodeBytes(node)), c.node);
+        EXPECT_EQ(base::Cp1251ToUtf8(platform::TreeControl::NodeBytes(node)), c.node);
         ASSERT_TRUE(node->parent());
-        EXPECT_EQ(Cp1251ToUtf8(platform::TreeControl::NodeBytes(node->parent())), c.parent);
+        EXPECT_EQ(base::Cp1251ToUtf8(platform::TreeControl::NodeBytes(node->parent())), c.parent);
         EXPECT_TRUE(node->parent()->isExpanded());
         EXPECT_EQ(ListTexts(), c.list);
         EXPECT_EQ(SelectedText(), c.program);
@@ -235,7 +235,7 @@ TEST_F(ProgramFinderTest, MovingThroughTheResultsByKeyboardChoosesNothing)
     QTest::keyClick(&List(), Qt::Key_Enter);
     EXPECT_FALSE(Finder().ShowsResults());
     EXPECT_EQ(SelectedText(), "Card Tower");
-    EXPECT_EQ(Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
+    EXPECT_EQ(base::Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
 }
 
 TEST_F(ProgramFinderTest, EscapeOrAnEmptyFieldGivesTheListBack)
@@ -264,7 +264,7 @@ TEST_F(ProgramFinderTest, EscapeOrAnEmptyFieldGivesTheListBack)
     EXPECT_EQ(ListTexts(), before);
     EXPECT_EQ(SelectedText(), selected);
     EXPECT_FALSE(form_->Image8->isHidden());
-    EXPECT_EQ(Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
+    EXPECT_EQ(base::Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
     EXPECT_TRUE(shell_.opened.empty());
 }
 
@@ -326,7 +326,7 @@ TEST_F(ProgramFinderTest, AnInstallersOtherLanguageNameFindsItsProgramAndChooses
         ClickRow(0);
 
         EXPECT_FALSE(Finder().ShowsResults());
-        EXPECT_EQ(Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
+        EXPECT_EQ(base::Cp1251ToUtf8(*form_->TreeView1->SelectedNodeBytes()), "Card Games");
         EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Card Tower", "Patience", "Ёлочка"}));
         EXPECT_EQ(SelectedText(), "Patience");
         ASSERT_FALSE(form_->Image8->isHidden());

@@ -24,8 +24,8 @@
 #include <QWebEngineView>
 
 #include "browsing/Layout.h"
-#include "catalogue/Cp1251.h"
-#include "catalogue/DiscRoot.h"
+#include "base/Cp1251.h"
+#include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
@@ -66,7 +66,7 @@ protected:
         // Unsorted names, one of them Russian ("Бета").
         TempDisc::WriteAt(Root() / "EpocList" / "EPOC.txt",
                           "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         NewForm();
     }
 
@@ -83,12 +83,12 @@ protected:
     void ReopenDisc()
     {
         form_.reset();
-        disc_ = std::make_unique<DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
         NewForm();
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<DiscRoot> disc_;
+    std::unique_ptr<disc::DiscRoot> disc_;
     FakeShell shell_;
     std::unique_ptr<TForm1> form_;
 
@@ -103,21 +103,23 @@ protected:
     {
         TForm1& f = *form_;
         return {
-            {f.fcImageForm1, {"fcImageForm1", ToQRect(layout::kSkin), true, false, {}}},
-            {f.Image1, {"Image1", ToQRect(layout::kExitButton), true, true, QStringLiteral("Выход")}},
-            {f.Image4, {"Image4", ToQRect(layout::kArticlesButton), true, true, QStringLiteral("Статьи")}},
-            {f.Image5, {"Image5", ToQRect(layout::kProgramsButton), true, true, QStringLiteral("Программы")}},
-            {f.Image3, {"Image3", ToQRect(layout::kScreenshotButton), false, true, QStringLiteral("Скриншот")}},
-            {f.Image6, {"Image6", ToQRect(layout::kAboutButton), true, true, QStringLiteral("О диске")}},
-            {f.Image7, {"Image7", ToQRect(layout::kWebLink), true, true, {}}},
-            {f.Image8, {"Image8", ToQRect(layout::kInstallButton), false, true, QStringLiteral("Установить")}},
-            {f.Card, {"Card", ToQRect(layout::kProgramCard), false, false, {}}},
-            {f.Image2, {"Image2", ToQRect(layout::kTitlePicture), true, false, {}}},
-            {f.WebBrowser1, {"WebBrowser1", ToQRect(layout::kBrowserAtStart), true, false, {}}},
-            {f.ListBox1, {"ListBox1", ToQRect(layout::kProgramList), false, true, {}}},
-            {f.TreeView1, {"TreeView1", ToQRect(layout::kCategoryTree), false, true, {}}},
+            {f.fcImageForm1, {"fcImageForm1", ToQRect(browsing::layout::kSkin), true, false, {}}},
+            {f.Image1, {"Image1", ToQRect(browsing::layout::kExitButton), true, true, QStringLiteral("Выход")}},
+            {f.Image4, {"Image4", ToQRect(browsing::layout::kArticlesButton), true, true, QStringLiteral("Статьи")}},
+            {f.Image5, {"Image5", ToQRect(browsing::layout::kProgramsButton), true, true, QStringLiteral("Программы")}},
+            {f.Image3,
+             {"Image3", ToQRect(browsing::layout::kScreenshotButton), false, true, QStringLiteral("Скриншот")}},
+            {f.Image6, {"Image6", ToQRect(browsing::layout::kAboutButton), true, true, QStringLiteral("О диске")}},
+            {f.Image7, {"Image7", ToQRect(browsing::layout::kWebLink), true, true, {}}},
+            {f.Image8,
+             {"Image8", ToQRect(browsing::layout::kInstallButton), false, true, QStringLiteral("Установить")}},
+            {f.Card, {"Card", ToQRect(browsing::layout::kProgramCard), false, false, {}}},
+            {f.Image2, {"Image2", ToQRect(browsing::layout::kTitlePicture), true, false, {}}},
+            {f.WebBrowser1, {"WebBrowser1", ToQRect(browsing::layout::kBrowserAtStart), true, false, {}}},
+            {f.ListBox1, {"ListBox1", ToQRect(browsing::layout::kProgramList), false, true, {}}},
+            {f.TreeView1, {"TreeView1", ToQRect(browsing::layout::kCategoryTree), false, true, {}}},
             {f.Finder->Button(),
-             {"search button", ToQRect(layout::kSearchButton), true, true, QStringLiteral("Поиск")}},
+             {"search button", ToQRect(browsing::layout::kSearchButton), true, true, QStringLiteral("Поиск")}},
         };
     }
 
@@ -185,7 +187,7 @@ TEST_F(Unit1Test, PageUrlOnAnImageIsADiscUrlReadFromTheImage)
     const std::filesystem::path cache = temp.Base() / "cache";
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     std::string error;
-    const std::optional<DiscRoot> disc = DiscRoot::Open(iso, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(iso, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
 
     // Disc paths in any letter case name the image's files as they are spelt.
@@ -252,8 +254,8 @@ TEST_F(Unit1Test, TheFirstFrameIsBuiltFirstAndTheRestAfterIt)
     ASSERT_TRUE(WaitUntil([&] { return form_->ElementsComplete(); }, 5s)) << "the rest never came";
     ExpectElementsInCreationOrder();
     EXPECT_TRUE(form_->Finder->Button()->isVisible());
-    EXPECT_EQ(form_->Image3->Picture().size(), ToQRect(layout::kScreenshotButton).size());
-    EXPECT_EQ(form_->Image8->Picture().size(), ToQRect(layout::kInstallButton).size());
+    EXPECT_EQ(form_->Image3->Picture().size(), ToQRect(browsing::layout::kScreenshotButton).size());
+    EXPECT_EQ(form_->Image8->Picture().size(), ToQRect(browsing::layout::kInstallButton).size());
     TForm1 whole(*disc_, shell_, kWebAddress);
     EXPECT_EQ(form_->TreeView1->topLevelItemCount(), whole.TreeView1->topLevelItemCount());
     EXPECT_EQ(form_->FocusOrder().size(), whole.FocusOrder().size());
@@ -315,7 +317,7 @@ void Unit1Test::ExpectElementsInCreationOrder() const
     }
     // The search field, hidden until Ctrl+F, lies above everything.
     ASSERT_TRUE(form_->Finder->Field());
-    EXPECT_EQ(form_->Finder->Field()->geometry(), ToQRect(layout::kSearchField));
+    EXPECT_EQ(form_->Finder->Field()->geometry(), ToQRect(browsing::layout::kSearchField));
     EXPECT_TRUE(form_->Finder->Field()->isHidden());
     expectedOrder << form_->Finder->Field();
     // Children are stacked in creation order: later ones lie on top, so
@@ -328,10 +330,10 @@ void Unit1Test::ExpectElementsInCreationOrder() const
 
 TEST_F(Unit1Test, PicturesFromTheArtwork)
 {
-    EXPECT_EQ(form_->fcImageForm1->Picture().size(), ToQRect(layout::kSkin).size());
-    EXPECT_EQ(form_->Image2->Picture().size(), ToQRect(layout::kTitlePicture).size());
-    EXPECT_EQ(form_->Image3->Picture().size(), ToQRect(layout::kScreenshotButton).size());
-    EXPECT_EQ(form_->Image8->Picture().size(), ToQRect(layout::kInstallButton).size());
+    EXPECT_EQ(form_->fcImageForm1->Picture().size(), ToQRect(browsing::layout::kSkin).size());
+    EXPECT_EQ(form_->Image2->Picture().size(), ToQRect(browsing::layout::kTitlePicture).size());
+    EXPECT_EQ(form_->Image3->Picture().size(), ToQRect(browsing::layout::kScreenshotButton).size());
+    EXPECT_EQ(form_->Image8->Picture().size(), ToQRect(browsing::layout::kInstallButton).size());
     for (auto* bare : {form_->Image1, form_->Image4, form_->Image5, form_->Image6, form_->Image7})
         EXPECT_TRUE(bare->Picture().isNull());
     EXPECT_FALSE(form_->windowIcon().isNull());
@@ -340,7 +342,7 @@ TEST_F(Unit1Test, PicturesFromTheArtwork)
 TEST_F(Unit1Test, BorderlessShapedWindow)
 {
     EXPECT_TRUE(form_->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form_->size(), QSize(layout::kWindowWidth, layout::kWindowHeight));
+    EXPECT_EQ(form_->size(), QSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight));
     EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
     EXPECT_EQ(form_->windowTitle(), QStringLiteral("Autorun"));
     EXPECT_EQ(form_->font().pixelSize(), 11);
@@ -390,12 +392,12 @@ TEST_F(Unit1Test, WebEngineWaitsForTheFirstPlacement)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     EXPECT_FALSE(form_->findChild<QWebEngineView*>());
 
-    PlaceBrowser(*form_, BrowserPlace::Collapsed);
-    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
+    PlaceBrowser(*form_, browsing::BrowserPlace::Collapsed);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(browsing::layout::kBrowserCollapsed));
     EXPECT_FALSE(form_->findChild<QWebEngineView*>());
 
-    PlaceBrowser(*form_, BrowserPlace::Filled);
-    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
+    PlaceBrowser(*form_, browsing::BrowserPlace::Filled);
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(browsing::layout::kBrowserFilled));
     // The engine starts in steps of the event loop.
     QWebEngineView* view = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (view = form_->findChild<QWebEngineView*>()) != nullptr; }, 30s));
@@ -408,7 +410,7 @@ TEST_F(Unit1Test, AboutHotspotNavigates)
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     ClickAt(form_->Image6->geometry().center());
-    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(browsing::layout::kBrowserFilled));
     EXPECT_EQ(form_->WebBrowser1->Address(), PageUrl("about.html"));
     EXPECT_TRUE(form_->Image2->isHidden());
     ASSERT_TRUE(WaitUntil([&] { return form_->WebBrowser1->View() != nullptr; }, 30s));
@@ -432,7 +434,7 @@ TEST_F(Unit1Test, ProgramsHotspotShowsTreeAndListWithoutDragging)
     EXPECT_FALSE(form_->TreeView1->isHidden());
     EXPECT_FALSE(form_->ListBox1->isHidden());
     EXPECT_TRUE(form_->Image2->isHidden());
-    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
+    EXPECT_EQ(form_->WebBrowser1->geometry(), ToQRect(browsing::layout::kBrowserCollapsed));
 }
 
 TEST_F(Unit1Test, SkinDragMovesTheWindowOnRelease)
@@ -519,7 +521,7 @@ TEST_F(Unit1Test, WebLinkAndExit)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     ClickAt(form_->Image7->geometry().center());
     EXPECT_EQ(shell_.opened, std::vector<std::string>{kWebAddress});
-    EXPECT_EQ(shell_.kinds, std::vector<OpenTarget>{OpenTarget::WebAddress});
+    EXPECT_EQ(shell_.kinds, std::vector<browsing::OpenTarget>{browsing::OpenTarget::WebAddress});
     EXPECT_TRUE(form_->Logic().DataList);
     ClickAt(form_->Image1->geometry().center());
     EXPECT_FALSE(form_->isVisible());
@@ -596,7 +598,7 @@ TEST_F(Unit1Test, TabWalksTheShownElementsInOrder)
     // A program chosen, with a screenshot: every element but the browser,
     // shrunk under the tree, and the closed search field.
     ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
-    f.Show(ViewElement::Image3);
+    f.Show(browsing::ViewElement::Image3);
     f.Image5->setFocus(Qt::TabFocusReason);
     const QList<QWidget*> forwards{f.Image4, f.Finder->Button(), f.Image6, f.TreeView1, f.ListBox1,
                                    f.Image8, f.Image3,           f.Image7, f.Image1,    f.Image5};
@@ -623,7 +625,7 @@ TEST_F(Unit1Test, ThePagesTakeThePlaceOfTheTreeAndListInTheOrder)
     ShowActive();
     f.Image4->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.Image4, Qt::Key_Space);
-    ASSERT_EQ(f.WebBrowser1->geometry(), ToQRect(layout::kBrowserFilled));
+    ASSERT_EQ(f.WebBrowser1->geometry(), ToQRect(browsing::layout::kBrowserFilled));
     // The first page's view makes Qt create the window anew; it asks for the
     // activation back and keeps the keyboard where it was.
     ASSERT_TRUE(WaitUntil([&] { return f.WebBrowser1->View() != nullptr; }, 30s));
@@ -647,7 +649,7 @@ TEST_F(Unit1Test, ButtonKeysDoWhatClicksDo)
     press(f.Image5, Qt::Key_Return);
     EXPECT_FALSE(f.TreeView1->isHidden());
     EXPECT_FALSE(f.ListBox1->isHidden());
-    EXPECT_EQ(f.WebBrowser1->geometry(), ToQRect(layout::kBrowserCollapsed));
+    EXPECT_EQ(f.WebBrowser1->geometry(), ToQRect(browsing::layout::kBrowserCollapsed));
     press(f.Image6, Qt::Key_Space);
     EXPECT_EQ(f.WebBrowser1->Address(), PageUrl("about.html"));
     EXPECT_TRUE(f.TreeView1->isHidden());
@@ -685,7 +687,7 @@ TEST_F(Unit1Test, KeysInTheListChooseAndOpenTheScreenshot)
     ASSERT_TRUE(f.Image3->isHidden());
     QTest::keyClick(f.ListBox1, Qt::Key_Return);
     EXPECT_EQ(screenshot.modalCount, 0);
-    f.Show(ViewElement::Image3);
+    f.Show(browsing::ViewElement::Image3);
     QTest::keyClick(f.ListBox1, Qt::Key_Return);
     EXPECT_EQ(screenshot.modalCount, 1);
     EXPECT_EQ(screenshot.left, f.FormLeft());
@@ -717,7 +719,7 @@ TEST_F(Unit1Test, SectionFocusLandsOnAShownButton)
         TForm1& f = *form_;
         ShowActive();
         ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
-        f.Show(ViewElement::Image3);
+        f.Show(browsing::ViewElement::Image3);
         const std::map<std::string, QWidget*> elements{{"tree", f.TreeView1},
                                                        {"list", f.ListBox1},
                                                        {"Install", f.Image8},

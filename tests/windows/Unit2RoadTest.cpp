@@ -15,7 +15,7 @@
 
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "support/Fakes.h"
 #include "support/ModalWindows.h"
 #include "support/PictureTestFiles.h"
@@ -28,13 +28,13 @@ namespace {
 
 // The main view over a plain 800 x 600 top-level widget, which stands in for
 // the main window's position and its modality.
-class WidgetMainView : public MainView {
+class WidgetMainView : public browsing::MainView {
 public:
     explicit WidgetMainView(QWidget& window) : window_(window) {}
 
-    void Show(ViewElement element) override { visible_[element] = true; }
-    void Hide(ViewElement element) override { visible_[element] = false; }
-    bool IsVisible(ViewElement element) const override
+    void Show(browsing::ViewElement element) override { visible_[element] = true; }
+    void Hide(browsing::ViewElement element) override { visible_[element] = false; }
+    bool IsVisible(browsing::ViewElement element) const override
     {
         auto it = visible_.find(element);
         return it != visible_.end() && it->second;
@@ -51,7 +51,7 @@ public:
     void FocusList() override {}
     std::optional<std::string> SelectedNodeText() const override { return selectedNode; }
     bool SelectNode(const std::vector<std::size_t>&) override { return false; }
-    void ShowCard(const ProgramCard&) override {}
+    void ShowCard(const browsing::ProgramCard&) override {}
     void HideCard() override {}
     int FormLeft() const override { return window_.pos().x(); }
     int FormTop() const override { return window_.pos().y(); }
@@ -63,7 +63,7 @@ public:
 
 private:
     QWidget& window_;
-    std::map<ViewElement, bool> visible_;
+    std::map<browsing::ViewElement, bool> visible_;
 };
 
 class Unit2RoadTest : public testing::Test {
@@ -120,18 +120,18 @@ protected:
     }
 
     TempDisc disc_;
-    DiscRoot root_;
+    disc::DiscRoot root_;
     QWidget mainWindow_;
     WidgetMainView view_;
     FakeShell shell_;
-    MainFormLogic logic_;
+    browsing::MainFormLogic logic_;
     TForm2 form2_;
 };
 
 TEST_F(Unit2RoadTest, A320By240ScreenshotOpensExactlyThatBigAtTheMainWindowsCorner)
 {
     ChooseProgram("Agenda Plus");
-    ASSERT_TRUE(view_.IsVisible(ViewElement::Image3));
+    ASSERT_TRUE(view_.IsVisible(browsing::ViewElement::Image3));
     EXPECT_EQ(form2_.windowTitle(), "Agenda Plus");
 
     ClickScreenshot([&] {
@@ -187,7 +187,7 @@ TEST_F(Unit2RoadTest, AFailedScreenshotKeepsThePreviousPictureAndSize)
     EXPECT_EQ(form2_.windowTitle(), "Broken");
     EXPECT_EQ(form2_.Image1->Picture(), before);
     EXPECT_EQ(form2_.size(), QSize(320, 240));
-    EXPECT_FALSE(view_.IsVisible(ViewElement::Image3));
+    EXPECT_FALSE(view_.IsVisible(browsing::ViewElement::Image3));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "browsing/Layout.h"
 #include "browsing/ScreenshotPicture.h"
-#include "catalogue/DiscRoot.h"
+#include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
 #include "support/MetafileBuilders.h"
@@ -26,8 +26,8 @@
 namespace {
 
 constexpr uint32_t kShotColour = 0x336699;
-constexpr int kStartSize = layout::kScreenshotWindowStartSize;
-const QPoint kStartPlace(layout::kScreenshotWindowStart.left, layout::kScreenshotWindowStart.top);
+constexpr int kStartSize = browsing::layout::kScreenshotWindowStartSize;
+const QPoint kStartPlace(browsing::layout::kScreenshotWindowStart.left, browsing::layout::kScreenshotWindowStart.top);
 
 class Unit2Test : public testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
     void NewForm() { form_ = std::make_unique<TForm2>(); }
 
     // Decodes a screenshot of the disc and shows it, as choosing a program does.
-    void Load(const std::string& discPath) { form_->ShowPicture(DecodeScreenshot(root_, discPath)); }
+    void Load(const std::string& discPath) { form_->ShowPicture(browsing::DecodeScreenshot(root_, discPath)); }
 
     // Loads the 40 x 30 bitmap and lets the window hug it, as choosing a program does.
     void LoadShot()
@@ -67,7 +67,7 @@ protected:
     QColor PixelOnScreen(const QPoint& at) { return form_->grab().toImage().pixelColor(at); }
 
     TempDisc disc_;
-    DiscRoot root_;
+    disc::DiscRoot root_;
     std::unique_ptr<TForm2> form_ = std::make_unique<TForm2>();
 };
 

@@ -1,3 +1,6 @@
 #pragma once
 
 #include "browsing/Second.h"
+
+namespace browsing {
+}  // namespace browsing

@@ -1,3 +1,6 @@
 #pragma once
 
 #include "browsing/First.h"
+
+namespace browsing {
+}  // namespace browsing

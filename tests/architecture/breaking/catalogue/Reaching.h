@@ -3,3 +3,6 @@
 #include <QString>
 
 #include "windows/Unit1.h"
+
+namespace catalogue {
+}  // namespace catalogue

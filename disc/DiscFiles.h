@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "disc/RegularFile.h"
+
+namespace disc {
+
+class FolderNames;
+
+// The files a disc view reads: the host's file system for a disc in a
+// folder (disc/DiscFolder.h), or a disc image read in place
+// (disc/DiscImage.h). Paths are host paths as DiscRoot builds them; an
+// image's files are named as if the image were a folder
+// ("/discs/x.iso/Coll/a.sis"). Every method is safe to call from several
+// threads at once.
+class DiscFiles {
+public:
+    enum class Kind { Missing, Directory, RegularFile, Other };
+
+    struct Entry {
+        std::string name;  // the host's (UTF-8) name
+        Kind kind;
+    };
+
+    virtual ~DiscFiles() = default;
+
+    // What the path names, links followed.
+    virtual Kind KindOf(const std::filesystem::path& host) const = 0;
+    // True when an entry of that name exists, even a dangling link.
+    virtual bool Exists(const std::filesystem::path& host) const = 0;
+    // The entries of a directory; false when it cannot be listed.
+    virtual bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const = 0;
+    // A regular file's size, links followed; nothing for a missing file, a
+    // folder, and one whose size the image does not say.
+    virtual std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const = 0;
+    // The entries of the directory at `dir` (a host path's text) as the
+    // disc's names are matched against them (FolderNames), kept where the
+    // files keep them; nullptr when it cannot be listed.
+    virtual std::shared_ptr<const FolderNames> Names(std::string_view dir) const = 0;
+    // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
+    virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
+                             std::vector<uint8_t>& bytes) const = 0;
+    // A host path that programs outside the shell can open for the file or
+    // folder: the path itself on the host's file system; for an image, a
+    // copy (of a folder with all below it) in a private folder of the user's
+    // cache, made once and removed with the image's view. Nothing when no
+    // copy can be made.
+    virtual std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const = 0;
+    // The folder of an image whose one top folder holds the disc (an archive
+    // of the disc's folder), which then stands for the image's top; empty
+    // when the disc is the top itself, and for a folder.
+    virtual std::string DiscFolder() const { return {}; }
+
+    // Where a file's bytes come in the order an image is read fastest (its
+    // archive entries' order), for reading many files in turn: one read
+    // behind another can mean reading the archive again from its start.
+    // Nothing for the host's files, and for a path the image does not hold.
+    virtual std::optional<std::size_t> ReadPlace(const std::filesystem::path&) const { return std::nullopt; }
+    // True for a disc image, false for a folder.
+    virtual bool IsImage() const { return false; }
+    // True for an image whose path now names another file than the one
+    // opened (a new image put in its place): what is read still comes from
+    // the image opened. False for a folder, and for an image deleted or
+    // unchanged.
+    virtual bool Replaced() const { return false; }
+    // Before a user's action: what was listed is dropped when the disc's top
+    // is no longer the folder listed (a disc mounted again where its empty
+    // mount point was listed), for one stat of the top. Nothing for an image.
+    virtual void Recheck() const {}
+    // Drops what is kept of the disc's folders, so that the next question
+    // lists them again.
+    virtual void Forget() const {}
+};
+
+// One file or folder of a disc, found once (DiscRoot::File): where it is on
+// the host, its bytes, and what programs outside the shell open for it.
+class DiscFile {
+public:
+    DiscFile(std::shared_ptr<const DiscFiles> files, std::filesystem::path host)
+        : files_(std::move(files)), host_(std::move(host))
+    {
+    }
+
+    // The host path; it may not exist.
+    const std::filesystem::path& Host() const { return host_; }
+    DiscFiles::Kind Kind() const { return files_->KindOf(host_); }
+    std::optional<uint64_t> Size() const { return files_->SizeOf(host_); }
+    // The file's bytes, whole, refused beyond `maxBytes` (DiscFiles::Read).
+    ReadOutcome Read(uint64_t maxBytes, std::vector<uint8_t>& bytes) const
+    {
+        return files_->Read(host_, maxBytes, bytes);
+    }
+    // For programs outside the shell: on an image, a private copy
+    // (DiscFiles::HostCopy); the host path itself on a folder, and when no
+    // copy can be made, so that opening it fails as a missing file does.
+    std::filesystem::path HostCopy() const { return files_->HostCopy(host_).value_or(host_); }
+    const DiscFiles& Files() const { return *files_; }
+
+private:
+    std::shared_ptr<const DiscFiles> files_;
+    std::filesystem::path host_;
+};
+
+// Where a disc's top is: a folder that holds the disc's Coll folder (its
+// name in any letter case).
+bool HoldsDisc(const DiscFiles& files, const std::filesystem::path& dir);
+
+// An archive made of the disc's folder ("zip -r disc.zip DISC") holds the
+// disc one folder down: when `top` holds no Coll folder and exactly one of
+// its folders does, that folder's name; else empty.
+std::string FolderHoldingTheDisc(const DiscFiles& files, const std::filesystem::path& top);
+
+}  // namespace disc

@@ -1,0 +1,80 @@
+#include "disc/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace disc {
+
+namespace {
+
+// Closes the descriptor on every way out.
+class ReadOnlyFile {
+public:
+    // Non-blocking, so that a named pipe cannot stall the open; it is then
+    // refused as not a regular file.
+    explicit ReadOnlyFile(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~ReadOnlyFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+ReadOutcome ReadRegularFile(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes)
+{
+    ReadOnlyFile file(host);
+    struct stat info {};
+    if (file.Fd() < 0 || ::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadOutcome::CannotOpen;
+    if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        return ReadOutcome::TooBig;
+    bytes.assign(static_cast<std::size_t>(info.st_size), 0);
+    std::size_t filled = 0;
+    for (;;) {
+        uint8_t probe = 0;
+        const bool full = filled == bytes.size();
+        // Once the expected bytes are in, one more read tells the end of the
+        // file from a file that grew.
+        const ssize_t got =
+            full ? ::read(file.Fd(), &probe, 1) : ::read(file.Fd(), bytes.data() + filled, bytes.size() - filled);
+        // A file that ends before the size it gave was cut short, or lost
+        // its tail on a failing medium: its first part is not the file.
+        if (got == 0) {
+            if (filled < static_cast<uint64_t>(info.st_size))
+                return ReadOutcome::CannotOpen;
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadOutcome::CannotOpen;
+        }
+        if (full) {
+            if (bytes.size() >= maxBytes)
+                return ReadOutcome::TooBig;
+            bytes.resize(std::min<uint64_t>(std::max<uint64_t>(bytes.size() * 2, 65536), maxBytes));
+            bytes[filled] = probe;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return ReadOutcome::Read;
+}
+
+}  // namespace disc

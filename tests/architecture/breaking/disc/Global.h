@@ -1,0 +1,4 @@
+#pragma once
+
+// Outside the disc namespace.
+struct Global {};
