@@ -21,8 +21,8 @@ class ShellOpener;
 
 // The main window's handlers, free of any toolkit: the window forwards each
 // user event here and shows any error that escapes a handler. Start-up and
-// the sections are in StartupAndSections.cpp, the program list with its
-// screenshots and installers in ProgramActions.cpp.
+// the sections are in MainFormLogicSections.cpp, the program list with its
+// screenshots, card and installers in MainFormLogicPrograms.cpp.
 class MainFormLogic {
 public:
     MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOpener& shell, std::string webAddress);
