@@ -20,7 +20,7 @@
 #include "platform/SkinForm.h"
 #include "platform/ThreadPoolWork.h"
 #include "platform/TreeControl.h"
-#include "platform/WatchedOpen.h"
+#include "platform/BusyCursor.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
