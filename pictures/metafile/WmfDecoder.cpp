@@ -124,13 +124,7 @@ Metafile ParseWmf(const std::vector<uint8_t>& file)
         if (function == wmf::kEof)
             break;
         base::ByteCursor params(file.data() + offset + 6, size_t{words} * 2 - 6);
-        const size_t before = metafile.records.size();
-        try {
-            parser.Parse(function, params, words);
-        } catch (const base::ReadPastEnd&) {
-            // Too short for its kind: skipped like an unknown record.
-        }
-        budget.SpendRecord(metafile.records, before);
+        ParseRecord(metafile.records, budget, [&] { parser.Parse(function, params, words); });
         offset += size_t{words} * 2;
     }
 

@@ -30,18 +30,6 @@ Box ReadBottomRightTopLeft(base::ByteCursor& r)
     return box;
 }
 
-std::vector<Point> ReadPoints(base::ByteCursor& r, size_t count)
-{
-    if (count > r.Remaining() / 4)
-        throw base::ReadPastEnd();
-    std::vector<Point> points(count);
-    for (Point& p : points) {
-        p.x = r.I16();
-        p.y = r.I16();
-    }
-    return points;
-}
-
 // Numerators and denominators stored y denominator first.
 Scale ReadScale(base::ByteCursor& r)
 {
@@ -53,36 +41,12 @@ Scale ReadScale(base::ByteCursor& r)
     return scale;
 }
 
-// A region object: a header, its bounds, then bands of rows each holding
-// pairs of left and right edges.
-Region ReadRegion(base::ByteCursor& r)
-{
-    r.Skip(2 + 2 + 4 + 2);  // next in chain, object type, object count, size
-    const uint16_t scans = r.U16();
-    r.Skip(2 + 8);  // largest scan, bounds
-    Region region;
-    for (uint16_t i = 0; i < scans; ++i) {
-        const uint16_t edges = r.U16();
-        const int32_t top = r.I16();
-        const int32_t bottom = r.I16();
-        if (edges / 2 > r.Remaining() / 4)
-            throw base::ReadPastEnd();
-        for (uint16_t k = 0; k < edges / 2; ++k) {
-            const int32_t left = r.I16();
-            const int32_t right = r.I16();
-            region.boxes.push_back(Box{left, top, right, bottom});
-        }
-        r.U16();  // the count again
-    }
-    return region;
-}
-
 // 8-bit text; the stored string is padded to a whole number of words.
 Text ReadText(base::ByteCursor& r, size_t count)
 {
-    const uint8_t* bytes = r.Bytes(count);
+    Text text = ReadNarrowText(r, count);
     r.Skip(count % 2);
-    return Text{std::string(bytes, bytes + count), {}, false};
+    return text;
 }
 
 // The device-dependent bitmap of the oldest blit records: a small header, then
@@ -126,51 +90,15 @@ std::shared_ptr<const Image> ReadDeviceBitmap(base::ByteCursor& r, MetafileBudge
 
 }  // namespace
 
-void RecordParser::Create(GdiObject object)
+std::shared_ptr<const Image> RecordParser::DibInRest(base::ByteCursor& r)
 {
-    for (std::optional<GdiObject>& slot : objects_) {
-        if (!slot) {
-            slot = std::move(object);
-            return;
-        }
-    }
-    objects_.emplace_back(std::move(object));
+    const size_t rest = r.Remaining();
+    return DecodePackedDib(r.Bytes(rest), rest, budget_);
 }
 
-void RecordParser::Select(size_t index)
+void RecordParser::Blit(base::ByteCursor& r, Box dest, Box source, uint32_t rop, bool bottomUpSource)
 {
-    if (index < objects_.size() && objects_[index]) {
-        if (std::optional<Record> record = Selection(*objects_[index]))
-            out_.push_back(std::move(*record));
-    }
-}
-
-const GdiObject* RecordParser::Object(size_t index) const
-{
-    return index < objects_.size() && objects_[index] ? &*objects_[index] : nullptr;
-}
-
-const Region* RecordParser::RegionAt(size_t index) const
-{
-    const GdiObject* object = Object(index);
-    return object ? std::get_if<Region>(object) : nullptr;
-}
-
-const Brush* RecordParser::BrushAt(size_t index) const
-{
-    const GdiObject* object = Object(index);
-    return object ? std::get_if<Brush>(object) : nullptr;
-}
-
-void RecordParser::Delete(size_t index)
-{
-    if (index < objects_.size())
-        objects_[index].reset();
-}
-
-void RecordParser::Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop, bool bottomUpSource)
-{
-    std::shared_ptr<const Image> image = DecodePackedDib(dib, dibSize, budget_);
+    std::shared_ptr<const Image> image = DibInRest(r);
     if (!image)
         return;
     if (bottomUpSource)
@@ -236,9 +164,7 @@ bool RecordParser::ParseClipAndRegions(uint16_t function, base::ByteCursor& r)
         if (function == kFillRegion) {
             out_.push_back(FillRegion{*region, *brush});
         } else {
-            const int32_t h = r.I16();
-            const int32_t w = r.I16();
-            out_.push_back(FrameRegion{*region, *brush, Point{w, h}});
+            out_.push_back(FrameRegion{*region, *brush, ReadYX(r)});
         }
         break;
     }
@@ -258,84 +184,6 @@ bool RecordParser::ParseClipAndRegions(uint16_t function, base::ByteCursor& r)
     return true;
 }
 
-// Pens, brushes, fonts and regions made, selected and deleted.
-bool RecordParser::ParseObjects(uint16_t function, base::ByteCursor& r)
-{
-    switch (function) {
-    case kSelectObject: Select(r.U16()); break;
-    case kDeleteObject: Delete(r.U16()); break;
-    case kCreatePenIndirect: {
-        Pen pen;
-        pen.style = r.U16();
-        pen.width = r.I16();
-        r.I16();  // the height of the width point is unused
-        pen.colour = FromColorRef(r.U32());
-        Create(pen);
-        break;
-    }
-    case kCreateBrushIndirect: {
-        Brush brush;
-        brush.style = r.U16();
-        brush.colour = FromColorRef(r.U32());
-        brush.hatch = r.U16();
-        Create(brush);
-        break;
-    }
-    case kCreateFontIndirect: {
-        Font font;
-        font.height = r.I16();
-        font.width = r.I16();
-        font.escapement = r.I16();
-        r.I16();  // orientation
-        font.weight = r.I16();
-        font.italic = r.U8() != 0;
-        font.underline = r.U8() != 0;
-        font.strikeOut = r.U8() != 0;
-        font.charset = r.U8();
-        r.Skip(4);  // precisions, quality, pitch and family
-        const size_t faceSize = std::min<size_t>(32, r.Remaining());
-        const uint8_t* face = r.Bytes(faceSize);
-        size_t length = 0;
-        while (length < faceSize && face[length] != 0)
-            ++length;
-        font.face = Text{std::string(face, face + length), {}, false};
-        Create(font);
-        break;
-    }
-    case kDibCreatePatternBrush: {
-        Brush brush;
-        brush.style = kBrushPattern;
-        r.U16();  // style
-        const uint16_t usage = r.U16();
-        const size_t rest = r.Remaining();
-        const uint8_t* dib = r.Bytes(rest);
-        if (usage == 0)
-            brush.pattern = DecodePackedDib(dib, rest, budget_);
-        Create(brush);
-        break;
-    }
-    case kCreatePatternBrush: {
-        Brush brush;
-        brush.style = kBrushPattern;  // a device-dependent bitmap we do not read
-        Create(brush);
-        break;
-    }
-    case kCreatePalette: Create(std::monostate{}); break;
-    case kCreateRegion: {
-        // A damaged region still takes its place in the table.
-        GdiObject object;
-        try {
-            object = ReadRegion(r);
-        } catch (const base::ReadPastEnd&) {
-        }
-        Create(std::move(object));
-        break;
-    }
-    default: return false;
-    }
-    return true;
-}
-
 // Lines, shapes and pixels.
 bool RecordParser::ParseDrawing(uint16_t function, base::ByteCursor& r)
 {
@@ -344,7 +192,7 @@ bool RecordParser::ParseDrawing(uint16_t function, base::ByteCursor& r)
     case kLineTo: out_.push_back(LineTo{ReadYX(r)}); break;
     case kPolygon:
     case kPolyline: {
-        std::vector<Point> points = ReadPoints(r, r.U16());
+        std::vector<Point> points = ReadPoints(r, r.U16(), Numbers::Short);
         if (function == kPolygon) {
             out_.push_back(Polygon{std::move(points)});
         } else {
@@ -359,15 +207,14 @@ bool RecordParser::ParseDrawing(uint16_t function, base::ByteCursor& r)
             count = r.U16();
         PolyPolygon record;
         for (uint16_t count : counts)
-            record.polygons.push_back(ReadPoints(r, count));
+            record.polygons.push_back(ReadPoints(r, count, Numbers::Short));
         out_.push_back(std::move(record));
         break;
     }
     case kRectangle: out_.push_back(Rectangle{ReadBottomRightTopLeft(r)}); break;
     case kRoundRect: {
-        const int32_t h = r.I16();
-        const int32_t w = r.I16();
-        out_.push_back(RoundRect{ReadBottomRightTopLeft(r), Point{w, h}});
+        const Point corner = ReadYX(r);
+        out_.push_back(RoundRect{ReadBottomRightTopLeft(r), corner});
         break;
     }
     case kEllipse: out_.push_back(Ellipse{ReadBottomRightTopLeft(r)}); break;
@@ -429,10 +276,8 @@ bool RecordParser::ParseBitmaps(uint16_t function, base::ByteCursor& r, size_t r
     switch (function) {
     case kPatBlt: {
         const uint32_t rop = r.U32();
-        const int32_t h = r.I16();
-        const int32_t w = r.I16();
-        const Point at = ReadYX(r);
-        out_.push_back(PatBlt{BoxAt(at.x, at.y, w, h), rop});
+        const Point size = ReadYX(r);
+        out_.push_back(PatBlt{BoxAt(ReadYX(r), size), rop});
         break;
     }
     case kBitBlt:
@@ -441,61 +286,46 @@ bool RecordParser::ParseBitmaps(uint16_t function, base::ByteCursor& r, size_t r
     case kDibStretchBlt: {
         const bool stretch = function == kStretchBlt || function == kDibStretchBlt;
         const uint32_t rop = r.U32();
-        int32_t srcH = 0;
-        int32_t srcW = 0;
-        if (stretch) {
-            srcH = r.I16();
-            srcW = r.I16();
-        }
+        Point srcSize;
+        if (stretch)
+            srcSize = ReadYX(r);
         const Point src = ReadYX(r);
         if (noBitmap)
             r.I16();  // reserved
-        const int32_t h = r.I16();
-        const int32_t w = r.I16();
-        const Point dest = ReadYX(r);
-        if (!stretch) {
-            srcW = w;
-            srcH = h;
-        }
+        const Point size = ReadYX(r);
+        const Box dest = BoxAt(ReadYX(r), size);
+        if (!stretch)
+            srcSize = size;
         if (noBitmap) {
-            out_.push_back(PatBlt{BoxAt(dest.x, dest.y, w, h), rop});
+            out_.push_back(PatBlt{dest, rop});
         } else if (function == kDibBitBlt || function == kDibStretchBlt) {
-            const size_t rest = r.Remaining();
-            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop, false);
+            Blit(r, dest, BoxAt(src, srcSize), rop, false);
         } else if (std::shared_ptr<const Image> image = ReadDeviceBitmap(r, budget_)) {
-            out_.push_back(Bitmap{BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), std::move(image), rop});
+            out_.push_back(Bitmap{dest, BoxAt(src, srcSize), std::move(image), rop});
         }
         break;
     }
     case kStretchDib: {
         const uint32_t rop = r.U32();
         const uint16_t usage = r.U16();
-        const int32_t srcH = r.I16();
-        const int32_t srcW = r.I16();
+        const Point srcSize = ReadYX(r);
         const Point src = ReadYX(r);
-        const int32_t h = r.I16();
-        const int32_t w = r.I16();
+        const Point size = ReadYX(r);
         const Point dest = ReadYX(r);
-        const size_t rest = r.Remaining();
-        if (usage == 0) {
-            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, srcW, srcH), r.Bytes(rest), rest, rop, true);
-        }
+        if (usage == 0)
+            Blit(r, BoxAt(dest, size), BoxAt(src, srcSize), rop, true);
         break;
     }
     case kSetDibToDev: {
         const uint16_t usage = r.U16();
         r.Skip(4);  // scan count, start scan
         const Point src = ReadYX(r);
-        const int32_t h = r.I16();
-        const int32_t w = r.I16();
+        const Point size = ReadYX(r);
         const Point dest = ReadYX(r);
-        const size_t rest = r.Remaining();
-        if (usage == 0) {
-            Blit(BoxAt(dest.x, dest.y, w, h), BoxAt(src.x, src.y, w, h), r.Bytes(rest), rest, kSrcCopy, true);
-        }
+        if (usage == 0)
+            Blit(r, BoxAt(dest, size), BoxAt(src, size), kSrcCopy, true);
         break;
     }
-
     default: return false;
     }
     return true;

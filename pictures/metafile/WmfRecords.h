@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,8 +11,9 @@
 #include "pictures/metafile/MetafileParsing.h"
 
 // The records of a .wmf: their functions, and the parser that turns one
-// record's parameters into drawing records (WmfRecords.cpp). The file around
-// them, its headers and its size, is WmfDecoder.cpp's.
+// record's parameters into drawing records (WmfRecords.cpp, its object table
+// in WmfObjects.cpp). The file around them, its headers and its size, is
+// WmfDecoder.cpp's.
 namespace pictures::metafile::wmf {
 
 enum Function : uint16_t {
@@ -97,7 +99,10 @@ private:
     const Region* RegionAt(size_t index) const;
     const Brush* BrushAt(size_t index) const;
     void Delete(size_t index);
-    void Blit(Box dest, Box source, const uint8_t* dib, size_t dibSize, uint32_t rop, bool bottomUpSource);
+    // A packed bitmap filling the rest of the record; null when it is damaged.
+    std::shared_ptr<const Image> DibInRest(base::ByteCursor& r);
+    // That bitmap, or the `source` part of it, onto `dest`.
+    void Blit(base::ByteCursor& r, Box dest, Box source, uint32_t rop, bool bottomUpSource);
 
     std::vector<Record>& out_;
     MetafileBudget& budget_;
