@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include "pictures/metafile/MetafileText.h"
+#include "painting/MetafileDeviceContext.h"
 #include "painting/ToQImage.h"
 
 namespace painting::playing {

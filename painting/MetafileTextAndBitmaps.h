@@ -3,11 +3,12 @@
 #include <QPainter>
 
 #include "pictures/metafile/Metafile.h"
-#include "painting/MetafileDeviceContext.h"
 
 // The records the player hands on to be drawn with the painter's text and
 // image machinery: text, and the raster operations with or without a bitmap.
 namespace painting::playing {
+
+class DeviceContext;  // painting/MetafileDeviceContext.h
 
 // Moves the current position past the text when the alignment says so.
 void DrawText(QPainter& painter, DeviceContext& dc, const pictures::metafile::TextOut& r);
