@@ -1,7 +1,6 @@
 #include "checking/DiscCheck.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <set>
@@ -12,6 +11,7 @@
 #include "catalogue/CategoryTree.h"
 #include "base/CodePages.h"
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
@@ -102,13 +102,6 @@ std::string NamesText(const ProgramDetails& details)
             names += " (" + installers::NameLocale(name) + ")";
     }
     return (details.names.size() == 1 ? "the installer's name is " : "the installer's names are ") + names;
-}
-
-std::string UidText(uint32_t uid)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", uid);
-    return text;
 }
 
 class Checker {
@@ -341,7 +334,7 @@ private:
                 }
                 Add(FindingKind::SharedUid, Shown(installer.path), std::nullopt,
                     Shown(ProgramOf(installer.entries.front()).name),
-                    "UID " + UidText(uid) + " is also that of " + others, installer.entries);
+                    "UID " + base::UidText(uid) + " is also that of " + others, installer.entries);
             }
         }
     }
