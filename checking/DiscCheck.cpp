@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "catalogue/CategoryTree.h"
-#include "base/CodePages.h"
 #include "base/Cp1251.h"
 #include "base/HexText.h"
 #include "catalogue/DiscPaths.h"
@@ -148,7 +147,7 @@ private:
             }
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (IsWindows1251Text(lines[i]))
+            if (base::IsWindows1251Text(lines[i]))
                 continue;
             std::vector<EntryRef> entries;
             if (const auto program = programOfLine.find(i); program != programOfLine.end())
@@ -590,18 +589,6 @@ std::size_t CheckReport::Problems() const
 std::size_t CheckReport::Notes() const
 {
     return findings.size() - Problems();
-}
-
-bool IsWindows1251Text(const std::string& bytes)
-{
-    bool high = false;
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && b != '\t') || b == 0x7F || b == 0x98)
-            return false;
-        high = high || b >= 0x80;
-    }
-    return !high || !base::IsValidUtf8(bytes);
 }
 
 CheckReport CheckDisc(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk, bool decodePictures,

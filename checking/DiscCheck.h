@@ -99,11 +99,6 @@ struct CheckReport {
     std::size_t Notes() const;
 };
 
-// True for text the shell can show as Windows-1251: no control bytes but tab,
-// no byte the code page leaves unassigned, and not UTF-8 (a name saved in
-// UTF-8 shows as a jumble of Cyrillic letters). Plain ASCII is both.
-bool IsWindows1251Text(const std::string& bytes);
-
 // Checks a walked disc. With decodePictures, every screenshot is decoded in
 // full as the screenshot window would show it; otherwise only its presence is
 // checked. Every installer a list opens is read once (with its SHA-256 when
