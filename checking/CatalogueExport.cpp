@@ -12,8 +12,9 @@
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
-#include "checking/CheckReports.h"
+#include "checking/ExitCodes.h"
 #include "checking/JsonOutput.h"
+#include "checking/OpenDiscToCheck.h"
 #include "base/ParallelFor.h"
 #include "pictures/PngImage.h"
 
