@@ -175,12 +175,9 @@ void CheckInstallers(CheckRun& run)
                         (details.size == 1 ? " byte)" : " bytes)"),
                     installer.entries);
         }
-        if (!details.problems.empty()) {
-            std::string why;
-            for (const std::string& problem : details.problems)
-                why += (why.empty() ? "" : "; ") + problem;
-            run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, why, installer.entries);
-        }
+        if (!details.problems.empty())
+            run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, installers::ProblemsText(details.problems),
+                    installer.entries);
         if (details.error.empty() && details.uid)
             byUid[*details.uid].push_back(i);
     }
