@@ -9,7 +9,7 @@ namespace base {
 std::string HexText(uint32_t value, int digits);
 
 // A UID as the program writes it everywhere (the checker, the search, the
-// catalogue export, the installers' own problems): "0x10005a03".
+// catalogue export, --extract, the installers' own problems): "0x10005a03".
 std::string UidText(uint32_t uid);
 
 }  // namespace base
