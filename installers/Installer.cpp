@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/HexText.h"
+
 namespace installers {
 
 namespace {
@@ -19,13 +21,6 @@ constexpr uint32_t kIfRecord = 3;
 constexpr uint32_t kElseIfRecord = 4;
 constexpr uint32_t kElseRecord = 5;
 constexpr uint32_t kEndIfRecord = 6;
-
-std::string Hex(uint32_t value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
-}
 
 bool EndsWithAif(const Text& destination)
 {
@@ -73,7 +68,7 @@ private:
         KeepEnd(in.release6 ? 100 : 68);
         in.uidChecksum = file_.U32(12, "installer header");
         if (in.uidChecksum != UidChecksum(in.uid, uid2, uid3))
-            in.problems.push_back("UID checksum " + Hex(in.uidChecksum, 8) + " does not match the UIDs");
+            in.problems.push_back("UID checksum " + base::UidText(in.uidChecksum) + " does not match the UIDs");
         in.checksum = file_.U16(16, "installer header");
         languageCount_ = file_.U16(18, "installer header");
         recordCount_ = file_.U16(20, "installer header");
@@ -288,8 +283,8 @@ private:
         if (end > 18)
             crc = Crc16(file_.Data() + 18, static_cast<size_t>(end - 18), crc);
         if (crc != installer_.checksum)
-            installer_.problems.push_back("checksum " + Hex(installer_.checksum, 4) + " does not match the contents (" +
-                                          Hex(crc, 4) + ")");
+            installer_.problems.push_back("checksum " + base::HexText(installer_.checksum, 4) +
+                                          " does not match the contents (" + base::HexText(crc, 4) + ")");
     }
 
     const Reader file_;
