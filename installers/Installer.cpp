@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/HexText.h"
 #include "installers/Checksums.h"
 
 namespace installers {
@@ -21,13 +22,6 @@ constexpr uint32_t kIfRecord = 3;
 constexpr uint32_t kElseIfRecord = 4;
 constexpr uint32_t kElseRecord = 5;
 constexpr uint32_t kEndIfRecord = 6;
-
-std::string Hex(uint32_t value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
-}
 
 bool EndsWithAif(const Text& destination)
 {
@@ -79,7 +73,7 @@ private:
         KeepEnd(header.Size());
         in.uidChecksum = header.U32(12);
         if (in.uidChecksum != UidChecksum(in.uid, uid2, uid3))
-            in.problems.push_back("UID checksum " + Hex(in.uidChecksum, 8) + " does not match the UIDs");
+            in.problems.push_back("UID checksum " + base::UidText(in.uidChecksum) + " does not match the UIDs");
         in.checksum = header.U16(16);
         languageCount_ = header.U16(18);
         recordCount_ = header.U16(20);
@@ -310,8 +304,8 @@ private:
         if (end > 18)
             crc = Crc16(file_.Data() + 18, static_cast<size_t>(end - 18), crc);
         if (crc != installer_.checksum)
-            installer_.problems.push_back("checksum " + Hex(installer_.checksum, 4) + " does not match the contents (" +
-                                          Hex(crc, 4) + ")");
+            installer_.problems.push_back("checksum " + base::HexText(installer_.checksum, 4) +
+                                          " does not match the contents (" + base::HexText(crc, 4) + ")");
     }
 
     const ByteReader file_;

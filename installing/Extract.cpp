@@ -1,10 +1,10 @@
 #include "installing/Extract.h"
 
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 #include "base/ShellError.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
@@ -96,10 +96,8 @@ void Report(const InstallPlan& plan, const UnpackResult& result, const UnpackOpt
                 out << "  embedded: " << installer.name << " " << installer.version << " in "
                     << LanguageText(installer.language) << "\n";
             for (const PlannedRequisite& requisite : installer.requisites) {
-                char uid[16];
-                std::snprintf(uid, sizeof uid, "0x%08x", requisite.uid);
                 out << "  " << installer.name << " needs " << (requisite.name.empty() ? "" : requisite.name + " ")
-                    << requisite.version << " (UID " << uid << ") on the handheld first\n";
+                    << requisite.version << " (UID " << base::UidText(requisite.uid) << ") on the handheld first\n";
             }
         }
         for (const ShownText& text : plan.texts)
