@@ -156,7 +156,8 @@ void MainFormLogic::RequestCard()
                 [this, generation, card] {
                     if (generation == cardGeneration_)
                         view_.ShowCard(*card);
-                });
+                },
+                ShowFailure);
 }
 
 void MainFormLogic::HideCard()

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,36 @@ TEST_F(ProgramFinderLogicTest, WhatCannotBeInANameFindsNothingAndNoIndexShowsNot
     unindexed.Search("chess");
     EXPECT_FALSE(unindexed.ShowsResults());
     EXPECT_TRUE(view.calls.empty());
+}
+
+// The index is read in the background once: a reading under way is not
+// asked for again; one that fails is shown as the search's error, and the
+// next search reads the disc again.
+TEST_F(ProgramFinderLogicTest, TheIndexIsReadInTheBackgroundAndAFailedReadingIsShown)
+{
+    browsing::ProgramFinderLogic fresh{view, logic};
+    int arrived = 0;
+    const auto build = [&] { fresh.BuildIndex(worker, disc, [&] { ++arrived; }); };
+    build();
+    build();
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_FALSE(fresh.IndexReady());
+
+    EXPECT_EQ(test_support::ErrorOf<std::runtime_error>(
+                  [&] { worker.Fail(0, std::make_exception_ptr(std::runtime_error("out of memory"))); }),
+              "out of memory");
+    EXPECT_FALSE(fresh.IndexReady());
+    EXPECT_EQ(arrived, 0);
+
+    build();
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    worker.RunAll();
+    EXPECT_TRUE(fresh.IndexReady());
+    EXPECT_EQ(arrived, 1);
+    build();
+    EXPECT_TRUE(worker.jobs.empty()) << "the disc was read again";
+    fresh.Search("chess");
+    EXPECT_EQ(fresh.ResultCount(), 3u);
 }
 
 TEST_F(ProgramFinderLogicTest, DroppedResultsGiveNothingBack)
