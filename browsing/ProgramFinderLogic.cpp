@@ -101,11 +101,6 @@ catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, c
     return names;
 }
 
-catalogue::InstallerNames InstallerNamesOf(const disc::DiscRoot& disc, const std::string& discPath)
-{
-    return InstallerNamesOf(discPath, disc.File(discPath));
-}
-
 catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const disc::DiscFile& file)
 {
     catalogue::InstallerNames names;

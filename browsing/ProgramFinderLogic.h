@@ -34,7 +34,6 @@ std::unique_ptr<catalogue::ProgramSearch> BuildProgramSearch(const disc::DiscRoo
 // disc gives them fastest. A missing or damaged installer, or a file of
 // another kind, gives no names.
 catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk);
-catalogue::InstallerNames InstallerNamesOf(const disc::DiscRoot& disc, const std::string& discPath);
 catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const disc::DiscFile& file);
 
 // The program search of the main window, free of any toolkit: what is typed

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QString>
-#include <QStringList>
 
 #include "disc/DiscFiles.h"
 
@@ -64,11 +63,6 @@ DiscChoice GivenRoot(const CommandLine& line, const std::filesystem::path& curre
 // gives exit code 2 ("no disc was chosen"). An image picked there is not
 // opened: see RestartArguments. Needs the application.
 DiscChoice ChooseDisc(const std::filesystem::path& currentDir);
-
-// GivenRoot for the arguments, else ChooseDisc; logs the root in use under
-// the category "discshell.startup" (info, off unless QT_LOGGING_RULES turns
-// it on).
-DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
 
 // Says a start-up failure where the user will see it: always on standard
 // error, led by the program's name; and in a box as well when the program

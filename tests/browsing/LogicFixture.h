@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "support/DiscRoots.h"
 #include "support/ErrorOf.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
@@ -17,7 +18,7 @@ inline const std::string kTestWebAddress = "https://publisher.example/disc";
 // afresh as the window makes it; a table's cases each take one of their own.
 struct LogicWorld {
     TempDisc tmp;
-    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc = test_support::FolderDisc(tmp.Root(), tmp.CurrentDir());
     FakeMainView view;
     FakeScreenshotView form2;
     FakeShell shell;

@@ -7,6 +7,7 @@
 
 #include "browsing/ProgramCard.h"
 #include "disc/DiscRoot.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 
@@ -69,7 +70,7 @@ Bytes ChessInstaller()
 class ProgramCardTest : public ::testing::Test {
 protected:
     TempDisc tmp;
-    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc = test_support::FolderDisc(tmp.Root(), tmp.CurrentDir());
 };
 
 TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)

@@ -20,6 +20,7 @@
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
+#include "support/SearchHits.h"
 
 namespace {
 
@@ -363,7 +364,10 @@ TEST_F(ProgramFinderLogicTest, AResultFoundByAnotherNameChoosesItsRowAndItsInsta
 TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
 {
     IndexWithInstallers();
-    const catalogue::InstallerNames chess = browsing::InstallerNamesOf(disc, "\\Coll\\chess1.sis");
+    const auto installerNamesOf = [&](const std::string& discPath) {
+        return browsing::InstallerNamesOf(discPath, disc.File(discPath));
+    };
+    const catalogue::InstallerNames chess = installerNamesOf("\\Coll\\chess1.sis");
     ASSERT_EQ(chess.names.size(), 3u);
     EXPECT_EQ(chess.names[0].text, "Chess");
     EXPECT_EQ(chess.names[1].text, "Échecs");
@@ -372,14 +376,14 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
     EXPECT_FALSE(chess.names[2].utf8);
     EXPECT_EQ(chess.uid, 0x10005a03u);
 
-    const catalogue::InstallerNames big = browsing::InstallerNamesOf(disc, "\\Coll\\alpha.sis");
+    const catalogue::InstallerNames big = installerNamesOf("\\Coll\\alpha.sis");
     ASSERT_EQ(big.names.size(), 2u);
     EXPECT_EQ(big.names[1].text, "Большие шахматы");
     EXPECT_TRUE(big.names[1].utf8);
 
     for (const char* broken : {"\\Coll\\patience.sis", "\\Coll\\meteor.sis", "\\Coll\\nowhere.sis", "\\Coll"}) {
         SCOPED_TRACE(broken);
-        const catalogue::InstallerNames none = browsing::InstallerNamesOf(disc, broken);
+        const catalogue::InstallerNames none = installerNamesOf(broken);
         EXPECT_TRUE(none.names.empty());
         EXPECT_FALSE(none.uid);
     }
@@ -442,7 +446,7 @@ TEST_F(ProgramFinderLogicTest, EveryInstallerIsReadOnceInTheDiscsOrder)
     EXPECT_EQ(names.at("\\Coll\\CHESS1.SIS").names[2].text, names.at("\\Coll\\chess1.sis").names[2].text);
     const catalogue::ProgramSearch search(walk, names);
     // Alpha, Chess twice, Grand Chess, Big Chess, Alpha Two.
-    EXPECT_EQ(search.Find(base::Utf8ToCp1251("шахматы")).size(), 6u);
+    EXPECT_EQ(test_support::HitsFor(search, base::Utf8ToCp1251("шахматы")).size(), 6u);
 }
 
 }  // namespace

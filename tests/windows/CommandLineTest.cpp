@@ -54,8 +54,7 @@ TEST(CommandLineTest, NoneForAnImageOnTheCommandLine)
             disc_images::MakeIso(SAMPLE_DISC_DIR, image);
         else
             disc_images::ZipFolder(SAMPLE_DISC_DIR, image);
-        const DiscChoice choice =
-            DiscFromCommandLine({QStringLiteral("Autorun"), QString::fromStdString(image.string())}, work);
+        const DiscChoice choice = GivenRoot(ReadCommandLine({"Autorun", image.string()}), work);
         EXPECT_FALSE(choice.exitCode.has_value()) << name;
         EXPECT_EQ(choice.root, image) << name;
         EXPECT_NE(choice.files, nullptr) << name;
