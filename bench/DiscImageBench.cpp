@@ -163,10 +163,11 @@ Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
             std::exit(1);
         }
         catalogue::LoadLines(*disc, catalogue::kScreenshotIndexPath);
-        catalogue::ProgramNames(*disc, lists.front());
+        catalogue::ProgramNamesIn(catalogue::CategoryListLines(*disc, lists.front()));
     });
     t.list = Runs([&] {
-        for (const std::string& name : catalogue::ProgramNames(*disc, lists[lists.size() / 2]))
+        for (const std::string& name :
+             catalogue::ProgramNamesIn(catalogue::CategoryListLines(*disc, lists[lists.size() / 2])))
             catalogue::InstallTarget(*disc, 1, lists[lists.size() / 2], name);
     });
     // The last screenshot: on the image the furthest from the start.

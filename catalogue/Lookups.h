@@ -17,11 +17,12 @@ namespace catalogue {
 // PlatformListDir(platform) + nodeText + ".txt".
 std::string CategoryListPath(int32_t platform, const std::string& nodeText);
 
-// The names (lines 0, 2, 4, ...) of a category list; none when the list does
-// not exist. Throws CannotOpenFile when it exists but cannot be opened.
-Lines ProgramNames(const disc::DiscRoot& disc, const std::string& listPath);
+// The lines of the category list at listPath, its name and target pairs in
+// file order; none when the list does not exist. Throws CannotOpenFile when it
+// exists but cannot be opened.
+Lines CategoryListLines(const disc::DiscRoot& disc, const std::string& listPath);
 
-// The same names, from a list already read.
+// The names (lines 0, 2, 4, ...) of a category list already read.
 Lines ProgramNamesIn(const Lines& listLines);
 
 // Every "\images\<target>" of a pair in the screenshot index whose name equals
@@ -44,7 +45,8 @@ std::string ScreenshotPath(const std::string& target);
 std::optional<std::string> InstallTarget(const disc::DiscRoot& disc, int32_t platform, const std::string& listPath,
                                          const std::string& name);
 
-// The same, over a list already read (no lines for a missing one).
+// The same, over a list already read (CategoryListLines), with the same
+// rules and errors: what the card finds from the lines the tree's choice read.
 std::optional<std::string> InstallTargetIn(const disc::DiscRoot& disc, int32_t platform, const Lines& listLines,
                                            const std::string& name);
 

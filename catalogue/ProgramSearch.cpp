@@ -1,12 +1,12 @@
 #include "catalogue/ProgramSearch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "base/CodePages.h"
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 
 namespace catalogue {
 
@@ -220,9 +220,7 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
                 add(unicode_, FoldUtf8(name.text), SearchShownCp1251(name.text));
         }
         if (names.uid) {
-            char text[16];
-            std::snprintf(text, sizeof text, "UID 0x%08x", static_cast<unsigned>(*names.uid));
-            installer.labels.emplace_back(text);
+            installer.labels.push_back("UID " + base::UidText(*names.uid));
             installer.uid = names.uid;
         }
     }

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(overLimits);
         bool listRefused = false;
         try {
-            catalogue::ProgramNames(root, kListPath);
+            catalogue::ProgramNamesIn(catalogue::CategoryListLines(root, kListPath));
         } catch (const catalogue::ShellError&) {
             listRefused = true;
         }
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& line : lines)
         Check(line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
 
-    const catalogue::Lines names = catalogue::ProgramNames(root, kListPath);
+    const catalogue::Lines names = catalogue::ProgramNamesIn(catalogue::CategoryListLines(root, kListPath));
     Check(names.size() == (lines.size() + 1) / 2);
     for (size_t i = 0; i < names.size(); ++i)
         Check(names[i] == lines[2 * i]);

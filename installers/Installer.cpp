@@ -1,6 +1,9 @@
 #include "installers/Installer.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "base/HexText.h"
 
 namespace installers {
 
@@ -18,13 +21,6 @@ constexpr uint32_t kIfRecord = 3;
 constexpr uint32_t kElseIfRecord = 4;
 constexpr uint32_t kElseRecord = 5;
 constexpr uint32_t kEndIfRecord = 6;
-
-std::string Hex(uint32_t value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-    return text;
-}
 
 bool EndsWithAif(const Text& destination)
 {
@@ -52,6 +48,7 @@ public:
         ReadHeader();
         ReadLanguages();
         ReadNames();
+        ReadRequisites();
         ReadFiles();
         CheckChecksum();
         return std::move(installer_);
@@ -68,14 +65,17 @@ private:
             throw ReadError("not an EPOC installer");
         in.release6 = uid2 == kRelease6Uid;
         file_.Need(0, in.release6 ? 100 : 68, "installer header");
+        KeepEnd(in.release6 ? 100 : 68);
         in.uidChecksum = file_.U32(12, "installer header");
         if (in.uidChecksum != UidChecksum(in.uid, uid2, uid3))
-            in.problems.push_back("UID checksum " + Hex(in.uidChecksum, 8) + " does not match the UIDs");
+            in.problems.push_back("UID checksum " + base::UidText(in.uidChecksum) + " does not match the UIDs");
         in.checksum = file_.U16(16, "installer header");
         languageCount_ = file_.U16(18, "installer header");
         recordCount_ = file_.U16(20, "installer header");
+        requisiteCount_ = file_.U16(22, "installer header");
         CheckCount(languageCount_, kMaxLanguages, "languages");
         CheckCount(recordCount_, kMaxFileRecords, "files");
+        CheckCount(requisiteCount_, kMaxRequisites, "requisites");
         if (languageCount_ == 0)
             throw ReadError("lists no language");
         in.installerVersion = file_.U32(32, "installer header");
@@ -89,6 +89,7 @@ private:
         in.variant = file_.U32(44, "installer header");
         languagesAt_ = file_.U32(48, "installer header");
         filesAt_ = file_.U32(52, "installer header");
+        requisitesAt_ = file_.U32(56, "installer header");
         namesAt_ = file_.U32(64, "installer header");
         if (in.release6)
             signatureAt_ = file_.U32(68, "installer header");
@@ -99,19 +100,25 @@ private:
         file_.Need(languagesAt_, uint64_t{languageCount_} * 2, "language list");
         for (uint32_t i = 0; i < languageCount_; ++i)
             installer_.languages.push_back(file_.U16(languagesAt_ + uint64_t{i} * 2, "language list"));
+        KeepEnd(languagesAt_ + uint64_t{languageCount_} * 2);
     }
+
+    // Everything read here but the files' data is the installer's own record.
+    void KeepEnd(uint64_t end) { installer_.recordEnd = std::max(installer_.recordEnd, end); }
 
     Text ReadText(uint32_t length, uint32_t at, const char* what)
     {
         Text text;
         text.utf16 = installer_.unicode;
         text.bytes = file_.String(at, length, what);
+        KeepEnd(uint64_t{at} + length);
         return text;
     }
 
     void ReadNames()
     {
         file_.Need(namesAt_, uint64_t{languageCount_} * 8, "component name");
+        KeepEnd(namesAt_ + uint64_t{languageCount_} * 8);
         for (uint32_t i = 0; i < languageCount_; ++i) {
             const uint32_t length = file_.U32(namesAt_ + uint64_t{i} * 4, "component name");
             const uint32_t at = file_.U32(namesAt_ + (uint64_t{languageCount_} + i) * 4, "component name");
@@ -119,46 +126,91 @@ private:
         }
     }
 
+    // Each a UID, a version, a variant and a name a language (lengths, then places).
+    void ReadRequisites()
+    {
+        if (requisiteCount_ == 0)
+            return;  // its place may be anything then
+        const uint64_t size = 12 + uint64_t{languageCount_} * 8;
+        file_.Need(requisitesAt_, uint64_t{requisiteCount_} * size, "requisite list");
+        for (uint32_t i = 0; i < requisiteCount_; ++i) {
+            const uint64_t at = requisitesAt_ + uint64_t{i} * size;
+            Requisite requisite;
+            requisite.uid = file_.U32(at, "requisite list");
+            requisite.versionMajor = file_.U16(at + 4, "requisite list");
+            requisite.versionMinor = file_.U16(at + 6, "requisite list");
+            requisite.variant = file_.U32(at + 8, "requisite list");
+            for (uint32_t l = 0; l < languageCount_; ++l) {
+                const uint32_t length = file_.U32(at + 12 + uint64_t{l} * 4, "requisite list");
+                const uint32_t place = file_.U32(at + 12 + (uint64_t{languageCount_} + l) * 4, "requisite list");
+                requisite.names.push_back(ReadText(length, place, "requisite name"));
+            }
+            installer_.requisites.push_back(std::move(requisite));
+        }
+        KeepEnd(requisitesAt_ + uint64_t{requisiteCount_} * size);
+    }
+
     void ReadFiles()
     {
         uint64_t at = filesAt_;
+        int depth = 0;  // of the condition blocks around the next record
         for (uint32_t i = 0; i < recordCount_; ++i) {
             const uint32_t record = file_.U32(at, "file list");
             switch (record) {
             case kSimpleRecord:
-            case kMultiLanguageRecord: at = ReadFileRecord(at + 4, record == kMultiLanguageRecord); break;
-            case kOptionsRecord: {
-                const uint32_t options = file_.U32(at + 4, "options record");
-                CheckCount(options, kMaxFileRecords, "options");
-                // Each option's text a language (lengths, then places), and
-                // the 128 bits of the options chosen.
-                at += 8 + uint64_t{options} * languageCount_ * 8 + 16;
-                file_.Need(0, at, "options record");
-                break;
-            }
+            case kMultiLanguageRecord: at = ReadFileRecord(at + 4, record == kMultiLanguageRecord, depth > 0); break;
+            case kOptionsRecord: at = SkipOptions(at); break;
             case kIfRecord:
+                ++depth;
+                ++installer_.conditions;
+                at += 8 + uint64_t{file_.U32(at + 4, "condition")};
+                break;
             case kElseIfRecord: at += 8 + uint64_t{file_.U32(at + 4, "condition")}; break;
-            case kElseRecord:
-            case kEndIfRecord: at += 4; break;
+            case kEndIfRecord:
+                depth = std::max(depth - 1, 0);
+                at += 4;
+                break;
+            case kElseRecord: at += 4; break;
             default: throw ReadError("file list holds a record of unknown kind " + std::to_string(record));
             }
         }
+        KeepEnd(std::min<uint64_t>(at, file_.Size()));
+    }
+
+    // Returns where the next record starts.
+    uint64_t SkipOptions(uint64_t at)
+    {
+        const uint32_t options = file_.U32(at + 4, "options record");
+        CheckCount(options, kMaxFileRecords, "options");
+        // Each option's text a language (lengths, then places), and the 128
+        // bits of the options chosen.
+        const uint64_t texts = uint64_t{options} * languageCount_;
+        const uint64_t end = at + 8 + texts * 8 + 16;
+        file_.Need(0, end, "options record");
+        for (uint64_t t = 0; t < texts; ++t) {
+            const uint32_t length = file_.U32(at + 8 + t * 4, "options record");
+            const uint32_t place = file_.U32(at + 8 + (texts + t) * 4, "options record");
+            if (file_.Has(place, length))
+                KeepEnd(uint64_t{place} + length);
+        }
+        return end;
     }
 
     // Reads one file's record from `at` (past its kind); returns where the
     // next record starts.
-    uint64_t ReadFileRecord(uint64_t at, bool perLanguage)
+    uint64_t ReadFileRecord(uint64_t at, bool perLanguage, bool conditional)
     {
         const uint32_t variants = perLanguage ? languageCount_ : 1;
         const uint64_t fixed = 24 + uint64_t{variants} * 8 + (installer_.release6 ? uint64_t{variants} * 4 + 8 : 0);
         file_.Need(at, fixed, "file record");
         FileRecord record;
         record.perLanguage = perLanguage;
+        record.conditional = conditional;
         record.kind = file_.U32(at, "file record");
         record.details = file_.U32(at + 4, "file record");
         record.source = ReadText(file_.U32(at + 8, "file record"), file_.U32(at + 12, "file record"), "source name");
-        record.destination =
-            ReadText(file_.U32(at + 16, "file record"), file_.U32(at + 20, "file record"), "destination");
+        record.destinationAt = file_.U32(at + 20, "file record");
+        record.destination = ReadText(file_.U32(at + 16, "file record"), record.destinationAt, "destination");
         const uint64_t lengths = at + 24;
         const uint64_t offsets = lengths + uint64_t{variants} * 4;
         const uint64_t originals = offsets + uint64_t{variants} * 4;
@@ -231,8 +283,8 @@ private:
         if (end > 18)
             crc = Crc16(file_.Data() + 18, static_cast<size_t>(end - 18), crc);
         if (crc != installer_.checksum)
-            installer_.problems.push_back("checksum " + Hex(installer_.checksum, 4) + " does not match the contents (" +
-                                          Hex(crc, 4) + ")");
+            installer_.problems.push_back("checksum " + base::HexText(installer_.checksum, 4) +
+                                          " does not match the contents (" + base::HexText(crc, 4) + ")");
     }
 
     const Reader file_;
@@ -241,8 +293,10 @@ private:
     Installer installer_;
     uint32_t languageCount_ = 0;
     uint32_t recordCount_ = 0;
+    uint32_t requisiteCount_ = 0;
     uint32_t languagesAt_ = 0;
     uint32_t filesAt_ = 0;
+    uint32_t requisitesAt_ = 0;
     uint32_t namesAt_ = 0;
     uint32_t signatureAt_ = 0;
 };
@@ -256,10 +310,26 @@ Installer ReadInstaller(const Reader& file)
     return reader.Read();
 }
 
+std::vector<std::string> AllProblems(const Installer& installer)
+{
+    std::vector<std::string> problems = installer.problems;
+    for (size_t i = 0; i < installer.files.size(); ++i) {
+        for (const Installer& embedded : installer.files[i].embedded)
+            for (const std::string& problem : AllProblems(embedded))
+                problems.push_back("embedded installer " + std::to_string(i + 1) + ": " + problem);
+    }
+    return problems;
+}
+
 std::string VersionText(const Installer& installer)
 {
+    return VersionText(installer.versionMajor, installer.versionMinor);
+}
+
+std::string VersionText(uint16_t major, uint16_t minor)
+{
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%02u", unsigned{installer.versionMajor}, unsigned{installer.versionMinor});
+    std::snprintf(text, sizeof text, "%u.%02u", unsigned{major}, unsigned{minor});
     return text;
 }
 

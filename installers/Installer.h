@@ -40,15 +40,28 @@ struct Installer;
 struct FileRecord {
     uint32_t kind = 0;  // a FileKind, or an unknown code kept as read
     uint32_t details = 0;
-    Text source;       // the name on the machine that built the installer
-    Text destination;  // where it installs, "!" for the drive the user picks
+    Text source;                 // the name on the machine that built the installer
+    Text destination;            // where it installs, "!" for the drive the user picks
+    uint32_t destinationAt = 0;  // where the destination's text lies in the installer
     bool perLanguage = false;
+    // Inside a condition's block (IF ... ENDIF): installed only when the
+    // handheld finds the condition true.
+    bool conditional = false;
     // One variant, or one a language in the installer's language order.
     std::vector<FileData> data;
     // An embedded installer's contents, one a readable variant.
     std::vector<Installer> embedded;
 
     bool Is(FileKind k) const { return kind == static_cast<uint32_t>(k); }
+};
+
+// A program that must be on the handheld before this one installs.
+struct Requisite {
+    uint32_t uid = 0;
+    uint16_t versionMajor = 0;
+    uint16_t versionMinor = 0;
+    uint32_t variant = 0;
+    std::vector<Text> names;  // one a language, in the installer's language order
 };
 
 struct Installer {
@@ -67,6 +80,12 @@ struct Installer {
     std::vector<uint16_t> languages;
     std::vector<Text> names;  // the component name, one a language in `languages` order
     std::vector<FileRecord> files;
+    std::vector<Requisite> requisites;
+    size_t conditions = 0;  // condition blocks (IF records) in the file list
+    // Where the installer's own records end: its header, lists, names and
+    // texts, without the files' data. What the handheld keeps of it once
+    // installed.
+    uint64_t recordEnd = 0;
     std::optional<size_t> aif;  // index in `files` of the application information file
     // Damage that leaves the facts above readable: a checksum that does not
     // match, file data cut short, an embedded installer that cannot be read.
@@ -77,6 +96,7 @@ struct Installer {
 // is sized by it.
 inline constexpr uint64_t kMaxLanguages = 256;
 inline constexpr uint64_t kMaxFileRecords = 8192;
+inline constexpr uint64_t kMaxRequisites = 1024;
 inline constexpr int kMaxNesting = 8;
 inline constexpr int kMaxEmbeddedInstallers = 64;
 
@@ -85,9 +105,14 @@ inline constexpr int kMaxEmbeddedInstallers = 64;
 // Throws ReadError with the reason when the facts cannot be read.
 Installer ReadInstaller(const Reader& file);
 
+// The installer's damage and that of every installer it carries, each of
+// theirs after "embedded installer N: " (nested as deep as they are).
+std::vector<std::string> AllProblems(const Installer& installer);
+
 // The version as the handheld shows it: "3.07" (major, a dot, the minor in
 // two digits).
 std::string VersionText(const Installer& installer);
+std::string VersionText(uint16_t major, uint16_t minor);
 
 // The installer's application information file, read from its first
 // language's data. Throws ReadError when there is none or it is unreadable.

@@ -115,6 +115,36 @@ std::string LanguageLocale(uint16_t language)
     return found ? found->locale : "";
 }
 
+std::vector<uint16_t> LanguagesOfLocale(const std::string& locale)
+{
+    // "en-gb.UTF-8@euro" -> "en_GB": the language in lower case, the region in upper.
+    std::string wanted;
+    bool region = false;
+    for (const char c : locale.substr(0, locale.find_first_of(".@"))) {
+        if (c == '-' || c == '_') {
+            region = true;
+            wanted += '_';
+        } else {
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            wanted += region && lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+        }
+    }
+    const std::string_view language = std::string_view(wanted).substr(0, wanted.find('_'));
+    std::vector<uint16_t> exact;
+    std::vector<uint16_t> same;
+    if (language.empty())
+        return exact;
+    for (const Language& l : kLanguages) {
+        const std::string_view known = l.locale;
+        if (known == wanted)
+            exact.push_back(l.code);
+        else if (known.substr(0, known.find('_')) == language)
+            same.push_back(l.code);
+    }
+    exact.insert(exact.end(), same.begin(), same.end());
+    return exact;
+}
+
 int LanguageCodePage(uint16_t language)
 {
     const Language* found = Find(language);

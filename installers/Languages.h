@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The handhelds' language codes, as installers and application information
 // files list them, and the 8-bit text written in each.
@@ -22,6 +23,12 @@ std::string LanguageShortCode(uint16_t language);
 
 // The locale of a language ("en_GB", "de_DE", "ru_RU"), or "" when unknown.
 std::string LanguageLocale(uint16_t language);
+
+// The languages a locale stands for, best first: "en_GB" (or "en-GB",
+// "en_GB.UTF-8", any letter case) the one of that locale and then the other
+// Englishes in the list's order, "ru" every language of "ru". Nothing for a
+// locale the handhelds know no language of.
+std::vector<uint16_t> LanguagesOfLocale(const std::string& locale);
 
 // The Windows code page a disc writes a language's 8-bit names in: 1251 for
 // the Cyrillic ones, 1250, 1253, 1254, 1257 for Central European, Greek,

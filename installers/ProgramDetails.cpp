@@ -64,7 +64,8 @@ void ReadEpoc(const Reader& file, ProgramDetails& details)
             ++embedded;
     }
     details.embeddedInstallers = embedded;
-    details.problems = installer.problems;
+    // An embedded installer's damage fails the install as its own does.
+    details.problems = AllProblems(installer);
     if (installer.aif) {
         try {
             const Aif aif = ReadInstallerAif(file, installer);
@@ -93,13 +94,11 @@ void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
     try {
         // The kind is known from the first bytes, so a damaged file still
         // says what it was meant to be.
-        if (IsInstaller(file)) {
-            details.kind = ProgramKind::EpocInstaller;
+        details.kind = ProgramKindOf(file);
+        if (details.kind == ProgramKind::EpocInstaller)
             ReadEpoc(file, details);
-        } else if (LooksLikeSiboProgram(file)) {
-            details.kind = IsNativeSiboApplication(file) ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
+        else if (details.kind == ProgramKind::SiboApp || details.kind == ProgramKind::SiboOpl)
             ReadSibo(file, details);
-        }
     } catch (const ReadError& error) {
         details.error = error.what();
     }
@@ -138,6 +137,23 @@ const char* ProgramKindKey(ProgramKind kind)
     case ProgramKind::Unknown: break;
     }
     return "unknown";
+}
+
+ProgramKind ProgramKindOf(const Reader& file)
+{
+    if (IsInstaller(file))
+        return ProgramKind::EpocInstaller;
+    if (LooksLikeSiboProgram(file))
+        return IsNativeSiboApplication(file) ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
+    return ProgramKind::Unknown;
+}
+
+std::string ProblemsText(const std::vector<std::string>& problems)
+{
+    std::string text;
+    for (const std::string& problem : problems)
+        text += (text.empty() ? "" : "; ") + problem;
+    return text;
 }
 
 ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing hashing)

@@ -78,6 +78,13 @@ struct ProgramDetails {
     bool HasFacts() const { return error.empty() && (!names.empty() || uid || target); }
 };
 
+// The kind of a program's file, told by its first bytes (a folder is none
+// of these: Unknown).
+ProgramKind ProgramKindOf(const Reader& file);
+
+// Damage as the checker and the card tell it: the problems joined by "; ".
+std::string ProblemsText(const std::vector<std::string>& problems);
+
 // The most bytes an installer may have to be read; far beyond any real one.
 inline constexpr uint64_t kMaxProgramFileBytes = uint64_t{64} << 20;
 

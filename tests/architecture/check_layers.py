@@ -22,7 +22,7 @@ ALLOWED = {
     "platform/webengine": set(),
     "platform": {"base", "catalogue", "browsing", "platform/webengine"},
     "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
-                "painting", "platform", "platform/webengine"},
+                "installing", "painting", "platform", "platform/webengine"},
 }
 QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
            "checking", "thumbnailer"}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "support/DiscRoots.h"
@@ -10,6 +11,7 @@
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
+#include "disc/DiscFiles.h"
 #include "disc/DiscRoot.h"
 
 inline const std::string kTestWebAddress = "https://publisher.example/disc";
@@ -18,7 +20,7 @@ inline const std::string kTestWebAddress = "https://publisher.example/disc";
 // afresh as the window makes it; a table's cases each take one of their own.
 struct LogicWorld {
     TempDisc tmp;
-    disc::DiscRoot disc = test_support::FolderDisc(tmp.Root(), tmp.CurrentDir());
+    disc::DiscRoot disc;
     FakeMainView view;
     FakeScreenshotView form2;
     FakeShell shell;
@@ -27,7 +29,11 @@ struct LogicWorld {
     // The logic's own decoder, reading the disc, before the fake's takes its place.
     const browsing::MainFormLogic::PictureDecoder ownDecoder = logic.DecodePicture;
 
-    LogicWorld()
+    // Over the disc's folder, or read through `files` (a test's, recording
+    // what is read).
+    explicit LogicWorld(std::shared_ptr<const disc::DiscFiles> files = nullptr)
+        : disc(files ? disc::DiscRoot(tmp.Root(), tmp.CurrentDir(), std::move(files))
+                     : test_support::FolderDisc(tmp.Root(), tmp.CurrentDir()))
     {
         logic.Form2 = &form2;
         logic.DecodePicture = form2.Decoder();

@@ -20,6 +20,7 @@
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
+#include "support/RecordingFiles.h"
 #include "support/SearchHits.h"
 
 namespace {
@@ -388,41 +389,6 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
         EXPECT_FALSE(none.uid);
     }
 }
-
-// The host's files, each read recorded, with read places given by the test
-// as an image's entry order would be.
-class RecordingFiles final : public disc::DiscFiles {
-public:
-    Kind KindOf(const std::filesystem::path& host) const override { return host_->KindOf(host); }
-    bool Exists(const std::filesystem::path& host) const override { return host_->Exists(host); }
-    bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const override
-    {
-        return host_->List(dir, entries);
-    }
-    std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const override { return host_->SizeOf(host); }
-    disc::ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
-                           std::vector<uint8_t>& bytes) const override
-    {
-        reads.push_back(host.filename().string());
-        return host_->Read(host, maxBytes, bytes);
-    }
-    std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const override
-    {
-        return host_->HostCopy(host);
-    }
-    std::shared_ptr<const disc::FolderNames> Names(std::string_view dir) const override { return host_->Names(dir); }
-    std::optional<std::size_t> ReadPlace(const std::filesystem::path& host) const override
-    {
-        const auto found = places.find(host.filename().string());
-        return found == places.end() ? std::nullopt : std::optional<std::size_t>(found->second);
-    }
-
-    std::map<std::string, std::size_t> places;
-    mutable Strings reads;
-
-private:
-    std::shared_ptr<const DiscFiles> host_ = disc::FolderFiles();
-};
 
 // Each installer file is read once, in the order the disc gives its files
 // fastest, however many programs and disc paths name it.

@@ -21,13 +21,14 @@ void ExpectSameAsLookups(const disc::DiscRoot& disc, const catalogue::DiscWalk& 
     for (const catalogue::WalkList& list : walk.lists) {
         SCOPED_TRACE(base::Cp1251ToUtf8(list.path));
         if (!list.error.empty()) {
-            EXPECT_THROW(catalogue::ProgramNames(disc, list.path), catalogue::ShellError);
+            EXPECT_THROW(catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, list.path)),
+                         catalogue::ShellError);
             continue;
         }
         catalogue::Lines names;
         for (const catalogue::WalkProgram& program : list.programs)
             names.push_back(program.name);
-        EXPECT_EQ(names, catalogue::ProgramNames(disc, list.path));
+        EXPECT_EQ(names, catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, list.path)));
         for (const catalogue::WalkProgram& program : list.programs) {
             SCOPED_TRACE(base::Cp1251ToUtf8(program.name));
             if (list.oldSoft) {

@@ -72,7 +72,7 @@ TEST(SampleDiscTest, EveryListedProgramInstalls)
         if (catalogue::IsOldSoftNodeText(list.nodeText))
             continue;  // old programs are opened as folders, below
         const std::string path = catalogue::CategoryListPath(list.platform, list.nodeText);
-        for (const std::string& name : catalogue::ProgramNames(disc, path)) {
+        for (const std::string& name : catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, path))) {
             ++programs;
             const auto installer = catalogue::InstallTarget(disc, list.platform, path, name);
             ASSERT_TRUE(installer.has_value()) << base::Cp1251ToUtf8(path) << ": " << base::Cp1251ToUtf8(name);
@@ -86,7 +86,7 @@ TEST(SampleDiscTest, EveryOldProgramHasAFolderAndAScreenshot)
 {
     disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const std::string path = catalogue::CategoryListPath(1, "Old Soft");
-    const catalogue::Lines names = catalogue::ProgramNames(disc, path);
+    const catalogue::Lines names = catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, path));
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         const catalogue::Lines folders = catalogue::OldSoftFolders(disc, name);

@@ -177,10 +177,7 @@ void PrintTo(const AifDamage& c, std::ostream* out)
     *out << c.name;
 }
 
-uint32_t Get32(const Bytes& bytes, size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
+using installer_files::Get32;
 
 const AifDamage kAifDamage[] = {
     {"another kind of file", [](Bytes& b) { b[4] = 0x42; }, "not an application information file"},
@@ -377,6 +374,75 @@ TEST(InstallerTest, AWrongChecksumIsAProblem)
     const Installer installer = ReadInstaller(Over(sis));
     ASSERT_EQ(installer.problems.size(), 1u);
     EXPECT_EQ(installer.problems[0].rfind("checksum 0x", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Requisites, conditions and the installer's own records ----
+
+TEST(InstallerTest, RequisitesReadBackInEachLanguage)
+{
+    InstallerPlan plan = Calculator();
+    plan.requisites = {{0x10003A3B, 1, 20, 0, {"OPL runtime", kRussianName}}, {0x10005555, 0, 5, 7, {"Lib", "Lib"}}};
+    const Installer installer = ReadInstaller(Over(installer_files::InstallerBytes(plan)));
+    EXPECT_TRUE(installer.problems.empty()) << installer.problems.front();
+    ASSERT_EQ(installer.requisites.size(), 2u);
+    EXPECT_EQ(installer.requisites[0].uid, 0x10003A3Bu);
+    EXPECT_EQ(installer.requisites[0].versionMajor, 1);
+    EXPECT_EQ(installer.requisites[0].versionMinor, 20);
+    ASSERT_EQ(installer.requisites[0].names.size(), 2u);
+    EXPECT_EQ(installer.requisites[0].names[0].bytes, "OPL runtime");
+    EXPECT_EQ(installer.requisites[0].names[1].bytes, kRussianName);
+    EXPECT_EQ(installer.requisites[1].variant, 7u);
+    ExpectCalculator(installer);
+}
+
+TEST(InstallerTest, RequisitesPastTheEndAreRefused)
+{
+    InstallerPlan plan = Calculator();
+    plan.requisites = {{0x10003A3B, 1, 20, 0, {"OPL runtime", "OPL"}}};
+    Bytes sis = installer_files::InstallerBytes(plan);
+    Set32(sis, installer_files::kRequisitesPlaceAt, 0xFFFFFF00);
+    installer_files::SetChecksum(sis);
+    EXPECT_EQ(RefusalOf([&] { ReadInstaller(Over(sis)); }), "requisite list runs past the end of the file");
+}
+
+TEST(InstallerTest, FilesInsideAConditionAreMarked)
+{
+    InstallerPlan plan = Calculator();
+    // IF before the third file, ELSE before the fourth, ENDIF before the fifth.
+    plan.otherRecords = {{2, installer_files::IfRecord(Bytes(12, 0x33))},
+                         {3, installer_files::ElseRecord()},
+                         {4, installer_files::EndIfRecord()}};
+    const Installer installer = ReadInstaller(Over(installer_files::InstallerBytes(plan)));
+    EXPECT_TRUE(installer.problems.empty()) << installer.problems.front();
+    EXPECT_EQ(installer.conditions, 1u);
+    ASSERT_EQ(installer.files.size(), 5u);
+    std::vector<bool> conditional;
+    for (const FileRecord& file : installer.files)
+        conditional.push_back(file.conditional);
+    EXPECT_EQ(conditional, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(installer.files[4].destination.bytes, "!:\\Calc\\empty.dat");
+}
+
+// The records end where the files' data begins (the writer puts the data
+// last), and each destination's place is where its text is.
+TEST(InstallerTest, WhereTheRecordsEndAndTheDestinationsLie)
+{
+    const Bytes sis = installer_files::InstallerBytes(Calculator());
+    const Installer installer = ReadInstaller(Over(sis));
+    uint32_t firstData = static_cast<uint32_t>(sis.size());
+    for (const FileRecord& file : installer.files) {
+        for (const FileData& data : file.data)
+            if (data.length > 0)
+                firstData = std::min(firstData, data.offset);
+        EXPECT_EQ(std::string(sis.begin() + file.destinationAt,
+                              sis.begin() + file.destinationAt + file.destination.bytes.size()),
+                  file.destination.bytes);
+    }
+    EXPECT_EQ(installer.recordEnd, firstData);
 }
 
 }  // namespace

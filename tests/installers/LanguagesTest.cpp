@@ -88,3 +88,48 @@ TEST(LanguagesTest, ShortCodesAndLocales)
 }
 
 }  // namespace
+
+namespace {
+
+struct LocaleCase {
+    const char* locale;
+    std::vector<uint16_t> first;  // the languages it stands for, best first (the list's start)
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out)
+{
+    *out << '"' << c.locale << '"';
+}
+
+TEST(LanguagesTest, LocalesStandForTheirLanguagesBestFirst)
+{
+    const LocaleCase cases[] = {
+        {"ru", {0x10}},
+        {"ru_RU.UTF-8", {0x10}},
+        {"en_GB", {0x01, 0x0A, 0x14, 0x17}},
+        // The locale's own English first, then the others in the list's order.
+        {"en_US", {0x0A, 0x01, 0x14}},
+        {"EN-us", {0x0A, 0x01}},
+        // International English is the one of "en" itself.
+        {"en", {0x2F, 0x01, 0x0A}},
+        {"de_CH", {0x0C, 0x03, 0x16}},
+        {"pt_BR", {0x4C, 0x0D}},
+        {"sr@latin", {0x4F}},
+        {"fil", {0x27}},
+        {"", {}},
+        {"C", {}},
+        {"xx_YY", {}},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        const std::vector<uint16_t> languages = LanguagesOfLocale(c.locale);
+        ASSERT_GE(languages.size(), c.first.size());
+        EXPECT_EQ(std::vector<uint16_t>(languages.begin(), languages.begin() + c.first.size()), c.first);
+        if (c.first.empty()) {
+            EXPECT_TRUE(languages.empty());
+        }
+    }
+    EXPECT_EQ(LanguagesOfLocale("ru").size(), 1u);  // no other language is spoken as ru_*
+}
+
+}  // namespace

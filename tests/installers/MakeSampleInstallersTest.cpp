@@ -17,36 +17,13 @@
 #include <vector>
 
 #include "InstallerTestFiles.h"
+#include "support/TempFolder.h"
 
 using installer_tests::FileBytes;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own, removed at the end.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/dscmkXXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The generator's exit status with these arguments; its output goes to
 // /dev/null.

@@ -189,6 +189,23 @@ TEST(ProgramDetailsTest, DamageIsToldAndWhatCanBeReadIsKept)
     EXPECT_FALSE(unknown.HasFacts());
 }
 
+TEST(ProgramDetailsTest, DamageOfAnEmbeddedInstallerIsTheOuterOnes)
+{
+    installer_files::InstallerPlan library;
+    library.files = {{0, 0, "lib.dll", "!:\\System\\Libs\\lib.dll", {Bytes(40, 1)}}};
+    Bytes inner = installer_files::InstallerBytes(library);
+    inner.back() ^= 0x01;
+    installer_files::InstallerPlan middle;
+    middle.files = {{0, 0, "a", "!:\\a", {Bytes(3, 2)}}, {2, 0, "lib.sis", "", {inner}}};
+    installer_files::InstallerPlan outer = Chess();
+    outer.files.push_back({2, 0, "middle.sis", "", {installer_files::InstallerBytes(middle)}});
+    const ProgramDetails details = ReadProgramDetails(installer_files::InstallerBytes(outer));
+    ASSERT_EQ(details.problems.size(), 1u);
+    EXPECT_EQ(details.problems[0].rfind("embedded installer 4: embedded installer 2: checksum 0x", 0), 0u)
+        << details.problems[0];
+    EXPECT_EQ(details.names[0].text.bytes, "Chess");
+}
+
 TEST(ProgramDetailsTest, SiboProgramsGiveTheirNameIconAndTarget)
 {
     installer_files::PlanePlan plane{16, 16, std::vector<uint8_t>(256, 0)};

@@ -44,6 +44,11 @@ inline void Set32(Bytes& out, size_t at, uint32_t v)
     Set16(out, at + 2, v >> 16);
 }
 
+inline uint32_t Get32(const Bytes& bytes, size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
 inline void Append(Bytes& out, const std::string& text)
 {
     out.insert(out.end(), text.begin(), text.end());
@@ -305,6 +310,15 @@ struct FilePlan {
     std::vector<Bytes> data;
 };
 
+// A program the installer needs on the handheld first.
+struct RequisitePlan {
+    uint32_t uid = 0;
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    uint32_t variant = 0;
+    std::vector<std::string> names;  // one a language
+};
+
 struct InstallerPlan {
     uint32_t uid = 0x10004A21;
     std::vector<uint16_t> languages = {1};
@@ -317,7 +331,37 @@ struct InstallerPlan {
     // given as little-endian UTF-16 bytes).
     bool unicode = false;
     std::vector<FilePlan> files;
+    std::vector<RequisitePlan> requisites;
+    // Records of the other kinds (options, conditions), each whole from its
+    // kind on, written before the file of the index given (files.size():
+    // after the last) and counted with the files.
+    std::vector<std::pair<size_t, Bytes>> otherRecords;
 };
+
+// A condition's records: IF (with its expression's bytes, which the reader
+// skips), ELSE, ENDIF.
+inline Bytes IfRecord(const Bytes& expression)
+{
+    Bytes out;
+    Put32(out, 3);
+    Put32(out, static_cast<uint32_t>(expression.size()));
+    Append(out, expression);
+    return out;
+}
+
+inline Bytes ElseRecord()
+{
+    Bytes out;
+    Put32(out, 5);
+    return out;
+}
+
+inline Bytes EndIfRecord()
+{
+    Bytes out;
+    Put32(out, 6);
+    return out;
+}
 
 // The header's fields the hostile tests change.
 constexpr size_t kChecksumAt = 16;
@@ -325,6 +369,7 @@ constexpr size_t kLanguageCountAt = 18;
 constexpr size_t kFileCountAt = 20;
 constexpr size_t kLanguagesPlaceAt = 48;
 constexpr size_t kFilesPlaceAt = 52;
+constexpr size_t kRequisitesPlaceAt = 56;
 constexpr size_t kNamesPlaceAt = 64;
 
 // Sets the checksum for the bytes as they are (after a test changed some).
@@ -343,8 +388,8 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
     Bytes out = Uids(plan.uid, plan.release6 ? kRelease6 : kRelease5, kInstallerUid3);
     Put16(out, 0);  // checksum, set last
     Put16(out, static_cast<uint32_t>(languages));
-    Put16(out, static_cast<uint32_t>(plan.files.size()));
-    Put16(out, 0);  // requisites
+    Put16(out, static_cast<uint32_t>(plan.files.size() + plan.otherRecords.size()));
+    Put16(out, static_cast<uint32_t>(plan.requisites.size()));
     Put16(out, 0);  // language installed
     Put16(out, 0);  // files installed
     Put16(out, 0);  // drive installed to
@@ -372,8 +417,14 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
         size_t variant;
     };
     std::vector<Patch> patches;
+    const auto otherRecordsBefore = [&](size_t f) {
+        for (const auto& [before, record] : plan.otherRecords)
+            if (before == f)
+                Append(out, record);
+    };
     Set32(out, kFilesPlaceAt, static_cast<uint32_t>(out.size()));
     for (size_t f = 0; f < plan.files.size(); ++f) {
+        otherRecordsBefore(f);
         const FilePlan& file = plan.files[f];
         const size_t variants = file.data.size() > 1 ? languages : 1;
         Put32(out, variants > 1 ? 1 : 0);
@@ -398,7 +449,20 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
             Put32(out, 0);
         }
     }
-    Set32(out, 56, static_cast<uint32_t>(out.size()));  // requisites: none, here
+    otherRecordsBefore(plan.files.size());
+    Set32(out, kRequisitesPlaceAt, static_cast<uint32_t>(out.size()));
+    std::vector<size_t> requisiteNameAt;  // each requisite's places of its names
+    for (const RequisitePlan& requisite : plan.requisites) {
+        Put32(out, requisite.uid);
+        Put16(out, requisite.major);
+        Put16(out, requisite.minor);
+        Put32(out, requisite.variant);
+        for (size_t i = 0; i < languages; ++i)
+            Put32(out, static_cast<uint32_t>(i < requisite.names.size() ? requisite.names[i].size() : 0));
+        requisiteNameAt.push_back(out.size());
+        for (size_t i = 0; i < languages; ++i)
+            Put32(out, 0);
+    }
     const size_t nameRecord = out.size();
     Set32(out, kNamesPlaceAt, static_cast<uint32_t>(nameRecord));
     for (size_t i = 0; i < languages; ++i)
@@ -420,6 +484,13 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
         Set32(out, nameRecord + (languages + i) * 4, static_cast<uint32_t>(out.size()));
         if (i < plan.names.size())
             Append(out, plan.names[i]);
+    }
+    for (size_t r = 0; r < plan.requisites.size(); ++r) {
+        for (size_t i = 0; i < languages; ++i) {
+            Set32(out, requisiteNameAt[r] + i * 4, static_cast<uint32_t>(out.size()));
+            if (i < plan.requisites[r].names.size())
+                Append(out, plan.requisites[r].names[i]);
+        }
     }
     for (const Patch& patch : patches) {
         if (patch.what != Patch::Data)

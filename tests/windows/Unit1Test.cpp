@@ -37,6 +37,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDisc.h"
 #include "support/WaitUntil.h"
+#include "windows/DiscPages.h"
 #include "windows/ProgramCardView.h"
 #include "windows/ProgramFinder.h"
 #include "windows/Unit1.h"

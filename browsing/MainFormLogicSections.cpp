@@ -1,3 +1,5 @@
+// Start-up and the end, the sections (Articles, Programs, About) and the
+// web link, and what the disc tells between the user's actions.
 #include <exception>
 #include <utility>
 
