@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "disc/DiscTop.h"
+
 namespace disc {
 
 namespace fs = std::filesystem;
@@ -11,10 +13,11 @@ bool HoldsDisc(const DiscFiles& files, const fs::path& dir)
     std::vector<DiscFiles::Entry> entries;
     if (!files.List(dir, entries))
         return false;
-    return std::any_of(entries.begin(), entries.end(), [](const DiscFiles::Entry& entry) {
-        return entry.kind == DiscFiles::Kind::Directory && entry.name.size() == 4 &&
-               std::equal(entry.name.begin(), entry.name.end(), "coll",
-                          [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::any_of(entries.begin(), entries.end(), [&](const DiscFiles::Entry& entry) {
+        return entry.kind == DiscFiles::Kind::Directory &&
+               std::equal(entry.name.begin(), entry.name.end(), kCollFolder.begin(), kCollFolder.end(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
     });
 }
 

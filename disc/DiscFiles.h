@@ -110,8 +110,8 @@ private:
     std::filesystem::path host_;
 };
 
-// Where a disc's top is: a folder that holds the disc's Coll folder (its
-// name in any letter case).
+// Where a disc's top is: a folder that holds the disc's Coll folder
+// (kCollFolder, its name in any letter case).
 bool HoldsDisc(const DiscFiles& files, const std::filesystem::path& dir);
 
 // An archive made of the disc's folder ("zip -r disc.zip DISC") holds the

@@ -5,7 +5,6 @@
 #include "base/Cp1251.h"
 #include "base/ShellError.h"
 #include "disc/DiscFiles.h"
-#include "disc/DiscFolder.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLimits.h"
@@ -88,11 +87,6 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const dis
         throw UnknownExtension(*extension);
 
     return kind.decode(ReadFile(pathAsWritten, file.Files(), file.Host(), kind.kind));
-}
-
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
-{
-    return LoadPicture(pathAsWritten, disc::DiscFile(disc::FolderFiles(), hostFile));
 }
 
 }  // namespace pictures

@@ -18,6 +18,7 @@
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
     void TearDown() override { fs::remove_all(base_); }
 
     fs::path Root() const { return base_ / "disc"; }
-    disc::DiscRoot Disc() const { return disc::DiscRoot(Root(), base_ / "cwd"); }
+    disc::DiscRoot Disc() const { return test_support::FolderDisc(Root(), base_ / "cwd"); }
 
     fs::path base_;
 };
@@ -179,7 +180,7 @@ TEST_F(FaultyDiscTest, AnImageFailingInsideAFileLosesThatFileAlone)
         ASSERT_GT(bigAt + big.size(), kFaultedOffset + 4096 + 524288);
 
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, base_ / "cwd", error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, base_ / "cwd", error);
         ASSERT_TRUE(disc.has_value()) << error;
         std::vector<uint8_t> bytes;
         EXPECT_EQ(disc->File("\\zzz\\big.sis").Read(16 * 1024 * 1024, bytes), disc::ReadOutcome::CannotOpen);

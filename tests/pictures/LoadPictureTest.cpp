@@ -7,11 +7,13 @@
 
 #include "base/ShellError.h"
 #include "support/ErrorOf.h"
+#include "support/HostPicture.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/metafile/Metafile.h"
 #include "pictures/Picture.h"
 
 using namespace pictures;
+using picture_tests::LoadPicture;
 using picture_tests::TestFile;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "base/ShellError.h"
+#include "support/HostPicture.h"
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
@@ -59,7 +60,7 @@ protected:
     std::string Load(const std::string& name)
     {
         try {
-            LoadPicture("\\images\\" + name, disc_.Root() / name);
+            picture_tests::LoadPicture("\\images\\" + name, disc_.Root() / name);
         } catch (const PictureError& e) {
             return e.what();
         } catch (const base::CannotOpenFile& e) {
