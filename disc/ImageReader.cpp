@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <string>
 
 namespace disc {
+
+namespace {
+
+// A file kept compressed in an ISO image (zisofs) starts with this mark.
+constexpr uint8_t kZisofs[] = {0x37, 0xE4, 0x53, 0x96, 0xC9, 0xDB, 0xD6, 0x07};
+
+}  // namespace
 
 ReadOutcome ImageReader::Read(const ImageNode& node, uint64_t maxBytes, std::vector<uint8_t>& bytes) const
 {
@@ -78,7 +84,6 @@ RangeOutcome ImageReader::StreamRange(const ImageNode& node, uint64_t offset, ui
 // than the range's own).
 ImageReader::Run ImageReader::RunKind(const ImageNode& node) const
 {
-    static const uint8_t kZisofs[] = {0x37, 0xE4, 0x53, 0x96, 0xC9, 0xDB, 0xD6, 0x07};
     if (node.size < sizeof kZisofs)
         return Run::Plain;
     std::vector<uint8_t> mark;
@@ -96,19 +101,7 @@ bool ImageReader::ReadInPlace(int64_t start, uint64_t length, const ByteSink& si
     const uint64_t from = static_cast<uint64_t>(start);
     if (start < 0 || from > imageBytes || length > imageBytes - from)
         return false;
-    constexpr uint64_t kPieceBytes = 256 * 1024;
-    std::vector<uint8_t> piece(static_cast<std::size_t>(std::min(length, kPieceBytes)));
-    for (uint64_t done = 0; done < length;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(piece.size(), length - done));
-        const ssize_t got = ::pread(image_.Descriptor(), piece.data(), want, static_cast<off_t>(from + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        sink(piece.data(), static_cast<std::size_t>(got));
-        done += static_cast<uint64_t>(got);
-    }
-    return true;
+    return ReadInPieces(image_.Descriptor(), from, length, sink);
 }
 
 // The entry inflated from its start to `end`, what lies from `offset` given.
@@ -202,8 +195,6 @@ bool ImageReader::ReadRun(const ImageNode& node, uint64_t at, uint64_t length, s
             return false;
         done += static_cast<std::size_t>(got);
     }
-    // A file kept compressed in the image (zisofs) starts with this mark.
-    static const uint8_t kZisofs[] = {0x37, 0xE4, 0x53, 0x96, 0xC9, 0xDB, 0xD6, 0x07};
     return at != 0 || bytes.size() < sizeof kZisofs || !std::equal(kZisofs, kZisofs + sizeof kZisofs, bytes.begin());
 }
 

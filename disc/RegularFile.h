@@ -38,6 +38,11 @@ inline uint64_t RangeEnd(uint64_t offset, uint64_t length)
                                                                   : offset + length;
 }
 
+// `length` bytes of the open file `fd` from `from`, read where they are
+// (pread), a piece at a time, into `sink`; false when the file ends before
+// them or a read fails.
+bool ReadInPieces(int fd, uint64_t from, uint64_t length, const ByteSink& sink);
+
 // The bytes [offset, offset + length) of a file of the disc, read-only, and
 // no others: read where they are (pread), a piece at a time. Only regular
 // files are read, as by ReadRegularFile; the file's size is the one it gives
