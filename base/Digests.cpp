@@ -73,22 +73,4 @@ Digests DigestsOf(const uint8_t* data, std::size_t size)
     return digester.Finish();
 }
 
-std::string LowerHex(const uint8_t* data, std::size_t size)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex(2 * size, '0');
-    for (std::size_t i = 0; i < size; ++i) {
-        hex[2 * i] = kDigits[data[i] >> 4];
-        hex[2 * i + 1] = kDigits[data[i] & 0xF];
-    }
-    return hex;
-}
-
-std::string Crc32Hex(uint32_t crc)
-{
-    const uint8_t bytes[4] = {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
-                              static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
-    return LowerHex(bytes, sizeof bytes);
-}
-
 }  // namespace base

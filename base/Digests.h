@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace base {
 
@@ -41,15 +40,5 @@ private:
 
 // The digests of bytes in memory.
 Digests DigestsOf(const uint8_t* data, std::size_t size);
-
-// Bytes as lowercase hex, two digits a byte.
-std::string LowerHex(const uint8_t* data, std::size_t size);
-template <std::size_t N>
-std::string LowerHex(const std::array<uint8_t, N>& bytes)
-{
-    return LowerHex(bytes.data(), N);
-}
-// A CRC32 as eight lowercase hex digits, as the disc-dump files write it.
-std::string Crc32Hex(uint32_t crc);
 
 }  // namespace base

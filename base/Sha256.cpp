@@ -2,7 +2,7 @@
 
 #include <nettle/sha2.h>
 
-#include "base/Digests.h"
+#include "base/HexText.h"
 
 namespace base {
 
@@ -15,7 +15,7 @@ std::string Sha256Hex(const uint8_t* data, std::size_t size)
     sha256_update(&context, size, data);
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&context, sizeof digest, digest);
-    return LowerHex(digest, sizeof digest);
+    return HexBytes(digest, sizeof digest);
 }
 
 }  // namespace base

@@ -22,6 +22,7 @@
 #include "bench/BenchSupport.h"
 #include "base/Base64.h"
 #include "base/Digests.h"
+#include "base/HexText.h"
 #include "base/Sha256.h"
 
 namespace {
@@ -82,7 +83,7 @@ int main()
     unsigned int opensslSize = 0;
     row("SHA-256, OpenSSL (for comparison)",
         MedianMs(kRuns, [&] { EVP_Digest(data, kBytes, openssl, &opensslSize, EVP_sha256(), nullptr); }));
-    if (shaOurs != base::LowerHex(openssl, opensslSize)) {
+    if (shaOurs != base::HexBytes(openssl, opensslSize)) {
         std::printf("the two SHA-256 differ\n");
         return 1;
     }
@@ -114,7 +115,7 @@ int main()
                 digester.Add(data + at, kRead);
             four = digester.Finish();
         }));
-    if (base::LowerHex(four.sha256) != shaOurs) {
+    if (base::HexBytes(four.sha256) != shaOurs) {
         std::printf("the pass's SHA-256 differs\n");
         return 1;
     }

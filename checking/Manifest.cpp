@@ -11,6 +11,7 @@
 #include "base/CodePages.h"
 #include "base/Cp1251.h"
 #include "base/Digests.h"
+#include "base/HexText.h"
 #include "checking/ExitCodes.h"
 #include "checking/ManifestFormats.h"
 #include "checking/OpenDiscToCheck.h"
@@ -49,10 +50,10 @@ ManifestEntry EntryOf(std::string path, const base::Digests& digests)
 {
     return ManifestEntry{std::move(path),
                          digests.size,
-                         base::Crc32Hex(digests.crc32),
-                         base::LowerHex(digests.md5),
-                         base::LowerHex(digests.sha1),
-                         base::LowerHex(digests.sha256)};
+                         base::HexDigits(digests.crc32, 8),
+                         base::HexBytes(digests.md5),
+                         base::HexBytes(digests.sha1),
+                         base::HexBytes(digests.sha256)};
 }
 
 // A file's four digests from its bytes read once; nothing when it cannot be read whole.

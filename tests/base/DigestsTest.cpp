@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Digests.h"
+#include "base/HexText.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ struct Expected {
 void ExpectDigests(const base::Digests& digests, std::size_t size, const Expected& expected)
 {
     EXPECT_EQ(digests.size, size);
-    EXPECT_EQ(base::Crc32Hex(digests.crc32), expected.crc32);
-    EXPECT_EQ(base::LowerHex(digests.md5), expected.md5);
-    EXPECT_EQ(base::LowerHex(digests.sha1), expected.sha1);
-    EXPECT_EQ(base::LowerHex(digests.sha256), expected.sha256);
+    EXPECT_EQ(base::HexDigits(digests.crc32, 8), expected.crc32);
+    EXPECT_EQ(base::HexBytes(digests.md5), expected.md5);
+    EXPECT_EQ(base::HexBytes(digests.sha1), expected.sha1);
+    EXPECT_EQ(base::HexBytes(digests.sha256), expected.sha256);
 }
 
 // 200,000 bytes counting up to 250 and round again: more than three of
@@ -88,14 +89,6 @@ TEST(DigestsTest, FinishStartsAfresh)
     digester.Finish();
     digester.Add(bytes.data(), bytes.size());
     ExpectDigests(digester.Finish(), bytes.size(), kCounting);
-}
-
-TEST(DigestsTest, HexKeepsLeadingZeros)
-{
-    const uint8_t bytes[] = {0x00, 0x0f, 0xa0, 0xff};
-    EXPECT_EQ(base::LowerHex(bytes, sizeof bytes), "000fa0ff");
-    EXPECT_EQ(base::LowerHex(bytes, 0), "");
-    EXPECT_EQ(base::Crc32Hex(0x00ab0001u), "00ab0001");
 }
 
 }  // namespace
