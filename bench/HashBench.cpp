@@ -11,8 +11,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include <nettle/md5.h>
-#include <nettle/sha1.h>
+#include <nettle/nettle-meta.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +56,19 @@ uint64_t ReadOnce(const std::vector<uint8_t>& bytes)
     return sum;
 }
 
+// One of nettle's digests of the bytes, through its table of digests.
+double NettleMs(const nettle_hash& hash, const uint8_t* data)
+{
+    std::vector<uint8_t> context(hash.context_size);
+    std::vector<uint8_t> digest(hash.digest_size);
+    return MedianMs(kRuns, [&] {
+        hash.init(context.data());
+        hash.update(context.data(), kBytes, data);
+        hash.digest(context.data(), digest.size(), digest.data());
+        sink = digest[0];
+    });
+}
+
 std::string NettleBase64(const uint8_t* data, std::size_t size)
 {
     std::string out(BASE64_ENCODE_RAW_LENGTH(size), '\0');
@@ -89,23 +101,8 @@ int main()
     }
 
     row("CRC32, zlib", MedianMs(kRuns, [&] { sink = crc32_z(0, data, kBytes); }));
-    const double md5Ms = MedianMs(kRuns, [&] {
-        md5_ctx context;
-        md5_init(&context);
-        md5_update(&context, kBytes, data);
-        uint8_t digest[MD5_DIGEST_SIZE];
-        md5_digest(&context, sizeof digest, digest);
-        sink = digest[0];
-    });
-    row("MD5, nettle", md5Ms);
-    row("SHA-1, nettle", MedianMs(kRuns, [&] {
-            sha1_ctx context;
-            sha1_init(&context);
-            sha1_update(&context, kBytes, data);
-            uint8_t digest[SHA1_DIGEST_SIZE];
-            sha1_digest(&context, sizeof digest, digest);
-            sink = digest[0];
-        }));
+    row("MD5, nettle", NettleMs(nettle_md5, data));
+    row("SHA-1, nettle", NettleMs(nettle_sha1, data));
     // As the manifest reads a file: in pieces of a read's size.
     constexpr std::size_t kRead = 256 * 1024;
     base::Digests four;
