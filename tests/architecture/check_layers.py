@@ -20,7 +20,7 @@ ALLOWED = {
     "painting": {"base", "pictures", "pictures/metafile"},
     "thumbnailer": {"base", "disc", "pictures", "installers"},
     "platform/webengine": set(),
-    "platform": {"base", "catalogue", "browsing", "platform/webengine"},
+    "platform": {"base", "browsing", "platform/webengine"},
     "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
                 "installing", "painting", "platform", "platform/webengine"},
 }
