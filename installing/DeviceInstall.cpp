@@ -303,12 +303,16 @@ private:
                 continue;
             if (options_.cancel && options_.cancel->load())
                 return Fail(link::LinkFailure(Failure::Cancelled, "cancelled before " + placed.shown), placed.shown);
+            // The folders missing on its way, made with one request for the deepest.
+            std::string deepest;
             for (const std::string& folder : placed.folders) {
-                if (!missing_.count(folder) || made_.count(folder))
+                if (!missing_.count(folder) || !made_.insert(folder).second)
                     continue;
-                made_.insert(folder);
                 madeFolders_.push_back(folder);  // noted first: the device may go away while it makes it
-                const LinkStatus status = device_.MakeFolder(folder);
+                deepest = folder;
+            }
+            if (!deepest.empty()) {
+                const LinkStatus status = device_.MakeFolder(deepest);
                 if (!status.ok())
                     return Fail(status, placed.shown);
             }
