@@ -247,13 +247,13 @@ public:
         LinkStatus status = Handle(OpenDir, args, "OPEN_DIR " + Shown(folder), handle);
         if (!status.ok())
             return status;
-        while (true) {
+        return ReadUntilEnd(*this, handle, [&] {
             std::vector<uint8_t> read;
             Put32(read, handle);
             std::vector<uint8_t> data;
-            status = Call(ReadDir, read, data, "READ_DIR " + Shown(folder));
-            if (!status.ok())
-                break;
+            LinkStatus next = Call(ReadDir, read, data, "READ_DIR " + Shown(folder));
+            if (!next.ok())
+                return next;
             try {
                 const base::ByteReader in(data);
                 for (std::size_t at = 0; at < data.size();) {
@@ -262,16 +262,10 @@ public:
                     entries.push_back(std::move(entry));
                 }
             } catch (const base::ReadPastEnd&) {
-                status = GarbledAnswer("READ_DIR " + Shown(folder), "an entry cut short");
-                break;
+                return GarbledAnswer("READ_DIR " + Shown(folder), "an entry cut short");
             }
-        }
-        if (status.LinkLost())
-            return status;
-        const LinkStatus closed = Close(handle);
-        if (status.error == DeviceError::EndOfFile)
-            return closed;
-        return status;
+            return next;
+        });
     }
 
     LinkStatus Rename(const std::string& from, const std::string& to, bool replace) override

@@ -4,6 +4,18 @@
 
 namespace installing::link {
 
+LinkStatus ReadUntilEnd(FileService& files, uint32_t handle, const std::function<LinkStatus()>& next)
+{
+    LinkStatus status;
+    do
+        status = next();
+    while (status.ok());
+    if (status.LinkLost())
+        return status;
+    const LinkStatus closed = files.Close(handle);
+    return status.error == DeviceError::EndOfFile ? closed : status;
+}
+
 void Put16(std::vector<uint8_t>& bytes, uint32_t value)
 {
     bytes.push_back(static_cast<uint8_t>(value));

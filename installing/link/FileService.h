@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ std::unique_ptr<FileService> MakeSiboFiles(NcpdSocket& socket, std::chrono::mill
 
 // The remote-command service's account of the machine, over its own connection.
 LinkStatus AskMachine(NcpdSocket& socket, DeviceKind kind, std::chrono::milliseconds timeout, MachineInfo& info);
+
+// Asks `next` for the records of an open listing until the service says it
+// is at their end, then closes `handle`; any other failure is the answer
+// (the handle closed where the link still stands).
+LinkStatus ReadUntilEnd(FileService& files, uint32_t handle, const std::function<LinkStatus()>& next);
 
 // Little-endian pieces of a request.
 void Put16(std::vector<uint8_t>& bytes, uint32_t value);

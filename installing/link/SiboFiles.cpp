@@ -103,26 +103,21 @@ public:
         if (!status.ok())
             return status;
         const std::string parsed = data.size() > 6 ? StringAt(data, 6) : "";
-        if (parsed.size() < 6 || parsed[5] < 'A' || parsed[6 - 1] > 'Z')
+        if (parsed.size() < 6 || parsed[5] < 'A' || parsed[5] > 'Z')
             return GarbledAnswer("PARSE", "no drive in \"" + parsed + "\"");
         uint32_t handle = 0;
         status = OpenHandle(kDeviceList | kRandom, std::string(1, parsed[5]) + ":\\", "FOPEN devices", handle);
         if (!status.ok())
             return status;
         letters.clear();
-        while (true) {
+        return ReadUntilEnd(*this, handle, [&] {
             std::vector<uint8_t> args;
             Put16(args, handle);
-            status = Call(FDeviceRead, args, data, "FDEVICEREAD");
-            if (!status.ok())
-                break;
-            if (data.size() > 64 && data[64] >= 'A' && data[64] <= 'Z')
+            LinkStatus next = Call(FDeviceRead, args, data, "FDEVICEREAD");
+            if (next.ok() && data.size() > 64 && data[64] >= 'A' && data[64] <= 'Z')
                 letters.push_back(static_cast<char>(data[64]));
-        }
-        if (status.LinkLost())
-            return status;
-        const LinkStatus closed = Close(handle);
-        return status.error == DeviceError::EndOfFile ? closed : status;
+            return next;
+        });
     }
 
     LinkStatus DriveDetails(char letter, DriveInfo& info) override
@@ -253,20 +248,17 @@ public:
         LinkStatus status = OpenHandle(kDirectory | kRandom, pattern, "FOPEN folder " + Shown(folder), handle);
         if (!status.ok())
             return status;
-        while (true) {
+        return ReadUntilEnd(*this, handle, [&] {
             std::vector<uint8_t> args;
             Put16(args, handle);
             std::vector<uint8_t> data;
-            status = Call(FDirRead, args, data, "FDIRREAD " + Shown(folder));
-            if (!status.ok())
-                break;
+            LinkStatus next = Call(FDirRead, args, data, "FDIRREAD " + Shown(folder));
+            if (!next.ok())
+                return next;
             try {
                 const base::ByteReader in(data);
-                const std::size_t length = in.U16(0);
-                if (length != data.size() - 2) {
-                    status = GarbledAnswer("FDIRREAD " + Shown(folder), "entries of another length than said");
-                    break;
-                }
+                if (in.U16(0) != data.size() - 2)
+                    return GarbledAnswer("FDIRREAD " + Shown(folder), "entries of another length than said");
                 for (std::size_t at = 2; at + 16 < data.size();) {
                     DeviceEntry entry;
                     ReadStatus(in, at, entry);
@@ -275,14 +267,10 @@ public:
                     entries.push_back(std::move(entry));
                 }
             } catch (const base::ReadPastEnd&) {
-                status = GarbledAnswer("FDIRREAD " + Shown(folder), "an entry cut short");
-                break;
+                return GarbledAnswer("FDIRREAD " + Shown(folder), "an entry cut short");
             }
-        }
-        if (status.LinkLost())
-            return status;
-        const LinkStatus closed = Close(handle);
-        return status.error == DeviceError::EndOfFile ? closed : status;
+            return next;
+        });
     }
 
     LinkStatus Rename(const std::string& from, const std::string& to, bool replace) override
