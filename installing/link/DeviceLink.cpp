@@ -1,6 +1,7 @@
 #include "installing/link/DeviceLink.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "installing/link/DeviceTexts.h"
 #include "installing/link/FileService.h"
@@ -34,6 +35,41 @@ LinkStatus Connected(const NcpdAddress& address, const std::string& name, Clock:
     return status;
 }
 
+// ncpd 1.0.13 hands each answer of a SIBO machine to the connection it sent
+// to last, whatever channel the answer names, and notes that connection
+// only once the request has gone to the link (its ncp::send and ncp::poll):
+// an answer quick enough goes to the connection before, and is lost to this
+// one. A connection that has had an answer gets the next ones, as long as
+// no other sends between. So on SIBO the link keeps to one connection at a
+// time, and begins each with a request that may be asked again: within a
+// short time, on a connection made anew when its answer went astray.
+constexpr int kFirstAnswerTries = 3;
+constexpr std::chrono::milliseconds kFirstAnswerTime{3000};
+
+using FirstRequest = std::function<LinkStatus(NcpdSocket&, std::chrono::milliseconds)>;
+
+LinkStatus Answered(const NcpdAddress& address, const std::string& name, Clock::time_point deadline, NcpdSocket& socket,
+                    DeviceKind& kind, const FirstRequest& first)
+{
+    LinkStatus status;
+    for (int attempt = 0; attempt < kFirstAnswerTries; ++attempt) {
+        status = Connected(address, name, deadline, socket, kind);
+        if (!status.ok())
+            return status;
+        const bool sibo = kind == DeviceKind::Sibo;
+        const bool last = attempt + 1 == kFirstAnswerTries;
+        status = first(socket, sibo && !last ? std::min(kFirstAnswerTime, Left(deadline) / 2) : Left(deadline));
+        if (!sibo || status.failure != Failure::TimedOut || Clock::now() >= deadline)
+            return status;
+    }
+    return status;
+}
+
+LinkStatus Pinged(NcpdSocket& socket, DeviceKind kind, std::chrono::milliseconds within)
+{
+    return FilesFor(kind, socket, within)->Ping(within);
+}
+
 }  // namespace
 
 LinkOptions DefaultLinkOptions()
@@ -54,12 +90,42 @@ DeviceLink::~DeviceLink() = default;
 LinkStatus DeviceLink::Open(const LinkOptions& options, std::unique_ptr<DeviceLink>& link)
 {
     link.reset();
+    const Clock::time_point deadline = Clock::now() + options.connectTimeout + options.requestTimeout;
     NcpdSocket socket;
     DeviceKind kind = DeviceKind::Epoc;
-    const LinkStatus status =
-        Connected(options.address, "SYS$RFSV", Clock::now() + options.connectTimeout, socket, kind);
+    LinkStatus status = socket.Connect(options.address, Left(deadline));
     if (status.ok())
-        link.reset(new DeviceLink(options, kind, std::move(socket)));
+        status = AskDeviceKind(socket, Left(deadline), kind);
+    if (!status.ok())
+        return status;
+    if (kind == DeviceKind::Epoc) {
+        status = OpenService(socket, "SYS$RFSV", Left(deadline));
+        if (status.ok())
+            link.reset(new DeviceLink(options, kind, std::move(socket)));
+        return status;
+    }
+    // SIBO: the machine asked first on a connection of its own, closed
+    // before the file service's opens (one connection at a time).
+    socket.Close();
+    MachineInfo machine;
+    NcpdSocket commands;
+    status = Answered(options.address, "SYS$RPCS", deadline, commands, kind,
+                      [&](NcpdSocket& s, std::chrono::milliseconds within) {
+                          return AskMachine(s, DeviceKind::Sibo, within, machine);
+                      });
+    if (status.failure == Failure::Device) {
+        machine = MachineInfo();  // a machine that does not tell its type
+        machine.kind = DeviceKind::Sibo;
+    } else if (!status.ok()) {
+        return status;
+    }
+    commands.Close();
+    status = Answered(options.address, "SYS$RFSV", deadline, socket, kind,
+                      [&](NcpdSocket& s, std::chrono::milliseconds within) { return Pinged(s, kind, within); });
+    if (!status.ok())
+        return status;
+    link.reset(new DeviceLink(options, kind, std::move(socket)));
+    link->machine_ = machine;
     return status;
 }
 
@@ -70,6 +136,10 @@ bool DeviceLink::Lost() const
 
 LinkStatus DeviceLink::Machine(MachineInfo& info)
 {
+    if (machine_) {
+        info = *machine_;
+        return Ok();
+    }
     if (!commandsSocket_.IsOpen()) {
         DeviceKind kind = kind_;
         // ncpd registers this service's name with the device before it connects.
@@ -198,12 +268,10 @@ ProbeResult Probe(const LinkOptions& options, std::chrono::milliseconds bound)
     const Clock::time_point deadline = Clock::now() + bound;
     NcpdSocket socket;
     DeviceKind kind = DeviceKind::Epoc;
-    LinkStatus status = Connected(options.address, "SYS$RFSV", deadline, socket, kind);
-    if (status.ok()) {
-        // ncpd answers for a device it lost a moment ago until it notices: ask the device itself.
-        std::vector<char> letters;
-        status = FilesFor(kind, socket, Left(deadline))->DriveLetters(letters);
-    }
+    // ncpd answers for a device it lost a moment ago until it notices: ask the device itself.
+    const LinkStatus status =
+        Answered(options.address, "SYS$RFSV", deadline, socket, kind,
+                 [&](NcpdSocket& s, std::chrono::milliseconds within) { return Pinged(s, kind, within); });
     result.log = status.ok() ? "a device answers at " + options.address.Text() : status.log;
     switch (status.failure) {
     case Failure::None:

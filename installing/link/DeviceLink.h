@@ -52,7 +52,9 @@ public:
     // a new link is needed.
     bool Lost() const;
 
-    // Opens the remote-command service on first use.
+    // EPOC: opens the remote-command service on first use. SIBO: as asked
+    // when the link opened, since ncpd 1.0.13 cannot keep two connections to
+    // a SIBO machine apart (DeviceLink.cpp, Answered).
     LinkStatus Machine(MachineInfo& info);
     // Every drive the device lists, with its media, room and protection; a
     // drive listed but without a medium comes as Media::NotPresent.
@@ -87,6 +89,7 @@ private:
     NcpdSocket filesSocket_;
     NcpdSocket commandsSocket_;
     std::unique_ptr<FileService> files_;
+    std::optional<MachineInfo> machine_;  // SIBO's, asked when the link opened
 };
 
 // Whether a device answers on the link, for the Install box: connecting,

@@ -3,6 +3,7 @@
 // mark); an answer is 0x11, the serial number, a 32-bit EPOC error number
 // and its data.
 #include <algorithm>
+#include <optional>
 
 #include "base/ByteReader.h"
 #include "installing/link/FileService.h"
@@ -101,6 +102,12 @@ public:
     EpocFiles(NcpdSocket& socket, std::chrono::milliseconds timeout) : socket_(socket), timeout_(timeout) {}
 
     std::size_t PieceSize() const override { return kPiece; }
+
+    LinkStatus Ping(std::chrono::milliseconds within) override
+    {
+        std::vector<uint8_t> data;
+        return Call(GetDriveList, {}, data, "GET_DRIVE_LIST", within);
+    }
 
     LinkStatus DriveLetters(std::vector<char>& letters) override
     {
@@ -280,7 +287,7 @@ public:
 
 private:
     LinkStatus Call(uint16_t command, const std::vector<uint8_t>& args, std::vector<uint8_t>& data,
-                    const std::string& request)
+                    const std::string& request, std::optional<std::chrono::milliseconds> within = std::nullopt)
     {
         const uint16_t serial = serial_++;
         std::vector<uint8_t> message;
@@ -288,7 +295,7 @@ private:
         Put16(message, serial);
         message.insert(message.end(), args.begin(), args.end());
         std::vector<uint8_t> answer;
-        LinkStatus status = socket_.Ask(message, answer, timeout_);
+        LinkStatus status = socket_.Ask(message, answer, within.value_or(timeout_));
         if (!status.ok()) {
             status.log = request + ": " + status.log;
             return status;

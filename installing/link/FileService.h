@@ -25,6 +25,9 @@ public:
     // The most file bytes one request carries.
     virtual std::size_t PieceSize() const = 0;
 
+    // One request any device answers at once, changing nothing, within `within`.
+    virtual LinkStatus Ping(std::chrono::milliseconds within) = 0;
+
     virtual LinkStatus DriveLetters(std::vector<char>& letters) = 0;
     virtual LinkStatus DriveDetails(char letter, DriveInfo& info) = 0;
     virtual LinkStatus MakeFolder(const std::string& path) = 0;

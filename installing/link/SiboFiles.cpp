@@ -3,6 +3,7 @@
 // length of what follows, a 16-bit SIBO error number and its data. Handles
 // are 16-bit; a folder is made one level at a time.
 #include <algorithm>
+#include <optional>
 
 #include "base/ByteReader.h"
 #include "installing/link/FileService.h"
@@ -94,6 +95,12 @@ public:
     SiboFiles(NcpdSocket& socket, std::chrono::milliseconds timeout) : socket_(socket), timeout_(timeout) {}
 
     std::size_t PieceSize() const override { return kPiece; }
+
+    LinkStatus Ping(std::chrono::milliseconds within) override
+    {
+        std::vector<uint8_t> data;
+        return Call(Parse, {0, 0, 0}, data, "PARSE", within);
+    }
 
     LinkStatus DriveLetters(std::vector<char>& letters) override
     {
@@ -290,14 +297,14 @@ public:
 
 private:
     LinkStatus Call(uint16_t command, const std::vector<uint8_t>& args, std::vector<uint8_t>& data,
-                    const std::string& request)
+                    const std::string& request, std::optional<std::chrono::milliseconds> within = std::nullopt)
     {
         std::vector<uint8_t> message;
         Put16(message, command);
         Put16(message, static_cast<uint32_t>(args.size()));
         message.insert(message.end(), args.begin(), args.end());
         std::vector<uint8_t> answer;
-        LinkStatus status = socket_.Ask(message, answer, timeout_);
+        LinkStatus status = socket_.Ask(message, answer, within.value_or(timeout_));
         if (!status.ok()) {
             status.log = request + ": " + status.log;
             return status;

@@ -321,17 +321,56 @@ TEST(NcpdProtocolTest, ARequestUnansweredTimesOutAndLosesTheLink)
 TEST(NcpdProtocolTest, NcpdDroppingTheClientMidRequestIsTheDeviceGone)
 {
     StandInNcpd ncpd([](StandInNcpd&, int fd) {
-        if (StandInNcpd::Greet(fd, "Series 3"))
+        if (StandInNcpd::Greet(fd, "Series 5"))
             StandInNcpd::Read(fd);  // and closes, as ncpd does when the link fails
     });
     std::unique_ptr<DeviceLink> link;
     ASSERT_TRUE(DeviceLink::Open(ncpd.Options(), link).ok());
-    EXPECT_EQ(link->Kind(), DeviceKind::Sibo);
     DeviceEntry entry;
-    const LinkStatus status = link->Entry("M:\\APP", entry);
+    const LinkStatus status = link->Entry("C:\\System", entry);
     EXPECT_EQ(status.failure, Failure::DeviceGone) << status.log;
     EXPECT_EQ(status.user, "связь с карманным компьютером прервалась");
     EXPECT_TRUE(link->Lost());
+}
+
+// ncpd 1.0.13 gives a SIBO machine's answer to the connection it sent to
+// last, which it notes only after sending: a quick answer to a connection's
+// first request can go astray, as here on the first file-service connection.
+TEST(NcpdProtocolTest, ASiboAnswerGoneAstrayIsAskedAgainOnANewConnection)
+{
+    std::atomic<int> fileConnections{0};
+    StandInNcpd ncpd([&](StandInNcpd&, int fd) {
+        if (!StandInNcpd::Read(fd))
+            return;
+        StandInNcpd::Write(fd, Bytes("Series 3"));
+        const std::optional<std::vector<uint8_t>> service = StandInNcpd::Read(fd);
+        if (!service)
+            return;  // the connection that asked the kind alone
+        StandInNcpd::Write(fd, Bytes("Ok"));
+        if (std::string(service->begin(), service->end()) == std::string("SYS$RPCS", 9)) {
+            if (StandInNcpd::Read(fd))
+                StandInNcpd::Write(fd, {0, 5, 0});  // a Series 3a
+            StandInNcpd::Drain(fd);
+            return;
+        }
+        const bool astray = fileConnections++ == 0;
+        while (StandInNcpd::Read(fd))
+            if (!astray)
+                StandInNcpd::Write(fd, {0x2a, 0, 2, 0, 0, 0});  // done, nothing more to say
+    });
+    LinkOptions options = ncpd.Options();
+    options.connectTimeout = 5s;
+    options.requestTimeout = 5s;
+    std::unique_ptr<DeviceLink> link;
+    const LinkStatus status = DeviceLink::Open(options, link);
+    ASSERT_TRUE(status.ok()) << status.log;
+    EXPECT_EQ(fileConnections, 2);
+    EXPECT_EQ(link->Kind(), DeviceKind::Sibo);
+    MachineInfo machine;
+    ASSERT_TRUE(link->Machine(machine).ok());
+    EXPECT_EQ(machine.typeName, "Series 3a");
+    EXPECT_TRUE(link->Delete("M:\\X").ok());
+    EXPECT_EQ(fileConnections, 2) << "the machine was asked when the link opened, on its own connection";
 }
 
 TEST(NcpdProtocolTest, AnAnswerOutOfStepIsNotTakenForTheDevices)
