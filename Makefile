@@ -4,9 +4,10 @@
 #             everything, run the whole suite once (logic, display and
 #             end-to-end tests; the Wayland road is make check's).
 # make check: what CI adds (packages-package.txt, packages-check.txt): the
-#             source format; the display and end-to-end tests again with a
-#             desktop's usual fonts installed, the end-to-end tests under a
-#             window manager, the end-to-end road on Wayland; the suite
+#             source format; the display and end-to-end tests again, twice
+#             each, on a machine that carries what a desktop has (fonts,
+#             xdg-utils, Qt's GTK theme, a file manager), the end-to-end
+#             tests under a window manager, the end-to-end road on Wayland; the suite
 #             under AddressSanitizer and UndefinedBehaviorSanitizer, the
 #             fuzz corpus replay and a short run of every fuzz target; the
 #             installed layout and the package. The gate for a change to a
@@ -37,7 +38,7 @@ SOAK = QT_QPA_PLATFORM=xcb tests/with-xvfb.sh
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps-run deps-test deps-package deps-check configure configure-program program build run \
-        test check fonts-test wm-test wayland-test sanitize-build sanitize-test fuzz-build fuzz-test \
+        test check desktop-test wm-test wayland-test sanitize-build sanitize-test fuzz-build fuzz-test \
         fuzz-smoke fuzz package install-check format-check sample-installers soak soak-short \
         soak-sanitize clean
 
@@ -75,16 +76,18 @@ run: program
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wayland
 
-check: format-check fonts-test wm-test wayland-test sanitize-test soak-short soak-sanitize fuzz-test fuzz-smoke \
+check: format-check desktop-test wm-test wayland-test sanitize-test soak-short soak-sanitize fuzz-test fuzz-smoke \
        install-check
 
-# The display and end-to-end tests on a machine that also has the fonts of
-# a typical desktop (packages-check.txt): the tests' own fontconfig keeps
-# them out, so nothing changes.
-fonts-test: deps-check build
-	@fc-match --format '%{file}\n' Arial | grep -q Liberation || \
-	    { echo "Arial is not Liberation Sans on this machine: fonts-liberation2 missing?" >&2; exit 1; }
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L 'display|e2e' -LE wayland
+# The display and end-to-end tests on a machine that also carries what a
+# desktop has (packages-check.txt): the fonts of an office suite and more,
+# xdg-utils with shared-mime-info, Qt's GTK platform theme and a file
+# manager's D-Bus service, each checked first to be active for the machine
+# (scripts/check-desktop.sh). The tests' own desktop keeps them all out, so
+# nothing changes. Each test runs twice, so that a flaky one shows itself.
+desktop-test: deps-check build
+	scripts/check-desktop.sh
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L 'display|e2e' -LE wayland --repeat until-fail:2
 
 # The end-to-end tests with a window manager (openbox) on each private X server.
 wm-test: deps-check build

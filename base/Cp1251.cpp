@@ -67,6 +67,18 @@ bool Cp1251CanSpell(const std::string& utf8)
     return Cp1251ToUtf8(Utf8ToCp1251(utf8)) == utf8;
 }
 
+bool IsWindows1251Text(const std::string& bytes)
+{
+    bool high = false;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t') || b == 0x7F || b == 0x98)
+            return false;
+        high = high || b >= 0x80;
+    }
+    return !high || !IsValidUtf8(bytes);
+}
+
 char Cp1251ToLower(char byte)
 {
     const auto b = static_cast<unsigned char>(byte);

@@ -20,6 +20,11 @@ std::string Utf8ToCp1251(const std::string& utf8);
 // a host name the disc's text can name.
 bool Cp1251CanSpell(const std::string& utf8);
 
+// True for disc text the shell can show as Windows-1251: no control bytes
+// but tab, no byte the code page leaves unassigned, and not UTF-8 (a name
+// saved in UTF-8 shows as a jumble of Cyrillic letters). Plain ASCII is both.
+bool IsWindows1251Text(const std::string& bytes);
+
 // The lower-case form of one Windows-1251 byte (Latin and Cyrillic letters);
 // every other byte is returned unchanged.
 char Cp1251ToLower(char byte);

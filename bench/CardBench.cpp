@@ -24,8 +24,10 @@
 #include "bench/BenchSupport.h"
 #include "browsing/ProgramCard.h"
 #include "browsing/ShellOpener.h"
+#include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 #include "support/PictureTestFiles.h"
 #include "windows/ProgramCardView.h"
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
     bench::WriteFile(root / "coll" / "data.txt", index);
     bench::WriteFile(root / "EpocList" / "EPOC.txt", list);
 
-    disc::DiscRoot disc(root, root);
+    disc::DiscRoot disc = test_support::FolderDisc(root, root);
     NoShell shell;
     TForm1 form(disc, shell, "https://www.example.com/");
     TForm2 form2(&form);
@@ -154,6 +156,9 @@ int main(int argc, char** argv)
     std::vector<double> choice;
     std::vector<double> click;
     std::vector<double> floor;
+    // The list as the category's choice read it, once, as the window keeps it.
+    const auto epocList =
+        std::make_shared<const catalogue::Lines>(catalogue::CategoryListLines(disc, "\\EpocList\\EPOC.txt"));
     for (int run = 0; run < kRuns; ++run) {
         // A different program each run, its file read anew (from the cache).
         const int row = (run * 7) % kPrograms;
@@ -175,7 +180,7 @@ int main(int argc, char** argv)
         choice.push_back(bench::MillisecondsSince(start));
 
         start = bench::Clock::now();
-        floorCard.SetCard(browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\EPOC.txt", name}));
+        floorCard.SetCard(browsing::ReadProgramCard(disc, {1, false, epocList, name, {}}));
         floorCard.repaint();
         click.push_back(clickMs);
         floor.push_back(clickMs + bench::MillisecondsSince(start));

@@ -25,6 +25,7 @@
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 
 namespace fs = std::filesystem;
 
@@ -156,16 +157,17 @@ Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
     std::optional<disc::DiscRoot> disc;
     t.open = Runs([&] {
         std::string error;
-        disc = disc::DiscRoot::Open(root, root, error);
+        disc = test_support::OpenDisc(root, root, error);
         if (!disc) {
             std::fprintf(stderr, "cannot open %s: %s\n", root.c_str(), error.c_str());
             std::exit(1);
         }
         catalogue::LoadLines(*disc, catalogue::kScreenshotIndexPath);
-        catalogue::ProgramNames(*disc, lists.front());
+        catalogue::ProgramNamesIn(catalogue::CategoryListLines(*disc, lists.front()));
     });
     t.list = Runs([&] {
-        for (const std::string& name : catalogue::ProgramNames(*disc, lists[lists.size() / 2]))
+        for (const std::string& name :
+             catalogue::ProgramNamesIn(catalogue::CategoryListLines(*disc, lists[lists.size() / 2])))
             catalogue::InstallTarget(*disc, 1, lists[lists.size() / 2], name);
     });
     // The last screenshot: on the image the furthest from the start.

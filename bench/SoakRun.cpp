@@ -46,6 +46,7 @@
 #include "X11Driver.h"
 #include "bench/BenchSupport.h"
 #include "bench/GeneratedDisc.h"
+#include "support/DesktopStandIns.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -182,11 +183,9 @@ public:
         fs::create_directories(work_ / "cwd");
         // The stand-ins: xdg-open records its argument, one line a call;
         // xdg-mime names a program for every file.
-        std::ofstream(work_ / "bin" / "xdg-open")
-            << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (work_ / "xdg-open.calls").string() << "'\n";
-        std::ofstream(work_ / "bin" / "xdg-mime") << "#!/bin/sh\necho soak-stand-in.desktop\n";
-        for (const char* name : {"xdg-open", "xdg-mime"})
-            fs::permissions(work_ / "bin" / name, fs::perms::owner_all);
+        test_support::WriteScript(work_ / "bin", "xdg-open",
+                                  "printf '%s\\n' \"$1\" >> '" + (work_ / "xdg-open.calls").string() + "'");
+        test_support::WriteXdgMime(work_ / "bin", "soak-stand-in.desktop");
         program_ =
             std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{root.string()}, work_ / "cwd",
                                                   work_ / "bin", work_ / "autorun.log", work_ / "autorun.err");

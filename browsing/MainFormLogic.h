@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalogue/TextFile.h"
@@ -21,8 +22,8 @@ class ShellOpener;
 
 // The main window's handlers, free of any toolkit: the window forwards each
 // user event here and shows any error that escapes a handler. Start-up and
-// the sections are in StartupAndSections.cpp, the program list with its
-// screenshots and installers in ProgramActions.cpp.
+// the sections are in MainFormLogicSections.cpp, the program list with its
+// screenshots, card and installers in MainFormLogicPrograms.cpp.
 class MainFormLogic {
 public:
     MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOpener& shell, std::string webAddress);
@@ -67,7 +68,8 @@ public:
 
     // After a user's action: the first time the disc image is found replaced
     // by another file at its path, the words that tell the user to start the
-    // shell again on it (Windows-1251); empty otherwise, and ever after.
+    // shell again on it (UTF-8, with the path as the host names it); empty
+    // otherwise, and ever after.
     std::string TakeDiscNotice();
     // Before a user's action: a disc back in its place is listed afresh
     // (DiscFiles::Recheck).
@@ -76,7 +78,9 @@ public:
     // The card of the program chosen in the list, read in the background and
     // shown once read unless the choice has changed since (each request and
     // each hiding starts a new generation; a card of an older one is dropped).
-    void RequestCard();
+    // Its installer comes from the list the category's choice read; an old
+    // program's folders from the index the click read, else read for it.
+    void RequestCard(std::optional<catalogue::Lines> oldFolders = std::nullopt);
     // The card goes with the choice: the list refilled, a section shown,
     // search results in the list, nothing chosen.
     void HideCard();
@@ -85,14 +89,19 @@ private:
     // Articles and About: the pages take the content area from the title
     // picture, the program buttons, the tree and the list.
     void ShowPages();
-    // The screenshots of the program chosen, into the screenshot window.
-    void ShowScreenshotsOf(const std::string& name);
+    // The screenshots of the program chosen, into the screenshot window. In
+    // Old Soft `oldFolders` gets the folders the index gives for it, for the
+    // card, once the window to show them in is there (empty until read).
+    void ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders);
 
     MainView& view_;
     const disc::DiscRoot& disc_;
     ShellOpener& shell_;
     std::string webAddress_;
     catalogue::Lines listNames_;
+    // The list those names came from, as read: its name and target pairs in
+    // file order, for the card. None once a list could not be read.
+    std::shared_ptr<const catalogue::Lines> listLines_;
     bool replacedTold_ = false;
     // The choice the card shown or coming is for.
     uint64_t cardGeneration_ = 0;

@@ -61,12 +61,6 @@ std::string InstallerStatus(const ProgramDetails& details)
     return {};
 }
 
-bool IsMissing(const ProgramDetails& details)
-{
-    // The shell's own words for a file it cannot open, as ReadProgramDetails gives them.
-    return details.error.rfind("Cannot open file ", 0) == 0;
-}
-
 }  // namespace
 
 CardSubject CardSubjectOf(const disc::DiscRoot& disc, const CardChoice& choice)
@@ -75,16 +69,17 @@ CardSubject CardSubjectOf(const disc::DiscRoot& disc, const CardChoice& choice)
     try {
         if (choice.oldSoft) {
             // Install opens every folder named; the card tells of the first.
-            const catalogue::Lines folders = catalogue::OldSoftFolders(disc, choice.name);
+            const catalogue::Lines folders =
+                choice.oldFolders ? *choice.oldFolders : catalogue::OldSoftFolders(disc, choice.name);
             subject.kind = folders.empty() ? CardSubject::Kind::NoFolder : CardSubject::Kind::Folder;
             if (!folders.empty())
                 subject.discPath = catalogue::kOldSoftDir + folders.front() + "\\";
             return subject;
         }
-        if (choice.listPath.empty())
+        if (!choice.list)
             return subject;
         if (std::optional<std::string> installer =
-                catalogue::InstallTarget(disc, choice.platform, choice.listPath, choice.name)) {
+                catalogue::InstallTargetIn(disc, choice.platform, *choice.list, choice.name)) {
             subject.kind = CardSubject::Kind::Installer;
             subject.discPath = *installer;
         }
@@ -116,7 +111,7 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const P
     case CardSubject::Kind::Installer: break;
     }
 
-    if (IsMissing(details)) {
+    if (details.cannotOpen) {
         card.status = kCardNoInstaller;
         return card;
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "catalogue/TextFile.h"
 #include "installers/ProgramDetails.h"
 #include "pictures/Picture.h"
 
@@ -16,13 +19,21 @@ namespace browsing {
 // The chosen program's card beside the list: its icon, its name and what its
 // own file says of it, read from the file Install opens.
 
-// A choice as it stood when the program was chosen, so that the card can be
-// read away from the window while the user goes on.
+// A choice as it stood when the program was chosen, with what choosing it
+// read already, so that the card can be read away from the window while the
+// user goes on, and reads neither again.
 struct CardChoice {
     int32_t platform = 0;  // CurrentPlatform then
     bool oldSoft = false;  // whether Old Soft was the category
-    std::string listPath;  // the category's list; empty with no category selected
-    std::string name;      // the list's 8-bit name of the program
+    // The category's list as choosing the category read it (CategoryListLines):
+    // its name and target pairs in file order. None with no category
+    // selected, or when the list could not be read.
+    std::shared_ptr<const catalogue::Lines> list;
+    std::string name;  // the list's 8-bit name of the program
+    // Old Soft: the folders the old-software index gave for the program when
+    // the click read it (none when it could not be read); nothing when no
+    // click read it, and the card reads it itself.
+    std::optional<catalogue::Lines> oldFolders;
 };
 
 // The file or folder a card is for: the installer Install opens, or the old
@@ -38,8 +49,10 @@ struct CardSubject {
     std::string discPath;  // for Installer and Folder
 };
 
-// Never throws: what Install would report (a list without the program's
-// target line, an index that cannot be read) is a card without a file.
+// The installer InstallTarget finds over the choice's list (InstallTargetIn),
+// or the first of the old program's folders. Never throws: what Install would
+// report (a list without the program's target line, an index that cannot be
+// read) is a card without a file.
 CardSubject CardSubjectOf(const disc::DiscRoot& disc, const CardChoice& choice);
 
 // The card as the window shows it; every text is UTF-8.

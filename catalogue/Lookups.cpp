@@ -1,7 +1,7 @@
 #include "catalogue/Lookups.h"
 
 #include "disc/DiscRoot.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace catalogue {
 
@@ -30,11 +30,11 @@ std::string CategoryListPath(int32_t platform, const std::string& nodeText)
     return PlatformListDir(platform) + nodeText + ".txt";
 }
 
-Lines ProgramNames(const disc::DiscRoot& disc, const std::string& listPath)
+Lines CategoryListLines(const disc::DiscRoot& disc, const std::string& listPath)
 {
     if (!disc.EntryExists(listPath))
         return {};
-    return ProgramNamesIn(LoadLines(disc, listPath));
+    return LoadLines(disc, listPath);
 }
 
 Lines ProgramNamesIn(const Lines& listLines)
@@ -72,8 +72,7 @@ std::string ScreenshotPath(const std::string& target)
 std::optional<std::string> InstallTarget(const disc::DiscRoot& disc, int32_t platform, const std::string& listPath,
                                          const std::string& name)
 {
-    const Lines lines = disc.EntryExists(listPath) ? LoadLines(disc, listPath) : Lines{};
-    return InstallTargetIn(disc, platform, lines, name);
+    return InstallTargetIn(disc, platform, CategoryListLines(disc, listPath), name);
 }
 
 std::optional<std::string> InstallTargetIn(const disc::DiscRoot& disc, int32_t platform, const Lines& listLines,
@@ -90,7 +89,7 @@ std::size_t InstallTargetLine(const Lines& listLines, const std::string& name)
         i += 2;
     // The line after the matching name, or after where the scan stopped.
     if (i + 1 >= count)
-        throw ListIndexOutOfBounds(i + 1);
+        throw base::ListIndexOutOfBounds(i + 1);
     return static_cast<std::size_t>(i + 1);
 }
 

@@ -1,12 +1,12 @@
 #include "catalogue/ProgramSearch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "base/CodePages.h"
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 
 namespace catalogue {
 
@@ -220,9 +220,7 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
                 add(unicode_, FoldUtf8(name.text), SearchShownCp1251(name.text));
         }
         if (names.uid) {
-            char text[16];
-            std::snprintf(text, sizeof text, "UID 0x%08x", static_cast<unsigned>(*names.uid));
-            installer.labels.emplace_back(text);
+            installer.labels.push_back("UID " + base::UidText(*names.uid));
             installer.uid = names.uid;
         }
     }
@@ -240,14 +238,6 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::string& typedUtf8) co
     if (base::Cp1251ToUtf8(*cp1251) != typedUtf8)
         cp1251.reset();
     return Matches(cp1251, typedUtf8);
-}
-
-std::vector<const SearchHit*> ProgramSearch::Find(const std::string& cp1251) const
-{
-    std::vector<const SearchHit*> found;
-    for (const SearchMatch& match : Matches(cp1251, base::Cp1251ToUtf8(cp1251)))
-        found.push_back(match.hit);
-    return found;
 }
 
 std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const

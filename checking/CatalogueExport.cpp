@@ -1,19 +1,20 @@
 #include "checking/CatalogueExport.h"
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Base64.h"
+#include "base/HexText.h"
 #include "catalogue/CategoryTree.h"
 #include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
-#include "checking/CheckReports.h"
+#include "checking/ExitCodes.h"
 #include "checking/JsonOutput.h"
+#include "checking/OpenDiscToCheck.h"
 #include "base/ParallelFor.h"
 #include "pictures/PngImage.h"
 
@@ -75,11 +76,8 @@ Json DetailsJson(const ProgramDetails& details, Json icon)
     for (const installers::InstalledFile& file : details.files)
         files.push_back(Json{{"destination", file.destination}, {"length", file.length}});
     Json uid = nullptr;
-    if (details.uid) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%08x", *details.uid);
-        uid = text;
-    }
+    if (details.uid)
+        uid = base::UidText(*details.uid);
     Json target = nullptr;
     if (details.target)
         target = *details.target == installers::Target::Epoc32 ? "epoc32" : "epoc16";

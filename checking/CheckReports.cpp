@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "base/Cp1251.h"
-#include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
+#include "checking/ExitCodes.h"
 #include "checking/JsonOutput.h"
+#include "checking/OpenDiscToCheck.h"
 
 namespace checking {
 
@@ -17,27 +17,6 @@ using json_output::Json;
 using json_output::OrNull;
 using json_output::ProgramsJson;
 using json_output::Write;
-
-std::string json_output::Dump(const Json& json)
-{
-    return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-void json_output::Write(const Json& json, std::ostream& out)
-{
-    out << Dump(json) << "\n";
-}
-
-Json json_output::ProgramsJson(const catalogue::DiscWalk& walk, const std::vector<EntryRef>& entries)
-{
-    Json programs = Json::array();
-    for (const EntryRef& entry : entries) {
-        const catalogue::WalkList& list = walk.lists[entry.list];
-        programs.push_back(
-            Json{{"list", base::Cp1251ToUtf8(list.path)}, {"line", list.programs[entry.program].line + 1}});
-    }
-    return programs;
-}
 
 void WriteTextReport(const fs::path& root, const CheckReport& report, std::ostream& out)
 {
@@ -120,43 +99,6 @@ void WriteJsonReport(const fs::path& root, const CheckReport& report, std::ostre
           out);
 }
 
-void WriteJsonError(const fs::path& root, const std::string& why, std::ostream& out)
-{
-    Write(Json{{"root", root.string()}, {"error", why}}, out);
-}
-
-namespace {
-
-// A root that cannot be checked: a line on standard error, or with JSON a
-// report that holds the error instead of findings.
-void CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
-{
-    if (json)
-        WriteJsonError(root, why, out);
-    else
-        err << "Cannot check " << root.string() << ": " << why << "\n";
-}
-
-}  // namespace
-
-std::optional<disc::DiscRoot> OpenDiscToCheck(const fs::path& root, bool json, std::ostream& out, std::ostream& err)
-{
-    disc::DiscOpening opening = disc::DiscRoot::Open(root, root, disc::DiscNeeds::Disc);
-    switch (opening.problem) {
-    case disc::DiscProblem::None: return std::move(opening.disc);
-    case disc::DiscProblem::Missing: CannotCheck(root, "no such folder or file", json, out, err); break;
-    case disc::DiscProblem::CannotList: CannotCheck(root, opening.why, json, out, err); break;
-    case disc::DiscProblem::NotAnImage: CannotCheck(root, "not a folder or a disc image", json, out, err); break;
-    case disc::DiscProblem::UnreadableImage:
-        CannotCheck(root, std::string(disc::kUnreadableImage) + opening.why, json, out, err);
-        break;
-    // A folder without the disc's Coll folder is no disc: the shell would
-    // show nothing from it.
-    case disc::DiscProblem::NoDisc: CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err); break;
-    }
-    return std::nullopt;
-}
-
 int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostream& out, std::ostream& err)
 {
     const std::optional<disc::DiscRoot> opened = OpenDiscToCheck(root, json, out, err);
@@ -171,11 +113,6 @@ int RunDiscCheck(const fs::path& root, bool json, bool decodePictures, std::ostr
     else
         WriteTextReport(root, report, out);
     return CheckExitCode(report);
-}
-
-int CheckExitCode(const CheckReport& report)
-{
-    return report.Problems() == 0 ? 0 : 1;
 }
 
 }  // namespace checking

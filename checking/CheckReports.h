@@ -1,11 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <ostream>
-#include <string>
 
-#include "disc/DiscRoot.h"
 #include "checking/DiscCheck.h"
 
 namespace catalogue {
@@ -25,26 +22,11 @@ void WriteTextReport(const std::filesystem::path& root, const CheckReport& repor
 void WriteJsonReport(const std::filesystem::path& root, const CheckReport& report, std::ostream& out,
                      const catalogue::DiscWalk* walk = nullptr);
 
-// The JSON report of a root that cannot be checked: "root" and "error".
-void WriteJsonError(const std::filesystem::path& root, const std::string& why, std::ostream& out);
-
-// The exit code of a root that cannot be checked.
-inline constexpr int kCannotCheck = 2;
-
-// 0 when the report holds no problem (notes do not count), else 1.
-int CheckExitCode(const CheckReport& report);
-
-// The disc at `root` for the checker and the export: nothing when it cannot
-// be used (neither a folder nor a readable disc image, or no Coll folder),
-// after saying why on `err`, or with `json` as a report of its own on `out`.
-std::optional<disc::DiscRoot> OpenDiscToCheck(const std::filesystem::path& root, bool json, std::ostream& out,
-                                              std::ostream& err);
-
 // Walks and checks the disc at `root` and writes the report to `out`.
-// Returns 0 for a clean disc (notes aside), 1 when problems were found, 2 when the root
-// cannot be used: neither a folder nor a readable disc image, or no disc
-// (no Coll folder). Why then goes to `err`, or with `json` to `out` as a
-// report holding "root" and "error".
+// Returns its exit code (ExitCodes.h): 0 for a clean disc (notes aside), 1
+// when problems were found, 2 when the root cannot be used: neither a folder
+// nor a readable disc image, or no disc (no Coll folder). Why then goes to
+// `err`, or with `json` to `out` as a report holding "root" and "error".
 int RunDiscCheck(const std::filesystem::path& root, bool json, bool decodePictures, std::ostream& out,
                  std::ostream& err);
 

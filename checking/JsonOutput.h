@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "checking/DiscCheck.h"
+#include "checking/Findings.h"
 
 namespace catalogue {
 struct DiscWalk;

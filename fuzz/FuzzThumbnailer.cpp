@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzing::Check(png.error.find('\n') == std::string::npos);
         return 0;
     }
-    const pictures::Image image = pictures::DecodePngImage(pictures::ByteReader(png.bytes.data(), png.bytes.size()));
+    const pictures::Image image = pictures::DecodePngImage(base::ByteReader(png.bytes.data(), png.bytes.size()));
     fuzzing::CheckImage(image);
     fuzzing::Check(image.width >= 1 && image.height >= 1 && image.width <= side && image.height <= side);
     return 0;

@@ -1,10 +1,11 @@
 #include "installing/Extract.h"
 
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
 #include "base/Cp1251.h"
+#include "base/HexText.h"
+#include "base/ShellError.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
@@ -24,7 +25,7 @@ ProgramOnDisc Opened(const catalogue::WalkList& list, const catalogue::WalkProgr
     ProgramOnDisc found;
     if (list.oldSoft) {
         if (!walk.oldIndexError.empty()) {
-            found.error = base::Cp1251ToUtf8(walk.oldIndexError);
+            found.error = walk.oldIndexError;
             return found;
         }
         for (const std::string& folder : program.oldFolders)
@@ -37,7 +38,7 @@ ProgramOnDisc Opened(const catalogue::WalkList& list, const catalogue::WalkProgr
     if (program.installer) {
         found.file = *program.installer;
     } else if (!program.installError.empty()) {
-        found.error = base::Cp1251ToUtf8(program.installError);
+        found.error = program.installError;
     } else {
         const std::string coll = base::Cp1251ToUtf8(catalogue::kCollDir + program.target);
         found.error = list.platform == 2
@@ -95,10 +96,8 @@ void Report(const InstallPlan& plan, const UnpackResult& result, const UnpackOpt
                 out << "  embedded: " << installer.name << " " << installer.version << " in "
                     << LanguageText(installer.language) << "\n";
             for (const PlannedRequisite& requisite : installer.requisites) {
-                char uid[16];
-                std::snprintf(uid, sizeof uid, "0x%08x", requisite.uid);
                 out << "  " << installer.name << " needs " << (requisite.name.empty() ? "" : requisite.name + " ")
-                    << requisite.version << " (UID " << uid << ") on the handheld first\n";
+                    << requisite.version << " (UID " << base::UidText(requisite.uid) << ") on the handheld first\n";
             }
         }
         for (const ShownText& text : plan.texts)
@@ -127,7 +126,7 @@ ProgramOnDisc FindProgram(const disc::DiscRoot& disc, const std::string& program
         case disc::DiscFiles::Kind::RegularFile: found.file = path; break;
         case disc::DiscFiles::Kind::Directory: found.folders.push_back(path); break;
         case disc::DiscFiles::Kind::Missing: found.error = "no file or folder " + program + " on the disc"; break;
-        case disc::DiscFiles::Kind::Other: found.error = "Cannot open file " + program; break;
+        case disc::DiscFiles::Kind::Other: found.error = base::CannotOpenFile::NamedInUtf8(program).what(); break;
         }
         return found;
     }
@@ -187,7 +186,7 @@ int RunExtract(const disc::DiscRoot& disc, const ExtractRequest& request, std::o
             planned.refusal =
                 shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
             break;
-        case disc::ReadOutcome::CannotOpen: planned.refusal = "Cannot open file " + shown; break;
+        case disc::ReadOutcome::CannotOpen: planned.refusal = base::CannotOpenFile(*found.file).what(); break;
         }
     } else {
         planned = PlanFolders(disc, found.folders);

@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include "platform/Application.h"
+#include "platform/BusyCursor.h"
 #include "platform/EngineEnvironment.h"
 
 namespace platform {
@@ -72,16 +73,6 @@ QString Message(const QString& target, browsing::OpenTarget kind, browsing::Targ
     case browsing::OpenTarget::WebAddress: break;
     }
     return QStringLiteral("Не удалось открыть адрес %1. Скопируйте его в адресную строку браузера.").arg(target);
-}
-
-void ShowBusy()
-{
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-}
-
-void ShowIdle()
-{
-    QGuiApplication::restoreOverrideCursor();
 }
 
 // Copies the private copy (a file, or a folder with all below it) to where
@@ -269,18 +260,6 @@ void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing:
 int OpensBeingWatched()
 {
     return static_cast<int>(Watches().size());
-}
-
-BusyCursor::BusyCursor()
-{
-    ShowBusy();
-    // The pointer changes when the display is next spoken to.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-BusyCursor::~BusyCursor()
-{
-    ShowIdle();
 }
 
 }  // namespace platform

@@ -31,14 +31,4 @@ void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing:
 // not answered yet.
 int OpensBeingWatched();
 
-// The busy pointer over every window of the program while it lives, shown at
-// once (a copy out of an image may keep the event loop from running).
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace platform

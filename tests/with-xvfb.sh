@@ -3,8 +3,12 @@
 # free display itself (-displayfd), so tests can start side by side; -noreset
 # keeps it up between one test's last client and the next test's first.
 # With DISCSHELL_TEST_WM=openbox a window manager runs on it too (make
-# check's wm-test); without, none does.
+# check's wm-test); without, none does. The server, the window manager and
+# the command all run on the tests' own desktop (with-test-desktop.sh).
 set -u
+if [ -z "${DISCSHELL_TEST_DESKTOP:-}" ]; then
+    exec "$(dirname "$0")/with-test-desktop.sh" "$0" "$@"
+fi
 tmp=$(mktemp -d)
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
 server=$!
@@ -24,8 +28,13 @@ wm=""
 case "${DISCSHELL_TEST_WM:-}" in
 '') ;;
 openbox)
-    # Its start-up command runs once it manages the screen.
-    openbox --sm-disable --config-file /dev/null --startup "touch $tmp/wm-ready" >"$tmp/wm.log" 2>&1 &
+    # Its start-up command runs once it manages the screen. It draws frames
+    # with its own default theme (Clearlooks, of the openbox package), the
+    # one thing of the machine's shared data it is shown.
+    mkdir -p "$tmp/wm-data/themes"
+    ln -s /usr/share/themes/Clearlooks "$tmp/wm-data/themes/Clearlooks"
+    XDG_DATA_DIRS="$tmp/wm-data" \
+        openbox --sm-disable --config-file /dev/null --startup "touch $tmp/wm-ready" >"$tmp/wm.log" 2>&1 &
     wm=$!
     for _ in $(seq 200); do
         [ -e "$tmp/wm-ready" ] && break

@@ -59,3 +59,11 @@ QIcon ArtworkIcon()
     icon.addFile(kFolder + QStringLiteral("icon@2x.png"));
     return icon;
 }
+
+std::optional<QByteArray> ArtworkBytes(const char* file)
+{
+    QFile resource(kFolder + QLatin1String(file));
+    if (!resource.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return resource.readAll();
+}

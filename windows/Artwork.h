@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
 
@@ -11,3 +14,6 @@ QPixmap LoadArtwork(const char* file, qreal devicePixelRatio);
 
 // The program's icon, at 32 and 64 pixels.
 QIcon ArtworkIcon();
+
+// The bytes of a compiled-in file ("skin.rgn"); nothing when the build left it out.
+std::optional<QByteArray> ArtworkBytes(const char* file);

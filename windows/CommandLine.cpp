@@ -1,67 +1,26 @@
 #include "windows/CommandLine.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLoggingCategory>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QUrl>
 
-#include "browsing/DiscLocation.h"
-#include "disc/DiscFolder.h"
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
-#include "checking/DiscCheck.h"
-#include "platform/Application.h"
-#include "platform/EngineEnvironment.h"
-#include "platform/QtTranslations.h"
-#include "platform/QuietMessages.h"
-#include "windows/Artwork.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcStartup, "discshell.startup", QtWarningMsg)
-
-fs::path ToPath(const QString& s)
-{
-    return fs::path(s.toStdString());
-}
-
-QString ToQString(const fs::path& p)
-{
-    return QString::fromStdString(p.string());
-}
-
 QString FromUtf8(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-std::string UserName()
-{
-    if (const passwd* entry = getpwuid(geteuid()))
-        return entry->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
 }
 
 // A file:// URL names a local path; anything else is a path as typed.
@@ -69,14 +28,8 @@ fs::path RootArgument(const std::string& argument)
 {
     const QString text = FromUtf8(argument);
     if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        return ToPath(QUrl(text).toLocalFile());
+        return fs::path(QUrl(text).toLocalFile().toStdString());
     return fs::path(argument);
-}
-
-// The window's own title, for the dialogs shown before the window.
-QString DialogTitle()
-{
-    return QCoreApplication::applicationName();
 }
 
 // Qt's own options, which the application object takes out of the
@@ -114,79 +67,6 @@ CommandLine UsageError(CommandLine line, std::string error, QString shown)
     line.error = std::move(error);
     line.shownError = std::move(shown);
     return line;
-}
-
-DiscChoice Failure(std::string error, QString shown)
-{
-    DiscChoice choice;
-    choice.exitCode = kUsageError;
-    choice.error = std::move(error);
-    choice.shownError = std::move(shown);
-    return choice;
-}
-
-// The disc the user chose, and whether it is an image picked in the chooser.
-struct Asked {
-    std::optional<fs::path> root;  // nothing: the user chose none
-    bool image = false;
-};
-
-Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
-{
-    if (discs.size() == 1)
-        return {discs.front()};
-    if (discs.size() > 1) {
-        QStringList items;
-        for (const fs::path& disc : discs)
-            items << ToQString(disc);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(
-            nullptr, DialogTitle(), QStringLiteral("Найдено несколько дисков коллекции. Какой открыть?"), items, 0,
-            false, &ok);
-        if (!ok || chosen.isEmpty())
-            return {};
-        return {ToPath(chosen)};
-    }
-    QMessageBox question(QMessageBox::Question, DialogTitle(), QStringLiteral("Диск коллекции не найден."));
-    QPushButton* folder = question.addButton(QStringLiteral("Папка диска…"), QMessageBox::AcceptRole);
-    QPushButton* image = question.addButton(QStringLiteral("Образ диска…"), QMessageBox::AcceptRole);
-    QPushButton* cancel = question.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    question.setDefaultButton(folder);
-    question.setEscapeButton(cancel);
-    // A chooser closed without a choice, or a picked file that is no
-    // readable image (said at once: the program started again on it could
-    // only report that on standard error), brings the question back.
-    for (;;) {
-        question.exec();
-        if (question.clickedButton() == folder) {
-            const QString chosen = QFileDialog::getExistingDirectory(
-                nullptr, QStringLiteral("Выберите папку диска (в ней есть папка Coll)"), ToQString(currentDir));
-            if (!chosen.isEmpty())
-                return {ToPath(chosen)};
-        } else if (question.clickedButton() == image) {
-            const QString chosen =
-                QFileDialog::getOpenFileName(nullptr, QStringLiteral("Выберите образ диска"), ToQString(currentDir),
-                                             QStringLiteral("Образы дисков (*.iso *.zip)"));
-            if (chosen.isEmpty())
-                continue;
-            if (const std::optional<std::string> problem = PickedImageProblem(ToPath(chosen))) {
-                QMessageBox::warning(nullptr, DialogTitle(),
-                                     QStringLiteral("Не удаётся открыть образ диска %1:\n%2")
-                                         .arg(chosen, QString::fromStdString(*problem)));
-                continue;
-            }
-            return {ToPath(chosen), true};
-        } else {
-            return {};
-        }
-    }
-}
-
-// Whether a display server can be asked for a window: without one, making
-// the application would abort the program.
-bool DisplayReachable()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 }  // namespace
@@ -340,12 +220,21 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
     return std::nullopt;
 }
 
+DiscChoice UsageFailure(std::string error, QString shownError)
+{
+    DiscChoice choice;
+    choice.exitCode = kUsageError;
+    choice.error = std::move(error);
+    choice.shownError = std::move(shownError);
+    return choice;
+}
+
 DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
 {
     if (!line.error.empty())
-        return Failure(line.error, line.shownError);
+        return UsageFailure(line.error, line.shownError);
     if (!line.root)
-        return Failure("no root given", QStringLiteral("Диск не указан."));
+        return UsageFailure("no root given", QStringLiteral("Диск не указан."));
     const std::string& typed = *line.root;
     const QString shownName = FromUtf8(typed);
     const fs::path given = RootArgument(typed);
@@ -355,99 +244,21 @@ DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
     switch (opening.problem) {
     case disc::DiscProblem::None: break;
     case disc::DiscProblem::Missing:
-        return Failure("no such folder: '" + typed + "'",
-                       QStringLiteral("Папка или образ диска %1 не найдены.").arg(shownName));
+        return UsageFailure("no such folder: '" + typed + "'",
+                            QStringLiteral("Папка или образ диска %1 не найдены.").arg(shownName));
     case disc::DiscProblem::NotAnImage:
     case disc::DiscProblem::CannotList:  // not asked for
     case disc::DiscProblem::NoDisc:
-        return Failure("not a folder or a disc image: '" + typed + "'",
-                       QStringLiteral("%1 — не папка диска и не образ диска (ISO или ZIP).").arg(shownName));
+        return UsageFailure("not a folder or a disc image: '" + typed + "'",
+                            QStringLiteral("%1 — не папка диска и не образ диска (ISO или ZIP).").arg(shownName));
     case disc::DiscProblem::UnreadableImage: {
         const std::string error = std::string(disc::kUnreadableImage) + opening.why;
-        return Failure("'" + typed + "': " + error,
-                       QStringLiteral("Не удаётся открыть образ диска %1:\n%2").arg(shownName, FromUtf8(error)));
+        return UsageFailure("'" + typed + "': " + error,
+                            QStringLiteral("Не удаётся открыть образ диска %1:\n%2").arg(shownName, FromUtf8(error)));
     }
     }
     DiscChoice choice;
     choice.root = absolute;
     choice.files = opening.disc->SharedFiles();
     return choice;
-}
-
-DiscChoice ChooseDisc(const fs::path& currentDir)
-{
-    const browsing::DiscSearch search{currentDir, ToPath(QCoreApplication::applicationDirPath()),
-                                      browsing::MediaRoots(UserName())};
-    const Asked asked = AskForDisc(FindDiscs(search), currentDir);
-    if (!asked.root)
-        return Failure("no disc was chosen", QStringLiteral("Диск коллекции не выбран."));
-    DiscChoice choice;
-    choice.root = asked.root->lexically_normal();
-    choice.imagePicked = asked.image;
-    // A picked image is opened by the program started again on it.
-    choice.files = asked.image ? nullptr : disc::OpenDiscFolder(choice.root);
-    return choice;
-}
-
-DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& currentDir)
-{
-    std::vector<std::string> list;
-    for (const QString& argument : arguments)
-        list.push_back(argument.toStdString());
-    const CommandLine line = ReadCommandLine(list);
-    const DiscChoice choice = line.root || !line.error.empty() ? GivenRoot(line, currentDir) : ChooseDisc(currentDir);
-    if (!choice.exitCode && !choice.imagePicked)
-        qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
-    return choice;
-}
-
-bool StartedFromDesktop(const std::string& desktopFile)
-{
-    const QByteArray launched = qgetenv("GIO_LAUNCHED_DESKTOP_FILE");
-    if (!launched.isEmpty() && fs::path(launched.toStdString()).filename() == desktopFile)
-        return true;
-    return ::isatty(STDERR_FILENO) == 0;
-}
-
-int ReportStartupFailure(int argc, char** argv, const std::string& program, const DiscChoice& failure,
-                         const std::string& desktopFile)
-{
-    const int exitCode = failure.exitCode.value_or(kUsageError);
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), failure.error.c_str());
-    std::fflush(stderr);
-    if (!StartedFromDesktop(desktopFile))
-        return exitCode;
-    std::unique_ptr<QApplication> made;
-    if (!QCoreApplication::instance()) {
-        if (!DisplayReachable())
-            return exitCode;
-        platform::PrepareWebEngine();
-        platform::RouteSetUpMessages();
-        made = std::make_unique<QApplication>(argc, argv);
-        QApplication::setWindowIcon(ArtworkIcon());
-        platform::InstallQtTranslations(*made);
-    }
-    const std::string title = platform::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
-    QMessageBox box(QMessageBox::Critical, FromUtf8(title), failure.shownError, QMessageBox::Ok);
-    // The path and the reason are there to be copied.
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box.exec();
-    return exitCode;
-}
-
-std::optional<std::string> PickedImageProblem(const fs::path& file)
-{
-    const disc::DiscOpening opening = disc::DiscRoot::Open(file, file.parent_path());
-    if (opening.problem == disc::DiscProblem::UnreadableImage)
-        return std::string(disc::kUnreadableImage) + opening.why;
-    if (!opening.disc || !opening.disc->IsImage())
-        return "neither an ISO 9660 image nor a ZIP archive";
-    return std::nullopt;
-}
-
-std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choice, const std::string& program)
-{
-    if (choice.exitCode || !choice.imagePicked)
-        return std::nullopt;
-    return std::vector<std::string>{program, choice.root.string()};
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QString>
-#include <QStringList>
 
 #include "disc/DiscFiles.h"
 
@@ -53,42 +52,11 @@ struct DiscChoice {
     QString shownError;
 };
 
+// A choice that ends the program with kUsageError, for the reason given.
+DiscChoice UsageFailure(std::string error, QString shownError);
+
 // The root the command line gives, checked: an existing folder, or a disc
 // image (an ISO 9660 image or a ZIP archive, told by its content) whose
 // directory reads, else exit code 2 and why. The usage error of the line
 // itself comes out the same way. Needs no application object.
 DiscChoice GivenRoot(const CommandLine& line, const std::filesystem::path& currentDir);
-
-// Looks for the disc when no root is given (FindDiscs); the user picks among
-// several, or picks a folder or a disc image when there is none. Cancelling
-// gives exit code 2 ("no disc was chosen"). An image picked there is not
-// opened: see RestartArguments. Needs the application.
-DiscChoice ChooseDisc(const std::filesystem::path& currentDir);
-
-// GivenRoot for the arguments, else ChooseDisc; logs the root in use under
-// the category "discshell.startup" (info, off unless QT_LOGGING_RULES turns
-// it on).
-DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
-
-// Says a start-up failure where the user will see it: always on standard
-// error, led by the program's name; and in a box as well when the program
-// was started from a desktop (StartedFromDesktop) and a display can be
-// reached. Gives the exit code. Makes the application object for the box
-// only when there is none yet. `desktopFile` is the desktop entry's file name.
-int ReportStartupFailure(int argc, char** argv, const std::string& program, const DiscChoice& failure,
-                         const std::string& desktopFile);
-
-// True when standard error reaches no one who reads it: it is not a
-// terminal, or the desktop launched the program from its entry (GLib's
-// launchers name the entry in GIO_LAUNCHED_DESKTOP_FILE). `desktopFile` is
-// the entry's file name.
-bool StartedFromDesktop(const std::string& desktopFile);
-
-// Why a file picked in the chooser cannot be opened as a disc image, or
-// nothing when its directory reads.
-std::optional<std::string> PickedImageProblem(const std::filesystem::path& file);
-
-// The arguments to start the program again with (`program` first), when the
-// user picked a disc image: its pages are served under a URL scheme that can
-// only be registered before the application exists. Otherwise nothing.
-std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choice, const std::string& program);

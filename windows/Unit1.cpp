@@ -4,12 +4,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QIcon>
 #include <QLineEdit>
 #include <QScreen>
 
-#include "browsing/DiscUrls.h"
+#include "base/ShellError.h"
 #include "catalogue/CategoryTree.h"
 #include "disc/DiscRoot.h"
 #include "platform/Application.h"
@@ -20,23 +19,15 @@
 #include "platform/SkinForm.h"
 #include "platform/ThreadPoolWork.h"
 #include "platform/TreeControl.h"
-#include "platform/WatchedOpen.h"
+#include "platform/BusyCursor.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
+#include "windows/DiscPages.h"
 #include "windows/ProgramCardView.h"
 #include "windows/ProgramFinder.h"
 
 namespace {
-
-// The bytes of a compiled-in file; nullopt when the build left it out.
-std::optional<QByteArray> ArtworkBytes(const char* file)
-{
-    QFile resource(QStringLiteral(":/assets/") + QLatin1String(file));
-    if (!resource.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return resource.readAll();
-}
 
 // The tree's nodes carry the category texts, which are also list file names.
 std::vector<platform::TreeControl::Node> TreeNodes(const std::vector<catalogue::CategoryNode>& categories)
@@ -55,33 +46,6 @@ bool Reachable(const QWidget* element)
 }
 
 }  // namespace
-
-QUrl PageUrl(const disc::DiscRoot& disc, const std::string& address)
-{
-    const browsing::PageLocation page = browsing::LocatePage(disc, address);
-    switch (page.kind) {
-    case browsing::PageLocation::Kind::Web: return QUrl(QString::fromStdString(page.text));
-    case browsing::PageLocation::Kind::HostFile: return QUrl::fromLocalFile(QString::fromStdString(page.text));
-    case browsing::PageLocation::Kind::DiscUrl: break;
-    }
-    QUrl url;
-    url.setScheme(QString::fromLatin1(browsing::kDiscScheme));
-    url.setPath(QString::fromStdString(page.text));
-    return url;
-}
-
-bool ReadDiscPage(const disc::DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType)
-{
-    if (url.scheme() != QLatin1String(browsing::kDiscScheme))
-        return false;
-    const std::optional<browsing::DiscPage> page =
-        browsing::ServeDiscPage(disc, url.path(QUrl::FullyDecoded).toStdString());
-    if (!page)
-        return false;
-    bytes = QByteArray(reinterpret_cast<const char*>(page->bytes.data()), static_cast<qsizetype>(page->bytes.size()));
-    mimeType = QByteArray::fromStdString(page->mimeType);
-    return true;
-}
 
 TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const std::string& webAddress, QWidget* parent,
                Build build)
@@ -144,7 +108,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
         platform::RunShowingErrors([this, &shape] { fcImageForm1->SetRegionData(*shape); });
     else
-        platform::ShowError("Cannot open file :/assets/skin.rgn");
+        platform::ShowError(base::CannotOpenFile::NamedInUtf8(":/assets/skin.rgn").what());
 
     Image1 =
         CreateHotspot(browsing::layout::kExitButton, QStringLiteral("Выход"), &browsing::MainFormLogic::Image1Click);

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <QUrl>
 #include <QWidget>
 
 #include "browsing/Layout.h"
@@ -29,16 +28,6 @@ class ThreadPoolWork;
 class TreeControl;
 class WebBrowserControl;
 }  // namespace platform
-
-// The URL the browser loads for an address of the browsing logic: a rooted
-// disc path ("\articles\art-00.html", any letter case) becomes a file URL
-// under the disc's root; an absolute URL stays as it is. On a disc image it
-// becomes a disc URL (browsing/DiscUrls.h), served from the image itself.
-QUrl PageUrl(const disc::DiscRoot& disc, const std::string& address);
-
-// A disc URL's file read from `disc` (an image): its bytes and MIME type;
-// false when the URL names no readable file below the root or one too big.
-bool ReadDiscPage(const disc::DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType);
 
 // The main window: the borderless skinned window with its hotspots, category
 // tree, program list and browser, placed by the layout. It is the main view

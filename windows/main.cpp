@@ -1,5 +1,5 @@
 // The disc's start-up shell. The optional argument is the disc's root (its
-// mount point, or a disc image); without it the disc is looked for (windows/CommandLine.h).
+// mount point, or a disc image); without it the disc is looked for (windows/DiscChooser.h).
 // With --check it checks the disc instead, without a window.
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -26,6 +26,8 @@
 #include "platform/QuietMessages.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
+#include "windows/DiscChooser.h"
+#include "windows/StartupFailure.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/XdgOpenShell.h"

@@ -1,6 +1,7 @@
 #include "pictures/metafile/MetafileParsing.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 #include "base/ByteReader.h"
@@ -54,6 +55,16 @@ uint64_t PointsOf(const Record& record)
 
 // The pixels are in `bits` from its start, or, when `bits` is null, right
 // after the colour table in `info`.
+int32_t Signed(base::ByteCursor& r, Numbers numbers)
+{
+    return numbers == Numbers::Short ? r.I16() : r.I32();
+}
+
+uint32_t Unsigned(base::ByteCursor& r, Numbers numbers)
+{
+    return numbers == Numbers::Short ? r.U16() : r.U32();
+}
+
 std::shared_ptr<const Image> Decode(const base::ByteReader& info, const base::ByteReader* bits, MetafileBudget& budget)
 {
     try {
@@ -103,6 +114,59 @@ std::shared_ptr<const Image> DecodePackedDib(const uint8_t* data, size_t size, M
     if (data == nullptr)
         return nullptr;
     return Decode(base::ByteReader(data, size), nullptr, budget);
+}
+
+Pen ReadLogPen(base::ByteCursor& r, Numbers numbers)
+{
+    Pen pen;
+    pen.style = Unsigned(r, numbers);
+    pen.width = Signed(r, numbers);
+    Signed(r, numbers);  // the height of the width point is unused
+    pen.colour = FromColorRef(r.U32());
+    return pen;
+}
+
+Brush ReadLogBrush(base::ByteCursor& r, Numbers numbers)
+{
+    Brush brush;
+    brush.style = Unsigned(r, numbers);
+    brush.colour = FromColorRef(r.U32());
+    brush.hatch = Unsigned(r, numbers);
+    return brush;
+}
+
+Font ReadLogFontFields(base::ByteCursor& r, Numbers numbers)
+{
+    Font font;
+    font.height = Signed(r, numbers);
+    font.width = Signed(r, numbers);
+    font.escapement = Signed(r, numbers);
+    Signed(r, numbers);  // orientation
+    font.weight = Signed(r, numbers);
+    font.italic = r.U8() != 0;
+    font.underline = r.U8() != 0;
+    font.strikeOut = r.U8() != 0;
+    font.charset = r.U8();
+    r.Skip(4);  // precisions, quality, pitch and family
+    return font;
+}
+
+std::vector<Point> ReadPoints(base::ByteCursor& r, size_t count, Numbers numbers)
+{
+    if (count > r.Remaining() / (numbers == Numbers::Short ? 4 : 8))
+        throw base::ReadPastEnd();
+    std::vector<Point> points(count);
+    for (Point& p : points) {
+        p.x = Signed(r, numbers);
+        p.y = Signed(r, numbers);
+    }
+    return points;
+}
+
+Text ReadNarrowText(base::ByteCursor& r, size_t count)
+{
+    const uint8_t* bytes = r.Bytes(count);
+    return Text{std::string(bytes, bytes + count), {}, false};
 }
 
 }  // namespace pictures::metafile

@@ -8,12 +8,14 @@
 #include <variant>
 #include <vector>
 
+#include "base/ByteReader.h"
 #include "pictures/metafile/Metafile.h"
 #include "pictures/PictureLimits.h"
 
 // What the .wmf and .emf parsers share: each other (either extension may hold
-// either kind), the budget a hostile file is held to, the bitmaps inside
-// records, and the small conversions from the files' values to records.
+// either kind), the budget a hostile file is held to and the record loop's
+// step, the bitmaps inside records, the objects and points both store alike,
+// and the small conversions from the files' values to records.
 namespace pictures::metafile {
 
 // Both throw the metafile error (InvalidMetafile) on a damaged file.
@@ -50,6 +52,21 @@ private:
     uint64_t points_ = 0;
     uint64_t pixels_ = 0;
 };
+
+// One record parsed by `parse`, which adds what it gives to `records`: a
+// record too short for its kind is skipped like an unknown one, and what it
+// gave is charged to the budget.
+template <class Parse>
+void ParseRecord(std::vector<Record>& records, MetafileBudget& budget, Parse&& parse)
+{
+    const size_t before = records.size();
+    try {
+        parse();
+    } catch (const base::ReadPastEnd&) {
+        // Too short for its kind: skipped like an unknown record.
+    }
+    budget.SpendRecord(records, before);
+}
 
 // Bitmaps inside records are the device-independent bitmaps of .bmp files
 // (pictures/Dib.h), run-length encoded ones too. A damaged or empty one gives
@@ -94,6 +111,22 @@ inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c)
     return negative ? -magnitude : magnitude;
 }
 
+// The numbers of a record's fields: 16 bits in a .wmf, 32 in a .emf.
+enum class Numbers { Short, Long };
+
+// A logical pen, brush or font as the records that create one store it: the
+// same fields in the same order in either kind, in its numbers. A font's face
+// name, which follows, each kind stores its own way.
+Pen ReadLogPen(base::ByteCursor& r, Numbers numbers);
+Brush ReadLogBrush(base::ByteCursor& r, Numbers numbers);
+Font ReadLogFontFields(base::ByteCursor& r, Numbers numbers);
+
+// `count` points, each x then y; a count beyond the record is a short record.
+std::vector<Point> ReadPoints(base::ByteCursor& r, size_t count, Numbers numbers);
+
+// `count` bytes of 8-bit text.
+Text ReadNarrowText(base::ByteCursor& r, size_t count);
+
 // a + b kept inside 32 bits, for coordinates a damaged file may push too far.
 inline int32_t ClampedSum(int64_t a, int64_t b)
 {
@@ -104,6 +137,11 @@ inline int32_t ClampedSum(int64_t a, int64_t b)
 inline Box BoxAt(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     return Box{x, y, ClampedSum(x, width), ClampedSum(y, height)};
+}
+
+inline Box BoxAt(Point corner, Point size)
+{
+    return BoxAt(corner.x, corner.y, size.x, size.y);
 }
 
 // DIB functions measure the source rectangle from the bitmap's bottom row;

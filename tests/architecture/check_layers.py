@@ -21,7 +21,7 @@ ALLOWED = {
     "painting": {"base", "pictures", "pictures/metafile"},
     "thumbnailer": {"base", "disc", "pictures", "installers"},
     "platform/webengine": set(),
-    "platform": {"base", "catalogue", "browsing", "platform/webengine"},
+    "platform": {"base", "browsing", "platform/webengine"},
     "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
                 "installing", "installing/link", "painting", "platform", "platform/webengine"},
 }

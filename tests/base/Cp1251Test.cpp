@@ -56,6 +56,28 @@ TEST(Cp1251Test, LowerCaseOfLatinAndCyrillicLetters)
     EXPECT_FALSE(base::Cp1251EqualIgnoringCase("abc", "abc "));
 }
 
+struct TextCase {
+    const char* what;
+    std::string bytes;
+    bool cp1251;
+};
+
+const TextCase kTexts[] = {TextCase{"empty", "", true},
+                           TextCase{"ASCII with a tab", "Chess\t3", true},
+                           TextCase{"Cyrillic", "\xCA\xE0\xF0\xF2\xE0 \xB8\xEB\xEA\xE0", true},
+                           TextCase{"no-break space and dash", "a\xA0\x96 b", true},
+                           TextCase{"UTF-8 Cyrillic", "Карта", false},
+                           TextCase{"UTF-8 byte order mark", "\xEF\xBB\xBFGo", false},
+                           TextCase{"control byte", "Go\x1B", false},
+                           TextCase{"delete byte", "Go\x7F", false},
+                           TextCase{"unassigned byte", "Go\x98", false}};
+
+TEST(Cp1251Test, ClassifiesWindows1251Text)
+{
+    for (const TextCase& c : kTexts)
+        EXPECT_EQ(base::IsWindows1251Text(c.bytes), c.cp1251) << c.what;
+}
+
 }  // namespace
 
 TEST(Cp1251Test, EveryByteComesBackFromItsCodePoint)

@@ -3,13 +3,18 @@
 // hidden whenever the choice goes.
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "LogicFixture.h"
 #include "browsing/ProgramFinderLogic.h"
 #include "support/InstallerFiles.h"
+#include "support/RecordingFiles.h"
 
 namespace {
 
@@ -201,6 +206,81 @@ TEST_F(CardActionsTest, WithoutAWorkerNoCardIsRead)
     Click("Chess");
     EXPECT_FALSE(view.card);
     EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+}
+
+// A card whose reading fails (only memory can run out there) is not
+// dropped: the failure is shown as the click's own error would be, no card
+// shows, and the next choice reads its card as ever.
+TEST_F(CardActionsTest, ACardThatFailsToBeReadIsShownAsTheClicksError)
+{
+    Click("Chess");
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_EQ(test_support::ErrorOf<std::bad_alloc>([&] { worker.Fail(0, std::make_exception_ptr(std::bad_alloc())); }),
+              std::bad_alloc().what());
+    EXPECT_FALSE(view.card);
+
+    ChooseAndRead("Go");
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Go Board");
+}
+
+// The card takes the chosen program's installer from the list as choosing
+// the category read it: a click reads no list (Install still reads it). In
+// Old Soft the old software's index is read once a click, for the screenshot
+// and the card alike.
+TEST(CardReadsTest, AClickReadsNoListAndOldSoftsIndexOnce)
+{
+    const auto files = std::make_shared<RecordingFiles>();
+    LogicWorld w(files);
+    w.tmp.Write("\\EpocList\\Card Games.txt", "Chess\r\nchess.sis\r\nGo\r\ngo.sis\r\n");
+    w.tmp.Write("\\Coll\\chess.sis", InstallerNamed("Chess Master"));
+    w.tmp.Write("\\SienaList\\Old Soft.txt", "Calc\r\nx\r\n");
+    w.tmp.Write("\\Coll\\Old\\old.txt", "0042 Calc\r\n");
+    w.tmp.Write("\\Coll\\Old\\0042\\calc.opo", "1234");
+    w.tmp.Write("\\Coll\\Old\\screen\\0042.jpg", "jpg");
+    w.form2.sizes["\\Coll\\Old\\screen\\0042.jpg"] = {16, 16};
+    w.Start();
+    w.logic.Image5Click();
+    w.Choose("EPOC");
+    files->reads.clear();
+    w.Choose("Card Games");
+    EXPECT_EQ(files->ReadsOf("Card Games.txt"), 1);
+
+    files->reads.clear();
+    w.Click("Chess");
+    w.worker.RunAll();
+    ASSERT_TRUE(w.view.card);
+    EXPECT_EQ(w.view.card->name, "Chess Master");
+    EXPECT_EQ(files->ReadsOf("Card Games.txt"), 0) << "the card read the list again";
+    EXPECT_EQ(files->ReadsOf("chess.sis"), 1);
+    w.Click("Go");
+    w.worker.RunAll();
+    ASSERT_TRUE(w.view.card);
+    EXPECT_EQ(w.view.card->status, "Нет установщика");
+    EXPECT_EQ(files->ReadsOf("Card Games.txt"), 0) << "the card read the list again";
+
+    files->reads.clear();
+    w.logic.Image8Click();
+    EXPECT_EQ(files->ReadsOf("Card Games.txt"), 1) << "Install reads the list";
+
+    w.Choose("SIBO/Siena");
+    w.Choose("Old Soft");
+    files->reads.clear();
+    w.Click("Calc");
+    w.worker.RunAll();
+    ASSERT_TRUE(w.view.card);
+    EXPECT_EQ(w.view.card->lines, (Strings{"Размер: 4 Б", "Файлов: 1"}));
+    EXPECT_EQ(w.form2.picture, "\\Coll\\Old\\screen\\0042.jpg");
+    EXPECT_EQ(files->ReadsOf("old.txt"), 1) << "the index was read again for the card";
+    EXPECT_EQ(files->ReadsOf("Old Soft.txt"), 0);
+
+    // An index that cannot be read: the click says so, the card has no folder.
+    std::filesystem::remove(w.tmp.Host("\\Coll\\Old\\old.txt"));
+    ASSERT_TRUE(w.view.Select("Calc"));
+    EXPECT_EQ(ErrorOf([&] { w.logic.ListBox1Click(); }), "Cannot open file \\Coll\\Old\\old.txt");
+    w.worker.RunAll();
+    ASSERT_TRUE(w.view.card);
+    EXPECT_EQ(w.view.card->status, "Нет папки");
 }
 
 }  // namespace

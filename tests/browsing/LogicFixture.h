@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "support/DiscRoots.h"
 #include "support/ErrorOf.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
 #include "browsing/MainFormLogic.h"
+#include "disc/DiscFiles.h"
 #include "disc/DiscRoot.h"
 
 inline const std::string kTestWebAddress = "https://publisher.example/disc";
@@ -17,7 +20,7 @@ inline const std::string kTestWebAddress = "https://publisher.example/disc";
 // afresh as the window makes it; a table's cases each take one of their own.
 struct LogicWorld {
     TempDisc tmp;
-    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc;
     FakeMainView view;
     FakeScreenshotView form2;
     FakeShell shell;
@@ -26,7 +29,11 @@ struct LogicWorld {
     // The logic's own decoder, reading the disc, before the fake's takes its place.
     const browsing::MainFormLogic::PictureDecoder ownDecoder = logic.DecodePicture;
 
-    LogicWorld()
+    // Over the disc's folder, or read through `files` (a test's, recording
+    // what is read).
+    explicit LogicWorld(std::shared_ptr<const disc::DiscFiles> files = nullptr)
+        : disc(files ? disc::DiscRoot(tmp.Root(), tmp.CurrentDir(), std::move(files))
+                     : test_support::FolderDisc(tmp.Root(), tmp.CurrentDir()))
     {
         logic.Form2 = &form2;
         logic.DecodePicture = form2.Decoder();
@@ -67,5 +74,5 @@ class LogicTest : public ::testing::Test, public LogicWorld {};
 // The message of the ShellError an action raises; "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    return test_support::ErrorOf<catalogue::ShellError>(action);
+    return test_support::ErrorOf<base::ShellError>(action);
 }

@@ -2,11 +2,15 @@
 // old program's folder) and what it says, from the facts of that file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browsing/ProgramCard.h"
+#include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 
@@ -68,8 +72,14 @@ Bytes ChessInstaller()
 
 class ProgramCardTest : public ::testing::Test {
 protected:
+    // The category list as choosing the category reads it.
+    std::shared_ptr<const catalogue::Lines> List(const std::string& listPath) const
+    {
+        return std::make_shared<const catalogue::Lines>(catalogue::CategoryListLines(disc, listPath));
+    }
+
     TempDisc tmp;
-    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc = test_support::FolderDisc(tmp.Root(), tmp.CurrentDir());
 };
 
 TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)
@@ -89,35 +99,38 @@ TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)
     };
     const Case cases[] = {
         {"an installer below \\Coll",
-         {1, false, "\\EpocList\\Games.txt", "Chess"},
+         {1, false, List("\\EpocList\\Games.txt"), "Chess", {}},
          browsing::CardSubject::Kind::Installer,
          "\\Coll\\Chess\\chess.sis"},
         {"Series 3 looks in its own folder first",
-         {2, false, "\\S3List\\Games.txt", "Patience"},
+         {2, false, List("\\S3List\\Games.txt"), "Patience", {}},
          browsing::CardSubject::Kind::Installer,
          "\\Coll\\Series3\\pat.opa"},
         {"a target that does not exist",
-         {1, false, "\\EpocList\\Games.txt", "Go"},
+         {1, false, List("\\EpocList\\Games.txt"), "Go", {}},
          browsing::CardSubject::Kind::NoInstaller,
          ""},
         {"a name without a target line",
-         {1, false, "\\EpocList\\Games.txt", "Orphan"},
+         {1, false, List("\\EpocList\\Games.txt"), "Orphan", {}},
          browsing::CardSubject::Kind::NoInstaller,
          ""},
         {"a list that does not exist",
-         {1, false, "\\EpocList\\Maps.txt", "Chess"},
+         {1, false, List("\\EpocList\\Maps.txt"), "Chess", {}},
          browsing::CardSubject::Kind::NoInstaller,
          ""},
-        {"no category selected", {1, false, "", "Chess"}, browsing::CardSubject::Kind::NoInstaller, ""},
+        {"no category selected", {1, false, nullptr, "Chess", {}}, browsing::CardSubject::Kind::NoInstaller, ""},
         {"an old program's folder",
-         {3, true, "", "OldWord"},
+         {3, true, nullptr, "OldWord", {}},
          browsing::CardSubject::Kind::Folder,
          "\\Coll\\Old\\0042\\"},
         {"the first of the old folders named",
-         {3, true, "", "Calc"},
+         {3, true, nullptr, "Calc", {}},
          browsing::CardSubject::Kind::Folder,
          "\\Coll\\Old\\0050\\"},
-        {"an old program the index does not name", {3, true, "", "Gone"}, browsing::CardSubject::Kind::NoFolder, ""},
+        {"an old program the index does not name",
+         {3, true, nullptr, "Gone", {}},
+         browsing::CardSubject::Kind::NoFolder,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -131,9 +144,34 @@ TEST_F(ProgramCardTest, AMissingOldSoftIndexIsACardWithoutAFolder)
 {
     // Install would report the index it cannot read; the card says there is no folder.
     tmp.MakeDir("\\Coll\\Old\\0042");
-    const browsing::CardSubject subject = browsing::CardSubjectOf(disc, {3, true, "", "OldWord"});
+    const browsing::CardSubject subject = browsing::CardSubjectOf(disc, {3, true, nullptr, "OldWord", {}});
     EXPECT_EQ(subject.kind, browsing::CardSubject::Kind::NoFolder);
     EXPECT_TRUE(subject.discPath.empty());
+}
+
+// The card reads no list: its installer comes from the list as the category's
+// choice read it, whatever the file says since; an old program's folders from
+// the index as the click read it.
+TEST_F(ProgramCardTest, TheCardTakesWhatTheChoiceRead)
+{
+    tmp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
+    tmp.Write("\\Coll\\chess.sis", "x");
+    tmp.Write("\\Coll\\other.sis", "x");
+    const std::shared_ptr<const catalogue::Lines> list = List("\\EpocList\\Games.txt");
+    tmp.Write("\\EpocList\\Games.txt", "Chess\r\nother.sis\r\n");
+    const browsing::CardSubject installer = browsing::CardSubjectOf(disc, {1, false, list, "Chess", {}});
+    EXPECT_EQ(installer.kind, browsing::CardSubject::Kind::Installer);
+    EXPECT_EQ(installer.discPath, "\\Coll\\chess.sis");
+    std::filesystem::remove(tmp.Host("\\EpocList\\Games.txt"));
+    EXPECT_EQ(browsing::CardSubjectOf(disc, {1, false, list, "Chess", {}}).discPath, "\\Coll\\chess.sis");
+
+    // No index on the disc: the click's folders alone decide.
+    const browsing::CardSubject folder = browsing::CardSubjectOf(disc, {3, true, nullptr, "Calc", {{"0050", "0051"}}});
+    EXPECT_EQ(folder.kind, browsing::CardSubject::Kind::Folder);
+    EXPECT_EQ(folder.discPath, "\\Coll\\Old\\0050\\");
+    const browsing::CardSubject none = browsing::CardSubjectOf(disc, {3, true, nullptr, "Calc", catalogue::Lines{}});
+    EXPECT_EQ(none.kind, browsing::CardSubject::Kind::NoFolder);
+    EXPECT_TRUE(none.discPath.empty());
 }
 
 ProgramDetails Installer()
@@ -225,6 +263,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails missing;
         missing.error = "Cannot open file \\Coll\\chess.sis";
+        missing.cannotOpen = true;
         cases.push_back({"a file that cannot be opened", installer, missing, "Chess (list)", {}, "Нет установщика"});
     }
     {
@@ -256,6 +295,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails notFolder;
         notFolder.error = "Cannot open file \\Coll\\Old\\Chess\\";
+        notFolder.cannotOpen = true;
         cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
     cases.push_back({"no installer",
@@ -267,7 +307,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     cases.push_back(
         {"no folder", {browsing::CardSubject::Kind::NoFolder, ""}, Installer(), "Chess (list)", {}, "Нет папки"});
 
-    const browsing::CardChoice choice{1, false, "\\EpocList\\Games.txt", "Chess (list)"};
+    const browsing::CardChoice choice{1, false, List("\\EpocList\\Games.txt"), "Chess (list)", {}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const browsing::ProgramCard card = CardOf(choice, c.subject, c.details);
@@ -279,7 +319,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
 
 TEST_F(ProgramCardTest, TheListsNameIsShownInUtf8WithoutAnInstallersName)
 {
-    const browsing::CardChoice choice{1, false, "\\EpocList\\Games.txt", kChessRu};
+    const browsing::CardChoice choice{1, false, List("\\EpocList\\Games.txt"), kChessRu, {}};
     EXPECT_EQ(CardOf(choice, {browsing::CardSubject::Kind::NoInstaller, ""}, {}).name, kChessRuUtf8);
 }
 
@@ -337,7 +377,8 @@ TEST_F(ProgramCardTest, ReadingTheCardOfARealInstaller)
     tmp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
     tmp.Write("\\Coll\\chess.sis", AsString(sis));
 
-    const browsing::ProgramCard card = browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Chess"});
+    const browsing::ProgramCard card =
+        browsing::ReadProgramCard(disc, {1, false, List("\\EpocList\\Games.txt"), "Chess", {}});
     EXPECT_EQ(card.name, kChessRuUtf8);
     EXPECT_EQ(card.lines, (Strings{"Версия: 1.02", "Языки: EN, FR, RU", "Размер: " + browsing::CardSizeText(sis.size()),
                                    "Система: EPOC32"}));
@@ -359,16 +400,18 @@ TEST_F(ProgramCardTest, ReadingTheCardOfADamagedOrMissingFile)
     tmp.Write("\\Coll\\Old\\0007\\a.opo", "12345");
     tmp.Write("\\Coll\\Old\\0007\\sub\\b.opo", "123");
 
-    const browsing::ProgramCard damaged = browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Cut"});
+    const browsing::ProgramCard damaged =
+        browsing::ReadProgramCard(disc, {1, false, List("\\EpocList\\Games.txt"), "Cut", {}});
     EXPECT_EQ(damaged.status, "Файл повреждён");
     EXPECT_EQ(damaged.lines, Strings{"Размер: 60 Б"});
     EXPECT_EQ(damaged.name, "Cut");
 
-    const browsing::ProgramCard missing = browsing::ReadProgramCard(disc, {1, false, "\\EpocList\\Games.txt", "Gone"});
+    const browsing::ProgramCard missing =
+        browsing::ReadProgramCard(disc, {1, false, List("\\EpocList\\Games.txt"), "Gone", {}});
     EXPECT_EQ(missing.status, "Нет установщика");
     EXPECT_TRUE(missing.lines.empty());
 
-    const browsing::ProgramCard old = browsing::ReadProgramCard(disc, {3, true, "", "Old"});
+    const browsing::ProgramCard old = browsing::ReadProgramCard(disc, {3, true, nullptr, "Old", {}});
     EXPECT_EQ(old.status, "");
     EXPECT_EQ(old.lines, (Strings{"Размер: 8 Б", "Файлов: 2"}));
 }

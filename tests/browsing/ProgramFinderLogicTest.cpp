@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
+#include "support/RecordingFiles.h"
+#include "support/SearchHits.h"
 
 namespace {
 
@@ -246,6 +250,36 @@ TEST_F(ProgramFinderLogicTest, WhatCannotBeInANameFindsNothingAndNoIndexShowsNot
     EXPECT_TRUE(view.calls.empty());
 }
 
+// The index is read in the background once: a reading under way is not
+// asked for again; one that fails is shown as the search's error, and the
+// next search reads the disc again.
+TEST_F(ProgramFinderLogicTest, TheIndexIsReadInTheBackgroundAndAFailedReadingIsShown)
+{
+    browsing::ProgramFinderLogic fresh{view, logic};
+    int arrived = 0;
+    const auto build = [&] { fresh.BuildIndex(worker, disc, [&] { ++arrived; }); };
+    build();
+    build();
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_FALSE(fresh.IndexReady());
+
+    EXPECT_EQ(test_support::ErrorOf<std::runtime_error>(
+                  [&] { worker.Fail(0, std::make_exception_ptr(std::runtime_error("out of memory"))); }),
+              "out of memory");
+    EXPECT_FALSE(fresh.IndexReady());
+    EXPECT_EQ(arrived, 0);
+
+    build();
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    worker.RunAll();
+    EXPECT_TRUE(fresh.IndexReady());
+    EXPECT_EQ(arrived, 1);
+    build();
+    EXPECT_TRUE(worker.jobs.empty()) << "the disc was read again";
+    fresh.Search("chess");
+    EXPECT_EQ(fresh.ResultCount(), 3u);
+}
+
 TEST_F(ProgramFinderLogicTest, DroppedResultsGiveNothingBack)
 {
     finder.Search("chess");
@@ -331,7 +365,10 @@ TEST_F(ProgramFinderLogicTest, AResultFoundByAnotherNameChoosesItsRowAndItsInsta
 TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
 {
     IndexWithInstallers();
-    const catalogue::InstallerNames chess = browsing::InstallerNamesOf(disc, "\\Coll\\chess1.sis");
+    const auto installerNamesOf = [&](const std::string& discPath) {
+        return browsing::InstallerNamesOf(discPath, disc.File(discPath));
+    };
+    const catalogue::InstallerNames chess = installerNamesOf("\\Coll\\chess1.sis");
     ASSERT_EQ(chess.names.size(), 3u);
     EXPECT_EQ(chess.names[0].text, "Chess");
     EXPECT_EQ(chess.names[1].text, "Échecs");
@@ -340,53 +377,18 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
     EXPECT_FALSE(chess.names[2].utf8);
     EXPECT_EQ(chess.uid, 0x10005a03u);
 
-    const catalogue::InstallerNames big = browsing::InstallerNamesOf(disc, "\\Coll\\alpha.sis");
+    const catalogue::InstallerNames big = installerNamesOf("\\Coll\\alpha.sis");
     ASSERT_EQ(big.names.size(), 2u);
     EXPECT_EQ(big.names[1].text, "Большие шахматы");
     EXPECT_TRUE(big.names[1].utf8);
 
     for (const char* broken : {"\\Coll\\patience.sis", "\\Coll\\meteor.sis", "\\Coll\\nowhere.sis", "\\Coll"}) {
         SCOPED_TRACE(broken);
-        const catalogue::InstallerNames none = browsing::InstallerNamesOf(disc, broken);
+        const catalogue::InstallerNames none = installerNamesOf(broken);
         EXPECT_TRUE(none.names.empty());
         EXPECT_FALSE(none.uid);
     }
 }
-
-// The host's files, each read recorded, with read places given by the test
-// as an image's entry order would be.
-class RecordingFiles final : public disc::DiscFiles {
-public:
-    Kind KindOf(const std::filesystem::path& host) const override { return host_->KindOf(host); }
-    bool Exists(const std::filesystem::path& host) const override { return host_->Exists(host); }
-    bool List(const std::filesystem::path& dir, std::vector<Entry>& entries) const override
-    {
-        return host_->List(dir, entries);
-    }
-    std::optional<uint64_t> SizeOf(const std::filesystem::path& host) const override { return host_->SizeOf(host); }
-    disc::ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
-                           std::vector<uint8_t>& bytes) const override
-    {
-        reads.push_back(host.filename().string());
-        return host_->Read(host, maxBytes, bytes);
-    }
-    std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const override
-    {
-        return host_->HostCopy(host);
-    }
-    std::shared_ptr<const disc::FolderNames> Names(std::string_view dir) const override { return host_->Names(dir); }
-    std::optional<std::size_t> ReadPlace(const std::filesystem::path& host) const override
-    {
-        const auto found = places.find(host.filename().string());
-        return found == places.end() ? std::nullopt : std::optional<std::size_t>(found->second);
-    }
-
-    std::map<std::string, std::size_t> places;
-    mutable Strings reads;
-
-private:
-    std::shared_ptr<const DiscFiles> host_ = disc::FolderFiles();
-};
 
 // Each installer file is read once, in the order the disc gives its files
 // fastest, however many programs and disc paths name it.
@@ -410,7 +412,7 @@ TEST_F(ProgramFinderLogicTest, EveryInstallerIsReadOnceInTheDiscsOrder)
     EXPECT_EQ(names.at("\\Coll\\CHESS1.SIS").names[2].text, names.at("\\Coll\\chess1.sis").names[2].text);
     const catalogue::ProgramSearch search(walk, names);
     // Alpha, Chess twice, Grand Chess, Big Chess, Alpha Two.
-    EXPECT_EQ(search.Find(base::Utf8ToCp1251("шахматы")).size(), 6u);
+    EXPECT_EQ(test_support::HitsFor(search, base::Utf8ToCp1251("шахматы")).size(), 6u);
 }
 
 }  // namespace

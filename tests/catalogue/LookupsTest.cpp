@@ -6,11 +6,17 @@
 
 #include "support/TempDisc.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace {
 
 using namespace std::string_literals;
+
+// The names a category's choice lists: the list read, then its names.
+catalogue::Lines NamesOf(const disc::DiscRoot& disc, const std::string& listPath)
+{
+    return catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, listPath));
+}
 
 // A disc of the test's own, and the lookups read from it.
 class LookupsTest : public ::testing::Test {
@@ -28,7 +34,7 @@ protected:
     {
         try {
             Install(1, list, name);
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             const std::string message = e.what();
             const std::string prefix = "List index out of bounds (";
             EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
@@ -107,9 +113,9 @@ TEST_F(LookupsTest, ProgramNamesEvenLinesInOrder)
     TempDisc::WriteAt(temp.Root() / "EpocList/Board Games.txt", "One\r\none.sis\r\nTrailing\r\n");
     TempDisc::WriteAt(temp.Root() / "EpocList/Empty.txt", "");
     const disc::DiscRoot disc = temp.Disc();
-    EXPECT_EQ(catalogue::ProgramNames(disc, "\\EpocList\\Arcade Games.txt"), (catalogue::Lines{"One", "Two", "One"}));
-    EXPECT_EQ(catalogue::ProgramNames(disc, "\\EpocList\\Board Games.txt"), (catalogue::Lines{"One", "Trailing"}));
-    EXPECT_EQ(catalogue::ProgramNames(disc, "\\EpocList\\Empty.txt"), catalogue::Lines{});
+    EXPECT_EQ(NamesOf(disc, "\\EpocList\\Arcade Games.txt"), (catalogue::Lines{"One", "Two", "One"}));
+    EXPECT_EQ(NamesOf(disc, "\\EpocList\\Board Games.txt"), (catalogue::Lines{"One", "Trailing"}));
+    EXPECT_EQ(NamesOf(disc, "\\EpocList\\Empty.txt"), catalogue::Lines{});
 }
 
 TEST_F(LookupsTest, ProgramNamesMissingListGivesNoNames)
@@ -118,18 +124,17 @@ TEST_F(LookupsTest, ProgramNamesMissingListGivesNoNames)
     TempDisc::WriteAt(temp.Root() / "EpocList/Communications.txt", "A\r\na.sis\r\n");
     TempDisc::MakeDirAt(temp.Root() / "EpocList/Games .txt");
     const disc::DiscRoot disc = temp.Disc();
-    EXPECT_EQ(catalogue::ProgramNames(disc, catalogue::CategoryListPath(1, "Communications ")), catalogue::Lines{});
-    EXPECT_EQ(catalogue::ProgramNames(disc, catalogue::CategoryListPath(1, "Games ")), catalogue::Lines{});  // a folder
-    EXPECT_EQ(catalogue::ProgramNames(disc, "\\Nowhere\\x.txt"), catalogue::Lines{});
-    EXPECT_EQ(catalogue::ProgramNames(disc, catalogue::CategoryListPath(1, "Communications")), catalogue::Lines{"A"});
+    EXPECT_EQ(NamesOf(disc, catalogue::CategoryListPath(1, "Communications ")), catalogue::Lines{});
+    EXPECT_EQ(NamesOf(disc, catalogue::CategoryListPath(1, "Games ")), catalogue::Lines{});  // a folder
+    EXPECT_EQ(NamesOf(disc, "\\Nowhere\\x.txt"), catalogue::Lines{});
+    EXPECT_EQ(NamesOf(disc, catalogue::CategoryListPath(1, "Communications")), catalogue::Lines{"A"});
 }
 
 TEST_F(LookupsTest, ProgramNamesSlashInNodeTextIsAFolder)
 {
     TempDisc temp;
     TempDisc::WriteAt(temp.Root() / "Series3List/SIBO/Series3.txt", "Root program\r\nr.app\r\n");
-    EXPECT_EQ(catalogue::ProgramNames(temp.Disc(), catalogue::CategoryListPath(2, "SIBO/Series3")),
-              catalogue::Lines{"Root program"});
+    EXPECT_EQ(NamesOf(temp.Disc(), catalogue::CategoryListPath(2, "SIBO/Series3")), catalogue::Lines{"Root program"});
 }
 
 TEST_F(LookupsTest, ProgramNamesNoPlatformReadsFromTheCurrentDir)
@@ -137,7 +142,7 @@ TEST_F(LookupsTest, ProgramNamesNoPlatformReadsFromTheCurrentDir)
     TempDisc temp;
     TempDisc::WriteAt(temp.CurrentDir() / "Games .txt", "Here\r\nh.sis\r\n");
     TempDisc::WriteAt(temp.Root() / "Games .txt", "On the root\r\nr.sis\r\n");
-    EXPECT_EQ(catalogue::ProgramNames(temp.Disc(), catalogue::CategoryListPath(0, "Games ")), catalogue::Lines{"Here"});
+    EXPECT_EQ(NamesOf(temp.Disc(), catalogue::CategoryListPath(0, "Games ")), catalogue::Lines{"Here"});
 }
 
 TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
@@ -160,13 +165,13 @@ TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
         TempDisc temp;
         makers[i](temp.Root() / "EpocList/Maps.txt");
         try {
-            catalogue::ProgramNames(temp.Disc(), "\\EpocList\\Maps.txt");
+            NamesOf(temp.Disc(), "\\EpocList\\Maps.txt");
             FAIL() << "no error";
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
         }
         // Installing reads the same list.
-        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), catalogue::ShellError);
+        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), base::ShellError);
     }
 }
 
@@ -202,7 +207,7 @@ TEST_F(LookupsTest, InstallListIndexErrorMessage)
     try {
         Install(1, "\\EpocList\\Odd.txt", "B");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "List index out of bounds (3)");
     }
 }
@@ -269,7 +274,7 @@ TEST_F(LookupsTest, InstallExistingButUnreadableListFails)
     try {
         Install(1, "\\EpocList\\Maps.txt", "A");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
     }
 }
@@ -333,7 +338,7 @@ TEST_F(LookupsTest, OldSoftMissingIndexFails)
     try {
         catalogue::OldSoftFolders(temp_.Disc(), "Chess");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\Coll\\Old\\old.txt");
     }
 }

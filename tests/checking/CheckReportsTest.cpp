@@ -5,6 +5,7 @@
 #include <string>
 
 #include "checking/CheckReports.h"
+#include "checking/OpenDiscToCheck.h"
 
 namespace {
 

@@ -113,6 +113,16 @@ TEST(DiscCheckTest, ACleanDiscHasNoFindingAndExitsZero)
 
 const std::string kLong(40000, 'a');
 
+// Space Dash's screenshot indexed as "Шахматы.bmp" instead, and its picture
+// gone: the disc path of the picture the index now names.
+std::string IndexChess(const TempDisc& t)
+{
+    const std::string chess = "\xD8\xE0\xF5\xEC\xE0\xF2\xFB.bmp";
+    t.Write("\\Coll\\data.txt", "Space Dash\r\n" + chess + "\r\nBudget Book\r\nbudget.jpg\r\n");
+    std::filesystem::remove(t.Host("\\images\\spacedash.bmp"));
+    return "\\images\\" + chess;
+}
+
 const MistakeCase kMistakes[] = {
     MistakeCase{"list over the line limit",
                 [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
@@ -167,6 +177,21 @@ const MistakeCase kMistakes[] = {
             std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
         },
         {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
+    // The messages quote the disc's Windows-1251 names in UTF-8, as the report is.
+    MistakeCase{"indexed picture of an unknown kind, its extension in Cyrillic",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.\xE3\xE8\xF4\r\nBudget Book\r\nbudget.jpg\r\n");
+                    std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.\xE3\xE8\xF4"));
+                },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2,
+                  "Unknown picture file extension (.гиф)"}}},
+    MistakeCase{"indexed picture named in Cyrillic that cannot be opened",
+                [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host(IndexChess(t))); },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2,
+                  "Cannot open file \\images\\Шахматы.bmp"}}},
+    MistakeCase{"indexed picture named in Cyrillic that is a folder",
+                [](const TempDisc& t) { t.MakeDir(IndexChess(t)); },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "no picture \\images\\Шахматы.bmp"}}},
     MistakeCase{"JPEG whose data fails only when drawn",
                 [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
                 {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 4,
@@ -613,28 +638,6 @@ TEST(DiscCheckTest, CleanJsonReport)
     ASSERT_TRUE(doc.isObject()) << out.str();
     EXPECT_EQ(doc.object()["problems"].toInt(), 0);
     EXPECT_EQ(doc.object()["picturesDecoded"].toInt(), 3);
-}
-
-struct TextCase {
-    const char* what;
-    std::string bytes;
-    bool cp1251;
-};
-
-const TextCase kTexts[] = {TextCase{"empty", "", true},
-                           TextCase{"ASCII with a tab", "Chess\t3", true},
-                           TextCase{"Cyrillic", "\xCA\xE0\xF0\xF2\xE0 \xB8\xEB\xEA\xE0", true},
-                           TextCase{"no-break space and dash", "a\xA0\x96 b", true},
-                           TextCase{"UTF-8 Cyrillic", "Карта", false},
-                           TextCase{"UTF-8 byte order mark", "\xEF\xBB\xBFGo", false},
-                           TextCase{"control byte", "Go\x1B", false},
-                           TextCase{"delete byte", "Go\x7F", false},
-                           TextCase{"unassigned byte", "Go\x98", false}};
-
-TEST(DiscCheckTest, ClassifiesWindows1251Text)
-{
-    for (const TextCase& c : kTexts)
-        EXPECT_EQ(checking::IsWindows1251Text(c.bytes), c.cp1251) << c.what;
 }
 
 // The walk and the check after it, decoding every picture, list each

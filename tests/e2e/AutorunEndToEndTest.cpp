@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "ProgramProcess.h"
 #include "ScreenAreas.h"
 #include "X11Driver.h"
+#include "support/DesktopStandIns.h"
 #include "support/DiscImages.h"
 #include "support/InstallerFiles.h"
 #include "support/PrivateSessionBus.h"
@@ -148,17 +150,18 @@ protected:
         std::filesystem::create_directories(work_ / "bin");
         std::filesystem::create_directories(work_ / "cwd");
         record_ = work_ / "xdg-open.args";
+        mimeRecord_ = work_ / "xdg-mime.calls";
         fileManagerRecord_ = work_ / "file-manager.calls";
         // The stand-in records its arguments, NUL-separated, one call per file;
         // it fails, as with no program for the file, once xdg-open.fails exists.
-        std::ofstream script(work_ / "bin" / "xdg-open");
-        script << "#!/bin/sh\n"
-               << "n=0; while [ -e '" << record_.string() << ".'$n ]; do n=$((n+1)); done\n"
-               << "printf '%s\\0' \"$@\" > '" << record_.string() << ".tmp'\n"
-               << "mv '" << record_.string() << ".tmp' '" << record_.string() << ".'$n\n"
-               << "if [ -e '" << (work_ / "xdg-open.fails").string() << "' ]; then exit 4; fi\n";
-        script.close();
-        std::filesystem::permissions(work_ / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+        test_support::WriteScript(work_ / "bin", "xdg-open",
+                                  "n=0; while [ -e '" + record_.string() + ".'$n ]; do n=$((n+1)); done\n" +
+                                      "printf '%s\\0' \"$@\" > '" + record_.string() + ".tmp'\n" + "mv '" +
+                                      record_.string() + ".tmp' '" + record_.string() + ".'$n\n" + "if [ -e '" +
+                                      (work_ / "xdg-open.fails").string() + "' ]; then exit 4; fi");
+        // What xdg-open opened, its program is registered for: the desktop's
+        // database says so, and notes that it was asked.
+        test_support::WriteXdgMime(work_ / "bin", "installer.desktop", mimeRecord_);
     }
 
     void TearDown() override
@@ -228,13 +231,9 @@ protected:
     // for the program started next.
     void StartSessionBus()
     {
-        const std::filesystem::path config = work_ / "bus.conf";
         const std::string address = "unix:path=" + (work_ / "bus").string();
-        std::ofstream(config) << PrivateSessionBusConfig(address);
-        bus_ = std::make_unique<e2e::ProgramProcess>(
-            FindProgram("dbus-daemon"),
-            std::vector<std::string>{"--nofork", "--config-file=" + config.string(), "--print-address=1"}, work_,
-            work_ / "bin", work_ / "bus.log");
+        bus_ = std::make_unique<e2e::ProgramProcess>(FindProgram("dbus-daemon"), PrivateSessionBusArguments(address),
+                                                     work_, work_ / "bin", work_ / "bus.log");
         // The address is printed once the bus takes connections.
         ASSERT_TRUE(e2e::WaitUntil([&] { return bus_->LogTail().find("unix:") != std::string::npos; }, 30s))
             << "the session bus did not start: " << bus_->LogTail();
@@ -296,13 +295,18 @@ protected:
     }
 
     // The calls the stand-in file manager received, one line each.
-    std::vector<std::string> FileManagerCalls() const
+    std::vector<std::string> FileManagerCalls() const { return Lines(fileManagerRecord_); }
+
+    // The calls the stand-in xdg-mime received, one line each.
+    std::vector<std::string> MimeCalls() const { return Lines(mimeRecord_); }
+
+    static std::vector<std::string> Lines(const std::filesystem::path& file)
     {
-        std::ifstream in(fileManagerRecord_);
-        std::vector<std::string> calls;
+        std::ifstream in(file);
+        std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
-            calls.push_back(line);
-        return calls;
+            lines.push_back(line);
+        return lines;
     }
 
     std::optional<e2e::TopWindow> WindowTitled(const std::string& title)
@@ -507,13 +511,18 @@ protected:
             if (std::stol(afterName.substr(afterName.find_first_not_of(" ", 2))) != program_->Pid())
                 continue;
             std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-            const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            zygotes += line.find(std::string("--type=zygote\0", 14)) != std::string::npos;
+            std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // Its arguments, NUL-separated; or, where the engine could write its
+            // process title over them (as it can with a small environment),
+            // joined by spaces.
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            zygotes += (line + ' ').find(" --type=zygote ") != std::string::npos;
         }
         return zygotes;
     }
 
     std::filesystem::path record_;
+    std::filesystem::path mimeRecord_;
     e2e::X11Driver x_;
     std::unique_ptr<e2e::ProgramProcess> program_;
     std::unique_ptr<e2e::ProgramProcess> bus_;
@@ -642,6 +651,11 @@ TEST_F(AutorunEndToEndTest, AUsersRoadThroughTheDisc)
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
     EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+    // After xdg-open's 0 the desktop's database, the test's own, is asked
+    // what opens the file; it names a program, so nothing more shows.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return MimeCalls().size() == 2; }, 10s));
+    EXPECT_EQ(MimeCalls(), (std::vector<std::string>{"query filetype " + installer,
+                                                     std::string("query default ") + test_support::kStandInFileType}));
 
     // Articles: the article index fills the content area.
     ClickInMain(kArticles);
@@ -954,6 +968,11 @@ TEST_F(AutorunEndToEndTest, SearchingFindsAProgramAndInstallsIt)
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
     EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+    // After xdg-open's 0 the desktop's database, the test's own, is asked
+    // what opens the file; it names a program, so nothing more shows.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return MimeCalls().size() == 2; }, 10s));
+    EXPECT_EQ(MimeCalls(), (std::vector<std::string>{"query filetype " + installer,
+                                                     std::string("query default ") + test_support::kStandInFileType}));
 
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
@@ -1330,6 +1349,11 @@ TEST_F(AutorunEndToEndTest, AFailingMediumIsReportedAndTheShellCarriesOn)
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
     EXPECT_EQ(ShellCalls(), (std::vector<std::vector<std::string>>{{installer}}));
+    // After xdg-open's 0 the desktop's database, the test's own, is asked
+    // what opens the file; it names a program, so nothing more shows.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return MimeCalls().size() == 2; }, 10s));
+    EXPECT_EQ(MimeCalls(), (std::vector<std::string>{"query filetype " + installer,
+                                                     std::string("query default ") + test_support::kStandInFileType}));
 
     // A list that reads well still shows, and Exit ends the program normally.
     ClickBand(kTree, 1, "EPOC's groups");             // the group Communications opens

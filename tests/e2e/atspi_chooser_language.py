@@ -4,7 +4,7 @@ program started where no disc is found, its folder chooser read through the
 accessibility bus. Cancelling the chooser and then the question ends the
 program with 2.
 
-Run under a private X server and a session bus of its own:
+Run under a private X server on the test desktop (a session bus of its own):
     atspi_chooser_language.py AUTORUN
 """
 import os

@@ -3,7 +3,7 @@
 with its accessibility on, driven by Tab and Shift+Tab, and after each key the
 name of the element the accessibility bus reports as focused.
 
-Run under a private X server and a session bus of its own:
+Run under a private X server on the test desktop (a session bus of its own):
     atspi_tab_walk.py AUTORUN SAMPLE_DISC PUBLISHER_URL
 """
 import os

@@ -5,7 +5,8 @@ through weston's screenshooter.
 
     wayland_road.py AUTORUN SAMPLE_DISC ARTWORK_DIR
 
-Run on a session bus of its own (dbus-run-session), without an X server.
+Run on the test desktop (tests/with-test-desktop.sh: a session bus of its own
+among the rest), without an X server.
 
 The headless compositor has no input devices, so nothing can be clicked or
 typed: buttons are pressed, and tree and list rows chosen, through their
@@ -342,10 +343,15 @@ def main():
     bin_dir = os.path.join(work, "bin")
     os.mkdir(bin_dir)
     record = os.path.join(work, "xdg-open.args")
-    # The stand-in records its arguments, one per line.
+    # The stand-in records its arguments, one per line; the stand-in xdg-mime
+    # beside it knows a program for what it opens (tests/support/DesktopStandIns.h).
     with open(os.path.join(bin_dir, "xdg-open"), "w") as script:
         script.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" >> '%s'\n" % record)
-    os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+    with open(os.path.join(bin_dir, "xdg-mime"), "w") as script:
+        script.write("#!/bin/sh\ncase \"$1 $2\" in\n'query filetype') echo application/vnd.symbian.install ;;\n"
+                     "'query default') echo installer.desktop ;;\n*) exit 1 ;;\nesac\n")
+    for name in ("xdg-open", "xdg-mime"):
+        os.chmod(os.path.join(bin_dir, name), 0o755)
     title = read_bmp24(os.path.join(artwork, "title.bmp"))
     skin = read_bmp24(os.path.join(artwork, "skin.bmp"))
     region = read_region(os.path.join(artwork, "skin.rgn"))

@@ -51,6 +51,9 @@ protected:
         tree_->SetOnChanging([this](const std::string& text) {
             events_ << QString::fromStdString(text) + " (selected " + Selected() + ")";
         });
+        // Shown as without a window manager, which would give the new window
+        // the keyboard and with it the tree, its one widget that takes it.
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -15,7 +15,7 @@
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace browsing {
 
@@ -27,7 +27,7 @@ std::string SelectedProgramName(const MainView& view)
 {
     std::optional<std::string> name = view.SelectedListItem();
     if (!name)
-        throw catalogue::ListIndexOutOfBounds(-1);
+        throw base::ListIndexOutOfBounds(-1);
     return *name;
 }
 
@@ -35,7 +35,7 @@ std::string SelectedCategoryText(const MainView& view)
 {
     std::optional<std::string> text = view.SelectedNodeText();
     if (!text)
-        throw catalogue::ShellError("No category is selected");
+        throw base::ShellError("No category is selected");
     return *text;
 }
 
@@ -59,13 +59,16 @@ void LoadScreenshot(ScreenshotView& form2, const MainFormLogic::PictureDecoder& 
 }
 
 // Old software keeps its screenshot beside the program's folder, named after
-// that folder, instead of in the screenshot index.
+// that folder, instead of in the screenshot index. `folders` gets the folders
+// the index gives, left as it is when the index cannot be read.
 void ShowOldSoftScreenshot(const disc::DiscRoot& disc, ScreenshotView& form2,
-                           const MainFormLogic::PictureDecoder& decode, MainView& view, const std::string& name)
+                           const MainFormLogic::PictureDecoder& decode, MainView& view, const std::string& name,
+                           catalogue::Lines& folders)
 {
     // Shown before the lookup: old programs always offer the button.
     view.Show(ViewElement::Image3);
-    for (const std::string& folder : catalogue::OldSoftFolders(disc, name))
+    folders = catalogue::OldSoftFolders(disc, name);
+    for (const std::string& folder : folders)
         LoadScreenshot(form2, decode, name, catalogue::kOldSoftScreenDir + folder + ".jpg");
 }
 
@@ -97,9 +100,14 @@ void MainFormLogic::TreeView1Changing(const std::string& nodeText)
     else if (catalogue::IsOldSoftNodeText(nodeText))
         OldSoftMode = 1;
 
-    catalogue::Lines names = catalogue::ProgramNames(disc_, catalogue::CategoryListPath(CurrentPlatform, nodeText));
+    // Read once: the names fill the list, the pairs give the card its installer.
+    listLines_.reset();
+    auto lines = std::make_shared<const catalogue::Lines>(
+        catalogue::CategoryListLines(disc_, catalogue::CategoryListPath(CurrentPlatform, nodeText)));
+    catalogue::Lines names = catalogue::ProgramNamesIn(*lines);
     view_.SetListItems(names);
     listNames_ = std::move(names);
+    listLines_ = std::move(lines);
 }
 
 void MainFormLogic::ListBox1Click()
@@ -109,19 +117,22 @@ void MainFormLogic::ListBox1Click()
     HideCard();
     const std::string name = SelectedProgramName(view_);
     view_.Show(ViewElement::Image8);
+    // Old Soft: the index read once, for the screenshot and the card.
+    std::optional<catalogue::Lines> oldFolders;
     try {
-        ShowScreenshotsOf(name);
+        ShowScreenshotsOf(name, oldFolders);
     } catch (...) {
-        RequestCard();
+        RequestCard(std::move(oldFolders));
         throw;
     }
-    RequestCard();
+    RequestCard(std::move(oldFolders));
 }
 
-void MainFormLogic::ShowScreenshotsOf(const std::string& name)
+void MainFormLogic::ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders)
 {
     if (OldSoftMode == 1) {
-        ShowOldSoftScreenshot(disc_, RequireForm2(Form2), DecodePicture, view_, name);
+        ScreenshotView& form2 = RequireForm2(Form2);
+        ShowOldSoftScreenshot(disc_, form2, DecodePicture, view_, name, oldFolders.emplace());
         return;
     }
 
@@ -137,7 +148,7 @@ void MainFormLogic::ShowScreenshotsOf(const std::string& name)
     }
 }
 
-void MainFormLogic::RequestCard()
+void MainFormLogic::RequestCard(std::optional<catalogue::Lines> oldFolders)
 {
     // A new generation even when nothing is read: a card still coming is
     // for an older choice.
@@ -145,18 +156,18 @@ void MainFormLogic::RequestCard()
     const std::optional<std::string> name = view_.SelectedListItem();
     if (!name || !Worker)
         return;
-    CardChoice choice{CurrentPlatform, OldSoftMode == 1, {}, *name};
-    // The list Install reads, as it would read it now.
-    if (!choice.oldSoft) {
-        if (const std::optional<std::string> node = view_.SelectedNodeText())
-            choice.listPath = catalogue::CategoryListPath(CurrentPlatform, *node);
-    }
+    CardChoice choice{CurrentPlatform, OldSoftMode == 1, nullptr, *name, std::move(oldFolders)};
+    // The list Install reads, as the category's choice read it: the selected
+    // node's.
+    if (!choice.oldSoft && view_.SelectedNodeText())
+        choice.list = listLines_;
     auto card = std::make_shared<ProgramCard>();
     Worker->Run([&disc = disc_, choice = std::move(choice), card] { *card = ReadProgramCard(disc, choice); },
                 [this, generation, card] {
                     if (generation == cardGeneration_)
                         view_.ShowCard(*card);
-                });
+                },
+                ShowFailure);
 }
 
 void MainFormLogic::HideCard()

@@ -1,0 +1,47 @@
+#include "checking/OpenDiscToCheck.h"
+
+#include "checking/JsonOutput.h"
+#include "disc/DiscImage.h"
+
+namespace checking {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A root that cannot be checked: a line on standard error, or with JSON a
+// report that holds the error instead of findings.
+void CannotCheck(const fs::path& root, const std::string& why, bool json, std::ostream& out, std::ostream& err)
+{
+    if (json)
+        WriteJsonError(root, why, out);
+    else
+        err << "Cannot check " << root.string() << ": " << why << "\n";
+}
+
+}  // namespace
+
+void WriteJsonError(const fs::path& root, const std::string& why, std::ostream& out)
+{
+    json_output::Write(json_output::Json{{"root", root.string()}, {"error", why}}, out);
+}
+
+std::optional<disc::DiscRoot> OpenDiscToCheck(const fs::path& root, bool json, std::ostream& out, std::ostream& err)
+{
+    disc::DiscOpening opening = disc::DiscRoot::Open(root, root, disc::DiscNeeds::Disc);
+    switch (opening.problem) {
+    case disc::DiscProblem::None: return std::move(opening.disc);
+    case disc::DiscProblem::Missing: CannotCheck(root, "no such folder or file", json, out, err); break;
+    case disc::DiscProblem::CannotList: CannotCheck(root, opening.why, json, out, err); break;
+    case disc::DiscProblem::NotAnImage: CannotCheck(root, "not a folder or a disc image", json, out, err); break;
+    case disc::DiscProblem::UnreadableImage:
+        CannotCheck(root, std::string(disc::kUnreadableImage) + opening.why, json, out, err);
+        break;
+    // A folder without the disc's Coll folder is no disc: the shell would
+    // show nothing from it.
+    case disc::DiscProblem::NoDisc: CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err); break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace checking

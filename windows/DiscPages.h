@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include <QByteArray>
+#include <QUrl>
+
+namespace disc {
+class DiscRoot;
+}
+
+// The pages the browser shows, from the disc.
+
+// The URL the browser loads for an address of the browsing logic: a rooted
+// disc path ("\articles\art-00.html", any letter case) becomes a file URL
+// under the disc's root; an absolute URL stays as it is. On a disc image it
+// becomes a disc URL (browsing/DiscUrls.h), served from the image itself.
+QUrl PageUrl(const disc::DiscRoot& disc, const std::string& address);
+
+// A disc URL's file read from `disc` (an image): its bytes and MIME type;
+// false when the URL names no readable file below the root or one too big.
+bool ReadDiscPage(const disc::DiscRoot& disc, const QUrl& url, QByteArray& bytes, QByteArray& mimeType);
