@@ -160,6 +160,7 @@ public:
             installer.languages.begin());
         const bool sibo = installer.target == installers::Target::Epoc16;
         planned.drive = choices_.drive != 0 ? Upper(choices_.drive) : sibo ? kDefaultSiboDrive : kDefaultEpocDrive;
+        planned.sibo = sibo;
         if (languageIndex < installer.names.size())
             planned.name = installers::ToUtf8(installer.names[languageIndex], planned.language);
         for (const installers::Requisite& requisite : installer.requisites) {
