@@ -7,8 +7,8 @@ import os
 import re
 import sys
 
-FOLDERS = ["base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
-           "checking", "thumbnailer", "painting", "platform", "platform/webengine", "windows",
+FOLDERS = ["base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "installing/link",
+           "browsing", "checking", "thumbnailer", "painting", "platform", "platform/webengine", "windows",
            # the folders before the job folders
            "platform/painting"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -40,7 +40,7 @@ def folder_depth(root, folder):
     @functools.cache
     def chain(unit):
         best = []
-        for other in edges.get(unit, ()):
+        for other in sorted(edges.get(unit, ())):
             if other in units:
                 candidate = chain(other)
                 if len(candidate) > len(best):
