@@ -1,8 +1,10 @@
 #include "checking/CatalogueExport.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Base64.h"
@@ -103,6 +105,8 @@ public:
         for (const Finding& finding : report.findings) {
             for (const EntryRef& entry : finding.entries)
                 findingsOf_[entry].push_back(&finding);
+            if (!finding.summary.empty())
+                sharedAt_.emplace(&finding, sharedAt_.size());
         }
         // Encoding the icons is most of the writing: several at a time.
         icons_.resize(report.installers.size());
@@ -112,32 +116,57 @@ public:
 
     // The programs' objects as the "programs" array of the top object
     // prints them (four blanks in), each made and printed on its own,
-    // several at a time, and joined in list order.
-    std::string ProgramsText() const
+    // several at a time, and written in list order a batch at a time, so
+    // that the text of a large disc is never held whole.
+    void WritePrograms(std::ostream& out) const
     {
         std::vector<EntryRef> entries;
         for (std::size_t l = 0; l < walk_.lists.size(); ++l) {
             for (std::size_t p = 0; p < walk_.lists[l].programs.size(); ++p)
                 entries.push_back({l, p});
         }
-        if (entries.empty())
-            return "[]";
-        std::vector<std::string> texts(entries.size());
-        base::ParallelFor(entries.size(), [&](std::size_t i) {
-            const std::string text = json_output::Dump(Program(entries[i]));
-            std::string& indented = texts[i];
-            indented.reserve(text.size() + text.size() / 8);
-            indented += "    ";
-            for (char c : text) {
-                indented += c;
-                if (c == '\n')
-                    indented += "    ";
-            }
-        });
-        std::string joined = "[\n";
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            joined += texts[i] + (i + 1 < texts.size() ? ",\n" : "\n");
-        return joined + "  ]";
+        if (entries.empty()) {
+            out << "[]";
+            return;
+        }
+        constexpr std::size_t kBatch = 2048;
+        std::vector<std::string> texts;
+        out << "[\n";
+        for (std::size_t from = 0; from < entries.size(); from += kBatch) {
+            const std::size_t count = std::min(kBatch, entries.size() - from);
+            texts.assign(count, std::string());
+            base::ParallelFor(count, [&](std::size_t i) {
+                const std::string text = json_output::Dump(Program(entries[from + i]));
+                std::string& indented = texts[i];
+                indented.reserve(text.size() + text.size() / 8);
+                indented += "    ";
+                for (char c : text) {
+                    indented += c;
+                    if (c == '\n')
+                        indented += "    ";
+                }
+            });
+            for (std::size_t i = 0; i < count; ++i)
+                out << texts[i] << (from + i + 1 < entries.size() ? ",\n" : "\n");
+        }
+        out << "  ]";
+    }
+
+    // The notes that name many programs, each once, in the order of the
+    // report; a program's problem names its note by its place here.
+    Json SharedNotes() const
+    {
+        Json notes = Json::array();
+        for (const Finding& finding : report_.findings) {
+            if (finding.summary.empty())
+                continue;
+            notes.push_back(Json{{"kind", FindingKey(finding.kind)},
+                                 {"note", FindingSeverity(finding.kind) == Severity::Note},
+                                 {"message", finding.message},
+                                 {"files", finding.files},
+                                 {"programs", json_output::ProgramsJson(walk_, finding.entries)}});
+        }
+        return notes;
     }
 
 private:
@@ -218,10 +247,15 @@ private:
     {
         Json problems = Json::array();
         if (const auto found = findingsOf_.find(entry); found != findingsOf_.end()) {
-            for (const Finding* finding : found->second)
-                problems.push_back(Json{{"kind", FindingKey(finding->kind)},
-                                        {"note", FindingSeverity(finding->kind) == Severity::Note},
-                                        {"message", finding->message}});
+            for (const Finding* finding : found->second) {
+                Json problem{{"kind", FindingKey(finding->kind)},
+                             {"note", FindingSeverity(finding->kind) == Severity::Note},
+                             {"message", finding->summary.empty() ? finding->message : finding->summary}};
+                // A note naming many is written once, not with each of them.
+                if (const auto shared = sharedAt_.find(finding); shared != sharedAt_.end())
+                    problem["see"] = shared->second;
+                problems.push_back(std::move(problem));
+            }
         }
         return problems;
     }
@@ -231,7 +265,8 @@ private:
     const CheckReport& report_;
     std::map<EntryRef, std::size_t> installerOf_;
     std::map<EntryRef, std::vector<const Finding*>> findingsOf_;
-    std::vector<std::string> icons_;  // each installer's icon as a data: URL
+    std::unordered_map<const Finding*, std::size_t> sharedAt_;  // -> SharedNotes()
+    std::vector<std::string> icons_;                            // each installer's icon as a data: URL
 };
 
 }  // namespace
@@ -246,7 +281,17 @@ void WriteCatalogue(const fs::path& root, const disc::DiscRoot& disc, const cata
                                {"problems", report.Problems()},
                                {"noteCount", report.Notes()}});
     top.erase(top.rfind('\n'));
-    out << top << ",\n  \"programs\": " << Exporter(disc, walk, report).ProgramsText() << "\n}\n";
+    const Exporter exporter(disc, walk, report);
+    out << top << ",\n  \"programs\": ";
+    exporter.WritePrograms(out);
+    // Only a disc with such a note has the key: every other disc's catalogue stays as it was.
+    const Json shared = exporter.SharedNotes();
+    if (!shared.empty()) {
+        std::string notes = json_output::Dump(Json{{"sharedNotes", shared}});
+        notes.erase(notes.rfind('\n'));
+        out << "," << notes.substr(1);
+    }
+    out << "\n}\n";
 }
 
 int RunCatalogueExport(const fs::path& root, std::ostream& out, std::ostream& err)
