@@ -44,6 +44,8 @@ public:
 
     std::string DiscFolder() const override { return index_.DiscFolder(); }
     bool IsImage() const override { return true; }
+    std::string ImageFormat() const override { return index_.Format(); }
+    std::string VolumeLabel() const override { return index_.VolumeLabel(); }
     bool Replaced() const override { return file_.Replaced(); }
 
     Kind KindOf(const fs::path& host) const override

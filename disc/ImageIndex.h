@@ -41,6 +41,11 @@ public:
     // An entry by its '/'-separated path below the disc's top ("" is the top).
     const ImageNode* Find(const std::string& inside) const;
 
+    // "iso" or "zip", as the archive reader read it; the ISO volume's label
+    // (DiscFiles::VolumeLabel).
+    const std::string& Format() const { return format_; }
+    const std::string& VolumeLabel() const { return volumeLabel_; }
+
     // The folder of the image read as the disc's top; empty for the image's own top.
     const std::string& DiscFolder() const { return discFolder_; }
     void SetDiscFolder(std::string folder) { discFolder_ = std::move(folder); }
@@ -50,6 +55,8 @@ private:
 
     std::unordered_map<std::string, ImageNode> nodes_;
     std::string discFolder_;
+    std::string format_;
+    std::string volumeLabel_;
 };
 
 // True when the file's first bytes are those of an ISO 9660 image or a ZIP
