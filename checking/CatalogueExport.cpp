@@ -34,15 +34,38 @@ std::string Shown(const std::string& cp1251)
 }
 
 // The node texts from the root down to the node, as the tree shows them.
-Json CategoryPath(const catalogue::TreePath& path)
+std::vector<std::string> CategoryTexts(const catalogue::TreePath& path)
 {
-    Json texts = Json::array();
+    std::vector<std::string> texts;
     for (std::size_t depth = 1; depth <= path.size(); ++depth) {
         if (const catalogue::CategoryNode* node =
                 catalogue::TreeNodeAt(catalogue::TreePath(path.begin(), path.begin() + depth)))
             texts.push_back(Shown(node->text));
     }
     return texts;
+}
+
+Json CategoryPath(const catalogue::TreePath& path)
+{
+    Json texts = Json::array();
+    for (std::string& text : CategoryTexts(path))
+        texts.push_back(std::move(text));
+    return texts;
+}
+
+// The nodes under the list's own root, where a user of the platform finds
+// it; a list only another root's node reaches keeps those.
+std::vector<catalogue::TreePath> ListNodes(const catalogue::WalkList& list)
+{
+    std::vector<catalogue::TreePath> nodes;
+    for (const catalogue::TreePath& node : list.nodes) {
+        const catalogue::CategoryNode* root = node.empty() ? nullptr : catalogue::TreeNodeAt({node.front()});
+        if (root && catalogue::PlatformOfNodeText(root->text) == list.platform)
+            nodes.push_back(node);
+    }
+    if (nodes.empty())
+        nodes = list.nodes.empty() ? std::vector<catalogue::TreePath>{list.node} : list.nodes;
+    return nodes;
 }
 
 std::string LocaleOf(uint16_t language)
@@ -135,17 +158,8 @@ public:
         for (std::size_t from = 0; from < entries.size(); from += kBatch) {
             const std::size_t count = std::min(kBatch, entries.size() - from);
             texts.assign(count, std::string());
-            base::ParallelFor(count, [&](std::size_t i) {
-                const std::string text = json_output::Dump(Program(entries[from + i]));
-                std::string& indented = texts[i];
-                indented.reserve(text.size() + text.size() / 8);
-                indented += "    ";
-                for (char c : text) {
-                    indented += c;
-                    if (c == '\n')
-                        indented += "    ";
-                }
-            });
+            base::ParallelFor(
+                count, [&](std::size_t i) { texts[i] = json_output::DumpIndented(Program(entries[from + i]), 4); });
             for (std::size_t i = 0; i < count; ++i)
                 out << texts[i] << (from + i + 1 < entries.size() ? ",\n" : "\n");
         }
@@ -174,18 +188,8 @@ private:
     {
         const catalogue::WalkList& list = walk_.lists[entry.list];
         const catalogue::WalkProgram& program = list.programs[entry.program];
-        // The nodes under the list's own root, where a user of the platform
-        // finds it; a list only another root's node reaches keeps those.
-        std::vector<catalogue::TreePath> nodes;
-        for (const catalogue::TreePath& node : list.nodes) {
-            const catalogue::CategoryNode* root = node.empty() ? nullptr : catalogue::TreeNodeAt({node.front()});
-            if (root && catalogue::PlatformOfNodeText(root->text) == list.platform)
-                nodes.push_back(node);
-        }
-        if (nodes.empty())
-            nodes = list.nodes.empty() ? std::vector<catalogue::TreePath>{list.node} : list.nodes;
         Json categories = Json::array();
-        for (const catalogue::TreePath& node : nodes)
+        for (const catalogue::TreePath& node : ListNodes(list))
             categories.push_back(CategoryPath(node));
         Json json{{"platform", list.platform}, {"category", categories.front()}, {"categories", std::move(categories)},
                   {"list", Shown(list.path)},  {"line", program.line + 1},       {"name", Shown(program.name)}};
@@ -270,6 +274,11 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> ListCategory(const catalogue::WalkList& list)
+{
+    return CategoryTexts(ListNodes(list).front());
+}
 
 void WriteCatalogue(const fs::path& root, const disc::DiscRoot& disc, const catalogue::DiscWalk& walk,
                     const CheckReport& report, std::ostream& out)

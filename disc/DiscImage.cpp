@@ -185,6 +185,11 @@ bool LooksLikeDiscImage(const fs::path& file)
     return HasImageSignature(file);
 }
 
+std::string ImageFormatOf(const fs::path& file)
+{
+    return ImageSignature(file);
+}
+
 fs::path ImageCopiesFolder()
 {
     return ImageCopies::Folder();

@@ -285,11 +285,11 @@ const ImageNode* ImageIndex::Find(const std::string& inside) const
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
-bool HasImageSignature(const fs::path& file)
+std::string ImageSignature(const fs::path& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return "";
     std::array<char, 4> zip{};
     std::array<char, 5> iso{};
     const bool isZip = ::pread(fd, zip.data(), zip.size(), 0) == static_cast<ssize_t>(zip.size()) &&
@@ -297,7 +297,12 @@ bool HasImageSignature(const fs::path& file)
     const bool isIso = ::pread(fd, iso.data(), iso.size(), kIsoMagicOffset) == static_cast<ssize_t>(iso.size()) &&
                        std::memcmp(iso.data(), "CD001", 5) == 0;
     ::close(fd);
-    return isZip || isIso;
+    return isZip ? "zip" : isIso ? "iso" : "";
+}
+
+bool HasImageSignature(const fs::path& file)
+{
+    return !ImageSignature(file).empty();
 }
 
 }  // namespace disc

@@ -59,8 +59,10 @@ private:
     std::string volumeLabel_;
 };
 
-// True when the file's first bytes are those of an ISO 9660 image or a ZIP
-// archive (LooksLikeDiscImage).
+// "zip" or "iso" when the file's first bytes are those of a ZIP archive or
+// an ISO 9660 image (ImageFormatOf); empty for any other file.
+std::string ImageSignature(const std::filesystem::path& file);
+// True when they are either (LooksLikeDiscImage).
 bool HasImageSignature(const std::filesystem::path& file);
 
 // The first `count` parts, '/' between them.

@@ -1,0 +1,504 @@
+#include "shelf/Library.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/CacheFolder.h"
+
+namespace shelf {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The library's mark (SQLite's application_id), "DSLF": a database without
+// it is some other program's.
+constexpr int32_t kApplicationId = 0x44534C46;
+
+const char* const kLayout = R"(
+CREATE TABLE discs (
+    id INTEGER PRIMARY KEY,
+    path TEXT NOT NULL UNIQUE,
+    kind TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    mtime_ns INTEGER NOT NULL,
+    ctime_ns INTEGER NOT NULL,
+    entries INTEGER NOT NULL,
+    sha256 TEXT NOT NULL,
+    volume_label TEXT NOT NULL,
+    disc_folder TEXT NOT NULL,
+    file_count INTEGER NOT NULL,
+    program_count INTEGER NOT NULL,
+    error TEXT NOT NULL
+);
+CREATE TABLE problems (
+    disc INTEGER NOT NULL,
+    ord INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    note INTEGER NOT NULL,
+    file TEXT NOT NULL,
+    line INTEGER,
+    name TEXT,
+    message TEXT NOT NULL,
+    PRIMARY KEY (disc, ord)
+) WITHOUT ROWID;
+-- What the installer says beyond the keys the shelf groups by is one JSON
+-- object (names, languages, target), so that a fact added later needs a
+-- new version of the layout, not a new column.
+CREATE TABLE programs (
+    disc INTEGER NOT NULL,
+    ord INTEGER NOT NULL,
+    platform INTEGER NOT NULL,
+    category TEXT NOT NULL,
+    list TEXT NOT NULL,
+    line INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    installer TEXT,
+    kind TEXT NOT NULL,
+    size INTEGER,
+    sha256 TEXT NOT NULL,
+    uid INTEGER,
+    version TEXT NOT NULL,
+    details TEXT NOT NULL,
+    PRIMARY KEY (disc, ord)
+) WITHOUT ROWID;
+)";
+
+// A failed SQLite call: its code and the library's words.
+struct SqlError {
+    int code;
+    std::string what;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db)
+    {
+        const int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+        if (code != SQLITE_OK)
+            throw SqlError{code, sqlite3_errmsg(db)};
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void Bind(int at, const std::string& text)
+    {
+        Check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    }
+    void Bind(int at, int64_t value) { Check(sqlite3_bind_int64(statement_, at, value)); }
+    void BindNull(int at) { Check(sqlite3_bind_null(statement_, at)); }
+    template <typename T>
+    void BindOptional(int at, const std::optional<T>& value)
+    {
+        if (value)
+            Bind(at, *value);
+        else
+            BindNull(at);
+    }
+
+    // True while there is a row; throws on an error.
+    bool Step()
+    {
+        const int code = sqlite3_step(statement_);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code == SQLITE_DONE)
+            return false;
+        throw SqlError{code, sqlite3_errmsg(db_)};
+    }
+    void Run()
+    {
+        Step();
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::string Text(int column) const
+    {
+        const unsigned char* text = sqlite3_column_text(statement_, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
+    }
+    std::optional<std::string> OptionalText(int column) const
+    {
+        return IsNull(column) ? std::nullopt : std::optional<std::string>(Text(column));
+    }
+
+private:
+    void Check(int code)
+    {
+        if (code != SQLITE_OK)
+            throw SqlError{code, sqlite3_errmsg(db_)};
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// What our own writing put in a JSON column; a column that does not parse
+// is damage.
+Json ParsedColumn(const std::string& text)
+{
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded())
+        throw SqlError{SQLITE_CORRUPT, "a kept value does not parse"};
+    return json;
+}
+
+std::string Words(const SqlError& error)
+{
+    return error.what.empty() ? sqlite3_errstr(error.code) : error.what;
+}
+
+}  // namespace
+
+struct Library::Database {
+    sqlite3* db = nullptr;
+
+    ~Database() { sqlite3_close_v2(db); }
+
+    void Exec(const char* sql)
+    {
+        char* message = nullptr;
+        const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        if (code != SQLITE_OK) {
+            SqlError error{code, message ? message : ""};
+            sqlite3_free(message);
+            throw error;
+        }
+    }
+    int64_t Number(const char* sql)
+    {
+        Statement statement(db, sql);
+        return statement.Step() ? statement.Int(0) : 0;
+    }
+};
+
+fs::path Library::DefaultFile()
+{
+    return base::CacheFolder() / "shelf.sqlite";
+}
+
+Library::Library(fs::path file) : file_(std::move(file))
+{
+    if (!Open())
+        db_.reset();
+}
+
+Library::~Library() = default;
+
+bool Library::Usable() const
+{
+    return db_ != nullptr;
+}
+
+// Opens the file, taking it as it is when it is a library of this version,
+// making the layout in a new one, and making it anew otherwise. False, with
+// Problem, when there is none to use.
+bool Library::Open()
+{
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        db_ = std::make_unique<Database>();
+        const int code = sqlite3_open_v2(file_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (code != SQLITE_OK) {
+            problem_ = "the library " + file_.string() +
+                       " cannot be opened: " + (db_->db ? sqlite3_errmsg(db_->db) : sqlite3_errstr(code));
+            db_.reset();
+            return false;
+        }
+        sqlite3_busy_timeout(db_->db, 5000);
+        try {
+            const int64_t tables = db_->Number("SELECT count(*) FROM sqlite_master");
+            if (tables == 0) {
+                db_->Exec("BEGIN IMMEDIATE");
+                db_->Exec(kLayout);
+                db_->Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+                db_->Exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
+                db_->Exec("COMMIT");
+                return true;
+            }
+            if (db_->Number("PRAGMA application_id") == kApplicationId &&
+                db_->Number("PRAGMA user_version") == kVersion &&
+                db_->Number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('discs', "
+                            "'problems', 'programs')") == 3) {
+                return true;
+            }
+        } catch (const SqlError& error) {
+            if (error.code != SQLITE_CORRUPT && error.code != SQLITE_NOTADB) {
+                problem_ = "the library " + file_.string() + " cannot be used: " + Words(error);
+                db_.reset();
+                return false;
+            }
+        }
+        // Damaged, another version's, or another program's: made anew.
+        db_.reset();
+        rebuilt_ = true;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(file_.string() + suffix, ec);
+    }
+    problem_ = "the library " + file_.string() + " cannot be made anew";
+    db_.reset();
+    return false;
+}
+
+void Library::Rebuild()
+{
+    db_.reset();
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(file_.string() + suffix, ec);
+    rebuilt_ = true;
+    if (!Open())
+        db_.reset();
+}
+
+bool Library::RebuiltAfter(int code)
+{
+    const int primary = code & 0xFF;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        return false;
+    Rebuild();
+    return true;
+}
+
+std::map<std::string, Library::Kept> Library::KeptBelow(const fs::path& folder)
+{
+    std::map<std::string, Kept> kept;
+    if (!db_)
+        return kept;
+    // Every path that starts with the folder and a '/': from "folder/" up
+    // to "folder0", '0' being the byte after '/'.
+    std::string from = folder.native();
+    if (from.empty() || from.back() != '/')
+        from += '/';
+    std::string to = from;
+    to.back() = '0';
+    try {
+        Statement select(
+            db_->db, "SELECT path, kind, size, mtime_ns, ctime_ns, entries FROM discs WHERE path >= ? AND path < ?");
+        select.Bind(1, from);
+        select.Bind(2, to);
+        while (select.Step()) {
+            kept.emplace(select.Text(0), Kept{DiscKindOfKey(select.Text(1)),
+                                              Fingerprint{static_cast<uint64_t>(select.Int(2)), select.Int(3),
+                                                          select.Int(4), static_cast<uint64_t>(select.Int(5))}});
+        }
+    } catch (const SqlError& error) {
+        kept.clear();
+        if (!RebuiltAfter(error.code))
+            problem_ = "the library cannot be read: " + Words(error);
+    }
+    return kept;
+}
+
+std::optional<ShelfDisc> Library::Load(const std::string& path)
+{
+    if (!db_)
+        return std::nullopt;
+    try {
+        Statement select(db_->db,
+                         "SELECT id, kind, size, mtime_ns, ctime_ns, entries, sha256, volume_label, disc_folder, "
+                         "file_count, program_count, error FROM discs WHERE path = ?");
+        select.Bind(1, path);
+        if (!select.Step())
+            return std::nullopt;
+        ShelfDisc disc;
+        const int64_t id = select.Int(0);
+        disc.path = path;
+        disc.kind = DiscKindOfKey(select.Text(1));
+        disc.fingerprint = Fingerprint{static_cast<uint64_t>(select.Int(2)), select.Int(3), select.Int(4),
+                                       static_cast<uint64_t>(select.Int(5))};
+        disc.sha256 = select.Text(6);
+        disc.volumeLabel = select.Text(7);
+        disc.discFolder = select.Text(8);
+        disc.fileCount = static_cast<uint64_t>(select.Int(9));
+        disc.programCount = static_cast<uint64_t>(select.Int(10));
+        disc.error = select.Text(11);
+
+        Statement problems(db_->db,
+                           "SELECT kind, note, file, line, name, message FROM problems WHERE disc = ? ORDER BY ord");
+        problems.Bind(1, id);
+        while (problems.Step()) {
+            disc.problems.push_back(ShelfProblem{
+                problems.Text(0), problems.Int(1) != 0, problems.Text(2),
+                problems.IsNull(3) ? std::nullopt : std::optional<uint64_t>(static_cast<uint64_t>(problems.Int(3))),
+                problems.OptionalText(4), problems.Text(5)});
+        }
+
+        Statement programs(db_->db,
+                           "SELECT platform, category, list, line, name, installer, kind, size, sha256, uid, version, "
+                           "details FROM programs WHERE disc = ? ORDER BY ord");
+        programs.Bind(1, id);
+        while (programs.Step()) {
+            ShelfProgram program;
+            program.platform = static_cast<int32_t>(programs.Int(0));
+            for (const Json& text : ParsedColumn(programs.Text(1)))
+                program.category.push_back(text.get<std::string>());
+            program.list = programs.Text(2);
+            program.line = static_cast<uint64_t>(programs.Int(3));
+            program.name = programs.Text(4);
+            program.installer = programs.OptionalText(5);
+            program.kind = programs.Text(6);
+            if (!programs.IsNull(7))
+                program.size = static_cast<uint64_t>(programs.Int(7));
+            program.sha256 = programs.Text(8);
+            if (!programs.IsNull(9))
+                program.uid = static_cast<uint32_t>(programs.Int(9));
+            program.version = programs.Text(10);
+            const Json details = ParsedColumn(programs.Text(11));
+            for (const auto& [locale, name] : details.at("names").items())
+                program.names.emplace_back(locale, name.get<std::string>());
+            for (const Json& language : details.at("languages"))
+                program.languages.push_back(language.get<std::string>());
+            program.target = details.at("target").get<std::string>();
+            disc.programs.push_back(std::move(program));
+        }
+        return disc;
+    } catch (const SqlError& error) {
+        if (!RebuiltAfter(error.code))
+            problem_ = "the library cannot be read: " + Words(error);
+    } catch (const Json::exception&) {
+        // A value of the wrong shape: what we wrote is damaged.
+        Rebuild();
+    }
+    return std::nullopt;
+}
+
+bool Library::Keep(const ShelfDisc& disc)
+{
+    if (!db_)
+        return false;
+    try {
+        db_->Exec("BEGIN IMMEDIATE");
+        try {
+            Statement drop(db_->db, "DELETE FROM problems WHERE disc IN (SELECT id FROM discs WHERE path = ?1)");
+            drop.Bind(1, disc.path);
+            drop.Run();
+            Statement dropPrograms(db_->db,
+                                   "DELETE FROM programs WHERE disc IN (SELECT id FROM discs WHERE path = ?1)");
+            dropPrograms.Bind(1, disc.path);
+            dropPrograms.Run();
+            Statement dropDisc(db_->db, "DELETE FROM discs WHERE path = ?1");
+            dropDisc.Bind(1, disc.path);
+            dropDisc.Run();
+
+            Statement insert(
+                db_->db,
+                "INSERT INTO discs (path, kind, size, mtime_ns, ctime_ns, entries, sha256, volume_label, "
+                "disc_folder, file_count, program_count, error) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            insert.Bind(1, disc.path);
+            const char* kind = DiscKindKey(disc.kind);
+            insert.Bind(2, std::string(kind ? kind : ""));
+            insert.Bind(3, static_cast<int64_t>(disc.fingerprint.size));
+            insert.Bind(4, disc.fingerprint.mtimeNs);
+            insert.Bind(5, disc.fingerprint.ctimeNs);
+            insert.Bind(6, static_cast<int64_t>(disc.fingerprint.entries));
+            insert.Bind(7, disc.sha256);
+            insert.Bind(8, disc.volumeLabel);
+            insert.Bind(9, disc.discFolder);
+            insert.Bind(10, static_cast<int64_t>(disc.fileCount));
+            insert.Bind(11, static_cast<int64_t>(disc.programCount));
+            insert.Bind(12, disc.error);
+            insert.Run();
+            const int64_t id = sqlite3_last_insert_rowid(db_->db);
+
+            Statement problem(db_->db,
+                              "INSERT INTO problems (disc, ord, kind, note, file, line, name, message) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            for (std::size_t i = 0; i < disc.problems.size(); ++i) {
+                const ShelfProblem& p = disc.problems[i];
+                problem.Bind(1, id);
+                problem.Bind(2, static_cast<int64_t>(i));
+                problem.Bind(3, p.kind);
+                problem.Bind(4, int64_t{p.note});
+                problem.Bind(5, p.file);
+                if (p.line)
+                    problem.Bind(6, static_cast<int64_t>(*p.line));
+                else
+                    problem.BindNull(6);
+                problem.BindOptional(7, p.name);
+                problem.Bind(8, p.message);
+                problem.Run();
+            }
+
+            Statement program(db_->db,
+                              "INSERT INTO programs (disc, ord, platform, category, list, line, name, installer, kind, "
+                              "size, sha256, uid, version, details) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            for (std::size_t i = 0; i < disc.programs.size(); ++i) {
+                const ShelfProgram& p = disc.programs[i];
+                Json names = Json::object();
+                for (const auto& [locale, name] : p.names)
+                    names[locale] = name;
+                const Json details{{"names", std::move(names)}, {"languages", p.languages}, {"target", p.target}};
+                program.Bind(1, id);
+                program.Bind(2, static_cast<int64_t>(i));
+                program.Bind(3, int64_t{p.platform});
+                program.Bind(4, Json(p.category).dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Bind(5, p.list);
+                program.Bind(6, static_cast<int64_t>(p.line));
+                program.Bind(7, p.name);
+                program.BindOptional(8, p.installer);
+                program.Bind(9, p.kind);
+                if (p.size)
+                    program.Bind(10, static_cast<int64_t>(*p.size));
+                else
+                    program.BindNull(10);
+                program.Bind(11, p.sha256);
+                if (p.uid)
+                    program.Bind(12, int64_t{*p.uid});
+                else
+                    program.BindNull(12);
+                program.Bind(13, p.version);
+                program.Bind(14, details.dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Run();
+            }
+            db_->Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return true;
+    } catch (const SqlError& error) {
+        if (!RebuiltAfter(error.code))
+            problem_ = "the library cannot keep " + disc.path + ": " + Words(error);
+    }
+    return false;
+}
+
+bool Library::Forget(const std::string& path)
+{
+    if (!db_)
+        return false;
+    try {
+        db_->Exec("BEGIN IMMEDIATE");
+        for (const char* sql : {"DELETE FROM problems WHERE disc IN (SELECT id FROM discs WHERE path = ?1)",
+                                "DELETE FROM programs WHERE disc IN (SELECT id FROM discs WHERE path = ?1)",
+                                "DELETE FROM discs WHERE path = ?1"}) {
+            Statement drop(db_->db, sql);
+            drop.Bind(1, path);
+            drop.Run();
+        }
+        db_->Exec("COMMIT");
+        return true;
+    } catch (const SqlError& error) {
+        sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!RebuiltAfter(error.code))
+            problem_ = "the library cannot forget " + path + ": " + Words(error);
+    }
+    return false;
+}
+
+}  // namespace shelf
