@@ -166,7 +166,8 @@ void MainFormLogic::RequestCard(std::optional<catalogue::Lines> oldFolders)
                 [this, generation, card] {
                     if (generation == cardGeneration_)
                         view_.ShowCard(*card);
-                });
+                },
+                ShowFailure);
 }
 
 void MainFormLogic::HideCard()

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "disc/DiscFolder.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
@@ -114,9 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (fuzzDisc == nullptr)
         MakeDisc();
     WriteFile(data, size);
-    const disc::DiscRoot root(fuzzDisc->root, fuzzDisc->root);
+    const disc::DiscRoot root(fuzzDisc->root, fuzzDisc->root, disc::OpenDiscFolder(fuzzDisc->root));
 
-    const catalogue::Lines unlimited = catalogue::SplitLines(std::string(reinterpret_cast<const char*>(data), size));
+    // No text of `size` bytes has more lines, or a longer one.
+    const catalogue::Lines unlimited =
+        *catalogue::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size), size + 1, size);
     const bool overLimits = size > catalogue::kMaxTextFileBytes || unlimited.size() > catalogue::kMaxTextLines ||
                             std::any_of(unlimited.begin(), unlimited.end(), [](const std::string& line) {
                                 return line.size() > catalogue::kMaxTextLineBytes;

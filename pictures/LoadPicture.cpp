@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "disc/DiscFiles.h"
-#include "disc/DiscFolder.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
 #include "pictures/PictureLimits.h"
@@ -85,11 +84,6 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const dis
         throw PictureError("Unknown picture file extension (." + *extension + ")");
 
     return kind.decode(ReadFile(pathAsWritten, file.Files(), file.Host(), kind.kind));
-}
-
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile)
-{
-    return LoadPicture(pathAsWritten, disc::DiscFile(disc::FolderFiles(), hostFile));
 }
 
 }  // namespace pictures

@@ -1,10 +1,11 @@
 #include "platform/WebBrowserControl.h"
 
+#include <exception>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include "browsing/DiscUrls.h"
@@ -83,10 +84,8 @@ WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 
 WebBrowserControl::~WebBrowserControl()
 {
-    if (warming_) {
-        stopWarming_ = true;
-        warming_->wait();
-    }
+    stopWarming_ = true;
+    warming_.WaitForWork();
     EndStarting();
 }
 
@@ -172,9 +171,13 @@ void WebBrowserControl::BeginEngineStart()
 // own moves that wait out of the frozen steps: the window keeps painting.
 void WebBrowserControl::WarmEngineFiles()
 {
-    warming_.reset(QThread::create([this, files = WebEngineFiles()] { WarmFiles(files, stopWarming_); }));
-    connect(warming_.get(), &QThread::finished, this, [this] { StartStep(&WebBrowserControl::LoadModule); });
-    warming_->start();
+    // Only a head start: the engine starts without it as well.
+    warming_.Run([this, files = WebEngineFiles()] { WarmFiles(files, stopWarming_); },
+                 [this] { StartStep(&WebBrowserControl::LoadModule); },
+                 [this](std::exception_ptr error) {
+                     LogFailure("reading the web engine's files ahead", error);
+                     StartStep(&WebBrowserControl::LoadModule);
+                 });
 }
 
 // Each step runs in a turn of its own, after what the event loop has queued

@@ -1,7 +1,6 @@
 #include "shelf/ReadDisc.h"
 
 #include <fcntl.h>
-#include <nettle/sha2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "base/Cp1251.h"
+#include "base/Sha256.h"
 #include "catalogue/DiscPaths.h"
 #include "catalogue/DiscWalk.h"
 #include "checking/CatalogueExport.h"
@@ -206,8 +206,7 @@ std::string FileSha256(const fs::path& file, std::string& error)
         return {};
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    sha256_ctx context;
-    sha256_init(&context);
+    base::Sha256 sha;
     std::vector<uint8_t> block(1 << 20);
     for (;;) {
         const ssize_t got = ::read(fd, block.data(), block.size());
@@ -220,18 +219,10 @@ std::string FileSha256(const fs::path& file, std::string& error)
         }
         if (got == 0)
             break;
-        sha256_update(&context, static_cast<std::size_t>(got), block.data());
+        sha.Add(block.data(), static_cast<std::size_t>(got));
     }
     ::close(fd);
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context, sizeof digest, digest);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
+    return sha.Hex();
 }
 
 ShelfDisc ReadDisc(const fs::path& path, DiscKind kind, const Fingerprint& fingerprint)
@@ -263,6 +254,10 @@ ShelfDisc ReadDisc(const fs::path& path, DiscKind kind, const Fingerprint& finge
         disc.problems.clear();
         disc.programs.clear();
         disc.error = std::string("it cannot be read: ") + error.what();
+    } catch (...) {
+        disc.problems.clear();
+        disc.programs.clear();
+        disc.error = "it cannot be read";
     }
     return disc;
 }

@@ -10,6 +10,7 @@
 #include "browsing/ProgramCard.h"
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 
@@ -78,7 +79,7 @@ protected:
     }
 
     TempDisc tmp;
-    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc = test_support::FolderDisc(tmp.Root(), tmp.CurrentDir());
 };
 
 TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)

@@ -8,6 +8,7 @@
 #include "catalogue/Lookups.h"
 #include "catalogue/ShellError.h"
 #include "support/BytesRead.h"
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 
 namespace {
@@ -71,7 +72,7 @@ protected:
 
 TEST_F(DiscWalkTest, AgreesWithTheLookupsOnTheSampleDisc)
 {
-    const disc::DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     EXPECT_EQ(walk.lists.size(), 12u);
     ExpectSameAsLookups(disc, walk);

@@ -8,6 +8,7 @@
 
 #include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         SCOPED_TRACE(*form ? form : "folder");
         const fs::path root = *form ? temp.Base() / form : temp.Root();
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(root, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(root, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
 
         // Named in other letters, as the lists name it.

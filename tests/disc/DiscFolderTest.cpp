@@ -19,6 +19,7 @@
 #include "catalogue/TextFile.h"
 #include "support/CountingFolderHost.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/ErrorOf.h"
 #include "support/TempDisc.h"
 
@@ -431,7 +432,7 @@ TEST(DiscFolderTest, AFolderAndItsImageWalkAlike)
     for (const fs::path& image : {zip, iso}) {
         SCOPED_TRACE(image.filename().string());
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         EXPECT_EQ(Summary(catalogue::WalkDisc(*disc)), walked);
         for (const std::string& path : TrickyPaths()) {

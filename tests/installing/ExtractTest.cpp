@@ -10,6 +10,7 @@
 #include "installers/Installer.h"
 #include "installing/Extract.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 #include "UnpackFixtures.h"
 
@@ -48,7 +49,7 @@ ExtractRequest Request(const std::string& program, const fs::path& dir)
 
 disc::DiscRoot SampleDisc()
 {
-    return disc::DiscRoot(kSampleDisc, kSampleDisc);
+    return test_support::FolderDisc(kSampleDisc, kSampleDisc);
 }
 
 // Each file of the installer's chosen language compared with its record's
@@ -304,7 +305,7 @@ disc::DiscRoot SampleImage(const TempFolder& temp)
 {
     disc_images::MakeIso(kSampleDisc, temp.Path() / "disc.iso");
     std::string why;
-    std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(temp.Path() / "disc.iso", temp.Path(), why);
+    std::optional<disc::DiscRoot> image = test_support::OpenDisc(temp.Path() / "disc.iso", temp.Path(), why);
     if (!image)
         throw std::runtime_error(why);
     return std::move(*image);

@@ -6,11 +6,13 @@
 #include <fstream>
 
 #include "support/ErrorOf.h"
+#include "support/HostPicture.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/metafile/Metafile.h"
 #include "pictures/Picture.h"
 
 using namespace pictures;
+using picture_tests::LoadPicture;
 using picture_tests::TestFile;
 
 namespace {

@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "support/HostPicture.h"
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
@@ -58,7 +59,7 @@ protected:
     std::string Load(const std::string& name)
     {
         try {
-            LoadPicture("\\images\\" + name, disc_.Root() / name);
+            picture_tests::LoadPicture("\\images\\" + name, disc_.Root() / name);
         } catch (const PictureError& e) {
             return e.what();
         }

@@ -24,6 +24,7 @@
 #include "shelf/ReadDisc.h"
 #include "shelf/ReadShelf.h"
 #include "shelf/ShelfCatalogue.h"
+#include "support/DiscRoots.h"
 #include "support/faultshim/ShimCounters.h"
 #include "TestShelf.h"
 
@@ -141,7 +142,7 @@ TEST(ShelfTest, TheLibraryKeepsEachDiscAsItWasRead)
         EXPECT_EQ(disc.error.empty(), disc.path.find("damaged") == std::string::npos) << disc.path;
 
     // The sample disc's image has the sample disc's findings.
-    const disc::DiscRoot folder(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const disc::DiscRoot folder = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const checking::CheckReport report = checking::CheckDisc(folder, catalogue::WalkDisc(folder), true);
     const ShelfDisc& sample = DiscNamed(read, "sample.iso");
     ASSERT_EQ(sample.problems.size(), report.findings.size());
