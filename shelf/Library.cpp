@@ -2,14 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/CacheFolder.h"
+#include "base/ParallelFor.h"
 
 namespace shelf {
 
@@ -22,8 +26,11 @@ namespace {
 // it is some other program's.
 constexpr int32_t kApplicationId = 0x44534C46;
 
-const char* const kLayout = R"(
-CREATE TABLE discs (
+// The layout, table by table; a library whose tables say otherwise (as
+// SQLite keeps each table's statement) is made anew. A list's texts
+// (category, languages, names) are JSON arrays and objects.
+const char* const kTables[] = {
+    R"(CREATE TABLE discs (
     id INTEGER PRIMARY KEY,
     path TEXT NOT NULL UNIQUE,
     kind TEXT NOT NULL,
@@ -37,8 +44,8 @@ CREATE TABLE discs (
     file_count INTEGER NOT NULL,
     program_count INTEGER NOT NULL,
     error TEXT NOT NULL
-);
-CREATE TABLE problems (
+))",
+    R"(CREATE TABLE problems (
     disc INTEGER NOT NULL,
     ord INTEGER NOT NULL,
     kind TEXT NOT NULL,
@@ -48,11 +55,8 @@ CREATE TABLE problems (
     name TEXT,
     message TEXT NOT NULL,
     PRIMARY KEY (disc, ord)
-) WITHOUT ROWID;
--- What the installer says beyond the keys the shelf groups by is one JSON
--- object (names, languages, target), so that a fact added later needs a
--- new version of the layout, not a new column.
-CREATE TABLE programs (
+) WITHOUT ROWID)",
+    R"(CREATE TABLE programs (
     disc INTEGER NOT NULL,
     ord INTEGER NOT NULL,
     platform INTEGER NOT NULL,
@@ -66,10 +70,12 @@ CREATE TABLE programs (
     sha256 TEXT NOT NULL,
     uid INTEGER,
     version TEXT NOT NULL,
-    details TEXT NOT NULL,
+    languages TEXT NOT NULL,
+    names TEXT NOT NULL,
+    target TEXT NOT NULL,
     PRIMARY KEY (disc, ord)
-) WITHOUT ROWID;
-)";
+) WITHOUT ROWID)",
+};
 
 // A failed SQLite call: its code and the library's words.
 struct SqlError {
@@ -183,6 +189,18 @@ struct Library::Database {
         Statement statement(db, sql);
         return statement.Step() ? statement.Int(0) : 0;
     }
+    // True when the tables are these, and no others.
+    template <std::size_t N>
+    bool HasTables(const char* const (&tables)[N])
+    {
+        Statement kept(db, "SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        std::vector<std::string> sql;
+        while (kept.Step())
+            sql.push_back(kept.Text(0));
+        std::vector<std::string> ours(std::begin(tables), std::end(tables));
+        std::sort(ours.begin(), ours.end());  // "CREATE TABLE " then the names, in their order
+        return sql == ours;
+    }
 };
 
 fs::path Library::DefaultFile()
@@ -192,6 +210,11 @@ fs::path Library::DefaultFile()
 
 Library::Library(fs::path file) : file_(std::move(file))
 {
+    // SQLite counts its memory under one lock for the whole process, which
+    // the reading connections of LoadAll would wait on; nothing here reads
+    // that count. Only possible before SQLite starts: once, the first time.
+    static const int quiet = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)quiet;
     if (!Open())
         db_.reset();
 }
@@ -212,7 +235,8 @@ bool Library::Open()
     fs::create_directories(file_.parent_path(), ec);
     for (int attempt = 0; attempt < 2; ++attempt) {
         db_ = std::make_unique<Database>();
-        const int code = sqlite3_open_v2(file_.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int code = sqlite3_open_v2(file_.c_str(), &db_->db,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (code != SQLITE_OK) {
             problem_ = "the library " + file_.string() +
                        " cannot be opened: " + (db_->db ? sqlite3_errmsg(db_->db) : sqlite3_errstr(code));
@@ -224,16 +248,15 @@ bool Library::Open()
             const int64_t tables = db_->Number("SELECT count(*) FROM sqlite_master");
             if (tables == 0) {
                 db_->Exec("BEGIN IMMEDIATE");
-                db_->Exec(kLayout);
+                for (const char* table : kTables)
+                    db_->Exec(table);
                 db_->Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
                 db_->Exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
                 db_->Exec("COMMIT");
                 return true;
             }
             if (db_->Number("PRAGMA application_id") == kApplicationId &&
-                db_->Number("PRAGMA user_version") == kVersion &&
-                db_->Number("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('discs', "
-                            "'problems', 'programs')") == 3) {
+                db_->Number("PRAGMA user_version") == kVersion && db_->HasTables(kTables)) {
                 return true;
             }
         } catch (const SqlError& error) {
@@ -267,8 +290,7 @@ void Library::Rebuild()
 
 bool Library::RebuiltAfter(int code)
 {
-    const int primary = code & 0xFF;
-    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+    if ((code & 0xFF) != SQLITE_CORRUPT && (code & 0xFF) != SQLITE_NOTADB)
         return false;
     Rebuild();
     return true;
@@ -304,69 +326,103 @@ std::map<std::string, Library::Kept> Library::KeptBelow(const fs::path& folder)
     return kept;
 }
 
+namespace {
+
+// What a JSON column of a list's programs holds is the same for all of
+// them (their category, their languages): parsed once.
+class ParsedTexts {
+public:
+    const std::vector<std::string>& Of(const std::string& text)
+    {
+        auto [known, added] = parsed_.try_emplace(text);
+        if (added) {
+            for (const Json& item : ParsedColumn(text))
+                known->second.push_back(item.get<std::string>());
+        }
+        return known->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> parsed_;
+};
+
+// The disc kept at `path` in `db`, whole; nothing when none is. Throws
+// SqlError (and Json's own for a value of the wrong shape) on damage.
+std::optional<ShelfDisc> LoadFrom(sqlite3* db, const std::string& path)
+{
+    Statement select(db,
+                     "SELECT id, kind, size, mtime_ns, ctime_ns, entries, sha256, volume_label, disc_folder, "
+                     "file_count, program_count, error FROM discs WHERE path = ?");
+    select.Bind(1, path);
+    if (!select.Step())
+        return std::nullopt;
+    ShelfDisc disc;
+    const int64_t id = select.Int(0);
+    disc.path = path;
+    disc.kind = DiscKindOfKey(select.Text(1));
+    disc.fingerprint = Fingerprint{static_cast<uint64_t>(select.Int(2)), select.Int(3), select.Int(4),
+                                   static_cast<uint64_t>(select.Int(5))};
+    disc.sha256 = select.Text(6);
+    disc.volumeLabel = select.Text(7);
+    disc.discFolder = select.Text(8);
+    disc.fileCount = static_cast<uint64_t>(select.Int(9));
+    disc.programCount = static_cast<uint64_t>(select.Int(10));
+    disc.error = select.Text(11);
+
+    Statement problems(db, "SELECT kind, note, file, line, name, message FROM problems WHERE disc = ? ORDER BY ord");
+    problems.Bind(1, id);
+    while (problems.Step()) {
+        disc.problems.push_back(ShelfProblem{
+            problems.Text(0), problems.Int(1) != 0, problems.Text(2),
+            problems.IsNull(3) ? std::nullopt : std::optional<uint64_t>(static_cast<uint64_t>(problems.Int(3))),
+            problems.OptionalText(4), problems.Text(5)});
+    }
+
+    Statement programs(db,
+                       "SELECT platform, category, list, line, name, installer, kind, size, sha256, uid, version, "
+                       "languages, names, target FROM programs WHERE disc = ? ORDER BY ord");
+    programs.Bind(1, id);
+    ParsedTexts lists;
+    disc.programs.reserve(disc.programCount);
+    while (programs.Step()) {
+        ShelfProgram program;
+        program.platform = static_cast<int32_t>(programs.Int(0));
+        program.category = lists.Of(programs.Text(1));
+        program.list = programs.Text(2);
+        program.line = static_cast<uint64_t>(programs.Int(3));
+        program.name = programs.Text(4);
+        program.installer = programs.OptionalText(5);
+        program.kind = programs.Text(6);
+        if (!programs.IsNull(7))
+            program.size = static_cast<uint64_t>(programs.Int(7));
+        program.sha256 = programs.Text(8);
+        if (!programs.IsNull(9))
+            program.uid = static_cast<uint32_t>(programs.Int(9));
+        program.version = programs.Text(10);
+        program.languages = lists.Of(programs.Text(11));
+        const Json names = ParsedColumn(programs.Text(12));
+        for (const auto& [locale, name] : names.items())
+            program.names.emplace_back(locale, name.get<std::string>());
+        program.target = programs.Text(13);
+        disc.programs.push_back(std::move(program));
+    }
+    return disc;
+}
+
+bool IsDamage(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace
+
 std::optional<ShelfDisc> Library::Load(const std::string& path)
 {
     if (!db_)
         return std::nullopt;
     try {
-        Statement select(db_->db,
-                         "SELECT id, kind, size, mtime_ns, ctime_ns, entries, sha256, volume_label, disc_folder, "
-                         "file_count, program_count, error FROM discs WHERE path = ?");
-        select.Bind(1, path);
-        if (!select.Step())
-            return std::nullopt;
-        ShelfDisc disc;
-        const int64_t id = select.Int(0);
-        disc.path = path;
-        disc.kind = DiscKindOfKey(select.Text(1));
-        disc.fingerprint = Fingerprint{static_cast<uint64_t>(select.Int(2)), select.Int(3), select.Int(4),
-                                       static_cast<uint64_t>(select.Int(5))};
-        disc.sha256 = select.Text(6);
-        disc.volumeLabel = select.Text(7);
-        disc.discFolder = select.Text(8);
-        disc.fileCount = static_cast<uint64_t>(select.Int(9));
-        disc.programCount = static_cast<uint64_t>(select.Int(10));
-        disc.error = select.Text(11);
-
-        Statement problems(db_->db,
-                           "SELECT kind, note, file, line, name, message FROM problems WHERE disc = ? ORDER BY ord");
-        problems.Bind(1, id);
-        while (problems.Step()) {
-            disc.problems.push_back(ShelfProblem{
-                problems.Text(0), problems.Int(1) != 0, problems.Text(2),
-                problems.IsNull(3) ? std::nullopt : std::optional<uint64_t>(static_cast<uint64_t>(problems.Int(3))),
-                problems.OptionalText(4), problems.Text(5)});
-        }
-
-        Statement programs(db_->db,
-                           "SELECT platform, category, list, line, name, installer, kind, size, sha256, uid, version, "
-                           "details FROM programs WHERE disc = ? ORDER BY ord");
-        programs.Bind(1, id);
-        while (programs.Step()) {
-            ShelfProgram program;
-            program.platform = static_cast<int32_t>(programs.Int(0));
-            for (const Json& text : ParsedColumn(programs.Text(1)))
-                program.category.push_back(text.get<std::string>());
-            program.list = programs.Text(2);
-            program.line = static_cast<uint64_t>(programs.Int(3));
-            program.name = programs.Text(4);
-            program.installer = programs.OptionalText(5);
-            program.kind = programs.Text(6);
-            if (!programs.IsNull(7))
-                program.size = static_cast<uint64_t>(programs.Int(7));
-            program.sha256 = programs.Text(8);
-            if (!programs.IsNull(9))
-                program.uid = static_cast<uint32_t>(programs.Int(9));
-            program.version = programs.Text(10);
-            const Json details = ParsedColumn(programs.Text(11));
-            for (const auto& [locale, name] : details.at("names").items())
-                program.names.emplace_back(locale, name.get<std::string>());
-            for (const Json& language : details.at("languages"))
-                program.languages.push_back(language.get<std::string>());
-            program.target = details.at("target").get<std::string>();
-            disc.programs.push_back(std::move(program));
-        }
-        return disc;
+        return LoadFrom(db_->db, path);
     } catch (const SqlError& error) {
         if (!RebuiltAfter(error.code))
             problem_ = "the library cannot be read: " + Words(error);
@@ -375,6 +431,50 @@ std::optional<ShelfDisc> Library::Load(const std::string& path)
         Rebuild();
     }
     return std::nullopt;
+}
+
+std::vector<std::optional<ShelfDisc>> Library::LoadAll(const std::vector<std::string>& paths)
+{
+    std::vector<std::optional<ShelfDisc>> discs(paths.size());
+    if (!db_)
+        return discs;
+    // Each on a reading connection of its own, several at a time: turning
+    // rows back into programs is the work, and reading leaves the one that
+    // writes alone.
+    std::vector<int> failed(paths.size(), SQLITE_OK);
+    std::vector<std::string> words(paths.size());
+    base::ParallelFor(
+        paths.size(),
+        [&](std::size_t i) {
+            sqlite3* db = nullptr;
+            try {
+                const int code =
+                    sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+                if (code != SQLITE_OK)
+                    throw SqlError{code, db ? sqlite3_errmsg(db) : ""};
+                sqlite3_busy_timeout(db, 5000);
+                discs[i] = LoadFrom(db, paths[i]);
+            } catch (const SqlError& error) {
+                failed[i] = error.code;
+                words[i] = Words(error);
+            } catch (const Json::exception&) {
+                failed[i] = SQLITE_CORRUPT;
+            }
+            sqlite3_close_v2(db);
+        },
+        1);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (IsDamage(failed[i])) {
+            // Nothing it gave is taken: it is made anew and all is read again.
+            Rebuild();
+            return std::vector<std::optional<ShelfDisc>>(paths.size());
+        }
+        if (failed[i] != SQLITE_OK) {
+            discs[i].reset();
+            problem_ = "the library cannot be read: " + words[i];
+        }
+    }
+    return discs;
 }
 
 bool Library::Keep(const ShelfDisc& disc)
@@ -436,13 +536,13 @@ bool Library::Keep(const ShelfDisc& disc)
 
             Statement program(db_->db,
                               "INSERT INTO programs (disc, ord, platform, category, list, line, name, installer, kind, "
-                              "size, sha256, uid, version, details) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                              "size, sha256, uid, version, languages, names, target) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             for (std::size_t i = 0; i < disc.programs.size(); ++i) {
                 const ShelfProgram& p = disc.programs[i];
                 Json names = Json::object();
                 for (const auto& [locale, name] : p.names)
                     names[locale] = name;
-                const Json details{{"names", std::move(names)}, {"languages", p.languages}, {"target", p.target}};
                 program.Bind(1, id);
                 program.Bind(2, static_cast<int64_t>(i));
                 program.Bind(3, int64_t{p.platform});
@@ -462,7 +562,9 @@ bool Library::Keep(const ShelfDisc& disc)
                 else
                     program.BindNull(12);
                 program.Bind(13, p.version);
-                program.Bind(14, details.dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Bind(14, Json(p.languages).dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Bind(15, names.dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Bind(16, p.target);
                 program.Run();
             }
             db_->Exec("COMMIT");

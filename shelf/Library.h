@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shelf/ShelfDisc.h"
 
@@ -48,6 +49,10 @@ public:
     // A disc kept, whole; nothing when it is not kept, or the library is
     // found damaged reading it (it is made anew).
     std::optional<ShelfDisc> Load(const std::string& path);
+    // The same for several, read several at a time: each nothing when it is
+    // not kept, all of them nothing when the library is found damaged (it
+    // is made anew).
+    std::vector<std::optional<ShelfDisc>> LoadAll(const std::vector<std::string>& paths);
     // Keeps the disc in place of what was kept at its path; false when it
     // could not (Problem says why).
     bool Keep(const ShelfDisc& disc);

@@ -166,13 +166,21 @@ std::optional<Shelf> ReadShelf(const fs::path& given, Library* library, const Pr
     const std::vector<Found>& found = looked.discs;
 
     // The unchanged first, from the library; one it cannot give is read.
-    std::vector<Found> toRead;
+    std::vector<std::string> unchanged;
     for (const Found& disc : found) {
-        std::optional<ShelfDisc> loaded;
         if (disc.unchanged && library)
-            loaded = library->Load(disc.path.native());
-        if (loaded && loaded->fingerprint == disc.fingerprint) {
-            shelf.discs.push_back(std::move(*loaded));
+            unchanged.push_back(disc.path.native());
+    }
+    std::vector<std::optional<ShelfDisc>> loaded =
+        library ? library->LoadAll(unchanged) : std::vector<std::optional<ShelfDisc>>{};
+    std::vector<Found> toRead;
+    std::size_t next = 0;
+    for (const Found& disc : found) {
+        std::optional<ShelfDisc> kept;
+        if (disc.unchanged && library)
+            kept = std::move(loaded[next++]);
+        if (kept && kept->fingerprint == disc.fingerprint) {
+            shelf.discs.push_back(std::move(*kept));
             ++shelf.kept;
         } else {
             toRead.push_back(disc);

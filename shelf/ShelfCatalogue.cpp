@@ -8,6 +8,7 @@
 
 #include "base/CodePages.h"
 #include "base/HexText.h"
+#include "base/ParallelFor.h"
 #include "catalogue/ProgramSearch.h"
 #include "checking/ExitCodes.h"
 #include "checking/JsonOutput.h"
@@ -170,14 +171,23 @@ Json ProgramJson(const std::vector<ShelfDisc>& discs, const ShelfReleases& shelf
                 {"notes", group.notes},      {"releases", std::move(releases)}};
 }
 
-// Writes `"key": [` and each element as `element(i)` gives it, an element
-// at a time, two blanks in.
+// Writes `"key": [` and each element as `element(i)` gives it, two blanks
+// in: made and printed several at a time, written in order a batch at a
+// time, so that a large shelf's text is never held whole.
 template <typename Element>
 void WriteArray(std::ostream& out, const char* key, std::size_t count, Element element)
 {
+    constexpr std::size_t kBatch = 1024;
     out << "  \"" << key << "\": [";
-    for (std::size_t i = 0; i < count; ++i)
-        out << (i ? ",\n" : "\n") << checking::json_output::DumpIndented(element(i), 4);
+    std::vector<std::string> texts;
+    for (std::size_t from = 0; from < count; from += kBatch) {
+        const std::size_t batch = std::min(kBatch, count - from);
+        texts.assign(batch, std::string());
+        base::ParallelFor(
+            batch, [&](std::size_t i) { texts[i] = checking::json_output::DumpIndented(element(from + i), 4); }, 16);
+        for (std::size_t i = 0; i < batch; ++i)
+            out << (from + i ? ",\n" : "\n") << texts[i];
+    }
     out << (count ? "\n  ]" : "]");
 }
 

@@ -56,6 +56,8 @@ TEST(LibraryTest, ADamagedOrForeignLibraryIsMadeAnew)
          },
          true},
         {"a layout with a table gone", [](const fs::path& file) { Sql(file, "DROP TABLE programs"); }, true},
+        {"a layout with a column more",
+         [](const fs::path& file) { Sql(file, "ALTER TABLE programs ADD COLUMN colour TEXT"); }, true},
         {"pages overwritten in the middle",
          [](const fs::path& file) {
              std::string bytes = disc_images::ReadAll(file);
