@@ -21,7 +21,6 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -37,24 +36,6 @@ namespace {
 constexpr int kOwn = 20000;
 constexpr uint32_t kSharedUid = 0x10ABCDEF;
 constexpr int kRuns = 3;
-
-// Counts what is written and keeps none of it, as a pipe to another program would.
-class CountingBuffer : public std::streambuf {
-public:
-    uint64_t count = 0;
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        count += traits_type::eq_int_type(c, traits_type::eof()) ? 0 : 1;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char*, std::streamsize n) override
-    {
-        count += static_cast<uint64_t>(n);
-        return n;
-    }
-};
 
 struct ChildRun {
     double ms = 0;
@@ -163,9 +144,9 @@ int main(int argc, char** argv)
     };
     for (const Mode& mode : modes) {
         const ChildRun run = Median([&](int& status) {
-            CountingBuffer counted;
+            bench::CountingBuffer counted;
             std::ostream out(&counted);
-            CountingBuffer errors;
+            bench::CountingBuffer errors;
             std::ostream err(&errors);
             status = mode.run(out, err);
             return counted.count;

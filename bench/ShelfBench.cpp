@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -105,23 +104,6 @@ uint64_t ReadOnce(const std::vector<fs::path>& images)
     return bytes;
 }
 
-class CountingBuffer : public std::streambuf {
-public:
-    uint64_t count = 0;
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        count += traits_type::eq_int_type(c, traits_type::eof()) ? 0 : 1;
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char*, std::streamsize n) override
-    {
-        count += static_cast<uint64_t>(n);
-        return n;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -180,7 +162,7 @@ int main(int argc, char** argv)
 
         uint64_t written = 0;
         const double catalogueMs = bench::MedianMs(kRuns, [&] {
-            CountingBuffer counted;
+            bench::CountingBuffer counted;
             std::ostream out(&counted);
             std::ostream err(&counted);
             shelf::RunShelfCatalogue(shelfFolder, libraryFile, out, err);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,13 +102,16 @@ public:
     }
     void Bind(int at, int64_t value) { Check(sqlite3_bind_int64(statement_, at, value)); }
     void BindNull(int at) { Check(sqlite3_bind_null(statement_, at)); }
+    // A number (as SQLite's 64-bit integer) or a text, or NULL for none.
     template <typename T>
     void BindOptional(int at, const std::optional<T>& value)
     {
-        if (value)
-            Bind(at, *value);
-        else
+        if (!value)
             BindNull(at);
+        else if constexpr (std::is_integral_v<T>)
+            Bind(at, static_cast<int64_t>(*value));
+        else
+            Bind(at, *value);
     }
 
     // True while there is a row; throws on an error.
@@ -525,10 +529,7 @@ bool Library::Keep(const ShelfDisc& disc)
                 problem.Bind(3, p.kind);
                 problem.Bind(4, int64_t{p.note});
                 problem.Bind(5, p.file);
-                if (p.line)
-                    problem.Bind(6, static_cast<int64_t>(*p.line));
-                else
-                    problem.BindNull(6);
+                problem.BindOptional(6, p.line);
                 problem.BindOptional(7, p.name);
                 problem.Bind(8, p.message);
                 problem.Run();
@@ -552,15 +553,9 @@ bool Library::Keep(const ShelfDisc& disc)
                 program.Bind(7, p.name);
                 program.BindOptional(8, p.installer);
                 program.Bind(9, p.kind);
-                if (p.size)
-                    program.Bind(10, static_cast<int64_t>(*p.size));
-                else
-                    program.BindNull(10);
+                program.BindOptional(10, p.size);
                 program.Bind(11, p.sha256);
-                if (p.uid)
-                    program.Bind(12, int64_t{*p.uid});
-                else
-                    program.BindNull(12);
+                program.BindOptional(12, p.uid);
                 program.Bind(13, p.version);
                 program.Bind(14, Json(p.languages).dump(-1, ' ', false, Json::error_handler_t::replace));
                 program.Bind(15, names.dump(-1, ' ', false, Json::error_handler_t::replace));

@@ -15,16 +15,14 @@
 //   zipped.zip          the sample disc one folder down (SampleDisc/)
 //   notes.txt, empty/   neither an image nor a disc: not on the shelf
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/DiscImages.h"
 #include "support/InstallerFiles.h"
+#include "support/TempFolder.h"
 
 namespace test_shelf {
 
@@ -81,10 +79,6 @@ class TestShelf {
 public:
     TestShelf()
     {
-        char pattern[] = "/tmp/ShelfTest-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp failed");
-        base_ = pattern;
         namespace fs = std::filesystem;
         const fs::path shelf = Shelf();
         const fs::path work = base_ / "work";
@@ -101,14 +95,6 @@ public:
         Write(shelf / "notes.txt", "not a disc\n");
         fs::create_directories(shelf / "empty");
     }
-    ~TestShelf()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(base_, ignored);
-    }
-    TestShelf(const TestShelf&) = delete;
-    TestShelf& operator=(const TestShelf&) = delete;
-
     const std::filesystem::path& Base() const { return base_; }
     std::filesystem::path Shelf() const { return base_ / "shelf"; }
     std::filesystem::path LibraryFile() const { return base_ / "cache" / "shelf.sqlite"; }
@@ -123,7 +109,8 @@ public:
     }
 
 private:
-    std::filesystem::path base_;
+    TempFolder folder_{"ShelfTest-"};
+    const std::filesystem::path base_ = folder_.Path();
 };
 
 }  // namespace test_shelf

@@ -21,6 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's name and the arguments, and the arguments as the test's trace names them.
+std::vector<std::string> WithProgram(const std::vector<std::string>& arguments, std::string& described)
+{
+    std::vector<std::string> line{"/usr/bin/discshell"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    for (const std::string& a : arguments)
+        described += a + " ";
+    return line;
+}
+
 // The arguments are read without the application: Qt's own options are
 // left to it, help and version win over everything, and each mistake is
 // said in English for standard error and in Russian for a box.
@@ -71,11 +81,8 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
         {{"/a", "/b"}, Action::Open, false, std::nullopt, "not also '/b'", "«/b»"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments{"/usr/bin/discshell"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         std::string what;
-        for (const std::string& a : c.arguments)
-            what += a + " ";
+        const std::vector<std::string> arguments = WithProgram(c.arguments, what);
         SCOPED_TRACE(what);
         const CommandLine line = ReadCommandLine(arguments);
         EXPECT_EQ(line.program, "discshell");
@@ -116,11 +123,8 @@ TEST(CommandLineTest, SeveralRootsAndAShelf)
         {{"--check", "/a", "/b"}, {}, std::nullopt, "not also '/b'", "«/b»"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> arguments{"discshell"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         std::string what;
-        for (const std::string& a : c.arguments)
-            what += a + " ";
+        const std::vector<std::string> arguments = WithProgram(c.arguments, what);
         SCOPED_TRACE(what);
         const CommandLine line = ReadCommandLine(arguments);
         if (!c.error.empty()) {
