@@ -313,10 +313,12 @@ std::map<std::string, Library::Kept> Library::KeptBelow(const fs::path& folder)
     std::string to = from;
     to.back() = '0';
     try {
-        Statement select(
-            db_->db, "SELECT path, kind, size, mtime_ns, ctime_ns, entries FROM discs WHERE path >= ? AND path < ?");
-        select.Bind(1, from);
-        select.Bind(2, to);
+        Statement select(db_->db,
+                         "SELECT path, kind, size, mtime_ns, ctime_ns, entries FROM discs "
+                         "WHERE path = ? OR (path >= ? AND path < ?)");
+        select.Bind(1, folder.native());
+        select.Bind(2, from);
+        select.Bind(3, to);
         while (select.Step()) {
             kept.emplace(select.Text(0), Kept{DiscKindOfKey(select.Text(1)),
                                               Fingerprint{static_cast<uint64_t>(select.Int(2)), select.Int(3),

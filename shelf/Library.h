@@ -43,7 +43,7 @@ public:
         DiscKind kind = DiscKind::None;
         Fingerprint fingerprint;
     };
-    // The discs kept whose paths are below `folder`, by path. Nothing when
+    // The discs kept whose paths are below `folder`, or are the folder, by path. Nothing when
     // the library is damaged (it is made anew) or cannot be read.
     std::map<std::string, Kept> KeptBelow(const std::filesystem::path& folder);
     // A disc kept, whole; nothing when it is not kept, or the library is

@@ -38,6 +38,8 @@ struct Looked {
     std::vector<std::string> oldOthers;  // files the library keeps as none, unchanged
 };
 
+void LookAt(const fs::path& path, int depth, const std::map<std::string, Library::Kept>& kept, Looked& looked);
+
 // The shelf's discs in `folder` and the folders below it that hold none.
 // A file the library keeps with the same fingerprint is taken for what it
 // was found to be, unread; any other is told by its first bytes.
@@ -48,38 +50,44 @@ void LookThrough(const fs::path& folder, int depth, const std::map<std::string, 
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(it->path());
     std::sort(entries.begin(), entries.end());
-    for (const fs::path& path : entries) {
-        const fs::file_status status = fs::status(path, ec);
-        std::string why;
-        if (fs::is_regular_file(status)) {
-            const std::optional<Fingerprint> fingerprint = FingerprintOf(path, DiscKind::Iso, why);
+    for (const fs::path& path : entries)
+        LookAt(path, depth, kept, looked);
+}
+
+// One entry of the shelf: an image, a disc folder, a folder to look through or nothing.
+void LookAt(const fs::path& path, int depth, const std::map<std::string, Library::Kept>& kept, Looked& looked)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    std::string why;
+    if (fs::is_regular_file(status)) {
+        const std::optional<Fingerprint> fingerprint = FingerprintOf(path, DiscKind::Iso, why);
+        if (!fingerprint)
+            return;
+        const auto known = kept.find(path.native());
+        if (known != kept.end() && known->second.kind != DiscKind::Folder &&
+            known->second.fingerprint == *fingerprint) {
+            if (known->second.kind == DiscKind::None)
+                looked.oldOthers.push_back(path.native());
+            else
+                looked.discs.push_back({path, known->second.kind, *fingerprint, true});
+            return;
+        }
+        const DiscKind kind = KindOf(path);
+        (kind == DiscKind::None ? looked.newOthers : looked.discs).push_back({path, kind, *fingerprint, false});
+    } else if (fs::is_directory(status)) {
+        const disc::DiscOpening opening = disc::DiscRoot::Open(path, path, disc::DiscNeeds::Disc);
+        if (opening.problem == disc::DiscProblem::None) {
+            const std::optional<Fingerprint> fingerprint = FingerprintOf(path, DiscKind::Folder, why);
             if (!fingerprint)
-                continue;
+                return;
             const auto known = kept.find(path.native());
-            if (known != kept.end() && known->second.kind != DiscKind::Folder &&
-                known->second.fingerprint == *fingerprint) {
-                if (known->second.kind == DiscKind::None)
-                    looked.oldOthers.push_back(path.native());
-                else
-                    looked.discs.push_back({path, known->second.kind, *fingerprint, true});
-                continue;
-            }
-            const DiscKind kind = KindOf(path);
-            (kind == DiscKind::None ? looked.newOthers : looked.discs).push_back({path, kind, *fingerprint, false});
-        } else if (fs::is_directory(status)) {
-            const disc::DiscOpening opening = disc::DiscRoot::Open(path, path, disc::DiscNeeds::Disc);
-            if (opening.problem == disc::DiscProblem::None) {
-                const std::optional<Fingerprint> fingerprint = FingerprintOf(path, DiscKind::Folder, why);
-                if (!fingerprint)
-                    continue;
-                const auto known = kept.find(path.native());
-                const bool unchanged = known != kept.end() && known->second.kind == DiscKind::Folder &&
-                                       known->second.fingerprint == *fingerprint;
-                looked.discs.push_back({path, DiscKind::Folder, *fingerprint, unchanged});
-            } else if (opening.problem == disc::DiscProblem::NoDisc && !fs::is_symlink(path, ec) &&
-                       depth < kMaxShelfDepth) {
-                LookThrough(path, depth + 1, kept, looked);
-            }
+            const bool unchanged = known != kept.end() && known->second.kind == DiscKind::Folder &&
+                                   known->second.fingerprint == *fingerprint;
+            looked.discs.push_back({path, DiscKind::Folder, *fingerprint, unchanged});
+        } else if (opening.problem == disc::DiscProblem::NoDisc && !fs::is_symlink(path, ec) &&
+                   depth < kMaxShelfDepth) {
+            LookThrough(path, depth + 1, kept, looked);
         }
     }
 }
@@ -162,7 +170,11 @@ std::optional<Shelf> ReadShelf(const fs::path& given, Library* library, const Pr
     const std::map<std::string, Library::Kept> kept =
         library ? library->KeptBelow(shelf.folder) : std::map<std::string, Library::Kept>{};
     Looked looked;
-    LookThrough(shelf.folder, 0, kept, looked);
+    // A shelf that is itself a disc's folder is that disc alone.
+    if (disc::DiscRoot::Open(shelf.folder, shelf.folder, disc::DiscNeeds::Disc).problem == disc::DiscProblem::None)
+        LookAt(shelf.folder, 0, kept, looked);
+    else
+        LookThrough(shelf.folder, 0, kept, looked);
     const std::vector<Found>& found = looked.discs;
 
     // The unchanged first, from the library; one it cannot give is read.

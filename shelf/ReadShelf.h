@@ -12,7 +12,8 @@
 // A shelf: a folder of disc images (ISO 9660, ZIP, told by their content)
 // and disc folders (a folder holding a Coll folder), and the folders below
 // it that hold no disc, looked through in turn (links to folders are taken
-// for a disc folder, never looked through), read through the library.
+// for a disc folder, never looked through), read through the library. A
+// shelf folder that is a disc folder itself is that one disc.
 namespace shelf {
 
 class Library;

@@ -314,6 +314,24 @@ TEST(ShelfTest, AShelfThatCannotBeListedAndOneWithoutALibrary)
     EXPECT_EQ(whole->read, 6u);
 }
 
+// A shelf folder that is a disc folder itself is that disc, kept as any.
+TEST(ShelfTest, AShelfThatIsADiscIsThatDisc)
+{
+    const test_shelf::TestShelf made;
+    const fs::path folder = made.Shelf() / "more" / "other-folder";
+    shelf::Library library(made.LibraryFile());
+    std::string error;
+    const std::optional<shelf::Shelf> first = shelf::ReadShelf(folder / ".", &library, {}, error);
+    ASSERT_TRUE(first.has_value()) << error;
+    ASSERT_EQ(first->discs.size(), 1u);
+    EXPECT_EQ(first->discs[0].path, folder.string());
+    EXPECT_EQ(first->discs[0].programCount, 3u);
+    const std::optional<shelf::Shelf> again = shelf::ReadShelf(folder, &library, {}, error);
+    ASSERT_TRUE(again.has_value()) << error;
+    EXPECT_EQ(again->kept, 1u);
+    EXPECT_EQ(again->discs, first->discs);
+}
+
 // Roots given are read each once, in the order given, without the
 // library; one that is no disc is listed with its reason.
 TEST(ShelfTest, RootsAreReadEachOnceWithoutTheLibrary)
