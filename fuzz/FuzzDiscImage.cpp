@@ -17,7 +17,7 @@
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          {catalogue::kScreenshotIndexPath, catalogue::kOldSoftIndexPath, std::string("\\EpocList\\Games.txt")}) {
         try {
             catalogue::LoadLines(disc, path);
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::CannotOpenFile&) {
             // Missing, or over the text file's limits.
         }
     }

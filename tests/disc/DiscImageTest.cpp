@@ -14,7 +14,7 @@
 
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 #include "support/DiscImages.h"
 #include "support/DiscRoots.h"
@@ -288,7 +288,7 @@ TEST_F(DiscImageTest, TextBeyondTheLimitIsRefused)
             try {
                 catalogue::LoadLines(*disc, path);
                 ADD_FAILURE() << path << " read from " << image;
-            } catch (const catalogue::ShellError& e) {
+            } catch (const base::ShellError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("Cannot open file ") + path);
             }
         }
@@ -338,7 +338,7 @@ TEST_F(DiscImageTest, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
         EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
         for (const char* path : {"\\Small.txt", "\\Huge.txt", "\\Xz.txt"}) {
             EXPECT_TRUE(disc->FileExists(path)) << path;
-            EXPECT_THROW(catalogue::LoadLines(*disc, path), catalogue::ShellError) << path;
+            EXPECT_THROW(catalogue::LoadLines(*disc, path), base::ShellError) << path;
         }
         EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis")), "installer");
         EXPECT_FALSE(fs::exists(disc->HostCopy("\\Huge.sis")));
@@ -693,10 +693,10 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 if (c.change == Change::CutShort) {
-                    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>(
+                    EXPECT_EQ(test_support::ErrorOf<base::ShellError>(
                                   [&] { catalogue::LoadLines(disc, "\\EpocList\\Games.txt"); }),
                               "Cannot open file \\EpocList\\Games.txt");
-                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), catalogue::ShellError);
+                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), base::ShellError);
                     EXPECT_FALSE(fs::exists(disc.HostCopy("\\Coll\\data.txt")));
                 } else {
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\EpocList\\Games.txt"),

@@ -20,7 +20,7 @@
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscWalk.h"
 #include "base/ListOrder.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "pictures/Picture.h"
 
 inline const char* ElementName(browsing::ViewElement element)
@@ -97,7 +97,7 @@ public:
     {
         calls.push_back("navigate " + address);
         if (navigateFailure)
-            throw catalogue::ShellError(*navigateFailure);
+            throw base::ShellError(*navigateFailure);
         page = address;
     }
 
@@ -248,10 +248,10 @@ public:
     {
         calls.push_back("load " + path);
         if (auto f = failures.find(path); f != failures.end())
-            throw catalogue::ShellError(f->second);
+            throw base::ShellError(f->second);
         auto s = sizes.find(path);
         if (s == sizes.end())
-            throw catalogue::CannotOpenFile(path);
+            throw base::CannotOpenFile(path);
         return std::make_unique<FakePicture>(path, s->second.first, s->second.second);
     }
     // The decoder that Decode stands for, for the logic.
