@@ -82,6 +82,12 @@ public:
     virtual std::optional<std::size_t> ReadPlace(const std::filesystem::path&) const { return std::nullopt; }
     // True for a disc image, false for a folder.
     virtual bool IsImage() const { return false; }
+    // A disc image's format: "iso" or "zip"; empty for a folder.
+    virtual std::string ImageFormat() const { return {}; }
+    // An ISO image's volume label, UTF-8: its Joliet volume's where that
+    // names one, else its primary volume's, the padding's blanks taken off;
+    // empty for a ZIP archive, a folder and a volume that names none.
+    virtual std::string VolumeLabel() const { return {}; }
     // True for an image whose path now names another file than the one
     // opened (a new image put in its place): what is read still comes from
     // the image opened. False for a folder, and for an image deleted or

@@ -44,6 +44,8 @@ public:
 
     std::string DiscFolder() const override { return index_.DiscFolder(); }
     bool IsImage() const override { return true; }
+    std::string ImageFormat() const override { return index_.Format(); }
+    std::string VolumeLabel() const override { return index_.VolumeLabel(); }
     bool Replaced() const override { return file_.Replaced(); }
 
     Kind KindOf(const fs::path& host) const override
@@ -193,6 +195,11 @@ private:
 bool LooksLikeDiscImage(const fs::path& file)
 {
     return HasImageSignature(file);
+}
+
+std::string ImageFormatOf(const fs::path& file)
+{
+    return ImageSignature(file);
 }
 
 fs::path ImageCopiesFolder()

@@ -25,6 +25,9 @@ namespace disc {
 // True when the file's first bytes are those of an ISO 9660 image or a ZIP
 // archive (whatever its name).
 bool LooksLikeDiscImage(const std::filesystem::path& file);
+// Which of the two: "iso" or "zip"; empty for any other file. (Once open, an
+// image says the format it was read as: DiscFiles::ImageFormat.)
+std::string ImageFormatOf(const std::filesystem::path& file);
 
 // The image's files, named below `image` (DiscFiles); paths outside it are
 // the host's. An image whose top holds no Coll folder but exactly one folder

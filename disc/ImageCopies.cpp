@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/CacheFolder.h"
 #include "disc/ImageLimits.h"
 
 namespace disc {
@@ -138,11 +139,7 @@ bool ImageCopies::CopyFile(const ImageNode& node, const fs::path& target, uint64
 
 fs::path ImageCopies::Folder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/')
-        return fs::path(cache) / "discshell";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && home[0] ? home : "/tmp") / ".cache" / "discshell";
+    return base::CacheFolder();
 }
 
 void ImageCopies::RemoveStale(const fs::path& folder, const std::function<bool(long pid)>& running)

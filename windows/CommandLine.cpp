@@ -1,5 +1,7 @@
 #include "windows/CommandLine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -13,6 +15,8 @@
 #include "disc/DiscRoot.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
+#include "shelf/Library.h"
+#include "shelf/ShelfCatalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +116,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Catalogue : line.action;
         } else if (doubleDash && !hasValue && name == "json")
             line.json = true;
-        else if (!doubleDash && (name == "h" || name == "?"))
+        else if (doubleDash && bare == "shelf") {
+            if (!hasValue && i + 1 >= arguments.size())
+                return UsageError(std::move(line), "--shelf needs a folder",
+                                  QStringLiteral("После --shelf нужна папка с образами дисков."));
+            line.shelf = hasValue ? std::string(name.substr(name.find('=') + 1)) : arguments[++i];
+        } else if (!doubleDash && (name == "h" || name == "?"))
             line.action = CommandLine::Action::Help;
         else if (!doubleDash && name == "v")
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
@@ -133,6 +142,18 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     if (line.json && line.action != CommandLine::Action::Check && line.action != CommandLine::Action::Catalogue)
         return UsageError(std::move(line), "--json goes with --check",
                           QStringLiteral("Параметр --json действует только вместе с --check."));
+    if (line.shelf && line.action != CommandLine::Action::Catalogue)
+        return UsageError(std::move(line), "--shelf goes with --catalogue",
+                          QStringLiteral("Параметр --shelf действует только вместе с --catalogue."));
+    if (line.shelf && !positional.empty())
+        return UsageError(std::move(line), "--shelf takes no disc root, not '" + positional.front() + "'",
+                          QStringLiteral("Вместе с --shelf диск указывать не нужно, а указан «%1».")
+                              .arg(FromUtf8(positional.front())));
+    // The catalogue of several discs is one document.
+    if (positional.size() > 1 && line.action == CommandLine::Action::Catalogue) {
+        line.roots = positional;
+        return line;
+    }
     if (positional.size() > 1)
         return UsageError(
             std::move(line), "only one disc root may be given, not also '" + positional[1] + "'",
@@ -176,6 +197,13 @@ std::string HelpText(const std::string& program)
            "                  folder) as JSON, without a window: its platform, category,\n"
            "                  name, installer, size, SHA-256, what its installer says of\n"
            "                  it (names, version, UID, files, icon) and its problems.\n"
+           "                  With several roots, one document of them all: each disc,\n"
+           "                  and each program once (by UID, else by the installer's\n"
+           "                  checksum) with its releases and where each is.\n"
+           "  --shelf DIR     With --catalogue, that document for every disc image and\n"
+           "                  disc folder in DIR (and the folders below it), kept in a\n"
+           "                  library in the user's cache folder, so that an image read\n"
+           "                  before and unchanged (its size and times) is not read again.\n"
            "\n"
            "Exit status:\n"
            "  0   the window was closed; --check, --catalogue: the disc is clean (notes\n"
@@ -187,6 +215,20 @@ std::string HelpText(const std::string& program)
 }
 
 namespace {
+
+// How far the reading of several discs is, on a terminal's standard error
+// alone (a script's is left quiet): one line, rewritten.
+shelf::ProgressFn TerminalProgress()
+{
+    if (!isatty(STDERR_FILENO))
+        return {};
+    return [](const shelf::ShelfProgress& progress) {
+        std::cerr << "\r\033[K";
+        if (progress.done < progress.total)
+            std::cerr << "Reading disc " << progress.done + 1 << " of " << progress.total << ": " << progress.current;
+        std::cerr << std::flush;
+    };
+}
 
 // The root the checker and the export read: the one given, else the current folder.
 fs::path CheckedRoot(const CommandLine& line, const fs::path& currentDir)
@@ -213,6 +255,15 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
         if (!line.error.empty()) {
             err << line.program << ": " << line.error << "\n" << std::flush;
             return kUsageError;
+        }
+        if (line.shelf)
+            return shelf::RunShelfCatalogue(fs::absolute(currentDir / RootArgument(*line.shelf)).lexically_normal(),
+                                            shelf::Library::DefaultFile(), out, err, TerminalProgress());
+        if (!line.roots.empty()) {
+            std::vector<fs::path> roots;
+            for (const std::string& root : line.roots)
+                roots.push_back(fs::absolute(currentDir / RootArgument(root)).lexically_normal());
+            return shelf::RunRootsCatalogue(roots, out, TerminalProgress());
         }
         return checking::RunCatalogueExport(CheckedRoot(line, currentDir), out, err);
     case CommandLine::Action::Open: break;

@@ -22,7 +22,11 @@ struct CommandLine {
     Action action = Action::Open;
     bool json = false;
     std::optional<std::string> root;  // as given: a path or a file:// URL
-    std::string program;              // argv[0]'s file name, for the messages
+    // --catalogue's roots when more than one is given, and the shelf's
+    // folder (--shelf DIR), as given.
+    std::vector<std::string> roots;
+    std::optional<std::string> shelf;
+    std::string program;  // argv[0]'s file name, for the messages
     // A usage error, in English for standard error and in Russian for a box.
     std::string error;
     QString shownError;

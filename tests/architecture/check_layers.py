@@ -18,15 +18,16 @@ ALLOWED = {
     "installing": {"base", "disc", "catalogue", "installers", "installing/link"},
     "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
     "checking": {"base", "disc", "catalogue", "pictures", "installers"},
+    "shelf": {"base", "disc", "catalogue", "installers", "checking"},
     "painting": {"base", "pictures", "pictures/metafile"},
     "thumbnailer": {"base", "disc", "pictures", "installers"},
     "platform/webengine": set(),
     "platform": {"base", "browsing", "platform/webengine"},
     "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
-                "installing", "installing/link", "painting", "platform", "platform/webengine"},
+                "installing", "installing/link", "painting", "platform", "platform/webengine", "shelf"},
 }
 QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "installing/link",
-           "browsing", "checking", "thumbnailer"}
+           "browsing", "checking", "shelf", "thumbnailer"}
 # windows/ keeps the global names of its forms (TForm1, TForm2).
 GLOBAL = {"windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)

@@ -92,6 +92,62 @@ TEST_F(DiscImageTest, IsTakenForAnImageByItsContent)
     }
 }
 
+// An image says its format, and an ISO image its volume's label: the
+// Joliet one, which keeps Cyrillic and small letters, else the primary
+// volume's (xorriso's default when none is given).
+TEST_F(DiscImageTest, SaysItsFormatAndItsVolumeLabel)
+{
+    const struct {
+        const char* what;
+        Form form;
+        std::string label;
+        const char* format;
+        std::string expected;
+    } cases[] = {
+        {"a label in Cyrillic and Latin", Form::Iso, "\xD0\x94\xD0\xB8\xD1\x81\xD0\xBA Sample 1", "iso",
+         "\xD0\x94\xD0\xB8\xD1\x81\xD0\xBA Sample 1"},
+        {"Joliet alone", Form::IsoJolietOnly, "Collection 2003", "iso", "Collection 2003"},
+        {"no label given", Form::Iso, "", "iso", "ISOIMAGE"},
+        {"a ZIP archive", Form::Zip, "", "zip", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image_ = temp_.Base() / (c.form == Form::Zip ? "labelled.zip" : "labelled.iso");
+        fs::remove(image_);
+        if (c.form == Form::Zip)
+            ZipFolder(temp_.Root(), image_);
+        else
+            MakeIso(temp_.Root(), image_, c.form == Form::Iso, c.label);
+        const disc::DiscRoot image = OpenImage();
+        EXPECT_EQ(image.Files().ImageFormat(), c.format);
+        EXPECT_EQ(image.Files().VolumeLabel(), c.expected);
+    }
+    // The Joliet volume's label where there is one; without one (its
+    // escape sequences blanked), the primary volume's, whose bytes xorriso
+    // wrote as UTF-8.
+    image_ = temp_.Base() / "primary.iso";
+    MakeIso(temp_.Root(), image_, true, "Primary Label");
+    std::string iso = ReadAll(image_);
+    std::size_t joliet = 0;
+    for (std::size_t at = 16 * 2048; at + 2048 <= iso.size() && iso[at] != '\xFF'; at += 2048) {
+        if (iso[at] == 2 && iso.compare(at + 1, 5, "CD001") == 0)
+            joliet = at;
+    }
+    ASSERT_NE(joliet, 0u);
+    std::string other = std::string("\0J\0o\0l\0i\0e\0t", 12);
+    while (other.size() < 32)
+        other += std::string("\0 ", 2);  // UCS-2 blanks
+    iso.replace(joliet + 40, 32, other);
+    WriteAll(image_, iso);
+    EXPECT_EQ(OpenImage().Files().VolumeLabel(), "Joliet");
+    iso[joliet + 88] = '\0';
+    WriteAll(image_, iso);
+    EXPECT_EQ(OpenImage().Files().VolumeLabel(), "Primary Label");
+
+    EXPECT_EQ(temp_.Disc().Files().ImageFormat(), "");
+    EXPECT_EQ(temp_.Disc().Files().VolumeLabel(), "");
+}
+
 TEST_F(DiscImageTest, ReadsAsTheFolderDoes)
 {
     for (const Form form : kForms) {

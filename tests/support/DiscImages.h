@@ -20,14 +20,18 @@
 // Disc images built by the tests: ISO 9660 by xorriso, ZIP by libarchive.
 namespace disc_images {
 
-// An ISO image of a folder, with Joliet names and, when asked, Rock Ridge.
-// xorriso runs with its arguments as they are (no shell); what it says is
-// kept beside the image and reported only when it fails.
-inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true)
+// An ISO image of a folder, with Joliet names and, when asked, Rock Ridge
+// and a volume label. xorriso runs with its arguments as they are (no
+// shell); what it says is kept beside the image and reported only when it
+// fails.
+inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true,
+                    const std::string& volumeLabel = "")
 {
     std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-J"};
     if (rockRidge)
         args.push_back("-R");
+    if (!volumeLabel.empty())
+        args.insert(args.end(), {"-V", volumeLabel});
     args.insert(args.end(), {"-o", iso.string(), folder.string()});
     std::vector<char*> argv;
     for (std::string& arg : args)

@@ -21,6 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's name and the arguments, and the arguments as the test's trace names them.
+std::vector<std::string> WithProgram(const std::vector<std::string>& arguments, std::string& described)
+{
+    std::vector<std::string> line{"/usr/bin/discshell"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    for (const std::string& a : arguments)
+        described += a + " ";
+    return line;
+}
+
 // The arguments are read without the application: Qt's own options are
 // left to it, help and version win over everything, and each mistake is
 // said in English for standard error and in Russian for a box.
@@ -71,11 +81,8 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
         {{"/a", "/b"}, Action::Open, false, std::nullopt, "not also '/b'", "«/b»"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments{"/usr/bin/discshell"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         std::string what;
-        for (const std::string& a : c.arguments)
-            what += a + " ";
+        const std::vector<std::string> arguments = WithProgram(c.arguments, what);
         SCOPED_TRACE(what);
         const CommandLine line = ReadCommandLine(arguments);
         EXPECT_EQ(line.program, "discshell");
@@ -90,6 +97,45 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
         }
         EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
         EXPECT_TRUE(line.shownError.contains(QString::fromUtf8(c.shown))) << line.shownError.toStdString();
+    }
+}
+
+// --catalogue takes several roots, or a shelf's folder instead of any;
+// --shelf goes with --catalogue alone.
+TEST(CommandLineTest, SeveralRootsAndAShelf)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> roots;
+        std::optional<std::string> shelf;
+        std::string error;  // part of the English line; empty for none
+        const char* shown;  // part of the Russian text
+    } cases[] = {
+        {{"--catalogue", "/a.iso", "/b"}, {"/a.iso", "/b"}, std::nullopt, "", ""},
+        {{"/a", "--catalogue", "/b", "/c"}, {"/a", "/b", "/c"}, std::nullopt, "", ""},
+        {{"--catalogue", "/a"}, {}, std::nullopt, "", ""},  // one root: the one-disc catalogue, as ever
+        {{"--shelf", "/s", "--catalogue"}, {}, "/s", "", ""},
+        {{"--catalogue", "--shelf=/s s"}, {}, "/s s", "", ""},
+        {{"--shelf", "/s"}, {}, std::nullopt, "--shelf goes with --catalogue", "--catalogue"},
+        {{"--check", "--shelf", "/s"}, {}, std::nullopt, "--shelf goes with --catalogue", "--shelf"},
+        {{"--catalogue", "--shelf"}, {}, std::nullopt, "--shelf needs a folder", "--shelf"},
+        {{"--catalogue", "--shelf", "/s", "/d"}, {}, std::nullopt, "--shelf takes no disc root, not '/d'", "«/d»"},
+        {{"--check", "/a", "/b"}, {}, std::nullopt, "not also '/b'", "«/b»"},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        const std::vector<std::string> arguments = WithProgram(c.arguments, what);
+        SCOPED_TRACE(what);
+        const CommandLine line = ReadCommandLine(arguments);
+        if (!c.error.empty()) {
+            EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+            EXPECT_TRUE(line.shownError.contains(QString::fromUtf8(c.shown))) << line.shownError.toStdString();
+            continue;
+        }
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.action, CommandLine::Action::Catalogue);
+        EXPECT_EQ(line.roots, c.roots);
+        EXPECT_EQ(line.shelf, c.shelf);
     }
 }
 
@@ -164,6 +210,60 @@ TEST(CommandLineTest, TheCatalogueAnswersWithoutAWindow)
         EXPECT_NE(out.str().find("\"kind\": \"missing-installer\""), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
+    fs::remove_all(work);
+}
+
+// The catalogue of several roots and of a shelf: one document each, the
+// shelf's library in the user's cache folder.
+TEST(CommandLineTest, SeveralRootsAndAShelfAnswerWithoutAWindow)
+{
+    char pattern[] = "/tmp/clshelfXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    for (const char* disc : {"shelf/a", "shelf/b"}) {
+        fs::create_directories(work / disc / "Coll");
+        std::ofstream(work / disc / "Coll" / "data.txt").flush();
+        fs::create_directories(work / disc / "EpocList");
+        std::ofstream(work / disc / "EpocList" / "Maps.txt") << "Atlas\r\natlas.sis\r\n";
+        std::ofstream(work / disc / "Coll" / "atlas.sis") << "placeholder " << disc;
+    }
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const std::string kept = cache ? cache : "";
+    setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(
+            AnswerWithoutWindow(ReadCommandLine({"Autorun", "--catalogue", "shelf/a", "shelf/b"}), work, out, err), 1);
+        EXPECT_NE(out.str().find("\"shelf\": null,\n  \"discCount\": 2,"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\"path\": \"" + (work / "shelf" / "b").string() + "\""), std::string::npos);
+        EXPECT_EQ(err.str(), "");
+        EXPECT_FALSE(fs::exists(work / "cache" / "discshell" / "shelf.sqlite"));
+    }
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutWindow(ReadCommandLine({"Autorun", "--catalogue", "--shelf", "shelf"}), work, out, err),
+                  1);
+        EXPECT_NE(out.str().find("\"shelf\": \"" + (work / "shelf").string() + "\",\n  \"discCount\": 2,"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(err.str(), "");
+        EXPECT_TRUE(fs::exists(work / "cache" / "discshell" / "shelf.sqlite"));
+    }
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutWindow(ReadCommandLine({"Autorun", "--catalogue", "--shelf", "gone"}), work, out, err),
+                  2);
+        EXPECT_NE(out.str().find("\"error\": "), std::string::npos) << out.str();
+    }
+    {
+        std::ostringstream out, err;
+        EXPECT_EQ(AnswerWithoutWindow(ReadCommandLine({"Autorun", "--shelf", "shelf"}), work, out, err), std::nullopt);
+        EXPECT_EQ(GivenRoot(ReadCommandLine({"Autorun", "--shelf", "shelf"}), work).exitCode, 2);
+    }
+    if (cache)
+        setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
     fs::remove_all(work);
 }
 
