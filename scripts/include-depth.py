@@ -8,7 +8,7 @@ import re
 import sys
 
 FOLDERS = ["base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "installing/link",
-           "browsing", "checking", "thumbnailer", "painting", "platform", "platform/webengine", "windows",
+           "browsing", "checking", "shelf", "thumbnailer", "painting", "platform", "platform/webengine", "windows",
            # the folders before the job folders
            "platform/painting"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
