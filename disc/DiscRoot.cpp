@@ -190,7 +190,7 @@ ReadOutcome DiscRoot::Read(const fs::path& host, uint64_t maxBytes, std::vector<
     return files_->Read(host, maxBytes, bytes);
 }
 
-fs::path DiscRoot::HostCopy(const std::string& discPath) const
+std::optional<fs::path> DiscRoot::HostCopy(const std::string& discPath) const
 {
     return File(discPath).HostCopy();
 }

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -200,8 +201,34 @@ void PictureHotspot::focusOutEvent(QFocusEvent* event)
     update();
 }
 
+void PictureHotspot::SetOnMenu(std::function<void(QPoint global)> handler)
+{
+    onMenu_ = std::move(handler);
+}
+
+void PictureHotspot::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!onMenu_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    CancelHint();
+    hintPause_.stop();
+    onMenu_(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, height())));
+}
+
 void PictureHotspot::keyPressEvent(QKeyEvent* event)
 {
+    // Shift+F10 asks for the menu as the menu key does; Qt sends the menu
+    // key's own as a context menu event.
+    if (onMenu_ && event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        CancelHint();
+        hintPause_.stop();
+        onMenu_(mapToGlobal(QPoint(0, height())));
+        return;
+    }
     if (!IsClickKey(event) || !onClick_) {
         QWidget::keyPressEvent(event);
         return;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "browsing/InstallRoads.h"
 #include "catalogue/CategoryTree.h"
 #include "disc/DiscRoot.h"
 #include "platform/Application.h"
@@ -23,6 +24,7 @@
 #include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
 #include "windows/DiscPages.h"
+#include "windows/InstallDialogs.h"
 #include "windows/ProgramCardView.h"
 #include "windows/ProgramFinder.h"
 
@@ -51,9 +53,11 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       disc_(disc),
       logic_(*this, disc, shell, webAddress),
-      cardWork_(std::make_unique<platform::ThreadPoolWork>())
+      cardWork_(std::make_unique<platform::ThreadPoolWork>()),
+      installWork_(std::make_unique<platform::ThreadPoolWork>())
 {
     logic_.Worker = cardWork_.get();
+    logic_.Roads().Worker = installWork_.get();
     setFixedSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(ArtworkIcon());
@@ -83,7 +87,16 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // An install still running stops and cleans up before its work is waited for.
+    logic_.Roads().CancelInstalls();
+}
+
+void TForm1::SetDeviceRoad(browsing::DeviceRoad* device)
+{
+    logic_.Roads().Device = device;
+}
 
 platform::PictureHotspot* TForm1::CreateHotspot(const browsing::layout::Rect& place, const QString& hint,
                                                 void (browsing::MainFormLogic::*handler)())
@@ -126,6 +139,13 @@ void TForm1::CreateElements(const std::string& webAddress)
     Image8 = CreateHotspot(browsing::layout::kInstallButton, QStringLiteral("Установить"),
                            &browsing::MainFormLogic::Image8Click);
     Image8->hide();
+    // Install's other roads: onto the device, into a folder, a copy kept.
+    installs_ = std::make_unique<InstallDialogs>(*this, *Image8);
+    logic_.Roads().View = installs_.get();
+    Image8->SetOnMenu([this](QPoint at) {
+        installs_->MenuAt(at);
+        Forward(&browsing::MainFormLogic::Image8Menu);
+    });
 
     Card = new ProgramCardView(this);
     Card->setGeometry(ToQRect(browsing::layout::kProgramCard));

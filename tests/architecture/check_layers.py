@@ -15,7 +15,7 @@ ALLOWED = {
     "pictures/metafile": {"base", "pictures"},
     "installers": {"base", "disc", "pictures"},
     "installing": {"base", "disc", "catalogue", "installers"},
-    "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
+    "browsing": {"base", "disc", "catalogue", "pictures", "installers", "installing"},
     "checking": {"base", "disc", "catalogue", "pictures", "installers"},
     "painting": {"base", "pictures", "pictures/metafile"},
     "thumbnailer": {"base", "disc", "pictures", "installers"},

@@ -52,15 +52,17 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         EXPECT_EQ(Text(bytes), "chess installer");
 
         // Programs outside get the file itself, or a private copy of it.
-        const fs::path copy = file.HostCopy();
-        EXPECT_EQ(copy == file.Host(), !disc->IsImage()) << copy;
-        EXPECT_EQ(ReadAll(copy), "chess installer");
+        const std::optional<fs::path> copy = file.HostCopy();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(*copy == file.Host(), !disc->IsImage()) << *copy;
+        EXPECT_EQ(ReadAll(*copy), "chess installer");
 
         const disc::DiscFile missing = disc->File("\\Coll\\missing.sis");
         EXPECT_EQ(missing.Host(), root / "Coll" / "missing.sis");
         EXPECT_EQ(missing.Kind(), disc::DiscFiles::Kind::Missing);
         EXPECT_EQ(missing.Read(100, bytes), disc::ReadOutcome::CannotOpen);
-        EXPECT_EQ(missing.HostCopy(), missing.Host());
+        // A folder's path is handed on as it is; an image has nothing to copy.
+        EXPECT_EQ(missing.HostCopy(), disc->IsImage() ? std::nullopt : std::optional<fs::path>(missing.Host()));
         EXPECT_EQ(disc->File("\\Coll").Read(100, bytes), disc::ReadOutcome::CannotOpen);
     }
     unsetenv("XDG_CACHE_HOME");
