@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -7,7 +9,9 @@
 #include <vector>
 
 #include "disc/DiscRoot.h"
+#include "disc/PrivateCopies.h"
 #include "support/DiscImages.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDisc.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +70,80 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         EXPECT_EQ(disc->File("\\Coll").Read(100, bytes), disc::ReadOutcome::CannotOpen);
     }
     unsetenv("XDG_CACHE_HOME");
+}
+
+// A program that writes beside the file it opens (a runtime beside an
+// installer) gets the file where it is only where it can write there; from a
+// folder it cannot write in, and from an image, a private copy of the file
+// made once, under its place below the disc's top, gone with the disc's view.
+TEST(DiscFileTest, AFileToWriteBesideIsAPrivateCopyWhereTheDiscIsReadOnly)
+{
+    TempDisc temp;
+    temp.Write("\\Coll\\" + kGames + "\\Chess.sis", "chess installer");
+    MakeIso(temp.Root(), temp.Base() / "disc.iso");
+    const fs::path cache = temp.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    {
+        const disc::DiscRoot disc = temp.Disc();
+        EXPECT_TRUE(disc::CanWriteIn(temp.Root() / "Coll"));
+        EXPECT_TRUE(disc.File("\\Coll\\" + kGames + "\\Chess.sis").WritableBeside());
+    }
+    {
+        std::string error;
+        const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(temp.Base() / "disc.iso", temp.CurrentDir(), error);
+        ASSERT_TRUE(image) << error;
+        const disc::DiscFile file = image->File("\\Coll\\" + kGames + "\\Chess.sis");
+        EXPECT_FALSE(file.WritableBeside());
+        EXPECT_EQ(file.PrivateCopy(), file.HostCopy()) << "the image's one copy";
+    }
+
+    std::string skipped;
+    const std::string failure = test_support::WithReadOnlyFolder(
+        temp.Root(),
+        [&]() -> std::string {
+            if (disc::CanWriteIn(temp.Root() / "Coll"))
+                return "a read-only folder taken as writable";
+            fs::path copy;
+            {
+                const disc::DiscRoot disc = temp.Disc();
+                const disc::DiscFile file = disc.File("\\coll\\" + kGames + "\\chess.SIS");
+                if (file.WritableBeside())
+                    return "written beside in a read-only folder";
+                const std::optional<fs::path> made = file.PrivateCopy();
+                if (!made)
+                    return "no copy made";
+                copy = *made;
+                if (ReadAll(copy) != "chess installer")
+                    return "the copy holds " + ReadAll(copy);
+                // Named as the disc names it, below a folder of this run.
+                if (copy.filename() != "Chess.sis" || copy.parent_path().filename() != "ИГРЫ" ||
+                    copy.parent_path().parent_path().filename() != "Coll")
+                    return "copied as " + copy.string();
+                const fs::path run = copy.parent_path().parent_path().parent_path();
+                if (run.parent_path() != cache / "discshell" ||
+                    !run.filename().string().starts_with("disc-" + std::to_string(::getpid()) + "-"))
+                    return "copied into " + run.string();
+                if ((fs::status(run).permissions() & fs::perms::all) != fs::perms::owner_all)
+                    return "a copies folder others may read";
+                if (!disc::CanWriteIn(copy.parent_path()))
+                    return "nothing may be written beside the copy";
+                if (file.PrivateCopy() != copy)
+                    return "copied again";
+                if (disc.File("\\Coll\\missing.sis").PrivateCopy())
+                    return "a copy of a file that is not there";
+                if (disc.File("\\Coll").PrivateCopy())
+                    return "a folder copied as a file";
+            }
+            if (fs::exists(copy))
+                return "the copy outlived the disc's view";
+            return "";
+        },
+        skipped);
+    unsetenv("XDG_CACHE_HOME");
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+    EXPECT_EQ(failure, "");
 }
 
 }  // namespace

@@ -527,6 +527,12 @@ TEST_F(DiscImageTest, StaleCopiesOfEndedProcessesAreRemoved)
         {"Image-4242-a1B2c3", true, false},
         {"mine-4242-a1B2c3", true, false},
         {"image-4243-a1B2c3", false, false},
+        // A folder disc's copies, made beside a read-only folder's files.
+        {"disc-4242-q1W2e3", true, true},
+        {"disc-100-q1W2e3", true, false},
+        {"disc-" + own + "-q1W2e3", true, false},
+        {"disc-4242-q1W2", true, false},
+        {"discs-4242-q1W2e3", true, false},
     };
     for (const auto& c : cases) {
         if (c.folder) {
