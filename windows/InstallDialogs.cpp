@@ -136,10 +136,13 @@ public:
         poll_.start();
     }
 
-    // The cancel button is the window's close box too.
+    // Escape and the window's close box cancel too; the window stays until
+    // the install has ended.
     void reject() override
     {
-        if (cancel_->isEnabled())
+        if (ended_)
+            QDialog::reject();
+        else if (cancel_->isEnabled())
             cancel_->click();
     }
 
@@ -148,6 +151,7 @@ private:
     {
         if (progress_->Ended()) {
             poll_.stop();
+            ended_ = true;
             close();
             return;
         }
@@ -168,6 +172,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QTimer poll_;
     QElapsedTimer since_;
+    bool ended_ = false;
 };
 
 }  // namespace
