@@ -201,7 +201,7 @@ void PictureHotspot::focusOutEvent(QFocusEvent* event)
     update();
 }
 
-void PictureHotspot::SetOnMenu(std::function<void(QPoint global)> handler)
+void PictureHotspot::SetOnMenu(std::function<void(QPoint global, bool keyboard)> handler)
 {
     onMenu_ = std::move(handler);
 }
@@ -215,7 +215,8 @@ void PictureHotspot::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
     CancelHint();
     hintPause_.stop();
-    onMenu_(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, height())));
+    const bool keyboard = event->reason() != QContextMenuEvent::Mouse;
+    onMenu_(keyboard ? mapToGlobal(QPoint(0, height())) : event->globalPos(), keyboard);
 }
 
 void PictureHotspot::keyPressEvent(QKeyEvent* event)
@@ -226,7 +227,7 @@ void PictureHotspot::keyPressEvent(QKeyEvent* event)
         event->accept();
         CancelHint();
         hintPause_.stop();
-        onMenu_(mapToGlobal(QPoint(0, height())));
+        onMenu_(mapToGlobal(QPoint(0, height())), true);
         return;
     }
     if (!IsClickKey(event) || !onClick_) {

@@ -250,9 +250,13 @@ void InstallDialogs::ShowMenu(const browsing::RoadsOffer& offer, const std::func
         }
         QObject::connect(action, &QAction::triggered, menu, [chosen, road] { Later(chosen, road); });
     }
+    // Without a place given, asked for by the keyboard: under Install.
+    const bool keyboard = !menuAt_ || menuByKeyboard_;
     const QPoint at = menuAt_.value_or(install_.mapToGlobal(QPoint(0, install_.height())));
     menuAt_.reset();
     menu->popup(at);
+    if (keyboard && !menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().front());
 }
 
 std::optional<std::string> InstallDialogs::ChooseFolder()

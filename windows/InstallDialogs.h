@@ -24,8 +24,13 @@ public:
     InstallDialogs(QWidget& window, QWidget& install);
 
     // Where the next menu shows: where the right button was pressed, or
-    // under Install for the keyboard's menu key.
-    void MenuAt(QPoint global) { menuAt_ = global; }
+    // under Install for the keyboard's menu key, its first entry then
+    // highlighted for Return to take.
+    void MenuAt(QPoint global, bool keyboard)
+    {
+        menuAt_ = global;
+        menuByKeyboard_ = keyboard;
+    }
 
     // The texts of the roads, as the box's buttons and the menu's entries show them.
     static QString RoadText(browsing::Road road);
@@ -48,4 +53,5 @@ private:
     QWidget& window_;
     QWidget& install_;
     std::optional<QPoint> menuAt_;
+    bool menuByKeyboard_ = false;
 };

@@ -142,8 +142,8 @@ void TForm1::CreateElements(const std::string& webAddress)
     // Install's other roads: onto the device, into a folder, a copy kept.
     installs_ = std::make_unique<InstallDialogs>(*this, *Image8);
     logic_.Roads().View = installs_.get();
-    Image8->SetOnMenu([this](QPoint at) {
-        installs_->MenuAt(at);
+    Image8->SetOnMenu([this](QPoint at, bool keyboard) {
+        installs_->MenuAt(at, keyboard);
         Forward(&browsing::MainFormLogic::Image8Menu);
     });
 

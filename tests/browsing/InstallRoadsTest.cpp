@@ -340,8 +340,9 @@ TEST_F(InstallRoadsTest, UnpackingLaysOutTheTreeExtractGives)
     ASSERT_EQ(tree, Tree(out.Path() / "extract"));
     EXPECT_NE(std::find(tree.begin(), tree.end(), "C/System/Libs/FoxLib.dll"), tree.end()) << "the embedded installer";
     for (const std::string& entry : tree) {
-        if (!entry.ends_with("/"))
+        if (!entry.ends_with("/")) {
             EXPECT_EQ(HostFile(out.Path() / "window" / entry), HostFile(out.Path() / "extract" / entry)) << entry;
+        }
     }
     EXPECT_EQ(HostFile(out.Path() / "window" / "C" / "System" / "Apps" / "Foxes" / "Foxes.rsc"), kRscEnglish);
 }

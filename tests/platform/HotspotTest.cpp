@@ -403,7 +403,11 @@ TEST_F(HotspotTest, ItsMenuComesWhereTheRightButtonOrTheKeyboardAsksForIt)
     EXPECT_FALSE(unasked.isAccepted()) << "a hotspot without a menu took the event";
 
     std::vector<QPoint> asked;
-    spot_->SetOnMenu([&asked](QPoint at) { asked.push_back(at); });
+    std::vector<bool> byKeyboard;
+    spot_->SetOnMenu([&](QPoint at, bool keyboard) {
+        asked.push_back(at);
+        byKeyboard.push_back(keyboard);
+    });
     const QPoint under = spot_->mapToGlobal(QPoint(0, spot_->height()));
     QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(7, 9), spot_->mapToGlobal(QPoint(7, 9)));
     QApplication::sendEvent(spot_, &mouse);
@@ -415,6 +419,7 @@ TEST_F(HotspotTest, ItsMenuComesWhereTheRightButtonOrTheKeyboardAsksForIt)
     QTest::keyClick(spot_, Qt::Key_F10, Qt::ShiftModifier);
     QTest::keyClick(spot_, Qt::Key_F10);
     EXPECT_EQ(asked, (std::vector<QPoint>{spot_->mapToGlobal(QPoint(7, 9)), under, under}));
+    EXPECT_EQ(byKeyboard, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(clicks_, 0);
     QTest::mouseClick(spot_, Qt::LeftButton);
     EXPECT_EQ(clicks_, 1);

@@ -153,7 +153,7 @@ TEST_F(InstallDialogsTest, TheMenuOffersTheRoadsAtThePlaceAskedFor)
     offer.roads = {Road::Open, Road::Device, Road::Unpack, Road::SaveCopy};
     offer.device = browsing::DeviceProbe{browsing::DeviceAnswer::NoNcpd, "Запустите ncpd."};
     const QPoint at = window_.mapToGlobal(QPoint(720, 170));
-    dialogs_.MenuAt(at);
+    dialogs_.MenuAt(at, false);
     dialogs_.OfferRoads(offer, Recorder());
     QMenu* menu = Shown<QMenu>(QStringLiteral("installMenu"));
     ASSERT_NE(menu, nullptr);
@@ -168,6 +168,7 @@ TEST_F(InstallDialogsTest, TheMenuOffersTheRoadsAtThePlaceAskedFor)
                                   "Сохранить копию…"}));
     EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true, true}));
     EXPECT_EQ(menu->defaultAction(), menu->actions()[0]);
+    EXPECT_EQ(menu->activeAction(), nullptr) << "a mouse user's menu with an entry taken for them";
     menu->actions()[4]->trigger();
     ASSERT_TRUE(test_support::WaitUntil([&] { return !taken_.empty(); }));
     EXPECT_EQ(taken_, std::vector<Road>{Road::SaveCopy});
@@ -181,6 +182,7 @@ TEST_F(InstallDialogsTest, TheMenuOffersTheRoadsAtThePlaceAskedFor)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->pos(), install_.mapToGlobal(QPoint(0, install_.height())));
     EXPECT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->activeAction(), menu->actions()[0]) << "Return would take nothing";
 }
 
 // The language: the installer's, the preferred first and proposed; the
