@@ -283,8 +283,9 @@ bool TForm1::focusNextPrevChild(bool next)
 
 void TForm1::Forward(void (browsing::MainFormLogic::*handler)())
 {
-    // Install may first copy a program out of a disc image: the pointer
-    // shows the wait from the click (the open's watch takes it on from there).
+    // Install reads its list again on the click (its copy and roads then run
+    // away from the window): the pointer shows the wait from the click (the
+    // open's watch takes it on from there).
     CompleteElements();
     std::optional<platform::BusyCursor> busy;
     if (handler == &browsing::MainFormLogic::Image8Click)
