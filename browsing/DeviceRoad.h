@@ -75,8 +75,9 @@ struct DeviceResult {
     std::vector<std::string> leftOnDevice;
 };
 
-// Every call blocks and is made away from the window's thread, one at a
-// time for a road; each is bounded in time by what stands behind it.
+// Every call blocks and is made away from the window's thread, each bounded
+// in time by what stands behind it. Two may run at once (a probe for a box
+// while an install runs), each over a connection of its own.
 class DeviceRoad {
 public:
     virtual ~DeviceRoad() = default;

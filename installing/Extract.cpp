@@ -1,6 +1,5 @@
 #include "installing/Extract.h"
 
-#include <memory>
 #include <ostream>
 
 #include "base/Cp1251.h"
@@ -9,7 +8,6 @@
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "installers/Languages.h"
-#include "installers/ProgramDetails.h"
 #include "installing/FolderUnpack.h"
 #include "installing/InstallPlan.h"
 
