@@ -198,8 +198,7 @@ void InstallRoads::Offer(RoadsOffer offer, const InstallSubject& subject)
                 self->Take(road, subject);
         });
     };
-    const bool device =
-        Device && std::find(offer.roads.begin(), offer.roads.end(), Road::Device) != offer.roads.end();
+    const bool device = Device && std::find(offer.roads.begin(), offer.roads.end(), Road::Device) != offer.roads.end();
     if (!device)
         return show(offer);
     // Whether a device answers decides how the road reads; asked each time,

@@ -17,7 +17,7 @@ enum class OpenTarget {
 // open it is offered to keep a copy of their own.
 enum class TargetPlace {
     Disc,
-    PrivateCopy,       // out of a disc image
+    PrivateCopy,         // out of a disc image
     CopyOfReadOnlyDisc,  // a file of a disc folder no program may write in, for one that writes beside it
 };
 

@@ -96,8 +96,8 @@ bool CopyHostFile(const fs::path& from, const fs::path& target)
     if (in < 0)
         return false;
     struct stat info {};
-    bool ok = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<uint64_t>(info.st_size) <= kMaxPrivateCopyBytes;
+    bool ok =
+        ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kMaxPrivateCopyBytes;
     const int out = ok ? CreatePrivateFile(target) : -1;
     ok = ok && out >= 0;
     std::vector<uint8_t> block(64 * 1024);
@@ -236,8 +236,7 @@ public:
         std::string_view inside = key->substr(rootKey_.size());
         if (inside.starts_with('/'))
             inside.remove_prefix(1);
-        return copies_.Of(std::string(inside),
-                          [&host](const fs::path& target) { return CopyHostFile(host, target); });
+        return copies_.Of(std::string(inside), [&host](const fs::path& target) { return CopyHostFile(host, target); });
     }
 
     void Forget() const override { cache_.Forget(); }

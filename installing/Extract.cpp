@@ -173,8 +173,7 @@ int RunExtract(const disc::DiscRoot& disc, const ExtractRequest& request, std::o
         err << me << ": " << found.error << "\n" << std::flush;
         return kNotExtracted;
     }
-    const Planned planned =
-        found.file ? PlanDiscProgram(disc, *found.file, choices) : PlanFolders(disc, found.folders);
+    const Planned planned = found.file ? PlanDiscProgram(disc, *found.file, choices) : PlanFolders(disc, found.folders);
     if (!planned.plan) {
         err << me << ": nothing unpacked: " << planned.refusal << "\n" << std::flush;
         return kNotExtracted;

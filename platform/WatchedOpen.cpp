@@ -217,9 +217,9 @@ private:
             Done();
             return notOpened();
         }
-        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(CurrentApplicationTitle()),
-                                    NotOpenedText(target_, kind_, place_), QMessageBox::Ok,
-                                    QApplication::activeWindow());
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QString::fromStdString(CurrentApplicationTitle()),
+                            NotOpenedText(target_, kind_, place_), QMessageBox::Ok, QApplication::activeWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::ApplicationModal);
         // The path or address is there to be copied.

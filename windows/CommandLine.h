@@ -26,7 +26,7 @@ struct CommandLine {
     std::string extractProgram;
     std::string extractDir;
     std::optional<std::string> language;
-    std::string program;              // argv[0]'s file name, for the messages
+    std::string program;  // argv[0]'s file name, for the messages
     // A usage error, in English for standard error and in Russian for a box.
     std::string error;
     QString shownError;

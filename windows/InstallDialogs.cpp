@@ -45,7 +45,8 @@ QString FromUtf8(const std::string& text)
 // does next may ask the user in a dialog of its own.
 void Later(const std::function<void(browsing::Road)>& chosen, browsing::Road road)
 {
-    QMetaObject::invokeMethod(qApp, [chosen, road] { chosen(road); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [chosen, road] { chosen(road); }, Qt::QueuedConnection);
 }
 
 // "Русский (RU)": the language in its own words, with the handhelds' code.
@@ -159,7 +160,8 @@ private:
             return;
         const browsing::DeviceProgress now = progress_->Now();
         bar_->setRange(0, 1000);
-        bar_->setValue(now.total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(now.done, now.total) * 1000 / now.total));
+        bar_->setValue(now.total == 0 ? 0
+                                      : static_cast<int>(std::min<uint64_t>(now.done, now.total) * 1000 / now.total));
         if (cancel_->isEnabled())
             file_->setText(FromUtf8(now.file));
         if (isHidden())
@@ -302,8 +304,8 @@ std::optional<char> InstallDialogs::ChooseDrive(const std::string& program,
     }
     const std::optional<int> row =
         ChooseRow(window_, QStringLiteral("Диск устройства"),
-                  QStringLiteral("На какой диск устройства установить «%1»?").arg(FromUtf8(program)), rows,
-                  choosable, proposedRow, QStringLiteral("installDrive"));
+                  QStringLiteral("На какой диск устройства установить «%1»?").arg(FromUtf8(program)), rows, choosable,
+                  proposedRow, QStringLiteral("installDrive"));
     if (!row)
         return std::nullopt;
     return drives[static_cast<std::size_t>(*row)].letter;

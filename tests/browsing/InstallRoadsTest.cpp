@@ -77,10 +77,7 @@ protected:
 
     browsing::InstallRoads& Roads() { return logic.Roads(); }
 
-    void WriteInstaller(const Bytes& bytes)
-    {
-        tmp.Write(kInstaller, std::string(bytes.begin(), bytes.end()));
-    }
+    void WriteInstaller(const Bytes& bytes) { tmp.Write(kInstaller, std::string(bytes.begin(), bytes.end())); }
 
     void ChooseFoxes()
     {
@@ -328,7 +325,8 @@ TEST_F(InstallRoadsTest, UnpackingLaysOutTheTreeExtractGives)
     EXPECT_EQ(installView.languagesOffered[1].code, kEnglish);
     ASSERT_EQ(installView.told.size(), 1u);
     EXPECT_FALSE(installView.told[0].failure);
-    EXPECT_EQ(installView.told[0].text, "Распаковано в папку " + (out.Path() / "window").string() + ": Foxes 2.05 (EN).");
+    EXPECT_EQ(installView.told[0].text,
+              "Распаковано в папку " + (out.Path() / "window").string() + ": Foxes 2.05 (EN).");
 
     installing::ExtractRequest request;
     request.program = kInstaller;
@@ -394,7 +392,8 @@ TEST_F(InstallRoadsTest, OntoTheDeviceInTheLanguageAndOnTheDriveChosen)
     const ScopedVariable locale("LC_ALL", "en_GB.UTF-8");
     Roads().Device = &device;
     device.facts.language = kRussian;
-    device.facts.drives = {{'C', 8 << 20, 3 << 20, false, "RAM"}, {'D', 4 << 20, 1 << 20, false, "Карта"},
+    device.facts.drives = {{'C', 8 << 20, 3 << 20, false, "RAM"},
+                           {'D', 4 << 20, 1 << 20, false, "Карта"},
                            {'E', 16 << 20, 12 << 20, true, "Карта"}};
     device.facts.drives[0].writable = false;  // C: write-protected: the proposal moves on
     device.facts.drives[1].writable = true;

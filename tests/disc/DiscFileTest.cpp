@@ -91,7 +91,8 @@ TEST(DiscFileTest, AFileToWriteBesideIsAPrivateCopyWhereTheDiscIsReadOnly)
     }
     {
         std::string error;
-        const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(temp.Base() / "disc.iso", temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> image =
+            disc::DiscRoot::Open(temp.Base() / "disc.iso", temp.CurrentDir(), error);
         ASSERT_TRUE(image) << error;
         const disc::DiscFile file = image->File("\\Coll\\" + kGames + "\\Chess.sis");
         EXPECT_FALSE(file.WritableBeside());

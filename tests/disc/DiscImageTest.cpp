@@ -650,7 +650,8 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\EpocList\\Games.txt"),
                               (catalogue::Lines{"Chess", "chess.sis"}));
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\data.txt"), (catalogue::Lines{"Chess", "chess.bmp"}));
-                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt").value_or(fs::path())), "Chess\r\nchess.bmp\r\n");
+                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt").value_or(fs::path())),
+                              "Chess\r\nchess.bmp\r\n");
                 }
             }
             EXPECT_EQ(FileText(installer), "installer");

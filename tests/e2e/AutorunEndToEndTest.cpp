@@ -1574,8 +1574,7 @@ protected:
         return line;
     }
 
-    const std::filesystem::path installer_ =
-        std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis";
+    const std::filesystem::path installer_ = std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis";
 };
 
 // No program is registered for the installer and no file manager answers:
@@ -1591,8 +1590,8 @@ TEST_F(InstallRoadsEndToEndTest, WithNothingToOpenItTheBoxOffersTheRoadsAndUnpac
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(InstallCardTower());
 
-    const std::string told = "label Не удалось открыть файл " + installer_.string() +
-                             ". Скопируйте его на карманный компьютер.";
+    const std::string told =
+        "label Не удалось открыть файл " + installer_.string() + ". Скопируйте его на карманный компьютер.";
     ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(told); }, 30s))
         << "no box with the shell's words; the dialogs show:\n"
         << testing::PrintToString(DialogLines());
@@ -1613,9 +1612,8 @@ TEST_F(InstallRoadsEndToEndTest, WithNothingToOpenItTheBoxOffersTheRoadsAndUnpac
     // Card Tower is in English and Russian: the first proposed.
     ASSERT_NO_FATAL_FAILURE(ReturnIn("Язык программы"));
     const std::string done = "label Распаковано в папку " + window.string() + ": Card Tower 1.15 (EN).";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(done); }, 30s))
-        << "no outcome; the dialogs show:\n"
-        << testing::PrintToString(DialogLines());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(done); }, 30s)) << "no outcome; the dialogs show:\n"
+                                                                        << testing::PrintToString(DialogLines());
     ASSERT_NO_FATAL_FAILURE(ReturnIn("Autorun"));
 
     const std::filesystem::path extracted = work_ / "unpacked-by-extract";
@@ -1659,9 +1657,9 @@ TEST_F(InstallRoadsEndToEndTest, ARuntimeGetsACopyItCanWriteBesideFromAReadOnlyF
 
     // The folder disc, read-only to the program and all it starts.
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    program_ = std::make_unique<e2e::ProgramProcess>(READ_ONLY_FOLDER_SCRIPT,
-                                                     std::vector<std::string>{disc.string(), AUTORUN_EXE, disc.string()},
-                                                     work_ / "cwd", work_ / "bin", work_ / "autorun.log");
+    program_ = std::make_unique<e2e::ProgramProcess>(
+        READ_ONLY_FOLDER_SCRIPT, std::vector<std::string>{disc.string(), AUTORUN_EXE, disc.string()}, work_ / "cwd",
+        work_ / "bin", work_ / "autorun.log");
     unsetenv("XDG_CACHE_HOME");
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(InstallCardTower());

@@ -75,7 +75,10 @@ public:
     void SaveCopy(const std::string& copy) override { saved.push_back(copy); }
 
     // The roads of the last offer.
-    std::vector<browsing::Road> Roads() const { return offers.empty() ? std::vector<browsing::Road>{} : offers.back().offer.roads; }
+    std::vector<browsing::Road> Roads() const
+    {
+        return offers.empty() ? std::vector<browsing::Road>{} : offers.back().offer.roads;
+    }
 };
 
 // A handheld that answers the probe and tells its facts as set, and keeps

@@ -28,11 +28,11 @@ inline void SetWritable(const std::filesystem::path& dir, bool writable)
 {
     std::error_code ec;
     const auto change = [writable, &ec](const std::filesystem::path& path) {
-        std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                               std::filesystem::perms::others_write,
-                                     writable ? std::filesystem::perm_options::add
-                                              : std::filesystem::perm_options::remove,
-                                     ec);
+        std::filesystem::permissions(
+            path,
+            std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                std::filesystem::perms::others_write,
+            writable ? std::filesystem::perm_options::add : std::filesystem::perm_options::remove, ec);
     };
     change(dir);
     for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != end(it); it.increment(ec))

@@ -189,7 +189,8 @@ TEST_F(InstallDialogsTest, TheMenuOffersTheRoadsAtThePlaceAskedFor)
 // drive: the device's, a write-protected one shown but not to be chosen.
 TEST_F(InstallDialogsTest, TheLanguageAndTheDriveAreChosenFromLists)
 {
-    const std::vector<browsing::LanguageOffered> languages{{0x10, "RU", "ru_RU"}, {0x01, "EN", "en_GB"}, {0x999, "", ""}};
+    const std::vector<browsing::LanguageOffered> languages{
+        {0x10, "RU", "ru_RU"}, {0x01, "EN", "en_GB"}, {0x999, "", ""}};
     QStringList rows;
     std::optional<uint16_t> language;
     test_support::WhileModal([&] { language = dialogs_.ChooseLanguage("Fax Relay 1.00", languages); },
@@ -224,8 +225,7 @@ TEST_F(InstallDialogsTest, TheLanguageAndTheDriveAreChosenFromLists)
                                  if (modal.objectName() != QStringLiteral("installDrive"))
                                      return;
                                  auto* list = modal.findChild<QListWidget*>();
-                                 QPushButton* ok =
-                                     modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                                 QPushButton* ok = modal.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
                                  EXPECT_EQ(list->currentRow(), 2) << "the proposed drive";
                                  EXPECT_EQ(list->item(1)->text(), QStringLiteral("D:, защищён от записи"));
                                  EXPECT_FALSE(list->item(1)->flags() & Qt::ItemIsEnabled);
@@ -276,9 +276,9 @@ TEST_F(InstallDialogsTest, TheProgressShowsForALongInstallAndCancelsIt)
     EXPECT_EQ(Shown<QDialog>(QStringLiteral("installProgress")), nullptr) << "shown at once";
     progress->Set({500, 2000, "C:\\System\\Apps\\FaxRelay\\FaxRelay.app"});
     QDialog* window = nullptr;
-    ASSERT_TRUE(test_support::WaitUntil(
-        [&] { return (window = Shown<QDialog>(QStringLiteral("installProgress"))) != nullptr; },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        test_support::WaitUntil([&] { return (window = Shown<QDialog>(QStringLiteral("installProgress"))) != nullptr; },
+                                std::chrono::seconds(30)));
     EXPECT_GE(since.elapsed(), browsing::kProgressAfterMs);
     EXPECT_FALSE(window->isModal()) << "the window is held up";
     auto* bar = window->findChild<QProgressBar*>();
