@@ -30,23 +30,17 @@ std::array<uint16_t, 256> MakeWeights()
 
 const std::array<uint16_t, 256> kWeights = MakeWeights();
 
-// Writes the key of name at out, two bytes a character, high byte first.
-void WriteKey(const std::string& name, char* out)
-{
-    for (char c : name) {
-        const uint16_t weight = kWeights[static_cast<unsigned char>(c)];
-        *out++ = static_cast<char>(weight >> 8);
-        *out++ = static_cast<char>(weight & 0xFF);
-    }
-}
-
 }  // namespace
 
-std::string ListSortKey(const std::string& name)
+void AppendListKey(const std::string& name, std::string& keys)
 {
-    std::string key(name.size() * 2, '\0');
-    WriteKey(name, key.data());
-    return key;
+    std::size_t at = keys.size();
+    keys.resize(at + 2 * name.size());
+    for (char c : name) {
+        const uint16_t weight = kWeights[static_cast<unsigned char>(c)];
+        keys[at++] = static_cast<char>(weight >> 8);
+        keys[at++] = static_cast<char>(weight & 0xFF);
+    }
 }
 
 std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names)
@@ -54,9 +48,10 @@ std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names)
     std::vector<std::size_t> offsets(names.size() + 1, 0);
     for (std::size_t i = 0; i < names.size(); ++i)
         offsets[i + 1] = offsets[i] + 2 * names[i].size();
-    std::string keys(offsets.back(), '\0');
-    for (std::size_t i = 0; i < names.size(); ++i)
-        WriteKey(names[i], keys.data() + offsets[i]);
+    std::string keys;
+    keys.reserve(offsets.back());
+    for (const std::string& name : names)
+        AppendListKey(name, keys);
 
     std::vector<std::size_t> order(names.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -74,14 +69,6 @@ std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names)
         return a < b;
     });
     return order;
-}
-
-bool ListNameLess(const std::string& a, const std::string& b)
-{
-    const int order = ListSortKey(a).compare(ListSortKey(b));
-    if (order != 0)
-        return order < 0;
-    return a < b;
 }
 
 }  // namespace base

@@ -10,13 +10,12 @@ namespace base {
 // without regard to case (Latin and Cyrillic), with "ё" right after "е" as in
 // the alphabet. Names equal but for case fall back to their bytes, so the
 // order never depends on the order the names were added in.
-bool ListNameLess(const std::string& a, const std::string& b);
-
-// The same order as a key made once per name: two bytes of weight per
-// character (its case-folded code point, doubled so that "ё" fits between
-// "е" and "ж"), so comparing keys bytewise, then the names themselves,
-// orders names as ListNameLess does. A large list sorts by keys.
-std::string ListSortKey(const std::string& name);
+//
+// The order as a key made once per name, appended to `keys`: two bytes of
+// weight per character (its case-folded code point, doubled so that "ё" fits
+// between "е" and "ж"), so comparing keys bytewise, then the names
+// themselves, orders names as the list does.
+void AppendListKey(const std::string& name, std::string& keys);
 
 // The places of names in list order: element i is the index in names of the
 // i-th name shown; equal names keep their order in names. Every key is made

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -12,6 +15,11 @@ namespace base {
 // among them), each i once, and returns when all are done. For work that
 // shares nothing but what it only reads: each installer looked for or read,
 // each icon encoded, on its own. Small counts stay on the calling thread.
+//
+// Work that throws ends the loop: the items no thread has taken yet are
+// left, the helpers are joined, and the first exception thrown (on whichever
+// thread) is rethrown to the caller. A helper thread the system will not
+// give leaves its share to the others.
 template <typename Work>
 void ParallelFor(std::size_t count, Work work)
 {
@@ -29,16 +37,34 @@ void ParallelFor(std::size_t count, Work work)
         return;
     }
     std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            work(i);
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto run = [&]() noexcept {
+        try {
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                work(i);
+        } catch (...) {
+            // What is left is not started; the first failure is the one told.
+            next.store(count, std::memory_order_relaxed);
+            const std::lock_guard<std::mutex> held(failing);
+            if (!failure)
+                failure = std::current_exception();
+        }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
+    helpers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     run();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace base

@@ -49,6 +49,7 @@
 #include "platform/QtTranslations.h"
 #include "platform/WebBrowserControl.h"
 #include "windows/Unit1.h"
+#include "support/DiscRoots.h"
 
 // Last: Xlib's macros (Bool, Status, None) would break the headers above.
 #include <X11/Xlib.h>
@@ -183,7 +184,7 @@ int Run(int& argc, char** argv, RunKind kind, bool cold, const std::string& root
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::InstallQtTranslations(app);
-    const disc::DiscRoot disc(root, root);
+    const disc::DiscRoot disc = test_support::FolderDisc(root, root);
     NoShell shell;
     TForm1 form(disc, shell, "https://www.example.com/");
     form.show();

@@ -28,6 +28,7 @@
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 #include "support/PictureTestFiles.h"
 #include "windows/ProgramCardView.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     bench::WriteFile(root / "coll" / "data.txt", index);
     bench::WriteFile(root / "EpocList" / "EPOC.txt", list);
 
-    disc::DiscRoot disc(root, root);
+    disc::DiscRoot disc = test_support::FolderDisc(root, root);
     NoShell shell;
     TForm1 form(disc, shell, "https://www.example.com/");
     TForm2 form2(&form);

@@ -29,6 +29,7 @@
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "pictures/PngImage.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
         exportMs, kRuns, status, written / 1048576.0, exportMs / readFloorMs, exportMs / hashFloorMs);
 
     // Its parts, each the median of its own runs.
-    const disc::DiscRoot disc(root, root);
+    const disc::DiscRoot disc = test_support::FolderDisc(root, root);
     const double walkMs = MedianMs(kRuns, [&] { catalogue::WalkDisc(disc); });
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     const double checkMs = MedianMs(kRuns, [&] { checking::CheckDisc(disc, walk, true, installers::Hashing::Sha256); });

@@ -25,6 +25,7 @@
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 
 namespace fs = std::filesystem;
 
@@ -156,7 +157,7 @@ Timings Measure(const fs::path& root, const std::vector<std::string>& lists)
     std::optional<disc::DiscRoot> disc;
     t.open = Runs([&] {
         std::string error;
-        disc = disc::DiscRoot::Open(root, root, error);
+        disc = test_support::OpenDisc(root, root, error);
         if (!disc) {
             std::fprintf(stderr, "cannot open %s: %s\n", root.c_str(), error.c_str());
             std::exit(1);

@@ -40,6 +40,7 @@
 #include "browsing/ProgramFinderLogic.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
+#include "support/DiscRoots.h"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     MakeDisc(root);
     std::printf("generated the disc in %.0f ms\n", MillisecondsSince(start));
 
-    const disc::DiscRoot disc(root, root);
+    const disc::DiscRoot disc = test_support::FolderDisc(root, root);
 
     constexpr int kRuns = 5;
     const std::vector<ListSlot> slots = ListSlots();
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
     std::size_t programs = 0;
     // Each build on a disc opened afresh, as a shell starting on it does.
     const double listNamesMs = MedianMs(kRuns, [&] {
-        const catalogue::DiscWalk walk = catalogue::WalkDisc(disc::DiscRoot(root, root));
+        const catalogue::DiscWalk walk = catalogue::WalkDisc(test_support::FolderDisc(root, root));
         programs += catalogue::ProgramSearch(walk).Size();
     });
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
@@ -137,8 +138,8 @@ int main(int argc, char** argv)
         "in all): %.1fx reading the lists, %.1fx finding their files too\n",
         catalogue::ProgramSearch(walk).Size(), walk.lists.size(), listNamesMs, kRuns, programs,
         listNamesMs / listsFloorMs, listNamesMs / checkFloorMs);
-    const double indexMs =
-        MedianMs(kRuns, [&] { programs += browsing::BuildProgramSearch(disc::DiscRoot(root, root))->Size(); });
+    const double indexMs = MedianMs(
+        kRuns, [&] { programs += browsing::BuildProgramSearch(test_support::FolderDisc(root, root))->Size(); });
     const std::unique_ptr<catalogue::ProgramSearch> built = browsing::BuildProgramSearch(disc);
     const catalogue::ProgramSearch& search = *built;
     std::printf(
@@ -146,17 +147,20 @@ int main(int argc, char** argv)
         "every list and every installer once\n",
         search.Size(), indexMs, kRuns, indexMs / installersFloorMs);
 
-    // Each keystroke of typing a name searches the whole index again.
-    const std::vector<std::string> typed = {
+    // Each keystroke of typing a name searches the whole index again, with
+    // the field's text (UTF-8).
+    std::vector<std::string> typed = {
         "\xEA", "\xEA\xE0", "\xEA\xE0\xF0", "\xEA\xE0\xF0\xF2", "s",         "sp", "spa", "space c",
         "1",    "12",       "123",          "\xC5\xCB",         "0x10000123"};
+    for (std::string& text : typed)
+        text = base::Cp1251ToUtf8(text);
     constexpr int kRounds = 50;
     const auto keystrokes = [&](const catalogue::ProgramSearch& index, const char* what) {
         std::size_t found = 0;
         const Clock::time_point began = Clock::now();
         for (int round = 0; round < kRounds; ++round) {
             for (const std::string& text : typed)
-                found += index.Find(text).size();
+                found += index.Matches(text).size();
         }
         const double perKeystroke = MillisecondsSince(began) / (kRounds * typed.size());
         std::printf("one keystroke's search, %s: %.2f ms (mean of %zu, %zu hits in all)\n", what, perKeystroke,

@@ -69,11 +69,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::vector<std::string> names = MakeNames();
 
-    std::vector<std::string> sorted = names;
-    std::stable_sort(sorted.begin(), sorted.end(), base::ListNameLess);
+    // The floor's list is given the names already in the list's order.
     QStringList shown;
-    for (const std::string& name : sorted)
-        shown << QString::fromStdString(base::Cp1251ToUtf8(name));
+    for (std::size_t index : base::ListOrderOf(names))
+        shown << QString::fromStdString(base::Cp1251ToUtf8(names[index]));
 
     QWidget window;
     window.resize(800, 600);

@@ -9,7 +9,7 @@
 #include "browsing/DeviceRoad.h"
 #include "browsing/ProgramCard.h"
 #include "browsing/ShellOpener.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "installers/Languages.h"
 #include "installing/DesktopLanguages.h"
@@ -78,40 +78,18 @@ InstallRoads::InstallRoads(const disc::DiscRoot& disc, ShellOpener& shell) : dis
 
 void InstallRoads::OffTheWindow(std::function<void()> work, std::function<void()> done)
 {
-    auto failure = std::make_shared<std::optional<std::string>>();
-    auto guarded = [work = std::move(work), failure] {
-        try {
-            work();
-        } catch (const std::exception& error) {
-            *failure = error.what();
-        }
-    };
-    auto finish = [weak = weak_from_this(), done = std::move(done), failure] {
-        const std::shared_ptr<InstallRoads> self = weak.lock();
-        if (!self)
-            return;
-        if (*failure)
-            return self->Fail(**failure);
-        try {
+    // Nothing runs for roads that are gone.
+    auto finish = [weak = weak_from_this(), done = std::move(done)] {
+        if (weak.lock())
             done();
-        } catch (const std::exception& error) {
-            self->Fail(error.what());
-        }
     };
+    // Without a worker (a test's logic) at once: a failure is the handler's.
     if (!Worker) {
-        guarded();
-        finish();
-        return;
+        work();
+        return finish();
     }
-    Worker->Run(std::move(guarded), std::move(finish));
-}
-
-void InstallRoads::Fail(const std::string& message)
-{
-    // Without a window (a test's logic), the handler's caller shows it.
-    if (!View)
-        throw catalogue::ShellError(message);
-    View->ShowError(message);
+    // The user waits for each of these: a failure is shown as a handler's.
+    Worker->Run(std::move(work), std::move(finish), ShowFailure);
 }
 
 void InstallRoads::WithWritableFile(const std::string& discPath,
@@ -127,7 +105,7 @@ void InstallRoads::WithWritableFile(const std::string& discPath,
                      // A file the disc lists that cannot be read is the shell's
                      // error, never a path handed on that names nothing.
                      if (!*copy)
-                         throw catalogue::CannotOpenFile(discPath);
+                         throw base::CannotOpenFile(discPath);
                      then((*copy)->string(), place);
                  });
 }
@@ -166,7 +144,7 @@ void InstallRoads::OpenFolders(const std::vector<std::string>& folders)
     for (const std::string& folder : folders) {
         const std::optional<fs::path> host = disc_.HostCopy(folder);
         if (!host)
-            throw catalogue::CannotOpenFile(folder);
+            throw base::CannotOpenFile(folder);
         shell_.Open(host->string(), OpenTarget::Folder, disc_.IsImage() ? TargetPlace::PrivateCopy : TargetPlace::Disc);
     }
 }

@@ -41,9 +41,9 @@ public:
     InstallRoads(const disc::DiscRoot& disc, ShellOpener& shell);
 
     // Set by the window once made. Without a worker the work runs at once
-    // (a test's logic); without a view nothing but the opener is offered,
-    // with the shell's own words when nothing opens; without a device road
-    // the device is not offered.
+    // and its failure is the handler's (a test's logic); without a view
+    // nothing but the opener is offered, with the shell's own words when
+    // nothing opens; without a device road the device is not offered.
     BackgroundWork* Worker = nullptr;
     InstallView* View = nullptr;
     DeviceRoad* Device = nullptr;
@@ -81,10 +81,9 @@ private:
     void ToDevice(const std::string& discPath);
     void SaveCopy(const std::string& discPath);
 
-    // `work` away from the window, then `done` on its thread; a failure of
-    // either (an exception's message) is shown in the shell's error box.
+    // `work` away from the window, then `done` on its thread while these
+    // roads are there; a failure of either is shown as a handler's is.
     void OffTheWindow(std::function<void()> work, std::function<void()> done);
-    void Fail(const std::string& message);
 
     const disc::DiscRoot& disc_;
     ShellOpener& shell_;

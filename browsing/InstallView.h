@@ -114,8 +114,6 @@ public:
 
     // The outcome, in a short box: what was done (UTF-8), or a failure.
     virtual void Tell(const std::string& text, bool failure) = 0;
-    // The shell's own error box (Windows-1251, as the readers' errors are).
-    virtual void ShowError(const std::string& message) = 0;
     // Today's save action: the private copy at `copy` (UTF-8 host path)
     // saved where the user chooses.
     virtual void SaveCopy(const std::string& copy) = 0;

@@ -76,7 +76,8 @@ public:
 
     // After a user's action: the first time the disc image is found replaced
     // by another file at its path, the words that tell the user to start the
-    // shell again on it (Windows-1251); empty otherwise, and ever after.
+    // shell again on it (UTF-8, with the path as the host names it); empty
+    // otherwise, and ever after.
     std::string TakeDiscNotice();
     // Before a user's action: a disc back in its place is listed afresh
     // (DiscFiles::Recheck).

@@ -16,7 +16,7 @@
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace browsing {
 
@@ -28,7 +28,7 @@ std::string SelectedProgramName(const MainView& view)
 {
     std::optional<std::string> name = view.SelectedListItem();
     if (!name)
-        throw catalogue::ListIndexOutOfBounds(-1);
+        throw base::ListIndexOutOfBounds(-1);
     return *name;
 }
 
@@ -36,7 +36,7 @@ std::string SelectedCategoryText(const MainView& view)
 {
     std::optional<std::string> text = view.SelectedNodeText();
     if (!text)
-        throw catalogue::ShellError("No category is selected");
+        throw base::ShellError("No category is selected");
     return *text;
 }
 
@@ -154,7 +154,8 @@ void MainFormLogic::RequestCard(std::optional<catalogue::Lines> oldFolders)
                 [this, generation, card] {
                     if (generation == cardGeneration_)
                         view_.ShowCard(*card);
-                });
+                },
+                ShowFailure);
 }
 
 void MainFormLogic::HideCard()

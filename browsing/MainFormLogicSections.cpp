@@ -10,7 +10,6 @@
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotPicture.h"
 #include "browsing/ShellOpener.h"
-#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
@@ -142,9 +141,8 @@ std::string MainFormLogic::TakeDiscNotice()
     if (replacedTold_ || !disc_.Files().Replaced())
         return {};
     replacedTold_ = true;
-    return base::Utf8ToCp1251("Образ диска " + disc_.Root().string() +
-                              " заменён другим файлом. Программа показывает прежний образ; "
-                              "чтобы открыть новый, запустите её снова.");
+    return "Образ диска " + disc_.Root().string() +
+           " заменён другим файлом. Программа показывает прежний образ; чтобы открыть новый, запустите её снова.";
 }
 
 void MainFormLogic::BeforeAction()

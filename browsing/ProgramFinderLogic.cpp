@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "browsing/BackgroundWork.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "catalogue/CategoryTree.h"
@@ -100,11 +101,6 @@ catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, c
     return names;
 }
 
-catalogue::InstallerNames InstallerNamesOf(const disc::DiscRoot& disc, const std::string& discPath)
-{
-    return InstallerNamesOf(discPath, disc.File(discPath));
-}
-
 catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const disc::DiscFile& file)
 {
     catalogue::InstallerNames names;
@@ -132,6 +128,25 @@ ProgramFinderLogic::ProgramFinderLogic(MainView& view, MainFormLogic& form) : vi
 void ProgramFinderLogic::SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index)
 {
     index_ = std::move(index);
+}
+
+void ProgramFinderLogic::BuildIndex(BackgroundWork& work, const disc::DiscRoot& disc, std::function<void()> arrived)
+{
+    if (building_ || index_)
+        return;
+    building_ = true;
+    auto built = std::make_shared<std::shared_ptr<const catalogue::ProgramSearch>>();
+    work.Run([&disc, built] { *built = BuildProgramSearch(disc); },
+             [this, built, arrived = std::move(arrived)] {
+                 building_ = false;
+                 SetIndex(std::move(*built));
+                 arrived();
+             },
+             [this](std::exception_ptr error) {
+                 // The user searched and is told; the next search reads the disc again.
+                 building_ = false;
+                 ShowFailure(error);
+             });
 }
 
 std::string ProgramFinderLogic::ResultText(const catalogue::SearchMatch& match)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct DiscWalk;
 
 namespace browsing {
 
+class BackgroundWork;
 class MainFormLogic;
 class MainView;
 
@@ -32,7 +34,6 @@ std::unique_ptr<catalogue::ProgramSearch> BuildProgramSearch(const disc::DiscRoo
 // disc gives them fastest. A missing or damaged installer, or a file of
 // another kind, gives no names.
 catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk);
-catalogue::InstallerNames InstallerNamesOf(const disc::DiscRoot& disc, const std::string& discPath);
 catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const disc::DiscFile& file);
 
 // The program search of the main window, free of any toolkit: what is typed
@@ -47,6 +48,11 @@ public:
     // The index arrives once, built by BuildProgramSearch.
     void SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index);
     bool IndexReady() const { return index_ != nullptr; }
+    // Builds the index through `work` unless it is there or under way: once
+    // built it is set, then `arrived` runs, on the window's thread. A build
+    // that fails is shown as a handler's error, and the next call builds
+    // again.
+    void BuildIndex(BackgroundWork& work, const disc::DiscRoot& disc, std::function<void()> arrived);
 
     // What the search field holds (UTF-8): its results in the list, or the
     // list given back when it is empty. Before the index is there, nothing.
@@ -90,6 +96,7 @@ private:
     MainView& view_;
     MainFormLogic& form_;
     std::shared_ptr<const catalogue::ProgramSearch> index_;
+    bool building_ = false;
     bool showingResults_ = false;
     SavedList saved_;
     // The results by the row that shows them.

@@ -240,14 +240,6 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::string& typedUtf8) co
     return Matches(cp1251, typedUtf8);
 }
 
-std::vector<const SearchHit*> ProgramSearch::Find(const std::string& cp1251) const
-{
-    std::vector<const SearchHit*> found;
-    for (const SearchMatch& match : Matches(cp1251, base::Cp1251ToUtf8(cp1251)))
-        found.push_back(match.hit);
-    return found;
-}
-
 std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const
 {
     std::vector<SearchMatch> matches;

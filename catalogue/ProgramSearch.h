@@ -78,9 +78,6 @@ public:
     // empty text finds nothing. The matches live as long as the search.
     std::vector<SearchMatch> Matches(const std::string& typedUtf8) const;
 
-    // The programs Matches finds for a Windows-1251 text.
-    std::vector<const SearchHit*> Find(const std::string& cp1251) const;
-
     std::size_t Size() const { return hits_.size(); }
 
 private:

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace disc {
@@ -23,11 +25,14 @@ inline constexpr std::size_t kMaxTextLineBytes = 32 * 1024;
 
 // Reads a text file whole, read-only. Lines end at CR LF, a lone CR or a lone
 // LF; a NUL byte ends the text; a final line break adds no empty line; nothing
-// is trimmed. Throws CannotOpenFile(discPath) when the file cannot be opened,
+// is trimmed. Throws base::CannotOpenFile(discPath) when the file cannot be opened,
 // or is beyond the limits above.
 Lines LoadLines(const disc::DiscRoot& disc, const std::string& discPath);
 
-// The same rules over bytes already in memory.
-Lines SplitLines(const std::string& bytes);
+// The same rules over bytes already in memory, within `maxLines` lines of
+// at most `maxLineBytes` bytes each: nothing when the text holds more.
+// LoadLines splits within the limits above.
+std::optional<Lines> SplitLines(std::string_view bytes, std::size_t maxLines = kMaxTextLines,
+                                std::size_t maxLineBytes = kMaxTextLineBytes);
 
 }  // namespace catalogue

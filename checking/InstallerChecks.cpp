@@ -167,7 +167,7 @@ void CheckInstallers(CheckRun& run)
         const std::string file = Shown(installer.path);
         const std::string name = FirstName(run, installer);
         if (!details.error.empty()) {
-            run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, Shown(details.error), installer.entries);
+            run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, details.error, installer.entries);
         } else if (details.kind == ProgramKind::Unknown) {
             // A placeholder, a document, an archive: nothing a handheld installs.
             run.Add(FindingKind::NotAnInstaller, file, std::nullopt, name,

@@ -49,6 +49,21 @@ public:
     // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
     virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
                              std::vector<uint8_t>& bytes) const = 0;
+    // The bytes [offset, offset + length) of a regular file, given to `sink`
+    // in order, without reading the rest of the file where its kind allows:
+    // a folder's file and an ISO file are read where the range is, a stored
+    // ZIP entry too; a packed ZIP entry is inflated from its start to the
+    // range's end and no further. The range stops at the size the folder or
+    // the image's directory gives (Ended when it asks for more), and nothing
+    // of the file outside it is given. The same files cannot be opened as by
+    // Read, and a file that ends before that size within the range cannot
+    // either (CannotOpen: what `sink` was given is not the file's). `sink`
+    // must not read from the same disc.
+    virtual RangeOutcome StreamRange(const std::filesystem::path& host, uint64_t offset, uint64_t length,
+                                     const ByteSink& sink) const = 0;
+    // The same into `bytes`, emptied unless the outcome is Read or Ended.
+    RangeOutcome ReadRange(const std::filesystem::path& host, uint64_t offset, uint64_t length,
+                           std::vector<uint8_t>& bytes) const;
     // A host path that programs outside the shell can open for the file or
     // folder: the path itself on the host's file system; for an image, a
     // copy (of a folder with all below it) in a private folder of the user's
@@ -113,6 +128,15 @@ public:
     {
         return files_->Read(host_, maxBytes, bytes);
     }
+    // Its bytes [offset, offset + length) alone (DiscFiles::ReadRange, StreamRange).
+    RangeOutcome ReadRange(uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes) const
+    {
+        return files_->ReadRange(host_, offset, length, bytes);
+    }
+    RangeOutcome StreamRange(uint64_t offset, uint64_t length, const ByteSink& sink) const
+    {
+        return files_->StreamRange(host_, offset, length, sink);
+    }
     // For programs outside the shell: on an image, a private copy
     // (DiscFiles::HostCopy); the host path itself on a folder. Nothing when
     // no copy can be made: a file that cannot be read is no file to hand on.
@@ -127,8 +151,8 @@ private:
     std::filesystem::path host_;
 };
 
-// Where a disc's top is: a folder that holds the disc's Coll folder (its
-// name in any letter case).
+// Where a disc's top is: a folder that holds the disc's Coll folder
+// (kCollFolder, its name in any letter case).
 bool HoldsDisc(const DiscFiles& files, const std::filesystem::path& dir);
 
 // An archive made of the disc's folder ("zip -r disc.zip DISC") holds the

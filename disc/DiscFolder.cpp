@@ -144,6 +144,12 @@ public:
         return ReadRegularFile(host, maxBytes, bytes);
     }
 
+    RangeOutcome StreamRange(const fs::path& host, uint64_t offset, uint64_t length,
+                             const ByteSink& sink) const override
+    {
+        return ReadRegularRange(host, offset, length, sink);
+    }
+
     std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
     bool WritableBeside(const fs::path& host) const override { return CanWriteIn(host.parent_path()); }
 };
@@ -213,13 +219,17 @@ public:
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
     {
         const ReadOutcome outcome = ReadRegularFile(host, maxBytes, bytes);
-        if (outcome == ReadOutcome::CannotOpen) {
-            const std::optional<Place> place = PlaceOf(host);
-            if (place && place->entry && place->in->KindOf(*place->entry) == Kind::RegularFile)
-                Vanished();
-            else if (KeyOf(host.native()) && RootChanged())
-                Vanished();
-        }
+        if (outcome == ReadOutcome::CannotOpen)
+            CouldNotRead(host);
+        return outcome;
+    }
+
+    RangeOutcome StreamRange(const fs::path& host, uint64_t offset, uint64_t length,
+                             const ByteSink& sink) const override
+    {
+        const RangeOutcome outcome = ReadRegularRange(host, offset, length, sink);
+        if (outcome == RangeOutcome::CannotOpen)
+            CouldNotRead(host);
         return outcome;
     }
 
@@ -258,6 +268,17 @@ private:
     // without a restart; until then each read fails as a missing file does.
     // The one place that decides it.
     void Vanished() const { cache_.Forget(); }
+
+    // A file that the listing holds as a regular file could not be read: the
+    // disc may have gone (Vanished), as it has when its top is another folder now.
+    void CouldNotRead(const fs::path& host) const
+    {
+        const std::optional<Place> place = PlaceOf(host);
+        if (place && place->entry && place->in->KindOf(*place->entry) == Kind::RegularFile)
+            Vanished();
+        else if (KeyOf(host.native()) && RootChanged())
+            Vanished();
+    }
 
     // True when the root is no longer the folder that was listed: a disc
     // mounted again where its empty mount point was listed, or the other

@@ -123,6 +123,18 @@ public:
         return reader_.Read(*node, maxBytes, bytes);
     }
 
+    RangeOutcome StreamRange(const fs::path& host, uint64_t offset, uint64_t length,
+                             const ByteSink& sink) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->StreamRange(host, offset, length, sink);
+        const ImageNode* node = index_.Find(*inside);
+        if (!node || node->kind != Kind::RegularFile)
+            return RangeOutcome::CannotOpen;
+        return reader_.StreamRange(*node, offset, length, sink);
+    }
+
     std::optional<std::size_t> ReadPlace(const fs::path& host) const override
     {
         const std::optional<std::string> inside = Inside(host);

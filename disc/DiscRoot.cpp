@@ -118,8 +118,6 @@ bool DiscRoot::ExistsAt(const Step& step) const
     return files_->Exists(step.host);
 }
 
-DiscRoot::DiscRoot(fs::path root, fs::path currentDir) : DiscRoot(root, std::move(currentDir), OpenDiscFolder(root)) {}
-
 DiscRoot::DiscRoot(fs::path root, fs::path currentDir, std::shared_ptr<const DiscFiles> files)
     : root_(std::move(root)), currentDir_(std::move(currentDir)), files_(std::move(files))
 {
@@ -156,20 +154,6 @@ DiscOpening DiscRoot::Open(const fs::path& root, const fs::path& currentDir, Dis
     return DiscOpening{DiscRoot(root, currentDir, std::move(files)), DiscProblem::None, {}};
 }
 
-std::optional<DiscRoot> DiscRoot::Open(const fs::path& root, const fs::path& currentDir, std::string& error)
-{
-    DiscOpening opening = Open(root, currentDir);
-    switch (opening.problem) {
-    case DiscProblem::None: break;
-    case DiscProblem::Missing: error = "no such folder or disc image"; break;
-    case DiscProblem::NotAnImage: error = "neither a folder nor a disc image (ISO 9660 or ZIP)"; break;
-    case DiscProblem::UnreadableImage: error = std::string(kUnreadableImage) + opening.why; break;
-    case DiscProblem::CannotList:
-    case DiscProblem::NoDisc: break;  // not asked for
-    }
-    return std::move(opening.disc);
-}
-
 fs::path DiscRoot::HostPath(const std::string& discPath) const
 {
     return Resolve(discPath).host;
@@ -183,11 +167,6 @@ bool DiscRoot::FileExists(const std::string& discPath) const
         return false;
     const DiscFiles::Kind kind = KindAt(Resolve(discPath));
     return kind != DiscFiles::Kind::Missing && kind != DiscFiles::Kind::Directory;
-}
-
-ReadOutcome DiscRoot::Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const
-{
-    return files_->Read(host, maxBytes, bytes);
 }
 
 std::optional<fs::path> DiscRoot::HostCopy(const std::string& discPath) const

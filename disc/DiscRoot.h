@@ -46,8 +46,8 @@ struct DiscOpening;
 // listed.
 class DiscRoot {
 public:
-    // A disc in the folder `root` (OpenDiscFolder).
-    DiscRoot(std::filesystem::path root, std::filesystem::path currentDir);
+    // A disc at `root` reached through `files`: a folder's (OpenDiscFolder)
+    // or an image's (OpenDiscImage); Open decides between them.
     DiscRoot(std::filesystem::path root, std::filesystem::path currentDir, std::shared_ptr<const DiscFiles> files);
 
     // The one decision between a folder and a disc image at `root`, and
@@ -56,13 +56,7 @@ public:
     static DiscOpening Open(const std::filesystem::path& root, const std::filesystem::path& currentDir,
                             DiscNeeds needs = DiscNeeds::FolderOrImage);
 
-    // The same, nothing with `error` set to why (for the user, after the
-    // root's name) when the root is neither a folder nor a readable image.
-    static std::optional<DiscRoot> Open(const std::filesystem::path& root, const std::filesystem::path& currentDir,
-                                        std::string& error);
-
     const std::filesystem::path& Root() const { return root_; }
-    const std::filesystem::path& CurrentDir() const { return currentDir_; }
 
     // The host path for a disc path; never fails, the result may not exist.
     std::filesystem::path HostPath(const std::string& discPath) const;
@@ -81,9 +75,6 @@ public:
     // The same for a host path already found: one HostPath gave, or one
     // below Root() as the disc's URLs name it.
     DiscFile FileAt(std::filesystem::path host) const { return DiscFile(files_, std::move(host)); }
-
-    // A host path's bytes (DiscFiles::Read).
-    ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const;
 
     // The host path of a disc path for programs outside the shell: on an
     // image, a private copy of the file or folder (DiscFiles::HostCopy).

@@ -74,11 +74,17 @@ bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
 // could make one small read claim gigabytes: those entries, like methods
 // it cannot inflate at all, are not read. The reader names an entry's
 // method at the end of its format name, "ZIP 2.0 (deflation)".
+constexpr std::string_view kZipStored = "(uncompressed)";
+
+bool ZipMethodIs(const char* formatName, std::string_view method)
+{
+    return std::string_view(formatName ? formatName : "").ends_with(method);
+}
+
 bool ZipMethodIsRead(const char* formatName)
 {
-    const std::string_view name = formatName ? formatName : "";
-    for (const std::string_view method : {"(uncompressed)", "(deflation)", "(bzip)"}) {
-        if (name.ends_with(method))
+    for (const std::string_view method : {kZipStored, std::string_view("(deflation)"), std::string_view("(bzip)")}) {
+        if (ZipMethodIs(formatName, method))
             return true;
     }
     return false;
@@ -175,11 +181,19 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
             node.sizeKnown = archive_entry_size_is_set(entry) != 0;
             node.methodRead = format != ARCHIVE_FORMAT_ZIP || ZipMethodIsRead(archive_format_name(a.get()));
             node.size = node.sizeKnown ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
-            // An ISO file's bytes follow its header where the reader
-            // stands now; they are read from there, without going
-            // through the directory again.
-            if (iso && !hardlink && node.sizeKnown && node.size > 0)
+            if (iso && !hardlink && node.sizeKnown && node.size > 0) {
+                // An ISO file's bytes follow its header where the reader
+                // stands now; they are read from there, without going
+                // through the directory again.
                 node.offset = archive_filter_bytes(a.get(), 0);
+            } else if (format == ARCHIVE_FORMAT_ZIP && node.sizeKnown && node.size > 0 &&
+                       ZipMethodIs(archive_format_name(a.get()), kZipStored) && !archive_entry_is_encrypted(entry)) {
+                // So do a stored ZIP entry's, past the local header the
+                // reader has just read (an encrypted entry's come scrambled).
+                const int64_t at = archive_filter_bytes(a.get(), 0);
+                if (at >= 0 && static_cast<uint64_t>(at) <= imageBytes && node.size <= imageBytes - at)
+                    node.storedAt = at;
+            }
         }
         if (hardlink && node.kind == Kind::RegularFile) {
             // The same bytes under a second name: read through the first.
@@ -199,6 +213,7 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
             from->second.sizeKnown = to->second.sizeKnown;
             from->second.offset = to->second.offset;
             from->second.methodRead = to->second.methodRead;
+            from->second.storedAt = to->second.storedAt;
         }
     }
     return true;

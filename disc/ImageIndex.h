@@ -28,6 +28,9 @@ struct ImageNode {
     // must come through libarchive (a ZIP entry, a compressed file).
     int64_t offset = -1;
     bool methodRead = true;  // false: packed in a way this reader leaves alone
+    // Where a ZIP entry stored unpacked keeps its bytes in the image, for a
+    // part of them read in place; -1 for any other entry.
+    int64_t storedAt = -1;
 };
 
 class ImageIndex {

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "disc/DiscFolder.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +97,7 @@ void RunLookups(const disc::DiscRoot& root, const catalogue::Lines& lines, const
                 Check(root.FileExists(*target));
                 CheckOnDisc(root, *target);
             }
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::ShellError&) {
             // "List index out of bounds (%d)": the name has no target line.
         }
     }
@@ -114,9 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (fuzzDisc == nullptr)
         MakeDisc();
     WriteFile(data, size);
-    const disc::DiscRoot root(fuzzDisc->root, fuzzDisc->root);
+    const disc::DiscRoot root(fuzzDisc->root, fuzzDisc->root, disc::OpenDiscFolder(fuzzDisc->root));
 
-    const catalogue::Lines unlimited = catalogue::SplitLines(std::string(reinterpret_cast<const char*>(data), size));
+    // No text of `size` bytes has more lines, or a longer one.
+    const catalogue::Lines unlimited =
+        *catalogue::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size), size + 1, size);
     const bool overLimits = size > catalogue::kMaxTextFileBytes || unlimited.size() > catalogue::kMaxTextLines ||
                             std::any_of(unlimited.begin(), unlimited.end(), [](const std::string& line) {
                                 return line.size() > catalogue::kMaxTextLineBytes;
@@ -124,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catalogue::Lines lines;
     try {
         lines = catalogue::LoadLines(root, catalogue::kScreenshotIndexPath);
-    } catch (const catalogue::ShellError&) {
+    } catch (const base::CannotOpenFile&) {
         // "Cannot open file %s": refused, which only a file beyond the limits may be,
         // and every reader of the list refuses it alike.
         Check(overLimits);
         bool listRefused = false;
         try {
             catalogue::ProgramNamesIn(catalogue::CategoryListLines(root, kListPath));
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::CannotOpenFile&) {
             listRefused = true;
         }
         Check(listRefused);

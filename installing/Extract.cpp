@@ -4,6 +4,7 @@
 
 #include "base/Cp1251.h"
 #include "base/HexText.h"
+#include "base/ShellError.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
@@ -22,7 +23,7 @@ ProgramOnDisc Opened(const catalogue::WalkList& list, const catalogue::WalkProgr
     ProgramOnDisc found;
     if (list.oldSoft) {
         if (!walk.oldIndexError.empty()) {
-            found.error = base::Cp1251ToUtf8(walk.oldIndexError);
+            found.error = walk.oldIndexError;
             return found;
         }
         for (const std::string& folder : program.oldFolders)
@@ -35,7 +36,7 @@ ProgramOnDisc Opened(const catalogue::WalkList& list, const catalogue::WalkProgr
     if (program.installer) {
         found.file = *program.installer;
     } else if (!program.installError.empty()) {
-        found.error = base::Cp1251ToUtf8(program.installError);
+        found.error = program.installError;
     } else {
         const std::string coll = base::Cp1251ToUtf8(catalogue::kCollDir + program.target);
         found.error = list.platform == 2
@@ -123,7 +124,7 @@ ProgramOnDisc FindProgram(const disc::DiscRoot& disc, const std::string& program
         case disc::DiscFiles::Kind::RegularFile: found.file = path; break;
         case disc::DiscFiles::Kind::Directory: found.folders.push_back(path); break;
         case disc::DiscFiles::Kind::Missing: found.error = "no file or folder " + program + " on the disc"; break;
-        case disc::DiscFiles::Kind::Other: found.error = "Cannot open file " + program; break;
+        case disc::DiscFiles::Kind::Other: found.error = base::CannotOpenFile::NamedInUtf8(program).what(); break;
         }
         return found;
     }

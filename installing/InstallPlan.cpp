@@ -6,8 +6,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/ByteReader.h"
 #include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
+#include "installers/Checksums.h"
 #include "installers/ProgramDetails.h"
 #include "installers/Sibo.h"
 
@@ -18,7 +21,6 @@ namespace {
 using installers::FileKind;
 using installers::FileRecord;
 using installers::Installer;
-using installers::Reader;
 
 // A refusal on the way to a plan; what() is the whole message.
 class Refused : public std::runtime_error {
@@ -158,6 +160,7 @@ public:
             installer.languages.begin());
         const bool sibo = installer.target == installers::Target::Epoc16;
         planned.drive = choices_.drive != 0 ? Upper(choices_.drive) : sibo ? kDefaultSiboDrive : kDefaultEpocDrive;
+        planned.sibo = sibo;
         if (languageIndex < installer.names.size())
             planned.name = installers::ToUtf8(installer.names[languageIndex], planned.language);
         for (const installers::Requisite& requisite : installer.requisites) {
@@ -326,7 +329,7 @@ private:
             case disc::ReadOutcome::Read: break;
             case disc::ReadOutcome::TooBig:
                 throw Refused(path + ": more than " + std::to_string(kMaxFolderBytes >> 20) + " MB in all");
-            case disc::ReadOutcome::CannotOpen: throw Refused("Cannot open file " + path);
+            case disc::ReadOutcome::CannotOpen: throw Refused(base::CannotOpenFile::NamedInUtf8(path).what());
             }
             total_ += bytes->size();
             PlannedFile file;
@@ -371,7 +374,7 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
     InstallPlan plan;
     plan.shownName = base::Cp1251ToUtf8(discPath);
     plan.sources.push_back({discPath, bytes});
-    const Reader file(bytes->data(), bytes->size());
+    const base::ByteReader file(*bytes);
     try {
         if (choices.drive != 0 && !(Upper(choices.drive) >= 'A' && Upper(choices.drive) <= 'Z'))
             throw Refused(std::string("no drive ") + choices.drive + ": on a handheld");
@@ -381,7 +384,7 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
             Installer installer;
             try {
                 installer = installers::ReadInstaller(file);
-            } catch (const installers::ReadError& error) {
+            } catch (const base::ReadError& error) {
                 throw Refused(plan.shownName + " is damaged: " + error.what());
             }
             EpocPlanner(plan, choices).Plan(installer, 0, bytes->size(), std::nullopt, plan.shownName);
@@ -394,7 +397,7 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
             installers::SiboProgram program;
             try {
                 program = installers::ReadSiboProgram(file);
-            } catch (const installers::ReadError& error) {
+            } catch (const base::ReadError& error) {
                 throw Refused(plan.shownName + " is damaged: " + error.what());
             }
             PlannedFile only;
@@ -430,7 +433,7 @@ Planned PlanDiscProgram(const disc::DiscRoot& disc, const std::string& discPath,
     case disc::ReadOutcome::TooBig:
         planned.refusal = shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
         break;
-    case disc::ReadOutcome::CannotOpen: planned.refusal = "Cannot open file " + shown; break;
+    case disc::ReadOutcome::CannotOpen: planned.refusal = base::CannotOpenFile(discPath).what(); break;
     }
     return planned;
 }
@@ -464,7 +467,8 @@ std::vector<uint8_t> InstallRecordBytes(const uint8_t* bytes, const Installer& i
     std::vector<uint8_t> record(bytes, bytes + end);
     Set16(record, kLanguageAt, static_cast<uint32_t>(languageIndex));
     // Every record of the file list was gone through.
-    Set16(record, kFilesInstalledAt, static_cast<uint32_t>(record[20] | record[21] << 8));
+    const base::ByteReader header(record);
+    Set16(record, kFilesInstalledAt, header.U16(20));
     Set16(record, kDriveAt, static_cast<uint8_t>(drive));
     for (const FileRecord& file : installer.files) {
         const std::string& text = file.destination.bytes;
@@ -475,8 +479,7 @@ std::vector<uint8_t> InstallRecordBytes(const uint8_t* bytes, const Installer& i
     // the signature block.
     uint64_t summed = end;
     if (installer.release6 && end >= 72) {
-        const uint32_t signature = static_cast<uint32_t>(record[68] | record[69] << 8 | record[70] << 16) |
-                                   static_cast<uint32_t>(record[71]) << 24;
+        const uint32_t signature = header.U32(68);
         if (signature != 0 && signature < summed)
             summed = signature;
     }

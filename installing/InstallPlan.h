@@ -86,7 +86,8 @@ struct PlannedInstaller {
     // Its languages, the preferred ones first (LanguageChoices), and the one chosen.
     std::vector<uint16_t> languages;
     uint16_t language = 0;
-    char drive = 0;  // what "!:" stands for
+    char drive = 0;     // what "!:" stands for
+    bool sibo = false;  // made for SIBO machines (EPOC16), which keep no install records
     ByteRange bytes;
     std::optional<std::size_t> parent;  // the installer that carries it
     std::vector<PlannedRequisite> requisites;

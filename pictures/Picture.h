@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,7 +13,7 @@ class DiscFiles;
 
 namespace pictures {
 
-// A picture error; its message is what the user sees.
+// A picture error; its message is what the user sees, in UTF-8.
 class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -74,13 +73,12 @@ public:
 };
 
 // Loads a picture, the decoder picked by the extension of `pathAsWritten`
-// (without regard to case); `hostFile` is where the bytes are. A path without
+// (without regard to case); `file` is where the bytes are, as the disc has
+// found it (DiscRoot::File), on a folder or in a disc image. A path without
 // an extension (or ending in a dot) gives an empty picture and reads nothing.
-// Throws PictureError: "Unknown picture file extension (.%s)", "Cannot open
-// file %s" (with pathAsWritten), or the decoder's own error.
-std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const std::filesystem::path& hostFile);
-// The same for a file the disc has found (DiscRoot::File), on a folder or
-// in a disc image.
+// Throws base::CannotOpenFile (with pathAsWritten) for a file it cannot read,
+// else PictureError: "Unknown picture file extension (.%s)" or the decoder's
+// own error.
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const disc::DiscFile& file);
 
 }  // namespace pictures

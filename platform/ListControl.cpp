@@ -122,14 +122,6 @@ void ListControl::SetItems(const std::vector<std::string>& names)
     addItems(texts);
 }
 
-void ListControl::AddItem(const std::string& name)
-{
-    int row = 0;
-    while (row < count() && !base::ListNameLess(name, BytesOf(item(row))))
-        ++row;
-    insertItem(row, ShownText(name));
-}
-
 std::vector<std::string> ListControl::ItemBytes() const
 {
     std::vector<std::string> names;

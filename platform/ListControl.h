@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// The program list: keeps its items sorted (ListNameLess) whatever order they
+// The program list: keeps its items sorted (base::ListOrderOf) whatever order they
 // are added in, keeps duplicates, allows one selected item and reports each
 // selection the user makes, by mouse or keyboard, but never a change the
 // program makes. Item texts are Windows-1251 bytes, shown as Unicode. From
@@ -23,8 +23,6 @@ public:
 
     // Replaces all items at once; nothing is selected afterwards.
     void SetItems(const std::vector<std::string>& names);
-    // Inserts one item at its sorted place (after any equal ones).
-    void AddItem(const std::string& name);
 
     std::vector<std::string> ItemBytes() const;
     std::optional<std::string> SelectedItemBytes() const;

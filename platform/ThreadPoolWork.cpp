@@ -2,9 +2,18 @@
 
 #include <utility>
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 
+#include "platform/Application.h"
+
 namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWork, "discshell.work", QtWarningMsg)
+
+}  // namespace
 
 ThreadPoolWork::ThreadPoolWork(QObject* parent) : QObject(parent)
 {
@@ -19,22 +28,41 @@ ThreadPoolWork::~ThreadPoolWork()
     pool_.waitForDone();
 }
 
-void ThreadPoolWork::Run(std::function<void()> work, std::function<void()> done)
+void ThreadPoolWork::Start(std::function<void()> work, std::function<void()> done, Failed failed)
 {
-    pool_.start([this, work = std::move(work), done = std::move(done)]() mutable {
-        // Work that fails has nothing to finish with; it must not end the program.
+    if (!failed)
+        failed = [](std::exception_ptr error) { LogFailure("background work", error); };
+    pool_.start([this, work = std::move(work), done = std::move(done), failed = std::move(failed)]() mutable {
+        // A failure goes back to the caller; it must not end the program.
+        std::exception_ptr error;
         try {
             work();
         } catch (...) {
-            return;
+            error = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done), failed = std::move(failed), error] {
+                RunShowingErrors([&] { error ? failed(error) : done(); });
+            },
+            Qt::QueuedConnection);
     });
 }
 
 void ThreadPoolWork::WaitForWork()
 {
     pool_.waitForDone();
+}
+
+void LogFailure(const char* work, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        qCWarning(lcWork, "%s failed: %s", work, failure.what());
+    } catch (...) {
+        qCWarning(lcWork, "%s failed: Unknown error", work);
+    }
 }
 
 }  // namespace platform

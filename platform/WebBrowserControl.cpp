@@ -1,14 +1,15 @@
 #include "platform/WebBrowserControl.h"
 
+#include <exception>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include "browsing/DiscUrls.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "platform/Application.h"
 #include "platform/FileWarming.h"
 #include "platform/webengine/WebEngineModule.h"
@@ -55,7 +56,7 @@ const WebEngineModule& LoadWebEngineModule()
             error = library.errorString();
     }
     if (!library.isLoaded())
-        throw catalogue::ShellError("Cannot load the web browser: " + error.toStdString());
+        throw base::ShellError("Cannot load the web browser: " + error.toStdString());
     module.registerDiscScheme =
         reinterpret_cast<webengine::RegisterDiscSchemeFunction>(library.resolve(webengine::kRegisterDiscSchemeSymbol));
     module.start =
@@ -65,7 +66,7 @@ const WebEngineModule& LoadWebEngineModule()
     module.load = reinterpret_cast<webengine::LoadWebViewFunction>(library.resolve(webengine::kLoadWebViewSymbol));
     if (!module.registerDiscScheme || !module.start || !module.create || !module.load) {
         module = {};
-        throw catalogue::ShellError("Cannot load the web browser: " + library.errorString().toStdString());
+        throw base::ShellError("Cannot load the web browser: " + library.errorString().toStdString());
     }
     // The engine must know the disc scheme (browsing/DiscUrls.h) before it
     // starts, which every use of the module comes after; the application
@@ -83,10 +84,8 @@ WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent)
 
 WebBrowserControl::~WebBrowserControl()
 {
-    if (warming_) {
-        stopWarming_ = true;
-        warming_->wait();
-    }
+    stopWarming_ = true;
+    warming_.WaitForWork();
     EndStarting();
 }
 
@@ -172,9 +171,13 @@ void WebBrowserControl::BeginEngineStart()
 // own moves that wait out of the frozen steps: the window keeps painting.
 void WebBrowserControl::WarmEngineFiles()
 {
-    warming_.reset(QThread::create([this, files = WebEngineFiles()] { WarmFiles(files, stopWarming_); }));
-    connect(warming_.get(), &QThread::finished, this, [this] { StartStep(&WebBrowserControl::LoadModule); });
-    warming_->start();
+    // Only a head start: the engine starts without it as well.
+    warming_.Run([this, files = WebEngineFiles()] { WarmFiles(files, stopWarming_); },
+                 [this] { StartStep(&WebBrowserControl::LoadModule); },
+                 [this](std::exception_ptr error) {
+                     LogFailure("reading the web engine's files ahead", error);
+                     StartStep(&WebBrowserControl::LoadModule);
+                 });
 }
 
 // Each step runs in a turn of its own, after what the event loop has queued

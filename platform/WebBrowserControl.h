@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include <QThread>
 #include <QUrl>
 #include <QWidget>
+
+#include "platform/ThreadPoolWork.h"
 
 namespace platform {
 
@@ -90,8 +91,9 @@ private:
     // The first page is wanted and not yet loaded: the busy cursor shows.
     bool starting_ = false;
     Engine engine_ = Engine::NotStarted;
-    std::unique_ptr<QThread> warming_;
     std::atomic<bool> stopWarming_ = false;
+    // After what its work reads: it goes first, and waits for that work.
+    ThreadPoolWork warming_;
     std::function<bool(const QUrl&)> linkHandler_;
     std::function<bool(const QUrl&, QByteArray&, QByteArray&)> discReader_;
 };

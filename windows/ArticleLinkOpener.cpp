@@ -11,8 +11,7 @@
 #include "browsing/ArticleLinks.h"
 #include "browsing/DiscUrls.h"
 #include "browsing/ShellOpener.h"
-#include "base/Cp1251.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "platform/Application.h"
 
@@ -49,7 +48,7 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const disc::DiscRoot& disc, b
             const std::optional<std::filesystem::path> copy = inImage->HostCopy();
             if (!copy) {
                 // Said once the page has taken the click.
-                const std::string error = catalogue::CannotOpenFile(base::Utf8ToCp1251(path)).what();
+                const std::string error = base::CannotOpenFile::NamedInUtf8(path).what();
                 QTimer::singleShot(0, qApp, [error] { platform::ShowError(error); });
                 return std::nullopt;
             }

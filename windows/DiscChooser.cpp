@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,8 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStartup, "discshell.startup", QtWarningMsg)
 
 fs::path ToPath(const QString& s)
 {
@@ -120,18 +117,6 @@ DiscChoice ChooseDisc(const fs::path& currentDir)
     choice.imagePicked = asked.image;
     // A picked image is opened by the program started again on it.
     choice.files = asked.image ? nullptr : disc::OpenDiscFolder(choice.root);
-    return choice;
-}
-
-DiscChoice DiscFromCommandLine(const QStringList& arguments, const fs::path& currentDir)
-{
-    std::vector<std::string> list;
-    for (const QString& argument : arguments)
-        list.push_back(argument.toStdString());
-    const CommandLine line = ReadCommandLine(list);
-    const DiscChoice choice = line.root || !line.error.empty() ? GivenRoot(line, currentDir) : ChooseDisc(currentDir);
-    if (!choice.exitCode && !choice.imagePicked)
-        qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
     return choice;
 }
 

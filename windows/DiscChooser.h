@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QStringList>
-
 #include "windows/CommandLine.h"
 
 // The disc chooser: the disc looked for when the command line names none,
@@ -17,11 +15,6 @@
 // gives exit code 2 ("no disc was chosen"). An image picked there is not
 // opened: see RestartArguments. Needs the application.
 DiscChoice ChooseDisc(const std::filesystem::path& currentDir);
-
-// GivenRoot for the arguments, else ChooseDisc; logs the root in use under
-// the category "discshell.startup" (info, off unless QT_LOGGING_RULES turns
-// it on).
-DiscChoice DiscFromCommandLine(const QStringList& arguments, const std::filesystem::path& currentDir);
 
 // Why a file picked in the chooser cannot be opened as a disc image, or
 // nothing when its directory reads.

@@ -328,11 +328,6 @@ void InstallDialogs::Tell(const std::string& text, bool failure)
     box->show();
 }
 
-void InstallDialogs::ShowError(const std::string& message)
-{
-    platform::ShowError(message);
-}
-
 void InstallDialogs::SaveCopy(const std::string& copy)
 {
     platform::SaveCopy(FromUtf8(copy), &window_);

@@ -43,7 +43,6 @@ public:
                                     char proposed) override;
     void ShowProgress(std::shared_ptr<browsing::InstallProgress> progress) override;
     void Tell(const std::string& text, bool failure) override;
-    void ShowError(const std::string& message) override;
     void SaveCopy(const std::string& copy) override;
 
 private:

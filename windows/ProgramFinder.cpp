@@ -78,13 +78,6 @@ ProgramFinder::ProgramFinder(QWidget& window, browsing::MainView& view, browsing
     connect(tree.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TreeMoved(); });
 }
 
-ProgramFinder::~ProgramFinder()
-{
-    // The walk only reads the disc; its result is dropped with this object.
-    if (builder_.joinable())
-        builder_.join();
-}
-
 void ProgramFinder::Open()
 {
     if (!open_) {
@@ -99,25 +92,11 @@ void ProgramFinder::Open()
 
 void ProgramFinder::StartIndex()
 {
-    if (building_ || logic_.IndexReady())
-        return;
-    building_ = true;
-    builder_ = std::thread([this] {
-        std::shared_ptr<const catalogue::ProgramSearch> index = browsing::BuildProgramSearch(disc_);
-        QMetaObject::invokeMethod(
-            this, [this, index] { IndexArrived(index); }, Qt::QueuedConnection);
+    logic_.BuildIndex(work_, disc_, [this] {
+        // What was typed while the disc was read is searched now.
+        Refresh();
+        emit IndexBuilt();
     });
-}
-
-void ProgramFinder::IndexArrived(std::shared_ptr<const catalogue::ProgramSearch> index)
-{
-    if (builder_.joinable())
-        builder_.join();
-    building_ = false;
-    logic_.SetIndex(std::move(index));
-    // What was typed while the disc was read is searched now.
-    Refresh();
-    emit IndexBuilt();
 }
 
 void ProgramFinder::Refresh()

@@ -2,11 +2,11 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <QObject>
 
 #include "browsing/ProgramFinderLogic.h"
+#include "platform/ThreadPoolWork.h"
 
 namespace disc {
 class DiscRoot;
@@ -38,7 +38,6 @@ public:
     // whose keys and moves the search follows.
     ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainFormLogic& form, const disc::DiscRoot& disc,
                   platform::ListControl& list, QAbstractItemView& tree);
-    ~ProgramFinder() override;
 
     // Opens the field (or takes the keyboard back to it) and starts reading
     // the disc the first time.
@@ -65,7 +64,6 @@ protected:
 
 private:
     void StartIndex();
-    void IndexArrived(std::shared_ptr<const catalogue::ProgramSearch> index);
     void Refresh();
     void ChooseSelected();
     bool FieldKey(int key);
@@ -79,9 +77,9 @@ private:
     QLineEdit* field_ = nullptr;
     platform::PictureHotspot* button_ = nullptr;
     QShortcut* shortcut_ = nullptr;
-
-    std::thread builder_;
-    bool building_ = false;
+    // After the logic, so that it goes first: it waits for the disc's reading
+    // and drops its result, which no logic is left to take.
+    platform::ThreadPoolWork work_;
 
     bool open_ = false;
     bool listKey_ = false;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "base/ShellError.h"
 #include "browsing/InstallRoads.h"
 #include "catalogue/CategoryTree.h"
 #include "disc/DiscRoot.h"
@@ -120,7 +121,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
         platform::RunShowingErrors([this, &shape] { fcImageForm1->SetRegionData(*shape); });
     else
-        platform::ShowError("Cannot open file :/assets/skin.rgn");
+        platform::ShowError(base::CannotOpenFile::NamedInUtf8(":/assets/skin.rgn").what());
 
     Image1 =
         CreateHotspot(browsing::layout::kExitButton, QStringLiteral("Выход"), &browsing::MainFormLogic::Image1Click);

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,6 +48,43 @@ TEST(ParallelForTest, SmallCountsStayOnTheCallingThread)
         EXPECT_GT(threads.size(), 1u);
     }
     EXPECT_TRUE(threads.count(std::this_thread::get_id()));
+}
+
+// Work that throws, on a helper thread or the caller's own, reaches the
+// caller once every helper is joined, and what was not taken yet is left.
+TEST(ParallelForTest, WorkThatThrowsReachesTheCallerAndEndsTheLoop)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    struct Case {
+        const char* where;
+        std::function<bool(std::size_t)> throwsAt;
+        bool needsHelpers;  // a machine of one processor has none
+    };
+    const Case cases[] = {
+        {"on a helper thread", [&](std::size_t) { return std::this_thread::get_id() != caller; }, true},
+        {"on the calling thread", [&](std::size_t) { return std::this_thread::get_id() == caller; }, false},
+        {"at the first index", [](std::size_t i) { return i == 0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.needsHelpers && std::thread::hardware_concurrency() <= 1)
+            continue;
+        constexpr std::size_t kCount = 100000;
+        std::atomic<std::size_t> done{0};
+        std::string caught;
+        try {
+            base::ParallelFor(kCount, [&](std::size_t i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+                if (c.throwsAt(i))
+                    throw std::runtime_error("item " + std::to_string(i));
+                done.fetch_add(1);
+            });
+        } catch (const std::runtime_error& error) {
+            caught = error.what();
+        }
+        EXPECT_EQ(caught.rfind("item ", 0), 0u) << caught;
+        EXPECT_LT(done.load(), kCount / 2) << "the loop went on after the failure";
+    }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // hidden whenever the choice goes.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,22 @@ TEST_F(CardActionsTest, WithoutAWorkerNoCardIsRead)
     Click("Chess");
     EXPECT_FALSE(view.card);
     EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
+}
+
+// A card whose reading fails (only memory can run out there) is not
+// dropped: the failure is shown as the click's own error would be, no card
+// shows, and the next choice reads its card as ever.
+TEST_F(CardActionsTest, ACardThatFailsToBeReadIsShownAsTheClicksError)
+{
+    Click("Chess");
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_EQ(test_support::ErrorOf<std::bad_alloc>([&] { worker.Fail(0, std::make_exception_ptr(std::bad_alloc())); }),
+              std::bad_alloc().what());
+    EXPECT_FALSE(view.card);
+
+    ChooseAndRead("Go");
+    ASSERT_TRUE(view.card);
+    EXPECT_EQ(view.card->name, "Go Board");
 }
 
 // The card takes the chosen program's installer from the list as choosing

@@ -8,6 +8,7 @@
 #include "browsing/DiscUrls.h"
 #include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 
 namespace {
@@ -87,9 +88,9 @@ TEST(DiscUrlsTest, PagesAreHostFilesOnAFolderAndDiscUrlsOnAnImage)
     disc_images::MakeIso(temp.Root(), iso);
     setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
     std::string error;
-    const std::optional<disc::DiscRoot> folder = disc::DiscRoot::Open(temp.Root(), temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> folder = test_support::OpenDisc(temp.Root(), temp.CurrentDir(), error);
     ASSERT_TRUE(folder) << error;
-    const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(iso, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image = test_support::OpenDisc(iso, temp.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     unsetenv("XDG_CACHE_HOME");
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/ErrorOf.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
@@ -35,7 +36,7 @@ protected:
         disc_images::MakeIso(tmp_.Root(), iso);
         setenv("XDG_CACHE_HOME", (tmp_.Base() / "cache").c_str(), 1);
         std::string error;
-        std::optional<disc::DiscRoot> opened = disc::DiscRoot::Open(iso, tmp_.CurrentDir(), error);
+        std::optional<disc::DiscRoot> opened = test_support::OpenDisc(iso, tmp_.CurrentDir(), error);
         ASSERT_TRUE(opened) << error;
         disc_ = std::make_unique<disc::DiscRoot>(*opened);
         logic_ = std::make_unique<browsing::MainFormLogic>(view_, *disc_, shell_, "https://publisher.example/disc");

@@ -18,6 +18,7 @@
 #include "installing/Extract.h"
 #include "installing/UnpackFixtures.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/InstallFakes.h"
 #include "support/ReadOnlyFolder.h"
 
@@ -158,7 +159,7 @@ TEST_F(InstallRoadsTest, FromAnImageTheCopyIsMadeAwayFromTheWindowAndCanBeSaved)
 {
     disc_images::MakeIso(tmp.Root(), tmp.Base() / "disc.iso");
     std::string error;
-    const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(tmp.Base() / "disc.iso", tmp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image = test_support::OpenDisc(tmp.Base() / "disc.iso", tmp.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     browsing::MainFormLogic onImage(view, *image, shell, kTestWebAddress);
     onImage.Form2 = &form2;
@@ -198,7 +199,7 @@ TEST_F(InstallRoadsTest, AnImageCutShortUnderTheShellGivesTheShellsErrorAndHands
     const fs::path iso = tmp.Base() / "disc.iso";
     disc_images::MakeIso(tmp.Root(), iso);
     std::string error;
-    const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(iso, tmp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image = test_support::OpenDisc(iso, tmp.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     // The list shown before the image was cut, as a user would have it;
     // then the image cut where the installer's bytes start, or at half if
@@ -225,10 +226,11 @@ TEST_F(InstallRoadsTest, AnImageCutShortUnderTheShellGivesTheShellsErrorAndHands
     ASSERT_NE(installerAt, std::string::npos);
     fs::resize_file(iso, std::min(installerAt, whole.size() / 2));
 
+    // The copy fails away from the window; its error is shown as a
+    // handler's would be (here: it reaches the caller of the work's end).
     withWindow.logic->Image8Click();
-    roadWork.RunAll();
-    EXPECT_EQ(withWindow.shown.errors, std::vector<std::string>{"Cannot open file " + kInstaller});
-    // Without a window, the handler's caller shows it.
+    EXPECT_EQ(ErrorOf([&] { roadWork.RunAll(); }), "Cannot open file " + kInstaller);
+    // Without a worker, the handler's caller shows it.
     EXPECT_EQ(ErrorOf([&] { withoutWindow.logic->Image8Click(); }), "Cannot open file " + kInstaller);
     for (const Shell* each : {&withWindow, &withoutWindow})
         EXPECT_TRUE(each->opener.opened.empty()) << each->opener.opened[0];

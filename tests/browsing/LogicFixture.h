@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/DiscRoots.h"
 #include "support/ErrorOf.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
@@ -32,7 +33,7 @@ struct LogicWorld {
     // what is read).
     explicit LogicWorld(std::shared_ptr<const disc::DiscFiles> files = nullptr)
         : disc(files ? disc::DiscRoot(tmp.Root(), tmp.CurrentDir(), std::move(files))
-                     : disc::DiscRoot(tmp.Root(), tmp.CurrentDir()))
+                     : test_support::FolderDisc(tmp.Root(), tmp.CurrentDir()))
     {
         logic.Form2 = &form2;
         logic.DecodePicture = form2.Decoder();
@@ -73,5 +74,5 @@ class LogicTest : public ::testing::Test, public LogicWorld {};
 // The message of the ShellError an action raises; "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    return test_support::ErrorOf<catalogue::ShellError>(action);
+    return test_support::ErrorOf<base::ShellError>(action);
 }

@@ -10,6 +10,7 @@
 #include "browsing/ProgramCard.h"
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
+#include "support/DiscRoots.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
 
@@ -78,7 +79,7 @@ protected:
     }
 
     TempDisc tmp;
-    disc::DiscRoot disc{tmp.Root(), tmp.CurrentDir()};
+    disc::DiscRoot disc = test_support::FolderDisc(tmp.Root(), tmp.CurrentDir());
 };
 
 TEST_F(ProgramCardTest, TheCardIsForTheFileInstallOpens)
@@ -262,6 +263,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails missing;
         missing.error = "Cannot open file \\Coll\\chess.sis";
+        missing.cannotOpen = true;
         cases.push_back({"a file that cannot be opened", installer, missing, "Chess (list)", {}, "Нет установщика"});
     }
     {
@@ -293,6 +295,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails notFolder;
         notFolder.error = "Cannot open file \\Coll\\Old\\Chess\\";
+        notFolder.cannotOpen = true;
         cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
     cases.push_back({"no installer",

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "catalogue/ProgramSearch.h"
 #include "support/InstallerFiles.h"
 #include "support/RecordingFiles.h"
+#include "support/SearchHits.h"
 
 namespace {
 
@@ -247,6 +250,36 @@ TEST_F(ProgramFinderLogicTest, WhatCannotBeInANameFindsNothingAndNoIndexShowsNot
     EXPECT_TRUE(view.calls.empty());
 }
 
+// The index is read in the background once: a reading under way is not
+// asked for again; one that fails is shown as the search's error, and the
+// next search reads the disc again.
+TEST_F(ProgramFinderLogicTest, TheIndexIsReadInTheBackgroundAndAFailedReadingIsShown)
+{
+    browsing::ProgramFinderLogic fresh{view, logic};
+    int arrived = 0;
+    const auto build = [&] { fresh.BuildIndex(worker, disc, [&] { ++arrived; }); };
+    build();
+    build();
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    EXPECT_FALSE(fresh.IndexReady());
+
+    EXPECT_EQ(test_support::ErrorOf<std::runtime_error>(
+                  [&] { worker.Fail(0, std::make_exception_ptr(std::runtime_error("out of memory"))); }),
+              "out of memory");
+    EXPECT_FALSE(fresh.IndexReady());
+    EXPECT_EQ(arrived, 0);
+
+    build();
+    ASSERT_EQ(worker.jobs.size(), 1u);
+    worker.RunAll();
+    EXPECT_TRUE(fresh.IndexReady());
+    EXPECT_EQ(arrived, 1);
+    build();
+    EXPECT_TRUE(worker.jobs.empty()) << "the disc was read again";
+    fresh.Search("chess");
+    EXPECT_EQ(fresh.ResultCount(), 3u);
+}
+
 TEST_F(ProgramFinderLogicTest, DroppedResultsGiveNothingBack)
 {
     finder.Search("chess");
@@ -332,7 +365,10 @@ TEST_F(ProgramFinderLogicTest, AResultFoundByAnotherNameChoosesItsRowAndItsInsta
 TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
 {
     IndexWithInstallers();
-    const catalogue::InstallerNames chess = browsing::InstallerNamesOf(disc, "\\Coll\\chess1.sis");
+    const auto installerNamesOf = [&](const std::string& discPath) {
+        return browsing::InstallerNamesOf(discPath, disc.File(discPath));
+    };
+    const catalogue::InstallerNames chess = installerNamesOf("\\Coll\\chess1.sis");
     ASSERT_EQ(chess.names.size(), 3u);
     EXPECT_EQ(chess.names[0].text, "Chess");
     EXPECT_EQ(chess.names[1].text, "Échecs");
@@ -341,14 +377,14 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
     EXPECT_FALSE(chess.names[2].utf8);
     EXPECT_EQ(chess.uid, 0x10005a03u);
 
-    const catalogue::InstallerNames big = browsing::InstallerNamesOf(disc, "\\Coll\\alpha.sis");
+    const catalogue::InstallerNames big = installerNamesOf("\\Coll\\alpha.sis");
     ASSERT_EQ(big.names.size(), 2u);
     EXPECT_EQ(big.names[1].text, "Большие шахматы");
     EXPECT_TRUE(big.names[1].utf8);
 
     for (const char* broken : {"\\Coll\\patience.sis", "\\Coll\\meteor.sis", "\\Coll\\nowhere.sis", "\\Coll"}) {
         SCOPED_TRACE(broken);
-        const catalogue::InstallerNames none = browsing::InstallerNamesOf(disc, broken);
+        const catalogue::InstallerNames none = installerNamesOf(broken);
         EXPECT_TRUE(none.names.empty());
         EXPECT_FALSE(none.uid);
     }
@@ -376,7 +412,7 @@ TEST_F(ProgramFinderLogicTest, EveryInstallerIsReadOnceInTheDiscsOrder)
     EXPECT_EQ(names.at("\\Coll\\CHESS1.SIS").names[2].text, names.at("\\Coll\\chess1.sis").names[2].text);
     const catalogue::ProgramSearch search(walk, names);
     // Alpha, Chess twice, Grand Chess, Big Chess, Alpha Two.
-    EXPECT_EQ(search.Find(base::Utf8ToCp1251("шахматы")).size(), 6u);
+    EXPECT_EQ(test_support::HitsFor(search, base::Utf8ToCp1251("шахматы")).size(), 6u);
 }
 
 }  // namespace

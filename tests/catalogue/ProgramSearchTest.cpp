@@ -7,6 +7,7 @@
 #include "base/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
+#include "support/SearchHits.h"
 #include "support/TempDisc.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
     std::vector<std::string> Names(const std::string& text) const
     {
         std::vector<std::string> names;
-        for (const catalogue::SearchHit* hit : search_->Find(text))
+        for (const catalogue::SearchHit* hit : test_support::HitsFor(*search_, text))
             names.push_back(hit->name);
         return names;
     }
@@ -73,7 +74,7 @@ TEST_F(ProgramSearchTest, FindsEveryPlatformsPrograms)
 TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
 {
     ASSERT_EQ(search_->Size(), 8u);  // "Maps" is under two groups, read once
-    const std::vector<const catalogue::SearchHit*> hits = search_->Find("street");
+    const std::vector<const catalogue::SearchHit*> hits = test_support::HitsFor(*search_, "street");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0]->platform, 1);
     EXPECT_EQ(hits[0]->category, "Maps");
@@ -81,7 +82,7 @@ TEST_F(ProgramSearchTest, HitsCarryTheirPlatformAndCategory)
     EXPECT_EQ(catalogue::TreeNodeAt(hits[0]->node)->text, "Maps");
     EXPECT_EQ(walk_.lists[hits[0]->list].programs[hits[0]->program].name, "Street Finder");
 
-    const std::vector<const catalogue::SearchHit*> chess = search_->Find("CHESS");
+    const std::vector<const catalogue::SearchHit*> chess = test_support::HitsFor(*search_, "CHESS");
     ASSERT_EQ(chess.size(), 1u);
     EXPECT_EQ(chess[0]->platform, 2);
     EXPECT_EQ(chess[0]->category, "Board Games");
@@ -225,7 +226,7 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
     const std::vector<catalogue::SearchMatch> shared = search.Matches("kartenturm");
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[0].matched, shared[1].matched);
-    EXPECT_EQ(search.Find(base::Utf8ToCp1251("карточная")).size(), 2u);
+    EXPECT_EQ(test_support::HitsFor(search, base::Utf8ToCp1251("карточная")).size(), 2u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "base/Cp1251.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
+#include "support/DiscRoots.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(SampleDiscTest, EveryListIsNamedByATreeNode)
 
 TEST(SampleDiscTest, EveryListedProgramInstalls)
 {
-    disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     int programs = 0;
     for (const CategoryList& list : SampleDiscLists()) {
         if (catalogue::IsOldSoftNodeText(list.nodeText))
@@ -83,7 +84,7 @@ TEST(SampleDiscTest, EveryListedProgramInstalls)
 
 TEST(SampleDiscTest, EveryOldProgramHasAFolderAndAScreenshot)
 {
-    disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const std::string path = catalogue::CategoryListPath(1, "Old Soft");
     const catalogue::Lines names = catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, path));
     ASSERT_FALSE(names.empty());
@@ -99,7 +100,7 @@ TEST(SampleDiscTest, EveryOldProgramHasAFolderAndAScreenshot)
 
 TEST(SampleDiscTest, EveryIndexedScreenshotExists)
 {
-    disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const catalogue::Lines index = catalogue::LoadLines(disc, catalogue::kScreenshotIndexPath);
     ASSERT_GE(index.size(), 2u);
     for (size_t i = 0; i + 1 < index.size(); i += 2)

@@ -113,6 +113,16 @@ TEST(DiscCheckTest, ACleanDiscHasNoFindingAndExitsZero)
 
 const std::string kLong(40000, 'a');
 
+// Space Dash's screenshot indexed as "Шахматы.bmp" instead, and its picture
+// gone: the disc path of the picture the index now names.
+std::string IndexChess(const TempDisc& t)
+{
+    const std::string chess = "\xD8\xE0\xF5\xEC\xE0\xF2\xFB.bmp";
+    t.Write("\\Coll\\data.txt", "Space Dash\r\n" + chess + "\r\nBudget Book\r\nbudget.jpg\r\n");
+    std::filesystem::remove(t.Host("\\images\\spacedash.bmp"));
+    return "\\images\\" + chess;
+}
+
 const MistakeCase kMistakes[] = {
     MistakeCase{"list over the line limit",
                 [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
@@ -167,6 +177,21 @@ const MistakeCase kMistakes[] = {
             std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
         },
         {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
+    // The messages quote the disc's Windows-1251 names in UTF-8, as the report is.
+    MistakeCase{"indexed picture of an unknown kind, its extension in Cyrillic",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.\xE3\xE8\xF4\r\nBudget Book\r\nbudget.jpg\r\n");
+                    std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.\xE3\xE8\xF4"));
+                },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2,
+                  "Unknown picture file extension (.гиф)"}}},
+    MistakeCase{"indexed picture named in Cyrillic that cannot be opened",
+                [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host(IndexChess(t))); },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2,
+                  "Cannot open file \\images\\Шахматы.bmp"}}},
+    MistakeCase{"indexed picture named in Cyrillic that is a folder",
+                [](const TempDisc& t) { t.MakeDir(IndexChess(t)); },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "no picture \\images\\Шахматы.bmp"}}},
     MistakeCase{"JPEG whose data fails only when drawn",
                 [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
                 {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 4,

@@ -14,6 +14,7 @@
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +136,7 @@ TEST(DiscImageCheckTest, AFolderAndItsImagesAreCheckedAlike)
     for (const fs::path& image : {zip, iso}) {
         SCOPED_TRACE(image.filename().string());
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         const checking::CheckReport report = checking::CheckDisc(*disc, catalogue::WalkDisc(*disc), true);
         EXPECT_EQ(SortedFindings(report), expected);

@@ -13,6 +13,7 @@
 #include "catalogue/DiscWalk.h"
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
+#include "support/DiscRoots.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::vector<std::string> PlaceholderFindings(const disc::DiscRoot& disc, const c
 
 TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
 {
-    const disc::DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     const checking::CheckReport report = checking::CheckDisc(disc, walk, true);
 
@@ -79,7 +80,7 @@ TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
 
 TEST(SampleDiscCheckTest, ExitsOneForItsFindings)
 {
-    const disc::DiscRoot disc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const std::size_t problems = 3 + PlaceholderFindings(disc, catalogue::WalkDisc(disc)).size();
     std::ostringstream out, err;
     EXPECT_EQ(checking::RunDiscCheck(SAMPLE_DISC_DIR, false, true, out, err), 1);

@@ -11,6 +11,7 @@
 #include "disc/DiscRoot.h"
 #include "disc/PrivateCopies.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDisc.h"
 
@@ -40,7 +41,7 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         SCOPED_TRACE(*form ? form : "folder");
         const fs::path root = *form ? temp.Base() / form : temp.Root();
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(root, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(root, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
 
         // Named in other letters, as the lists name it.
@@ -92,7 +93,7 @@ TEST(DiscFileTest, AFileToWriteBesideIsAPrivateCopyWhereTheDiscIsReadOnly)
     {
         std::string error;
         const std::optional<disc::DiscRoot> image =
-            disc::DiscRoot::Open(temp.Base() / "disc.iso", temp.CurrentDir(), error);
+            test_support::OpenDisc(temp.Base() / "disc.iso", temp.CurrentDir(), error);
         ASSERT_TRUE(image) << error;
         const disc::DiscFile file = image->File("\\Coll\\" + kGames + "\\Chess.sis");
         EXPECT_FALSE(file.WritableBeside());

@@ -14,9 +14,10 @@
 
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/ErrorOf.h"
 #include "support/TempDisc.h"
 
@@ -67,7 +68,7 @@ protected:
     disc::DiscRoot OpenImage()
     {
         std::string error;
-        std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image_, temp_.CurrentDir(), error);
+        std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image_, temp_.CurrentDir(), error);
         if (!disc)
             throw std::runtime_error(error);
         return *disc;
@@ -116,10 +117,10 @@ TEST_F(DiscImageTest, ReadsAsTheFolderDoes)
 
         EXPECT_EQ(image.Files().KindOf(image.HostPath("\\coll\\old\\0042\\")), disc::DiscFiles::Kind::Directory);
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(image.Read(image.HostPath(cases[0]), 100, bytes), disc::ReadOutcome::Read);
+        ASSERT_EQ(image.FileAt(image.HostPath(cases[0])).Read(100, bytes), disc::ReadOutcome::Read);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "installer");
-        EXPECT_EQ(image.Read(image.HostPath(cases[0]), 8, bytes), disc::ReadOutcome::TooBig);
-        EXPECT_EQ(image.Read(image.HostPath("\\Coll"), 100, bytes), disc::ReadOutcome::CannotOpen);
+        EXPECT_EQ(image.FileAt(image.HostPath(cases[0])).Read(8, bytes), disc::ReadOutcome::TooBig);
+        EXPECT_EQ(image.FileAt(image.HostPath("\\Coll")).Read(100, bytes), disc::ReadOutcome::CannotOpen);
     }
 }
 
@@ -145,7 +146,7 @@ TEST_F(DiscImageTest, AFilesReadPlaceIsItsEntrysPlaceInTheArchive)
     const fs::path zip = temp_.Base() / "order.zip";
     MakeZip(zip, {{"Coll/", "", 0, true}, {"Coll/b.sis", "b"}, {"Coll/a.sis", "a"}, {"Coll/c.sis", "c"}});
     std::string error;
-    const std::optional<disc::DiscRoot> image = disc::DiscRoot::Open(zip, temp_.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image = test_support::OpenDisc(zip, temp_.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     const auto place = [&](const char* discPath) { return image->Files().ReadPlace(image->HostPath(discPath)); };
     ASSERT_TRUE(place("\\Coll\\b.sis") && place("\\Coll\\a.sis") && place("\\Coll\\c.sis"));
@@ -188,7 +189,7 @@ TEST_F(DiscImageTest, NamesThatClimbOutAreLeftOut)
                   {"Coll/data.txt", "second"},
                   {"Coll/data.txt/below.txt", "below a file"}});
     std::string error;
-    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(zip, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
 
     std::vector<disc::DiscFiles::Entry> root;
@@ -224,14 +225,14 @@ TEST_F(DiscImageTest, TextBeyondTheLimitIsRefused)
 
     for (const fs::path& image : {zip, lying}) {
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         EXPECT_EQ(catalogue::LoadLines(*disc, "\\EpocList\\Edge.txt").size(), 1u);
         for (const char* path : {"\\EpocList\\Big.txt", "\\EpocList\\Huge.txt"}) {
             try {
                 catalogue::LoadLines(*disc, path);
                 ADD_FAILURE() << path << " read from " << image;
-            } catch (const catalogue::ShellError& e) {
+            } catch (const base::ShellError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("Cannot open file ") + path);
             }
         }
@@ -276,12 +277,12 @@ TEST_F(DiscImageTest, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     {
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
         for (const char* path : {"\\Small.txt", "\\Huge.txt", "\\Xz.txt"}) {
             EXPECT_TRUE(disc->FileExists(path)) << path;
-            EXPECT_THROW(catalogue::LoadLines(*disc, path), catalogue::ShellError) << path;
+            EXPECT_THROW(catalogue::LoadLines(*disc, path), base::ShellError) << path;
         }
         EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis").value()), "installer");
         EXPECT_FALSE(disc->HostCopy("\\Huge.sis"));
@@ -328,7 +329,7 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
         WriteAll(file, c.bytes);
         EXPECT_TRUE(disc::LooksLikeDiscImage(file)) << c.what;
         std::string error;
-        EXPECT_FALSE(disc::DiscRoot::Open(file, temp.CurrentDir(), error)) << c.what;
+        EXPECT_FALSE(test_support::OpenDisc(file, temp.CurrentDir(), error)) << c.what;
         EXPECT_EQ(error.rfind("the disc image cannot be read: ", 0), 0u) << c.what << ": " << error;
     }
 
@@ -336,7 +337,7 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     std::string error;
     for (const auto& [name, claim] :
          {std::pair{"c.iso", std::size_t{1} << 31}, std::pair{"d.iso", std::size_t{1800} << 20}}) {
-        EXPECT_FALSE(disc::DiscRoot::Open(temp.Base() / name, temp.CurrentDir(), error));
+        EXPECT_FALSE(test_support::OpenDisc(temp.Base() / name, temp.CurrentDir(), error));
         EXPECT_EQ(error, "the disc image cannot be read: its volume claims " + std::to_string(claim) +
                              " bytes, the image holds " + std::to_string(isoBytes.size()));
     }
@@ -346,7 +347,7 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     ASSERT_GE(padding, 100 * 2048u);
     const fs::path unpadded = temp.Base() / "unpadded.iso";
     WriteAll(unpadded, isoBytes.substr(0, isoBytes.size() - padding));
-    const std::optional<disc::DiscRoot> unpaddedDisc = disc::DiscRoot::Open(unpadded, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> unpaddedDisc = test_support::OpenDisc(unpadded, temp.CurrentDir(), error);
     ASSERT_TRUE(unpaddedDisc) << error;
     EXPECT_EQ(catalogue::LoadLines(*unpaddedDisc, "\\EpocList\\Games.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
 
@@ -366,23 +367,23 @@ TEST_F(DiscImageTest, DamagedImagesAreRefusedWithAReason)
     }
     ASSERT_EQ(pointedBack, 2);
     WriteAll(loop, loopBytes);
-    EXPECT_FALSE(disc::DiscRoot::Open(loop, temp.CurrentDir(), error));
+    EXPECT_FALSE(test_support::OpenDisc(loop, temp.CurrentDir(), error));
     EXPECT_EQ(error, "the disc image cannot be read: Directory structure contains loop");
 
     // An image whose folders the ISO reader goes round endlessly (found
     // by fuzzing): it is refused once it has listed more entries than its
     // bytes could hold, not after a million of them.
     const fs::path repeating = fs::path(DISC_IMAGE_TESTDATA_DIR) / "repeating-folders.iso";
-    EXPECT_FALSE(disc::DiscRoot::Open(repeating, temp.CurrentDir(), error));
+    EXPECT_FALSE(test_support::OpenDisc(repeating, temp.CurrentDir(), error));
     EXPECT_EQ(error, "the disc image cannot be read: it lists more entries than its " +
                          std::to_string(fs::file_size(repeating)) + " bytes can hold");
 
     const fs::path text = temp.Base() / "notes.iso";
     WriteAll(text, "not an image");
     EXPECT_FALSE(disc::LooksLikeDiscImage(text));
-    EXPECT_FALSE(disc::DiscRoot::Open(text, temp.CurrentDir(), error));
+    EXPECT_FALSE(test_support::OpenDisc(text, temp.CurrentDir(), error));
     EXPECT_EQ(error, "neither a folder nor a disc image (ISO 9660 or ZIP)");
-    EXPECT_FALSE(disc::DiscRoot::Open(temp.Base() / "missing.iso", temp.CurrentDir(), error));
+    EXPECT_FALSE(test_support::OpenDisc(temp.Base() / "missing.iso", temp.CurrentDir(), error));
     EXPECT_EQ(error, "no such folder or disc image");
 }
 
@@ -469,7 +470,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     fs::path copies;
     {
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(zip, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS").value_or(fs::path());
         EXPECT_EQ(FileText(installer), "chess installer");
@@ -496,7 +497,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     WriteAll(temp.Base() / "lying.zip", bytes);
     std::string error;
     const std::optional<disc::DiscRoot> lying =
-        disc::DiscRoot::Open(temp.Base() / "lying.zip", temp.CurrentDir(), error);
+        test_support::OpenDisc(temp.Base() / "lying.zip", temp.CurrentDir(), error);
     ASSERT_TRUE(lying) << error;
     EXPECT_FALSE(lying->HostCopy("\\Coll\\Big.sis"));
     unsetenv("XDG_CACHE_HOME");
@@ -582,7 +583,7 @@ TEST_F(DiscImageTest, OpeningAnImageRemovesCopiesOfAProcessThatIsGone)
 
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     std::string error;
-    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(zip, temp.CurrentDir(), error);
     unsetenv("XDG_CACHE_HOME");
     ASSERT_TRUE(disc) << error;
     EXPECT_FALSE(fs::exists(stale));
@@ -641,10 +642,10 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 if (c.change == Change::CutShort) {
-                    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>(
+                    EXPECT_EQ(test_support::ErrorOf<base::ShellError>(
                                   [&] { catalogue::LoadLines(disc, "\\EpocList\\Games.txt"); }),
                               "Cannot open file \\EpocList\\Games.txt");
-                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), catalogue::ShellError);
+                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), base::ShellError);
                     EXPECT_FALSE(disc.HostCopy("\\Coll\\data.txt"));
                 } else {
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\EpocList\\Games.txt"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/TextFile.h"
@@ -140,7 +141,7 @@ TEST(DiscRootTest, ResolvesTheSampleDiscsScreenshotIndexWhateverTheCase)
     const fs::path sample = SAMPLE_DISC_DIR;
     const fs::path expected = sample / "Coll" / "data.txt";
     ASSERT_TRUE(fs::is_regular_file(expected)) << "no sample disc at " << sample;
-    const disc::DiscRoot disc(sample, sample);
+    const disc::DiscRoot disc = test_support::FolderDisc(sample, sample);
     for (const std::string path : {"\\coll\\data.txt", "\\COLL\\DATA.TXT", "\\Coll\\data.txt"}) {
         EXPECT_TRUE(disc.FileExists(path)) << path;
         EXPECT_TRUE(fs::equivalent(disc.HostPath(path), expected)) << path;

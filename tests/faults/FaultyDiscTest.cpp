@@ -18,6 +18,7 @@
 #include "catalogue/TextFile.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 
 namespace {
 
@@ -32,19 +33,6 @@ std::string ListText()
     for (int i = 0; i < 20; ++i)
         text += "Program " + std::to_string(i) + "\r\n";
     return text;
-}
-
-// Bytes that no compressor shrinks, so that the big file's place in a ZIP
-// is as long as the file.
-std::string Noise(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 class FaultyDiscTest : public testing::Test {
@@ -74,7 +62,7 @@ protected:
     void TearDown() override { fs::remove_all(base_); }
 
     fs::path Root() const { return base_ / "disc"; }
-    disc::DiscRoot Disc() const { return disc::DiscRoot(Root(), base_ / "cwd"); }
+    disc::DiscRoot Disc() const { return test_support::FolderDisc(Root(), base_ / "cwd"); }
 
     fs::path base_;
 };
@@ -160,7 +148,7 @@ TEST_F(FaultyDiscTest, AnImageFailingInsideAFileLosesThatFileAlone)
     }
     fs::create_directories(small / "Coll");
     fs::create_directories(small / "zzz");
-    const std::string big = Noise(kBigFileBytes);
+    const std::string big = disc_images::Noise(kBigFileBytes);
     disc_images::WriteAll(small / "zzz" / "big.sis", big);
     const fs::path iso = base_ / "bad.iso";
     const fs::path cutIso = base_ / "cut.iso";
@@ -179,7 +167,7 @@ TEST_F(FaultyDiscTest, AnImageFailingInsideAFileLosesThatFileAlone)
         ASSERT_GT(bigAt + big.size(), kFaultedOffset + 4096 + 524288);
 
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, base_ / "cwd", error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, base_ / "cwd", error);
         ASSERT_TRUE(disc.has_value()) << error;
         std::vector<uint8_t> bytes;
         EXPECT_EQ(disc->File("\\zzz\\big.sis").Read(16 * 1024 * 1024, bytes), disc::ReadOutcome::CannotOpen);

@@ -17,6 +17,7 @@
 #include "catalogue/DiscWalk.h"
 #include "installers/Installer.h"
 #include "installers/Sibo.h"
+#include "support/DiscRoots.h"
 
 using namespace installers;
 using installer_tests::FileBytes;
@@ -298,7 +299,7 @@ TEST(SampleDiscInstallersTest, EveryInstallerOfTheDiscIsInTheTables)
 // the Russian one where the list's name is Russian.
 TEST(SampleDiscInstallersTest, ListedNamesAreTheInstallersNames)
 {
-    const disc::DiscRoot disc{SAMPLE_DISC_DIR, SAMPLE_DISC_DIR};
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
     int epoc = 0, sibo = 0;
     for (const catalogue::WalkList& list : walk.lists) {

@@ -137,7 +137,7 @@ TEST(InstallPlanTest, APlanSaysWhetherTheHandheldAsksForTheDrive)
 TEST(InstallPlanTest, LanguagesThePreferredFirst)
 {
     const Bytes sis = installer_files::InstallerBytes(Foxes());
-    const installers::Installer installer = installers::ReadInstaller(installers::Reader(sis.data(), sis.size()));
+    const installers::Installer installer = installers::ReadInstaller(base::ByteReader(sis.data(), sis.size()));
     EXPECT_EQ(LanguageChoices(installer, {}), (std::vector<uint16_t>{kEnglish, kRussian}));
     EXPECT_EQ(LanguageChoices(installer, {kRussian}), (std::vector<uint16_t>{kRussian, kEnglish}));
     EXPECT_EQ(LanguageChoices(installer, {kGerman, kRussian, kRussian}), (std::vector<uint16_t>{kRussian, kEnglish}));
@@ -394,7 +394,7 @@ TEST(InstallPlanTest, TheInstallRecordIsTheInstallerWithoutItsDataAsInstalled)
     const Planned planned = PlanOf(Foxes(), PlanChoices{{kRussian}, false, 'D'});
     ASSERT_TRUE(planned.plan) << planned.refusal;
     const Bytes& record = planned.plan->files.back().made;
-    const installers::Installer original = installers::ReadInstaller(installers::Reader(sis.data(), sis.size()));
+    const installers::Installer original = installers::ReadInstaller(base::ByteReader(sis.data(), sis.size()));
     ASSERT_EQ(record.size(), original.recordEnd);
     ASSERT_LT(record.size(), sis.size());
     // The header says what was installed: the language's place in the list,
@@ -413,7 +413,7 @@ TEST(InstallPlanTest, TheInstallRecordIsTheInstallerWithoutItsDataAsInstalled)
     }
     // Its checksum is made anew; read back, it is the same program, only
     // without the data its records point at.
-    const installers::Installer read = installers::ReadInstaller(installers::Reader(record.data(), record.size()));
+    const installers::Installer read = installers::ReadInstaller(base::ByteReader(record.data(), record.size()));
     EXPECT_EQ(read.uid, 0x10006666u);
     EXPECT_EQ(read.names[1].bytes, kRussianName);
     EXPECT_EQ(read.files[1].destination.bytes, "D:\\System\\Apps\\Foxes\\Foxes.app");

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/TempDisc.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,8 @@ std::string Outcome(const disc::DiscRoot& disc, const std::string& path)
     try {
         pictures::LoadPicture(path, disc.File(path))->Pixels();
     } catch (const pictures::PictureError& e) {
+        return e.what();
+    } catch (const base::CannotOpenFile& e) {
         return e.what();
     }
     return "";
@@ -38,11 +42,11 @@ TEST(PictureImageTest, PicturesReadAsFromTheFolder)
     const disc::DiscRoot folder = temp.Disc();
     for (const fs::path& image : {zip, iso}) {
         std::string error;
-        const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(image, temp.CurrentDir(), error);
+        const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(image, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
         for (const std::string path : {"\\IMAGES\\hopper.jpg", "\\images\\pal1.bmp"}) {
             const auto fromImage = pictures::LoadPicture(path, disc->File(path));
-            const auto fromFolder = pictures::LoadPicture(path, folder.HostPath(path));
+            const auto fromFolder = pictures::LoadPicture(path, folder.File(path));
             ASSERT_NE(fromImage->Pixels(), nullptr) << path;
             EXPECT_EQ(fromImage->Width(), fromFolder->Width()) << path;
             EXPECT_EQ(fromImage->Height(), fromFolder->Height()) << path;
@@ -65,7 +69,7 @@ TEST(PictureImageTest, AClaimBeyondTheLimitIsRefused)
         ASSERT_EQ(RewriteClaimedSize(bytes, name, 0xC0000000u), 2) << name;
     WriteAll(zip, bytes);
     std::string error;
-    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(zip, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(zip, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
     EXPECT_EQ(Outcome(*disc, "\\images\\big.bmp"), "Bitmap image is not valid");
     EXPECT_EQ(Outcome(*disc, "\\images\\big.wmf"), "Metafile is not valid");

@@ -13,6 +13,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "base/ShellError.h"
+#include "support/HostPicture.h"
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
 #include "pictures/Decoders.h"
@@ -58,8 +60,10 @@ protected:
     std::string Load(const std::string& name)
     {
         try {
-            LoadPicture("\\images\\" + name, disc_.Root() / name);
+            picture_tests::LoadPicture("\\images\\" + name, disc_.Root() / name);
         } catch (const PictureError& e) {
+            return e.what();
+        } catch (const base::CannotOpenFile& e) {
             return e.what();
         }
         return "";

@@ -80,11 +80,6 @@ TEST_F(ListControlTest, KeepsItemsSortedWhateverTheOrderAdded)
         ASSERT_NO_FATAL_FAILURE(Show());
         list_->SetItems(c.added);
         EXPECT_EQ(list_->ItemBytes(), c.shown);
-
-        list_->clear();
-        for (const std::string& name : c.added)
-            list_->AddItem(name);
-        EXPECT_EQ(list_->ItemBytes(), c.shown);
     }
 }
 
@@ -160,7 +155,6 @@ TEST_F(ListControlTest, ProgramChangesReportNothing)
     events_.clear();
     list_->SetItems({"c", "d", "e"});
     EXPECT_EQ(list_->SelectedItemBytes(), std::nullopt);
-    list_->AddItem("b");
     list_->SetItems({});
     EXPECT_TRUE(events_.isEmpty());
 }

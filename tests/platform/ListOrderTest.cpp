@@ -12,6 +12,7 @@
 
 #include "base/Cp1251.h"
 #include "base/ListOrder.h"
+#include "support/ListOrderKeys.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(ListOrderTest, EveryPairOfBytesOrdersAsQtFoldsThem)
         for (int b = 0; b < 256; ++b) {
             const std::string x(1, static_cast<char>(a));
             const std::string y(1, static_cast<char>(b));
-            ASSERT_EQ(base::ListNameLess(x, y), QtListNameLess(x, y)) << a << " against " << b;
+            ASSERT_EQ(test_support::ListNameLess(x, y), QtListNameLess(x, y)) << a << " against " << b;
         }
 }
 
@@ -68,8 +69,8 @@ TEST(ListOrderTest, LettersOfBothAlphabetsIgnoreCase)
         {"\xE0", "\xDF"},          // а before Я
     };
     for (const OrderCase& c : cases) {
-        EXPECT_TRUE(base::ListNameLess(c.lesser, c.greater)) << c.lesser << " < " << c.greater;
-        EXPECT_FALSE(base::ListNameLess(c.greater, c.lesser)) << c.greater << " < " << c.lesser;
+        EXPECT_TRUE(test_support::ListNameLess(c.lesser, c.greater)) << c.lesser << " < " << c.greater;
+        EXPECT_FALSE(test_support::ListNameLess(c.greater, c.lesser)) << c.greater << " < " << c.lesser;
         EXPECT_TRUE(QtListNameLess(c.lesser, c.greater)) << "the old comparison disagrees on " << c.lesser;
     }
 }
@@ -91,7 +92,7 @@ TEST(ListOrderTest, RandomNamesSortAsTheOldComparisonSortsThem)
         }
         std::vector<std::string> byKeys = names;
         std::vector<std::string> byQt = names;
-        std::stable_sort(byKeys.begin(), byKeys.end(), base::ListNameLess);
+        std::stable_sort(byKeys.begin(), byKeys.end(), test_support::ListNameLess);
         std::stable_sort(byQt.begin(), byQt.end(), QtListNameLess);
         ASSERT_EQ(byKeys, byQt) << "round " << round;
         std::vector<std::string> byOrder;
@@ -99,17 +100,17 @@ TEST(ListOrderTest, RandomNamesSortAsTheOldComparisonSortsThem)
             byOrder.push_back(names[index]);
         ASSERT_EQ(byOrder, byQt) << "round " << round;
         for (std::size_t i = 0; i + 1 < names.size(); ++i)
-            ASSERT_EQ(base::ListNameLess(names[i], names[i + 1]), QtListNameLess(names[i], names[i + 1]));
+            ASSERT_EQ(test_support::ListNameLess(names[i], names[i + 1]), QtListNameLess(names[i], names[i + 1]));
     }
 }
 
 TEST(ListOrderTest, KeysCompareAsTheNamesDo)
 {
-    EXPECT_EQ(base::ListSortKey(""), "");
-    EXPECT_EQ(base::ListSortKey("aB").size(), 4u);
-    EXPECT_EQ(base::ListSortKey("ab"), base::ListSortKey("AB"));
-    EXPECT_LT(base::ListSortKey("\xE5"), base::ListSortKey("\xB8"));
-    EXPECT_LT(base::ListSortKey("\xB8"), base::ListSortKey("\xE6"));
+    EXPECT_EQ(test_support::ListSortKey(""), "");
+    EXPECT_EQ(test_support::ListSortKey("aB").size(), 4u);
+    EXPECT_EQ(test_support::ListSortKey("ab"), test_support::ListSortKey("AB"));
+    EXPECT_LT(test_support::ListSortKey("\xE5"), test_support::ListSortKey("\xB8"));
+    EXPECT_LT(test_support::ListSortKey("\xB8"), test_support::ListSortKey("\xE6"));
 }
 
 // Equal names keep the order they were given in, so that the program at a

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,7 +20,7 @@
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscWalk.h"
 #include "base/ListOrder.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "pictures/Picture.h"
 
 inline const char* ElementName(browsing::ViewElement element)
@@ -96,7 +97,7 @@ public:
     {
         calls.push_back("navigate " + address);
         if (navigateFailure)
-            throw catalogue::ShellError(*navigateFailure);
+            throw base::ShellError(*navigateFailure);
         page = address;
     }
 
@@ -247,10 +248,10 @@ public:
     {
         calls.push_back("load " + path);
         if (auto f = failures.find(path); f != failures.end())
-            throw catalogue::ShellError(f->second);
+            throw base::ShellError(f->second);
         auto s = sizes.find(path);
         if (s == sizes.end())
-            throw catalogue::CannotOpenFile(path);
+            throw base::CannotOpenFile(path);
         return std::make_unique<FakePicture>(path, s->second.first, s->second.second);
     }
     // The decoder that Decode stands for, for the logic.
@@ -309,33 +310,65 @@ public:
 
 // Work for the background, held until the test runs it: in the order asked
 // (RunAll) or any other (Run), so that a test can make an older card arrive
-// last. Each job's work and then its completion run on the test's thread.
+// last. Each job's work and then its completion run on the test's thread: its
+// `done`, or its `failed` with what the work threw (Fail: as if it had thrown
+// `error`). What a completion throws reaches the test, as it would reach the
+// window's error box; so does a failure with no `failed` to take it.
 class FakeBackgroundWork : public browsing::BackgroundWork {
 public:
     struct Job {
         std::function<void()> work;
         std::function<void()> done;
+        Failed failed;
     };
     std::deque<Job> jobs;
     int asked = 0;
 
-    void Run(std::function<void()> work, std::function<void()> done) override
-    {
-        ++asked;
-        jobs.push_back({std::move(work), std::move(done)});
-    }
+    using browsing::BackgroundWork::Run;
     // Runs the job at `index` among those waiting and takes it away.
     void Run(std::size_t index)
     {
-        Job job = std::move(jobs.at(index));
-        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
-        job.work();
-        job.done();
+        Job job = Take(index);
+        std::exception_ptr error;
+        try {
+            job.work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error)
+            Report(job, error);
+        else
+            job.done();
     }
     void RunAll()
     {
         while (!jobs.empty())
             Run(0);
+    }
+    // Takes the job at `index` away as though its work had thrown `error`.
+    void Fail(std::size_t index, std::exception_ptr error)
+    {
+        Job job = Take(index);
+        Report(job, error);
+    }
+
+private:
+    void Start(std::function<void()> work, std::function<void()> done, Failed failed) override
+    {
+        ++asked;
+        jobs.push_back({std::move(work), std::move(done), std::move(failed)});
+    }
+    Job Take(std::size_t index)
+    {
+        Job job = std::move(jobs.at(index));
+        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
+        return job;
+    }
+    static void Report(const Job& job, std::exception_ptr error)
+    {
+        if (!job.failed)
+            std::rethrow_exception(error);
+        job.failed(error);
     }
 };
 

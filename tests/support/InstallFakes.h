@@ -37,7 +37,6 @@ public:
         bool failure = false;
     };
     std::vector<Told> told;
-    std::vector<std::string> errors;
     std::vector<std::string> saved;
 
     void OfferRoads(const browsing::RoadsOffer& offer, std::function<void(browsing::Road)> chosen) override
@@ -71,7 +70,6 @@ public:
         progress.push_back(std::move(shown));
     }
     void Tell(const std::string& text, bool failure) override { told.push_back({text, failure}); }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
     void SaveCopy(const std::string& copy) override { saved.push_back(copy); }
 
     // The roads of the last offer.

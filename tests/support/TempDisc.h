@@ -15,6 +15,7 @@
 
 #include "base/Cp1251.h"
 #include "disc/DiscRoot.h"
+#include "support/DiscRoots.h"
 
 // A throw-away catalogue root (and a current directory beside it) for one
 // test. Write/MakeDir/MakeSocket take disc paths: Windows-1251 bytes that land
@@ -42,7 +43,7 @@ public:
     std::filesystem::path Base() const { return base_; }
     std::filesystem::path Root() const { return base_ / "disc"; }
     std::filesystem::path CurrentDir() const { return base_ / "cwd"; }
-    disc::DiscRoot Disc() const { return disc::DiscRoot(Root(), CurrentDir()); }
+    disc::DiscRoot Disc() const { return test_support::FolderDisc(Root(), CurrentDir()); }
 
     // "\Coll\x.sis" -> <root>/Coll/x.sis; a path without a leading backslash
     // lands in the current directory.

@@ -14,6 +14,7 @@
 #include "pictures/Picture.h"
 #include "painting/MetafilePainter.h"
 #include "painting/ToQImage.h"
+#include "support/HostPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -132,7 +133,7 @@ Result Compare(const std::string& file)
     r.hasReference = !reference.isNull();
     QImage drawn;
     try {
-        std::unique_ptr<pictures::Picture> picture = pictures::LoadPicture(file, path);
+        std::unique_ptr<pictures::Picture> picture = picture_tests::LoadPicture(file, path);
         const QSize size = r.hasReference
                                ? reference.size()
                                : QSize(std::clamp(picture->Width(), 1, 256), std::clamp(picture->Height(), 1, 256));

@@ -20,6 +20,7 @@
 #include "platform/PictureHotspot.h"
 #include "platform/WebBrowserControl.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 #include "support/TempDisc.h"
@@ -65,7 +66,8 @@ protected:
                               "href='file:///etc/hostname'",
                               "href='art-01.html'",
                           }));
-        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(
+            test_support::FolderDisc(Root(), std::filesystem::path(dir_.path().toStdString())));
         form_ = std::make_unique<TForm1>(*disc_, shell_, "https://www.example.com/");
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -182,7 +184,7 @@ TEST_F(ArticleLinksWindowTest, OnAnImagePagesPicturesAndLinksComeFromTheImage)
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
 
     std::string error;
-    std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(iso, base, error);
+    std::optional<disc::DiscRoot> disc = test_support::OpenDisc(iso, base, error);
     ASSERT_TRUE(disc) << error;
     FakeShell shell;
     auto form = std::make_unique<TForm1>(*disc, shell, "https://www.example.com/");

@@ -19,6 +19,7 @@
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
 #include "platform/WebBrowserControl.h"
+#include "support/DiscRoots.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 #include "support/TempDisc.h"
@@ -40,7 +41,8 @@ protected:
         TempDisc::WriteAt(Root() / "coll" / "data.txt", "Nothing\r\nnothing.bmp\r\n");
         TempDisc::WriteAt(Root() / "articles" / "art-00.html", "<html><head><title>Index</title></head></html>");
         TempDisc::WriteAt(Root() / "articles" / "about.html", "<html><head><title>About</title></head></html>");
-        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(
+            test_support::FolderDisc(Root(), std::filesystem::path(dir_.path().toStdString())));
         ASSERT_NO_FATAL_FAILURE(NewForm());
     }
 

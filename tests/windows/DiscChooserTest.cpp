@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QStringList>
+#include <QString>
 
 #include "support/DiscImages.h"
 #include "windows/DiscChooser.h"
@@ -51,8 +51,7 @@ TEST(DiscChooserTest, NoneForAnImageOnTheCommandLine)
             disc_images::MakeIso(SAMPLE_DISC_DIR, image);
         else
             disc_images::ZipFolder(SAMPLE_DISC_DIR, image);
-        const DiscChoice choice =
-            DiscFromCommandLine({QStringLiteral("Autorun"), QString::fromStdString(image.string())}, work);
+        const DiscChoice choice = GivenRoot(ReadCommandLine({"Autorun", image.string()}), work);
         EXPECT_FALSE(choice.exitCode.has_value()) << name;
         EXPECT_EQ(choice.root, image) << name;
         EXPECT_NE(choice.files, nullptr) << name;

@@ -19,6 +19,7 @@
 #include "disc/DiscRoot.h"
 #include "platform/PictureHotspot.h"
 #include "platform/SkinForm.h"
+#include "support/DiscRoots.h"
 #include "support/Fakes.h"
 #include "windows/Artwork.h"
 #include "windows/Unit1.h"
@@ -75,7 +76,7 @@ TEST(HiDpiTest, IconComesAt32And64Pixels)
 TEST(HiDpiTest, GrabCoversTheWindowInDevicePixels)
 {
     const std::filesystem::path root(SAMPLE_DISC_DIR);
-    disc::DiscRoot disc(root, root);
+    disc::DiscRoot disc = test_support::FolderDisc(root, root);
     FakeShell shell;
     QApplication::setApplicationName(QStringLiteral("Autorun"));
     TForm1 form(disc, shell, "https://www.example.com/");

@@ -25,6 +25,7 @@
 #include "platform/SkinForm.h"
 #include "platform/ThreadPoolWork.h"
 #include "platform/TreeControl.h"
+#include "support/DiscRoots.h"
 #include "support/Fakes.h"
 #include "support/InstallerFiles.h"
 #include "support/TempDisc.h"
@@ -205,7 +206,7 @@ TEST(ProgramCardViewTest, TheMainWindowShowsTheChosenProgramsCard)
     plan.minor = 2;
     plan.files = {{0, 0, "a.app", "!:\\System\\Apps\\A\\a.app", {installer_files::Bytes(100, 1)}}};
     disc.Write("\\Coll\\chess.sis", Bytes(installer_files::InstallerBytes(plan)));
-    disc::DiscRoot root(disc.Root(), disc.CurrentDir());
+    disc::DiscRoot root = test_support::FolderDisc(disc.Root(), disc.CurrentDir());
     FakeShell shell;
     QApplication::setApplicationName(QStringLiteral("Autorun"));
     TForm1 form(root, shell, "https://www.example.com/");

@@ -34,6 +34,7 @@
 #include "platform/TreeControl.h"
 #include "platform/WebBrowserControl.h"
 #include "support/DiscImages.h"
+#include "support/DiscRoots.h"
 #include "support/Fakes.h"
 #include "support/QtPrinters.h"
 #include "support/TempDisc.h"
@@ -69,7 +70,8 @@ protected:
         // Unsorted names, one of them Russian ("Бета").
         TempDisc::WriteAt(Root() / "EpocList" / "EPOC.txt",
                           "zeta\r\nzeta.sis\r\n\xC1\xE5\xF2\xE0\r\nb.sis\r\nAlpha\r\na.sis\r\n");
-        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(
+            test_support::FolderDisc(Root(), std::filesystem::path(dir_.path().toStdString())));
         NewForm();
     }
 
@@ -86,7 +88,8 @@ protected:
     void ReopenDisc()
     {
         form_.reset();
-        disc_ = std::make_unique<disc::DiscRoot>(Root(), std::filesystem::path(dir_.path().toStdString()));
+        disc_ = std::make_unique<disc::DiscRoot>(
+            test_support::FolderDisc(Root(), std::filesystem::path(dir_.path().toStdString())));
         NewForm();
     }
 
@@ -190,7 +193,7 @@ TEST_F(Unit1Test, PageUrlOnAnImageIsADiscUrlReadFromTheImage)
     const std::filesystem::path cache = temp.Base() / "cache";
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     std::string error;
-    const std::optional<disc::DiscRoot> disc = disc::DiscRoot::Open(iso, temp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(iso, temp.CurrentDir(), error);
     ASSERT_TRUE(disc) << error;
 
     // Disc paths in any letter case name the image's files as they are spelt.

@@ -16,6 +16,7 @@
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "disc/DiscRoot.h"
+#include "support/DiscRoots.h"
 #include "support/Fakes.h"
 #include "support/ModalWindows.h"
 #include "support/PictureTestFiles.h"
@@ -69,7 +70,7 @@ private:
 class Unit2RoadTest : public testing::Test {
 protected:
     Unit2RoadTest()
-        : root_(disc_.Root(), disc_.CurrentDir()),
+        : root_(test_support::FolderDisc(disc_.Root(), disc_.CurrentDir())),
           view_(mainWindow_),
           logic_(view_, root_, shell_, "https://www.example.com/"),
           form2_(&mainWindow_)

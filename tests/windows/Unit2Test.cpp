@@ -15,6 +15,7 @@
 #include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "platform/Application.h"
+#include "support/DiscRoots.h"
 #include "support/MetafileBuilders.h"
 #include "support/ModalWindows.h"
 #include "support/PictureTestFiles.h"
@@ -31,7 +32,7 @@ const QPoint kStartPlace(browsing::layout::kScreenshotWindowStart.left, browsing
 
 class Unit2Test : public testing::Test {
 protected:
-    Unit2Test() : root_(disc_.Root(), disc_.CurrentDir()) {}
+    Unit2Test() : root_(test_support::FolderDisc(disc_.Root(), disc_.CurrentDir())) {}
 
     void SetUp() override
     {
