@@ -159,7 +159,8 @@ TEST_F(InstallRoadsTest, FromAnImageTheCopyIsMadeAwayFromTheWindowAndCanBeSaved)
 {
     disc_images::MakeIso(tmp.Root(), tmp.Base() / "disc.iso");
     std::string error;
-    const std::optional<disc::DiscRoot> image = test_support::OpenDisc(tmp.Base() / "disc.iso", tmp.CurrentDir(), error);
+    const std::optional<disc::DiscRoot> image =
+        test_support::OpenDisc(tmp.Base() / "disc.iso", tmp.CurrentDir(), error);
     ASSERT_TRUE(image) << error;
     browsing::MainFormLogic onImage(view, *image, shell, kTestWebAddress);
     onImage.Form2 = &form2;

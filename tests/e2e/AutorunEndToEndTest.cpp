@@ -412,6 +412,23 @@ protected:
         ClickInMain(area, 40, (bands[index].first + bands[index].second) / 2);
     }
 
+    // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
+    void ChooseCardTower()
+    {
+        ClickInMain(kPrograms);
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
+            << "the category tree did not show";
+        ClickBand(kTree, 0, "tree roots");
+        ClickBand(kTree, 4, "EPOC's groups");
+        ClickBand(kTree, 7, "the Games group");
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+            << "the Card Games list does not show its three programs";
+        ClickBand(kList, 0, "the program list");
+        Rest();
+    }
+
     // After start-up reported that the screenshot index cannot be read: the
     // error box closes on Return, the shell works, and Exit ends it normally.
     void CarryOnAfterTheStartUpError()
@@ -1287,16 +1304,7 @@ TEST_F(AutorunEndToEndTest, InstallWithNoHandlerShowsTheInstallerInTheFileManage
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
 
-    // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
-    ClickInMain(kPrograms);
-    ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");
-    ClickBand(kTree, 7, "the Games group");
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
-        << "the Card Games list does not show its three programs";
-    ClickBand(kList, 0, "the program list");
-
+    ASSERT_NO_FATAL_FAILURE(ChooseCardTower());
     ClickInMain(kInstall);
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
@@ -1531,21 +1539,10 @@ protected:
         x_.PressKey(XK_Return);
     }
 
-    // EPOC, Games, Card Games, Card Tower; then Install.
+    // Card Tower chosen (ChooseCardTower), then Install.
     void InstallCardTower()
     {
-        ClickInMain(kPrograms);
-        Rest();
-        ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
-            << "the category tree did not show";
-        ClickBand(kTree, 0, "tree roots");
-        ClickBand(kTree, 4, "EPOC's groups");
-        ClickBand(kTree, 7, "the Games group");
-        Rest();
-        ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
-            << "the Card Games list does not show its three programs";
-        ClickBand(kList, 0, "the program list");
-        Rest();
+        ASSERT_NO_FATAL_FAILURE(ChooseCardTower());
         ClickInMain(kInstall);
     }
 
@@ -1709,18 +1706,7 @@ TEST_F(InstallRoadsEndToEndTest, AnImageCutUnderTheShellGivesItsOwnErrorAndHands
     ASSERT_NO_FATAL_FAILURE(StartWithAccessibility(iso.string()));
     unsetenv("XDG_CACHE_HOME");
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    ClickInMain(kPrograms);
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
-        << "the category tree did not show";
-    ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");
-    ClickBand(kTree, 7, "the Games group");
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
-        << "the Card Games list does not show its three programs";
-    ClickBand(kList, 0, "the program list");
-    Rest();
+    ASSERT_NO_FATAL_FAILURE(ChooseCardTower());
     // Half, or sooner if the installer starts before it.
     std::filesystem::resize_file(iso, std::min(whole.size() / 2, installerAt));
     ClickInMain(kInstall);

@@ -16,19 +16,12 @@ import sys
 
 import pyatspi
 
+from e2e_support import application
+
 WINDOWS = {pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_FRAME,
            pyatspi.ROLE_WINDOW}
 # Lists and views whose rows are not walked.
 SKIP = {pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_DOCUMENT_WEB}
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def showing(node):

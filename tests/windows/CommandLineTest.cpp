@@ -21,6 +21,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The arguments read after the program's own path.
+CommandLine ReadArguments(const std::vector<std::string>& given)
+{
+    std::vector<std::string> arguments{"/usr/bin/discshell"};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    return ReadCommandLine(arguments);
+}
+
+std::string Joined(const std::vector<std::string>& arguments)
+{
+    std::string joined;
+    for (const std::string& a : arguments)
+        joined += a + " ";
+    return joined;
+}
+
 // The arguments are read without the application: Qt's own options are
 // left to it, help and version win over everything, and each mistake is
 // said in English for standard error and in Russian for a box.
@@ -71,13 +87,8 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
         {{"/a", "/b"}, Action::Open, false, std::nullopt, "not also '/b'", "«/b»"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments{"/usr/bin/discshell"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        std::string what;
-        for (const std::string& a : c.arguments)
-            what += a + " ";
-        SCOPED_TRACE(what);
-        const CommandLine line = ReadCommandLine(arguments);
+        SCOPED_TRACE(Joined(c.arguments));
+        const CommandLine line = ReadArguments(c.arguments);
         EXPECT_EQ(line.program, "discshell");
         if (c.error.empty()) {
             EXPECT_EQ(line.action, c.action);
@@ -196,13 +207,8 @@ TEST(CommandLineTest, ExtractTakesARootAProgramAndAFolder)
         {{"--extract", "--json", "/d", "x", "y"}, "", "", "", {}, "--json goes with --check", "--json"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments{"discshell"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        std::string what;
-        for (const std::string& a : c.arguments)
-            what += a + " ";
-        SCOPED_TRACE(what);
-        const CommandLine line = ReadCommandLine(arguments);
+        SCOPED_TRACE(Joined(c.arguments));
+        const CommandLine line = ReadArguments(c.arguments);
         if (!c.error.empty()) {
             EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
             EXPECT_TRUE(line.shownError.contains(QString::fromUtf8(c.shown))) << line.shownError.toStdString();
