@@ -15,4 +15,6 @@ if [ "$(id -u)" != 0 ]; then
     chmod -R a-w "$dir" || exit 77
     exec "$@"
 fi
-exec unshare --mount --propagation private sh -c 'mount --bind -o ro "$0" "$0" || exit 77; exec "$@"' "$dir" "$@"
+command -v unshare >/dev/null && command -v mount >/dev/null || exit 77
+exec unshare --mount --propagation private sh -c 'mount --bind -o ro "$0" "$0" || exit 77; exec "$@"' "$dir" "$@" ||
+    exit 77
