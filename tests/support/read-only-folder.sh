@@ -15,6 +15,6 @@ if [ "$(id -u)" != 0 ]; then
     chmod -R a-w "$dir" || exit 77
     exec "$@"
 fi
-command -v unshare >/dev/null && command -v mount >/dev/null || exit 77
-exec unshare --mount --propagation private sh -c 'mount --bind -o ro "$0" "$0" || exit 77; exec "$@"' "$dir" "$@" ||
-    exit 77
+# Without the tools, or the right to a mount namespace, it cannot be done.
+command -v mount >/dev/null && unshare --mount true 2>/dev/null || exit 77
+exec unshare --mount --propagation private sh -c 'mount --bind -o ro "$0" "$0" || exit 77; exec "$@"' "$dir" "$@"
