@@ -1,8 +1,10 @@
 // Start-up and the end, the sections (Articles, Programs, About) and the
 // web link, and what the disc tells between the user's actions.
 #include <exception>
+#include <memory>
 #include <utility>
 
+#include "browsing/InstallRoads.h"
 #include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
@@ -19,9 +21,12 @@ MainFormLogic::MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOp
       view_(view),
       disc_(disc),
       shell_(shell),
-      webAddress_(std::move(webAddress))
+      webAddress_(std::move(webAddress)),
+      roads_(std::make_shared<InstallRoads>(disc, shell))
 {
 }
+
+MainFormLogic::~MainFormLogic() = default;
 
 void PlaceBrowser(MainView& view, BrowserPlace place)
 {

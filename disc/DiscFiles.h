@@ -70,6 +70,20 @@ public:
     // cache, made once and removed with the image's view. Nothing when no
     // copy can be made.
     virtual std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const = 0;
+    // Whether a program outside the shell can write beside the file where
+    // it is (a runtime writes its own files next to an installer): a
+    // folder's file whose folder CanWriteIn (disc/PrivateCopies.h); never an
+    // image's.
+    virtual bool WritableBeside(const std::filesystem::path&) const { return false; }
+    // A copy of the file in a private folder of the user's cache, beside
+    // which a program outside the shell may write: for an image the copy
+    // HostCopy gives, for a disc in a folder one made once and removed with
+    // the disc's view. Nothing when no copy can be made (a file that can no
+    // longer be read), and for the host's files that are no disc.
+    virtual std::optional<std::filesystem::path> PrivateCopy(const std::filesystem::path&) const
+    {
+        return std::nullopt;
+    }
     // The folder of an image whose one top folder holds the disc (an archive
     // of the disc's folder), which then stands for the image's top; empty
     // when the disc is the top itself, and for a folder.
@@ -130,9 +144,12 @@ public:
         return files_->StreamRange(host_, offset, length, sink);
     }
     // For programs outside the shell: on an image, a private copy
-    // (DiscFiles::HostCopy); the host path itself on a folder, and when no
-    // copy can be made, so that opening it fails as a missing file does.
-    std::filesystem::path HostCopy() const { return files_->HostCopy(host_).value_or(host_); }
+    // (DiscFiles::HostCopy); the host path itself on a folder. Nothing when
+    // no copy can be made: a file that cannot be read is no file to hand on.
+    std::optional<std::filesystem::path> HostCopy() const { return files_->HostCopy(host_); }
+    // DiscFiles::WritableBeside and DiscFiles::PrivateCopy.
+    bool WritableBeside() const { return files_->WritableBeside(host_); }
+    std::optional<std::filesystem::path> PrivateCopy() const { return files_->PrivateCopy(host_); }
     const DiscFiles& Files() const { return *files_; }
 
 private:

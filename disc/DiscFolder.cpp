@@ -1,7 +1,9 @@
 #include "disc/DiscFolder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "disc/PrivateCopies.h"
 #include "disc/RegularFile.h"
 
 namespace disc {
@@ -85,6 +88,32 @@ std::optional<uint64_t> HostFileSize(const fs::path& host)
     return size;
 }
 
+// A regular file of the host copied into a new file at `target`, within
+// kMaxPrivateCopyBytes.
+bool CopyHostFile(const fs::path& from, const fs::path& target)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info {};
+    bool ok =
+        ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kMaxPrivateCopyBytes;
+    const int out = ok ? CreatePrivateFile(target) : -1;
+    ok = ok && out >= 0;
+    std::vector<uint8_t> block(64 * 1024);
+    for (uint64_t copied = 0; ok;) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got == 0)
+            break;
+        copied += static_cast<uint64_t>(got);
+        ok = got > 0 && copied <= kMaxPrivateCopyBytes && WriteAll(out, block.data(), static_cast<std::size_t>(got));
+    }
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    ::close(in);
+    return ok;
+}
+
 // The host's file system, each question asked anew.
 class HostFiles final : public DiscFiles {
 public:
@@ -122,6 +151,7 @@ public:
     }
 
     std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
+    bool WritableBeside(const fs::path& host) const override { return CanWriteIn(host.parent_path()); }
 };
 
 // The disc in a folder: every folder at or below the root listed once and
@@ -204,6 +234,20 @@ public:
     }
 
     std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
+
+    bool WritableBeside(const fs::path& host) const override { return CanWriteIn(host.parent_path()); }
+
+    // A file of the disc, copied under its path below the root.
+    std::optional<fs::path> PrivateCopy(const fs::path& host) const override
+    {
+        const std::optional<std::string_view> key = KeyOf(host.native());
+        if (!key || key->size() == rootKey_.size() || KindOf(host) != Kind::RegularFile)
+            return std::nullopt;
+        std::string_view inside = key->substr(rootKey_.size());
+        if (inside.starts_with('/'))
+            inside.remove_prefix(1);
+        return copies_.Of(std::string(inside), [&host](const fs::path& target) { return CopyHostFile(host, target); });
+    }
 
     void Forget() const override { cache_.Forget(); }
 
@@ -331,6 +375,8 @@ private:
     FolderNamesCache cache_;
     mutable std::mutex rootMutex_;
     mutable std::optional<Identity> rootListed_;  // the root when it was last listed
+    // Copies for programs that write beside a file where the disc's folder is read-only.
+    PrivateCopies copies_{"disc-"};
 };
 
 }  // namespace

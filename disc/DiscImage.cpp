@@ -12,6 +12,7 @@
 #include "disc/ImageCopies.h"
 #include "disc/ImageIndex.h"
 #include "disc/ImageReader.h"
+#include "disc/PrivateCopies.h"
 
 namespace disc {
 
@@ -153,6 +154,14 @@ public:
         return copies_.Of(*inside);
     }
 
+    std::optional<fs::path> PrivateCopy(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->PrivateCopy(host);
+        return copies_.Of(*inside);
+    }
+
 private:
     // The path below the image, '/'-separated; nothing for a host path
     // outside it.
@@ -204,12 +213,12 @@ std::string ImageFormatOf(const fs::path& file)
 
 fs::path ImageCopiesFolder()
 {
-    return ImageCopies::Folder();
+    return PrivateCopies::Folder();
 }
 
 void RemoveStaleImageCopies(const fs::path& folder, const std::function<bool(long pid)>& running)
 {
-    ImageCopies::RemoveStale(folder, running);
+    PrivateCopies::RemoveStale(folder, running);
 }
 
 std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::string& error)

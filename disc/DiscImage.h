@@ -41,7 +41,8 @@ inline constexpr std::string_view kUnreadableImage = "the disc image cannot be r
 
 // The folder that holds an image's copies, one per opened image:
 // $XDG_CACHE_HOME/discshell (or ~/.cache/discshell).
-// Each is named image-<pid>-<random>, after the process that made it.
+// Each is named image-<pid>-<random>, after the process that made it (a
+// disc in a folder's copies disc-<pid>-<random>: disc/PrivateCopies.h).
 std::filesystem::path ImageCopiesFolder();
 
 // Removes the copies folders in `folder` left by processes that ended

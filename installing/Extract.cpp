@@ -1,6 +1,5 @@
 #include "installing/Extract.h"
 
-#include <memory>
 #include <ostream>
 
 #include "base/Cp1251.h"
@@ -10,7 +9,6 @@
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "installers/Languages.h"
-#include "installers/ProgramDetails.h"
 #include "installing/FolderUnpack.h"
 #include "installing/InstallPlan.h"
 
@@ -176,21 +174,7 @@ int RunExtract(const disc::DiscRoot& disc, const ExtractRequest& request, std::o
         err << me << ": " << found.error << "\n" << std::flush;
         return kNotExtracted;
     }
-    Planned planned;
-    if (found.file) {
-        auto bytes = std::make_shared<std::vector<uint8_t>>();
-        const std::string shown = base::Cp1251ToUtf8(*found.file);
-        switch (disc.File(*found.file).Read(installers::kMaxProgramFileBytes, *bytes)) {
-        case disc::ReadOutcome::Read: planned = PlanProgramFile(*found.file, std::move(bytes), choices); break;
-        case disc::ReadOutcome::TooBig:
-            planned.refusal =
-                shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
-            break;
-        case disc::ReadOutcome::CannotOpen: planned.refusal = base::CannotOpenFile(*found.file).what(); break;
-        }
-    } else {
-        planned = PlanFolders(disc, found.folders);
-    }
+    const Planned planned = found.file ? PlanDiscProgram(disc, *found.file, choices) : PlanFolders(disc, found.folders);
     if (!planned.plan) {
         err << me << ": nothing unpacked: " << planned.refusal << "\n" << std::flush;
         return kNotExtracted;

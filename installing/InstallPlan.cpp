@@ -226,6 +226,8 @@ private:
         case FileKind::Null: break;
         }
         const std::string destination = installers::ToUtf8(record.destination, language);
+        if (destination.starts_with('!'))
+            plan_.choosesDrive = true;
         Destination place = ReadDestination(destination, plan_.installers[index].drive);
         if (!place.refusal.empty())
             throw Refused(which + " (" + Quoted(destination) + "): refused for " + place.refusal);
@@ -418,6 +420,21 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
         return planned;
     }
     planned.plan = std::move(plan);
+    return planned;
+}
+
+Planned PlanDiscProgram(const disc::DiscRoot& disc, const std::string& discPath, const PlanChoices& choices)
+{
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    const std::string shown = base::Cp1251ToUtf8(discPath);
+    Planned planned;
+    switch (disc.File(discPath).Read(installers::kMaxProgramFileBytes, *bytes)) {
+    case disc::ReadOutcome::Read: return PlanProgramFile(discPath, std::move(bytes), choices);
+    case disc::ReadOutcome::TooBig:
+        planned.refusal = shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
+        break;
+    case disc::ReadOutcome::CannotOpen: planned.refusal = base::CannotOpenFile(discPath).what(); break;
+    }
     return planned;
 }
 

@@ -16,7 +16,7 @@ ALLOWED = {
     "installers": {"base", "disc", "pictures"},
     "installing/link": {"base"},
     "installing": {"base", "disc", "catalogue", "installers", "installing/link"},
-    "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
+    "browsing": {"base", "disc", "catalogue", "pictures", "installers", "installing"},
     "checking": {"base", "disc", "catalogue", "pictures", "installers"},
     "shelf": {"base", "disc", "catalogue", "installers", "checking"},
     "painting": {"base", "pictures", "pictures/metafile"},

@@ -340,8 +340,8 @@ TEST_F(DiscImageTest, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
             EXPECT_TRUE(disc->FileExists(path)) << path;
             EXPECT_THROW(catalogue::LoadLines(*disc, path), base::ShellError) << path;
         }
-        EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis")), "installer");
-        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Huge.sis")));
+        EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis").value()), "installer");
+        EXPECT_FALSE(disc->HostCopy("\\Huge.sis"));
         // The reader is left fit for the next file.
         EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt").size(), 2u);
     }
@@ -503,7 +503,7 @@ TEST_F(DiscImageTest, ADiscOneFolderDownOpensAsTheDisc)
             EXPECT_EQ(catalogue::LoadLines(disc, "\\coll\\DATA.TXT"), (catalogue::Lines{"Chess", "chess.bmp"}));
             // What is copied out is named from the disc's top.
             setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
-            const fs::path copy = disc.HostCopy("\\Coll\\chess.sis");
+            const fs::path copy = disc.HostCopy("\\Coll\\chess.sis").value_or(fs::path());
             unsetenv("XDG_CACHE_HOME");
             EXPECT_EQ(FileText(copy), "installer of " + std::string(c.expected));
             EXPECT_TRUE(copy.parent_path().parent_path().filename().string().starts_with("image-")) << copy;
@@ -528,7 +528,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
         std::string error;
         const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(zip, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
-        const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS");
+        const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS").value_or(fs::path());
         EXPECT_EQ(FileText(installer), "chess installer");
         copies = installer.parent_path().parent_path();
         EXPECT_EQ(copies.parent_path(), cache / "discshell");
@@ -536,15 +536,14 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
         EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
         EXPECT_EQ(disc->HostCopy("\\Coll\\Chess.sis"), installer);
 
-        const fs::path folder = disc->HostCopy("\\Coll\\Old\\0042\\");
+        const fs::path folder = disc->HostCopy("\\Coll\\Old\\0042\\").value_or(fs::path());
         EXPECT_EQ(folder, copies / "Coll" / "Old" / "0042");
         EXPECT_EQ(FileText(folder / "CHESS.APP"), "old chess");
         EXPECT_EQ(FileText(folder / "Data" / "board.dat"), "board");
         EXPECT_EQ(disc->HostCopy("\\Coll\\Old\\0042\\Data\\board.dat"), folder / "Data" / "board.dat");
 
-        // Nothing to copy: the host path itself, which opens nothing.
-        EXPECT_EQ(disc->HostCopy("\\Coll\\missing.sis"), disc->HostPath("\\Coll\\missing.sis"));
-        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Coll\\missing.sis")));
+        // Nothing to copy: nothing to hand on.
+        EXPECT_FALSE(disc->HostCopy("\\Coll\\missing.sis"));
     }
     EXPECT_FALSE(fs::exists(copies));
 
@@ -556,7 +555,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     const std::optional<disc::DiscRoot> lying =
         test_support::OpenDisc(temp.Base() / "lying.zip", temp.CurrentDir(), error);
     ASSERT_TRUE(lying) << error;
-    EXPECT_FALSE(fs::exists(lying->HostCopy("\\Coll\\Big.sis")));
+    EXPECT_FALSE(lying->HostCopy("\\Coll\\Big.sis"));
     unsetenv("XDG_CACHE_HOME");
 }
 
@@ -585,6 +584,12 @@ TEST_F(DiscImageTest, StaleCopiesOfEndedProcessesAreRemoved)
         {"Image-4242-a1B2c3", true, false},
         {"mine-4242-a1B2c3", true, false},
         {"image-4243-a1B2c3", false, false},
+        // A folder disc's copies, made beside a read-only folder's files.
+        {"disc-4242-q1W2e3", true, true},
+        {"disc-100-q1W2e3", true, false},
+        {"disc-" + own + "-q1W2e3", true, false},
+        {"disc-4242-q1W2", true, false},
+        {"discs-4242-q1W2e3", true, false},
     };
     for (const auto& c : cases) {
         if (c.folder) {
@@ -671,7 +676,7 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             const disc::DiscRoot disc = OpenImage();
             // The reader then stands past the installer's entry, so that a
             // list before it is read by opening the image again.
-            const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS");
+            const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS").value_or(fs::path());
             ASSERT_EQ(FileText(installer), "installer");
 
             EXPECT_FALSE(disc.Files().Replaced());
@@ -697,12 +702,13 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
                                   [&] { catalogue::LoadLines(disc, "\\EpocList\\Games.txt"); }),
                               "Cannot open file \\EpocList\\Games.txt");
                     EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), base::ShellError);
-                    EXPECT_FALSE(fs::exists(disc.HostCopy("\\Coll\\data.txt")));
+                    EXPECT_FALSE(disc.HostCopy("\\Coll\\data.txt"));
                 } else {
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\EpocList\\Games.txt"),
                               (catalogue::Lines{"Chess", "chess.sis"}));
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\data.txt"), (catalogue::Lines{"Chess", "chess.bmp"}));
-                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt")), "Chess\r\nchess.bmp\r\n");
+                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt").value_or(fs::path())),
+                              "Chess\r\nchess.bmp\r\n");
                 }
             }
             EXPECT_EQ(FileText(installer), "installer");

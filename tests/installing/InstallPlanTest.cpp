@@ -109,6 +109,31 @@ TEST(InstallPlanTest, TheChosenDriveTakesEveryExclamationMark)
     EXPECT_EQ(PlanOf(Foxes(), PlanChoices{{}, false, '1'}).refusal, "no drive 1: on a handheld");
 }
 
+// Whether the handheld asks the user for a drive: a file of it, or of an
+// installer it carries, goes to "!:".
+TEST(InstallPlanTest, APlanSaysWhetherTheHandheldAsksForTheDrive)
+{
+    InstallerPlan fixed = Foxes();
+    fixed.files = {{kFile, 0, "Foxes.app", "C:\\System\\Apps\\Foxes\\Foxes.app", {kApp}}};
+    InstallerPlan carried = fixed;
+    carried.files.push_back({kEmbedded, 0, "lib.sis", "", {installer_files::InstallerBytes(Library())}});
+    const struct {
+        const char* label;
+        InstallerPlan plan;
+        bool asks;
+    } cases[] = {{"files on !:", Foxes(), true}, {"files on C:", fixed, false}, {"carries one on !:", carried, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Planned planned = PlanOf(c.plan);
+        ASSERT_TRUE(planned.plan) << planned.refusal;
+        EXPECT_EQ(planned.plan->choosesDrive, c.asks);
+    }
+    const Planned sibo =
+        PlanProgramFile("\\Coll\\gomoku.app", Shared(installer_files::NativeImage(TextBytes("code"))), {});
+    ASSERT_TRUE(sibo.plan) << sibo.refusal;
+    EXPECT_FALSE(sibo.plan->choosesDrive);
+}
+
 TEST(InstallPlanTest, LanguagesThePreferredFirst)
 {
     const Bytes sis = installer_files::InstallerBytes(Foxes());

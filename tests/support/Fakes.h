@@ -377,12 +377,21 @@ public:
     std::vector<std::string> opened;
     std::vector<browsing::OpenTarget> kinds;    // of each target in `opened`
     std::vector<browsing::TargetPlace> places;  // of each target in `opened`
-    std::function<void()> whileOpening;         // run inside each Open, if set
+    // What each open runs when nothing opens it (OpenOr), empty for Open's:
+    // a test runs it as the desktop would.
+    std::vector<std::function<void()>> notOpened;
+    std::function<void()> whileOpening;  // run inside each Open, if set
     void Open(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place) override
+    {
+        OpenOr(target, kind, place, {});
+    }
+    void OpenOr(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place,
+                std::function<void()> whenNotOpened) override
     {
         opened.push_back(target);
         kinds.push_back(kind);
         places.push_back(place);
+        notOpened.push_back(std::move(whenNotOpened));
         if (whileOpening)
             whileOpening();
     }

@@ -21,14 +21,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's name and the arguments, and the arguments as the test's trace names them.
-std::vector<std::string> WithProgram(const std::vector<std::string>& arguments, std::string& described)
+// The arguments read after the program's own path.
+CommandLine ReadArguments(const std::vector<std::string>& given)
 {
-    std::vector<std::string> line{"/usr/bin/discshell"};
-    line.insert(line.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> arguments{"/usr/bin/discshell"};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    return ReadCommandLine(arguments);
+}
+
+std::string Joined(const std::vector<std::string>& arguments)
+{
+    std::string joined;
     for (const std::string& a : arguments)
-        described += a + " ";
-    return line;
+        joined += a + " ";
+    return joined;
 }
 
 // The arguments are read without the application: Qt's own options are
@@ -81,10 +87,8 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
         {{"/a", "/b"}, Action::Open, false, std::nullopt, "not also '/b'", "«/b»"},
     };
     for (const Case& c : cases) {
-        std::string what;
-        const std::vector<std::string> arguments = WithProgram(c.arguments, what);
-        SCOPED_TRACE(what);
-        const CommandLine line = ReadCommandLine(arguments);
+        SCOPED_TRACE(Joined(c.arguments));
+        const CommandLine line = ReadArguments(c.arguments);
         EXPECT_EQ(line.program, "discshell");
         if (c.error.empty()) {
             EXPECT_EQ(line.action, c.action);
@@ -123,10 +127,8 @@ TEST(CommandLineTest, SeveralRootsAndAShelf)
         {{"--check", "/a", "/b"}, {}, std::nullopt, "not also '/b'", "«/b»"},
     };
     for (const auto& c : cases) {
-        std::string what;
-        const std::vector<std::string> arguments = WithProgram(c.arguments, what);
-        SCOPED_TRACE(what);
-        const CommandLine line = ReadCommandLine(arguments);
+        SCOPED_TRACE(Joined(c.arguments));
+        const CommandLine line = ReadArguments(c.arguments);
         if (!c.error.empty()) {
             EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
             EXPECT_TRUE(line.shownError.contains(QString::fromUtf8(c.shown))) << line.shownError.toStdString();
@@ -264,6 +266,86 @@ TEST(CommandLineTest, SeveralRootsAndAShelfAnswerWithoutAWindow)
         setenv("XDG_CACHE_HOME", kept.c_str(), 1);
     else
         unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(work);
+}
+
+}  // namespace
+
+namespace {
+
+// --extract takes its root, the program and the folder, and --language
+// goes with it alone; each mistake is said in both languages.
+TEST(CommandLineTest, ExtractTakesARootAProgramAndAFolder)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string root, program, dir;
+        std::optional<std::string> language;
+        std::string error;  // part of the English line; empty for none
+        const char* shown;  // part of the Russian text
+    };
+    const Case cases[] = {
+        {{"--extract", "/d", "\\Coll\\faxrelay.sis", "out"}, "/d", "\\Coll\\faxrelay.sis", "out", {}, "", ""},
+        {{"/d", "Fax Relay", "--extract", "out", "--language", "ru"}, "/d", "Fax Relay", "out", "ru", "", ""},
+        {{"--extract", "--language=en_GB", "/d", "x", "out"}, "/d", "x", "out", "en_GB", "", ""},
+        {{"--extract", "--", "/d", "-odd", "out"}, "/d", "-odd", "out", {}, "", ""},
+        {{"--extract", "/d", "x"}, "", "", "", {}, "--extract takes ROOT PROGRAM-OR-INSTALLER DIR", "--extract"},
+        {{"--extract", "/d", "x", "y", "z"}, "", "", "", {}, "--extract takes ROOT", "папка"},
+        {{"--extract", "/d", "x", "y", "--language"}, "", "", "", {}, "--language needs a locale", "--language"},
+        {{"--language", "ru", "/d"}, "", "", "", {}, "--language goes with --extract", "--extract"},
+        {{"--extract", "--check", "/d", "x", "y"}, "", "", "", {}, "--extract goes alone", "--extract"},
+        {{"--catalogue", "--extract", "/d", "x", "y"}, "", "", "", {}, "--extract goes alone", "--catalogue"},
+        {{"--extract", "--json", "/d", "x", "y"}, "", "", "", {}, "--json goes with --check", "--json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        const CommandLine line = ReadArguments(c.arguments);
+        if (!c.error.empty()) {
+            EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+            EXPECT_TRUE(line.shownError.contains(QString::fromUtf8(c.shown))) << line.shownError.toStdString();
+            continue;
+        }
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.action, CommandLine::Action::Extract);
+        EXPECT_EQ(line.root, c.root);
+        EXPECT_EQ(line.extractProgram, c.program);
+        EXPECT_EQ(line.extractDir, c.dir);
+        EXPECT_EQ(line.language, c.language);
+    }
+}
+
+// --extract answers without a window: what it wrote on standard output,
+// why not on standard error, its folder relative to the current one.
+TEST(CommandLineTest, ExtractAnswersWithoutAWindow)
+{
+    char pattern[] = "/tmp/clextXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    const auto run = [&](std::vector<std::string> arguments, std::string& out, std::string& err) {
+        arguments.insert(arguments.begin(), "discshell");
+        std::ostringstream said, errors;
+        const std::optional<int> status = AnswerWithoutWindow(ReadCommandLine(arguments), work, said, errors);
+        out = said.str();
+        err = errors.str();
+        return status;
+    };
+    std::string out, err;
+    EXPECT_EQ(run({"--extract", SAMPLE_DISC_DIR, "Fax Relay", "fax", "--language", "en"}, out, err), 0) << err;
+    EXPECT_NE(out.find("Unpacked Fax Relay"), std::string::npos) << out;
+    EXPECT_NE(out.find("into " + (work / "fax").string()), std::string::npos) << out;
+    EXPECT_TRUE(fs::is_directory(work / "fax" / "C")) << out;
+    EXPECT_EQ(err, "");
+
+    EXPECT_EQ(run({"--extract", "missing", "Fax Relay", "x"}, out, err), 2);
+    EXPECT_EQ(err, "discshell: no such folder: 'missing'\n");
+    EXPECT_EQ(run({"--extract", SAMPLE_DISC_DIR, "Nothing Such", "x"}, out, err), 1);
+    EXPECT_EQ(err, "discshell: no program named \"Nothing Such\" on any list\n");
+    EXPECT_EQ(run({"--extract", SAMPLE_DISC_DIR, "Fax Relay", "x", "--language", "xx"}, out, err), 2);
+    EXPECT_EQ(err, "discshell: no handheld language for the locale 'xx'\n");
+    EXPECT_EQ(run({"--extract", SAMPLE_DISC_DIR, "x"}, out, err), 2);
+    EXPECT_EQ(err, "discshell: --extract takes ROOT PROGRAM-OR-INSTALLER DIR\n");
+    EXPECT_FALSE(fs::exists(work / "x"));
+    EXPECT_EQ(out, "");
     fs::remove_all(work);
 }
 
