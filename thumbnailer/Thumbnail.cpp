@@ -74,7 +74,7 @@ Thumbnail PictureOf(const std::vector<uint8_t>& bytes)
     if (bytes.empty())
         return Refused("the file is empty");
     const installers::ProgramDetails details = installers::ReadProgramDetails(bytes);
-    if (details.kind != installers::ProgramKind::Unknown)
+    if (installers::IsHandheldKind(details.kind))
         return ProgramIcon(details);
     const ByteReader file(bytes);
     try {

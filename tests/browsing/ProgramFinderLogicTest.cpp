@@ -375,7 +375,7 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
     EXPECT_TRUE(chess.names[1].utf8);
     EXPECT_EQ(chess.names[2].text, base::Utf8ToCp1251("Шахматы"));
     EXPECT_FALSE(chess.names[2].utf8);
-    EXPECT_EQ(chess.uid, 0x10005a03u);
+    EXPECT_EQ(chess.uids, std::vector<uint32_t>{0x10005a03u});
 
     const catalogue::InstallerNames big = installerNamesOf("\\Coll\\alpha.sis");
     ASSERT_EQ(big.names.size(), 2u);
@@ -386,7 +386,7 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
         SCOPED_TRACE(broken);
         const catalogue::InstallerNames none = installerNamesOf(broken);
         EXPECT_TRUE(none.names.empty());
-        EXPECT_FALSE(none.uid);
+        EXPECT_TRUE(none.uids.empty());
     }
 }
 

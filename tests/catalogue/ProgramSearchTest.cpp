@@ -171,9 +171,9 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
                                                               {"Card Tower", true},
                                                               {"Château de cartes", true},
                                                               {"Kartenturm", true}},
-                                                             0x10005a03};
+                                                             {0x10005a03}};
     installers["\\Coll\\hog.sis"] = catalogue::InstallerNames{
-        {{base::Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, 0x1000abcd};
+        {{base::Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, {0x1000abcd}};
     installers["\\Coll\\bad.sis"] = catalogue::InstallerNames{};
     const catalogue::ProgramSearch search(walk, installers);
 

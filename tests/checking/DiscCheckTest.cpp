@@ -303,7 +303,7 @@ const MistakeCase kMistakes[] = {
     MistakeCase{"a placeholder text for an installer",
                 [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", "Budget Book installer\r\n"); },
                 {{checking::FindingKind::NotAnInstaller, "\\Coll\\Series3\\budget.app", 0,
-                  "neither an EPOC installer nor a SIBO program (23 bytes)"}}},
+                  "neither an EPOC installer nor a SIBO program but a plain text (23 bytes)"}}},
     MistakeCase{"EPOC32 installer in a SIBO list",
                 [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", EpocSis(0x10005D02, "Budget Book")); },
                 {{checking::FindingKind::WrongPlatform, "\\Series3List\\Finance.txt", 1,
