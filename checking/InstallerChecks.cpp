@@ -244,7 +244,8 @@ void CheckInstallers(CheckRun& run)
                         installer.entries);
             else
                 run.Add(FindingKind::NotAHandheldFile, file, std::nullopt, name,
-                        ForeignText(details) + ", no handheld's file (" + BytesText(details.size) + ")",
+                        ForeignText(details) + (details.kind == ProgramKind::Archive ? "" : ", no handheld's file") +
+                            " (" + BytesText(details.size) + ")",
                         installer.entries);
         }
         if (!details.problems.empty())
