@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp1251.h"
 #include "browsing/ProgramCard.h"
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
@@ -612,6 +613,50 @@ TEST_F(ProgramCardTest, ReadingTheCardOfADamagedOrMissingFile)
     const browsing::ProgramCard old = browsing::ReadProgramCard(disc, {3, true, nullptr, "Old", {}});
     EXPECT_EQ(old.status, "");
     EXPECT_EQ(old.lines, (Strings{"Размер: 8 Б", "Файлов: 2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample disc's programs as their cards give what they need (the
+// closing table of scripts/SAMPLE_DISC.md): the needs line, and what a file
+// that is no handheld's says in its place.
+TEST(SampleDiscCardTest, EachProgramsNeedsAsTheCardGivesThem)
+{
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const struct {
+        int32_t platform;
+        const char* list;
+        const char* name;  // UTF-8
+        const char* needs;
+        const char* status;
+    } cases[] = {
+        {1, "\\EpocList\\Jotters & Note Takers.txt", "Quick Notes", "OPL · любая машина EPOC", ""},
+        {1, "\\EpocList\\Battery Monitors.txt", "Power Meter", "Нативная · EPOC R5", ""},
+        {1, "\\EpocList\\Synchronisation Software.txt", "Agenda Sync", "Нативная · EPOC R6", ""},
+        {1, "\\EpocList\\Programming.txt", "Graph Library", "Нативная · EPOC R5", ""},
+        {1, "\\EpocList\\Drawing Tools.txt", "Chart Maker", "OPL и нативная · EPOC R5", ""},
+        {1, "\\EpocList\\Internet.txt", "Mail Check", "OPL · любая машина EPOC", ""},
+        {1, "\\EpocList\\Tile Games.txt", "Mahjong Tiles", "OPL · любая машина EPOC", "Архив ZIP: 2 установщика"},
+        {1, "\\EpocList\\Desktop Connectivity.txt", "PC Sync", "", "Программа для Windows"},
+        {1, "\\EpocList\\Other Files.txt", "Руководство к диску", "", "Документ PDF"},
+        // The older programs' stand-ins hold no code: their installer alone says.
+        {1, "\\EpocList\\Arcade Games.txt", "Space Dash", "EPOC R5", ""},
+        {1, "\\EpocList\\Maps.txt", "Street Finder", "EPOC R6", ""},
+        {2, "\\Series3List\\Board Games.txt", "Chess 3", "OPL · любая машина SIBO", ""},
+        {2, "\\Series3List\\Board Games.txt", "go moku", "Нативная · машины SIBO", ""},
+        {3, "\\SienaList\\Time.txt", "World Clock", "OPL · любая машина SIBO", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto list = std::make_shared<const catalogue::Lines>(catalogue::CategoryListLines(disc, c.list));
+        const browsing::ProgramCard card =
+            browsing::ReadProgramCard(disc, {c.platform, false, list, base::Utf8ToCp1251(c.name), {}});
+        EXPECT_EQ(card.needs, c.needs);
+        EXPECT_EQ(card.status, c.status);
+        EXPECT_EQ(card.needsWhy.empty(), std::string(c.needs).empty());
+    }
 }
 
 }  // namespace
