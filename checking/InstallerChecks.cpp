@@ -71,7 +71,8 @@ bool NamedAsHandheldFile(const std::string& discPath)
     return extension == "sis" || extension == "app" || extension == "opa" || extension == "opo" || extension == "img";
 }
 
-// "a Windows program", "a ZIP archive of 2 installers"...: what a foreign file is.
+// "a Windows program", "a ZIP archive of 3 files, 2 of them handhelds' programs": what a
+// foreign file is.
 std::string ForeignText(const ProgramDetails& details)
 {
     using installers::ForeignFormat;
