@@ -165,9 +165,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     if (line.language && line.action != CommandLine::Action::Extract)
         return UsageError(std::move(line), "--language goes with --extract",
                           QStringLiteral("Параметр --language действует только вместе с --extract."));
-    if (line.shelf && line.action != CommandLine::Action::Catalogue)
-        return UsageError(std::move(line), "--shelf goes with --catalogue",
-                          QStringLiteral("Параметр --shelf действует только вместе с --catalogue."));
+    if (line.shelf && line.action != CommandLine::Action::Catalogue && line.action != CommandLine::Action::Open)
+        return UsageError(std::move(line), "--shelf goes with --catalogue or alone",
+                          QStringLiteral("Параметр --shelf действует только сам по себе или вместе с --catalogue."));
     if (line.action == CommandLine::Action::Extract) {
         if (line.json)
             return UsageError(std::move(line), "--json goes with --check",
@@ -239,10 +239,14 @@ std::string HelpText(const std::string& program)
            "                  With several roots, one document of them all: each disc,\n"
            "                  and each program once (by UID, else by the installer's\n"
            "                  checksum) with its releases and where each is.\n"
-           "  --shelf DIR     With --catalogue, that document for every disc image and\n"
-           "                  disc folder in DIR (and the folders below it), kept in a\n"
+           "  --shelf DIR     Open the window on a shelf: every disc image and disc\n"
+           "                  folder in DIR (and the folders below it), read into a\n"
            "                  library in the user's cache folder, so that an image read\n"
            "                  before and unchanged (its size and times) is not read again.\n"
+           "                  The window opens the shelf's first disc that opens; its\n"
+           "                  search finds programs on every disc, and a result on another\n"
+           "                  disc opens that disc. With --catalogue, one document of all\n"
+           "                  the shelf's discs instead, without a window.\n"
            "  --extract ROOT PROGRAM-OR-INSTALLER DIR\n"
            "                  Unpack a program of the disc at ROOT into the folder DIR as\n"
            "                  the handheld lays it out, without a window: an EPOC\n"
@@ -311,7 +315,7 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
             return kUsageError;
         }
         if (line.shelf)
-            return shelf::RunShelfCatalogue(fs::absolute(currentDir / RootArgument(*line.shelf)).lexically_normal(),
+            return shelf::RunShelfCatalogue(GivenShelfFolder(line, currentDir),
                                             shelf::Library::DefaultFile(), out, err, TerminalProgress());
         if (!line.roots.empty()) {
             std::vector<fs::path> roots;
@@ -385,4 +389,9 @@ DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
     choice.root = absolute;
     choice.files = opening.disc->SharedFiles();
     return choice;
+}
+
+fs::path GivenShelfFolder(const CommandLine& line, const fs::path& currentDir)
+{
+    return line.shelf ? fs::absolute(currentDir / RootArgument(*line.shelf)).lexically_normal() : fs::path();
 }
