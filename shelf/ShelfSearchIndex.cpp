@@ -77,15 +77,34 @@ catalogue::DiscWalk SearchWalkOf(const ShelfDisc& disc, catalogue::InstallerName
     return walk;
 }
 
+namespace {
+
+void AddDisc(const Shelf& shelf, const ShelfDisc& disc, catalogue::ShelfSearch& search)
+{
+    if (!disc.error.empty() || disc.kind == DiscKind::None)
+        return;
+    catalogue::InstallerNamesByPath installers;
+    const catalogue::DiscWalk walk = SearchWalkOf(disc, installers);
+    search.Add(disc.path, catalogue::SearchShownCp1251(NameOnShelf(shelf, disc)), walk, installers);
+}
+
+}  // namespace
+
 catalogue::ShelfSearch ShelfSearchOf(const Shelf& shelf)
 {
     catalogue::ShelfSearch search;
-    for (const ShelfDisc& disc : shelf.discs) {
-        if (!disc.error.empty() || disc.kind == DiscKind::None)
-            continue;
-        catalogue::InstallerNamesByPath installers;
-        const catalogue::DiscWalk walk = SearchWalkOf(disc, installers);
-        search.Add(disc.path, catalogue::SearchShownCp1251(NameOnShelf(shelf, disc)), walk, installers);
+    for (const ShelfDisc& disc : shelf.discs)
+        AddDisc(shelf, disc, search);
+    return search;
+}
+
+catalogue::ShelfSearch TakeShelfSearch(Shelf& shelf)
+{
+    catalogue::ShelfSearch search;
+    for (ShelfDisc& disc : shelf.discs) {
+        AddDisc(shelf, disc, search);
+        std::vector<ShelfProgram>().swap(disc.programs);
+        std::vector<ShelfProblem>().swap(disc.problems);
     }
     return search;
 }

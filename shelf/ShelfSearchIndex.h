@@ -14,6 +14,10 @@ namespace shelf {
 // its path below the shelf's folder. A program's place (its category's node
 // and its row in the list) is the one the disc's own search gives it.
 catalogue::ShelfSearch ShelfSearchOf(const Shelf& shelf);
+// The same, letting go of each disc's programs and findings as soon as its
+// part is made, so that the shelf's memory goes back as the search grows
+// (the window keeps the search alone); the discs' paths and errors stay.
+catalogue::ShelfSearch TakeShelfSearch(Shelf& shelf);
 
 // How the window names a disc of the shelf (UTF-8): its path below the
 // shelf's folder, or its own name when it is the folder.

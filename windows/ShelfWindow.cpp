@@ -127,7 +127,8 @@ void ShelfWindow::StartReading(fs::path libraryFile)
         std::shared_ptr<const shelf::Shelf> shelf;
         std::shared_ptr<const catalogue::ShelfSearch> search;
         if (read) {
-            search = std::make_shared<const catalogue::ShelfSearch>(shelf::ShelfSearchOf(*read));
+            // The search alone stays: each disc's programs go as its part is made.
+            search = std::make_shared<const catalogue::ShelfSearch>(shelf::TakeShelfSearch(*read));
             shelf = std::make_shared<const shelf::Shelf>(std::move(*read));
         }
         QMetaObject::invokeMethod(

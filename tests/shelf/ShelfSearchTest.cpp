@@ -85,6 +85,33 @@ TEST(ShelfSearchTest, EachDiscIsFoundAsItsOwnSearchFindsIt)
     }
 }
 
+// The window's search lets go of each disc's programs as it is made, and
+// finds what the one made from the whole shelf finds.
+TEST(ShelfSearchTest, TheSearchThatTakesTheShelfsProgramsFindsTheSame)
+{
+    const test_shelf::TestShelf made;
+    shelf::Shelf read = ReadFromLibrary(made);
+    const catalogue::ShelfSearch whole = shelf::ShelfSearchOf(read);
+    const shelf::Shelf before = read;
+    const catalogue::ShelfSearch taken = shelf::TakeShelfSearch(read);
+    ASSERT_EQ(taken.Size(), whole.Size());
+    for (const char* text : {"card", "tide", "0x10beef00"}) {
+        const std::vector<catalogue::ShelfMatch> a = whole.Matches(text, std::nullopt);
+        const std::vector<catalogue::ShelfMatch> b = taken.Matches(text, std::nullopt);
+        ASSERT_EQ(a.size(), b.size()) << text;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].disc, b[i].disc);
+            EXPECT_EQ(FoundBy({a[i].match}), FoundBy({b[i].match}));
+        }
+    }
+    ASSERT_EQ(read.discs.size(), before.discs.size());
+    for (std::size_t disc = 0; disc < read.discs.size(); ++disc) {
+        EXPECT_TRUE(read.discs[disc].programs.empty());
+        EXPECT_EQ(read.discs[disc].path, before.discs[disc].path);
+        EXPECT_EQ(read.discs[disc].error, before.discs[disc].error);
+    }
+}
+
 TEST(ShelfSearchTest, TheShelfsMatchesAreEveryDiscsButTheOneLeftOut)
 {
     const test_shelf::TestShelf made;
