@@ -36,10 +36,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRuns = 3;
+using bench::DefaultShelfFolder;
 using bench::kImages;
 using bench::kProgramsEach;
 using bench::MakeShelf;
-using bench::DefaultShelfFolder;
 
 // The images' pages dropped from the system's cache.
 void Evict(const std::vector<fs::path>& images)

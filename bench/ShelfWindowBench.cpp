@@ -123,18 +123,17 @@ void KeystrokeInTheLogic(const shelf::Shelf& shelf)
     browsing::MainFormLogic form(view, *opened.disc, shell, "https://www.example.com/");
     browsing::ProgramFinderLogic finder(view, form);
     finder.SetShelf({search, 0, {}});
-    std::printf("\none keystroke in the search's logic (the matches of every other disc, their texts, sorted as "
-                "the list sorts them; median of %d), against a frame of %.0f ms:\n",
-                kRuns, kFrameMs);
+    std::printf(
+        "\none keystroke in the search's logic (the matches of every other disc, their texts, sorted as "
+        "the list sorts them; median of %d), against a frame of %.0f ms:\n",
+        kRuns, kFrameMs);
     for (const auto& [typed, what] : kTyped) {
-        const double ms = bench::MedianMs(kRuns, [&] {
-            finder.Search(typed);
-        });
+        const double ms = bench::MedianMs(kRuns, [&] { finder.Search(typed); });
         std::size_t bytes = 0;
         const double floor = FloorMs(shelf, typed, bytes);
         std::printf("  %-32s %6zu results %7.2f ms (%.2f frames; floor, one scan of %.1f MB of names: %.2f ms)\n",
-                    ("\"" + typed + "\", " + what).c_str(), finder.ResultCount(), ms, ms / kFrameMs,
-                    bytes / 1048576.0, floor);
+                    ("\"" + typed + "\", " + what).c_str(), finder.ResultCount(), ms, ms / kFrameMs, bytes / 1048576.0,
+                    floor);
     }
 }
 
@@ -217,8 +216,8 @@ int MemoryOf(const std::string& how, const fs::path& shelfFolder, const fs::path
 double ChildMemory(const char* self, const std::string& how, const fs::path& base)
 {
     QProcess child;
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--memory"), QString::fromStdString(how),
-                                               QString::fromStdString(base.string())});
+    child.start(QString::fromLocal8Bit(self),
+                {QStringLiteral("--memory"), QString::fromStdString(how), QString::fromStdString(base.string())});
     child.waitForFinished(-1);
     return child.readAllStandardOutput().trimmed().toDouble();
 }
@@ -253,8 +252,9 @@ int main(int argc, char** argv)
 
     const double alone = ChildMemory(argv[0], "disc", base);
     const double onShelf = ChildMemory(argv[0], "shelf", base);
-    std::printf("\nthe window's resident memory, its search used once: on one disc %.1f MB (the floor); "
-                "on the shelf %.1f MB (%.2fx, %.1f MB more)\n",
-                alone, onShelf, onShelf / alone, onShelf - alone);
+    std::printf(
+        "\nthe window's resident memory, its search used once: on one disc %.1f MB (the floor); "
+        "on the shelf %.1f MB (%.2fx, %.1f MB more)\n",
+        alone, onShelf, onShelf / alone, onShelf - alone);
     return 0;
 }

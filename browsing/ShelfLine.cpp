@@ -6,8 +6,8 @@ std::string ShelfReadingLine(std::size_t done, std::size_t total, const std::str
 {
     if (total == 0)
         return "Полка: поиск дисков";
-    std::string line = "Полка: читается диск " + std::to_string(done < total ? done + 1 : total) + " из " +
-                       std::to_string(total);
+    std::string line =
+        "Полка: читается диск " + std::to_string(done < total ? done + 1 : total) + " из " + std::to_string(total);
     if (!current.empty())
         line += " \u2014 " + current;
     return line;

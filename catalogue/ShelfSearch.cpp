@@ -4,8 +4,7 @@
 
 namespace catalogue {
 
-void ShelfSearch::Add(std::string path, std::string shown, const DiscWalk& walk,
-                      const InstallerNamesByPath& installers)
+void ShelfSearch::Add(std::string path, std::string shown, const DiscWalk& walk, const InstallerNamesByPath& installers)
 {
     discs_.push_back(std::make_unique<ShelfSearchDisc>(
         ShelfSearchDisc{std::move(path), std::move(shown), ProgramSearch(walk, installers)}));

@@ -223,12 +223,15 @@ std::optional<Shelf> ReadShelf(const fs::path& given, Library* library, const Pr
     }
     if (progress)
         progress({shelf.kept, found.size(), {}});
-    ReadEach(toRead, shelf.kept, found.size(), progress, [&](ShelfDisc disc) {
-        if (library)
-            library->Keep(disc);
-        shelf.discs.push_back(std::move(disc));
-        ++shelf.read;
-    }, stop);
+    ReadEach(
+        toRead, shelf.kept, found.size(), progress,
+        [&](ShelfDisc disc) {
+            if (library)
+                library->Keep(disc);
+            shelf.discs.push_back(std::move(disc));
+            ++shelf.read;
+        },
+        stop);
     if (library) {
         for (const Found& other : looked.newOthers) {
             ShelfDisc none;

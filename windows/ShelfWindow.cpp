@@ -92,7 +92,7 @@ TForm1& ShelfWindow::Form() const
 }
 
 std::unique_ptr<ShelfWindow::Opened> ShelfWindow::Open(const fs::path& root,
-                                                      std::shared_ptr<const disc::DiscFiles> files)
+                                                       std::shared_ptr<const disc::DiscFiles> files)
 {
     auto opened = std::make_unique<Opened>();
     opened->disc = std::make_unique<disc::DiscRoot>(root, currentDir_, std::move(files));
@@ -119,7 +119,8 @@ void ShelfWindow::StartReading(fs::path libraryFile)
         shelf::Library library(libraryFile);
         std::string error;
         const shelf::ProgressFn progress = [this](const shelf::ShelfProgress& now) {
-            QMetaObject::invokeMethod(this, [this, now] { ShowProgress(now); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, now] { ShowProgress(now); }, Qt::QueuedConnection);
         };
         std::optional<shelf::Shelf> read = shelf::ReadShelf(folder, &library, progress, error, &stop_);
         if (stop_)
@@ -177,7 +178,8 @@ void ShelfWindow::GiveSearch()
     finding.current = opened_->onShelf;
     // Queued: the window that asks goes in the switch, after its handler has returned.
     finding.open = [this](std::size_t disc, const catalogue::SearchHit& hit) {
-        QMetaObject::invokeMethod(this, [this, disc, hit] { OpenDisc(disc, hit); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, disc, hit] { OpenDisc(disc, hit); }, Qt::QueuedConnection);
     };
     opened_->form->Finder->SetShelf(std::move(finding));
 }
@@ -190,11 +192,11 @@ bool ShelfWindow::OpenDisc(std::size_t disc, const catalogue::SearchHit& hit)
     const disc::DiscOpening opening = disc::DiscRoot::Open(root, root, disc::DiscNeeds::Disc);
     if (opening.problem != disc::DiscProblem::None) {
         // Changed or gone since the shelf was read: the window stays on its disc.
-        QMessageBox::warning(opened_->form.get(), QCoreApplication::applicationName(),
-                             QStringLiteral("Не удаётся открыть диск %1:\n%2")
-                                 .arg(FromUtf8(root.string()), opening.why.empty()
-                                                                   ? QStringLiteral("его нет или он не читается.")
-                                                                   : FromUtf8(opening.why)));
+        QMessageBox::warning(
+            opened_->form.get(), QCoreApplication::applicationName(),
+            QStringLiteral("Не удаётся открыть диск %1:\n%2")
+                .arg(FromUtf8(root.string()),
+                     opening.why.empty() ? QStringLiteral("его нет или он не читается.") : FromUtf8(opening.why)));
         return false;
     }
     std::unique_ptr<Opened> before = std::move(opened_);

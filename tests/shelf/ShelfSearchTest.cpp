@@ -64,12 +64,12 @@ TEST(ShelfSearchTest, EachDiscIsFoundAsItsOwnSearchFindsIt)
               (std::vector<std::string>{"changed.iso", "more/other-folder", "other.iso", "sample.iso", "zipped.zip"}));
 
     const char* typed[] = {
-        "card",                                // list names
+        "card",                              // list names
         "\xd0\xba\xd0\xb0\xd1\x80\xd1\x82",  // "карт": Card Tower's Russian name, and Star Map's
-        "tide",                                // an old program's folder too
-        "0x1000A5C2",                          // Card Tower's UID, which Star Map shares
-        "10beef00",                            // Tide Table's and Moon Phase's
-        "s",                                   // nearly everything
+        "tide",                              // an old program's folder too
+        "0x1000A5C2",                        // Card Tower's UID, which Star Map shares
+        "10beef00",                          // Tide Table's and Moon Phase's
+        "s",                                 // nearly everything
     };
     for (std::size_t disc = 0; disc < search.Size(); ++disc) {
         const fs::path path = search.Disc(disc).path;

@@ -139,8 +139,7 @@ TEST(CommandLineTest, SeveralRootsAndAShelf)
         }
         EXPECT_EQ(line.error, "");
         // --shelf alone opens the window on the shelf.
-        const bool catalogue =
-            std::find(c.arguments.begin(), c.arguments.end(), "--catalogue") != c.arguments.end();
+        const bool catalogue = std::find(c.arguments.begin(), c.arguments.end(), "--catalogue") != c.arguments.end();
         EXPECT_EQ(line.action, catalogue ? CommandLine::Action::Catalogue : CommandLine::Action::Open);
         EXPECT_EQ(line.roots, c.roots);
         EXPECT_EQ(line.shelf, c.shelf);

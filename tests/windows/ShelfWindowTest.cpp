@@ -139,17 +139,17 @@ TEST_F(ShelfWindowTest, ASearchFindsProgramsOnEveryDiscAndEachResultNamesItsDisc
     // (changed.iso) from its own index.
     Search("tide");
     std::vector<std::string> rows = ListTexts(form);
-    EXPECT_EQ(rows, (std::vector<std::string>{"Tide Table — EPOC / Lifestyle / Maps [more/other-folder]",
-                                              "Tide Table — EPOC / Lifestyle / Maps [other.iso]",
-                                              "Tide Tables — EPOC / Old Soft [changed.iso]",
-                                              "Tide Tables — EPOC / Old Soft [sample.iso]",
-                                              "Tide Tables — EPOC / Old Soft [zipped.zip]"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{
+                  "Tide Table — EPOC / Lifestyle / Maps [more/other-folder]",
+                  "Tide Table — EPOC / Lifestyle / Maps [other.iso]", "Tide Tables — EPOC / Old Soft [changed.iso]",
+                  "Tide Tables — EPOC / Old Soft [sample.iso]", "Tide Tables — EPOC / Old Soft [zipped.zip]"}));
     // By an installer's name in another language, and by UID: the other
     // disc's Star Map shares Card Tower's.
     Search("звёздная");
-    EXPECT_EQ(ListTexts(form), (std::vector<std::string>{
-                                   "Star Map — EPOC / Lifestyle / Maps (Звёздная карта) [more/other-folder]",
-                                   "Star Map — EPOC / Lifestyle / Maps (Звёздная карта) [other.iso]"}));
+    EXPECT_EQ(ListTexts(form),
+              (std::vector<std::string>{"Star Map — EPOC / Lifestyle / Maps (Звёздная карта) [more/other-folder]",
+                                        "Star Map — EPOC / Lifestyle / Maps (Звёздная карта) [other.iso]"}));
     Search("0x10beef00");
     EXPECT_EQ(ListTexts(form).size(), 4u) << testing::PrintToString(ListTexts(form));
 
