@@ -204,6 +204,9 @@ bool ShelfWindow::OpenDisc(std::size_t disc, const catalogue::SearchHit& hit)
     GiveSearch();
     opened_->form->show();
     opened_->form->move(before->form->pos());
+    // The keyboard goes with the window, as it was on the one before.
+    opened_->form->raise();
+    opened_->form->activateWindow();
     opened_->form->Finder->ChooseFound(hit);
     before->form->hide();
     // The window before goes once the event that asked for the switch is done.
