@@ -143,16 +143,24 @@ void ShelfWindow::ShowProgress(const shelf::ShelfProgress& progress)
         return;
     const std::string current =
         progress.current.empty() ? std::string() : fs::path(progress.current).lexically_relative(folder_).string();
-    line_ = FromUtf8(browsing::ShelfReadingLine(progress.done, progress.total, current));
+    ShowLine(FromUtf8(browsing::ShelfReadingLine(progress.done, progress.total, current)), {});
+}
+
+void ShelfWindow::ShowLine(QString line, QString tip)
+{
+    line_ = std::move(line);
+    lineTip_ = std::move(tip);
     opened_->line->setText(line_);
+    opened_->line->setToolTip(lineTip_);
+    opened_->line->setAccessibleDescription(lineTip_);
+    emit LineShown(line_);
 }
 
 void ShelfWindow::Arrived(std::shared_ptr<const shelf::Shelf> shelf,
                           std::shared_ptr<const catalogue::ShelfSearch> search, const std::string& error)
 {
     if (!shelf) {
-        line_ = FromUtf8(browsing::ShelfFailedLine(error));
-        opened_->line->setText(line_);
+        ShowLine(FromUtf8(browsing::ShelfFailedLine(error)), {});
         return;
     }
     std::vector<browsing::UnreadDisc> unread;
@@ -160,11 +168,7 @@ void ShelfWindow::Arrived(std::shared_ptr<const shelf::Shelf> shelf,
         if (!disc.error.empty())
             unread.push_back({shelf::NameOnShelf(*shelf, disc), disc.error});
     }
-    line_ = FromUtf8(browsing::ShelfReadLine(search->Size(), unread));
-    lineTip_ = FromUtf8(browsing::UnreadDiscsText(unread));
-    opened_->line->setText(line_);
-    opened_->line->setToolTip(lineTip_);
-    opened_->line->setAccessibleDescription(lineTip_);
+    ShowLine(FromUtf8(browsing::ShelfReadLine(search->Size(), unread)), FromUtf8(browsing::UnreadDiscsText(unread)));
     search_ = std::move(search);
     GiveSearch();
     emit Read();

@@ -56,6 +56,8 @@ public:
 signals:
     void Read();
     void DiscOpened();
+    // The shelf's line took this text.
+    void LineShown(const QString& line);
 
 private:
     struct Opened;
@@ -65,6 +67,7 @@ private:
     void Arrived(std::shared_ptr<const shelf::Shelf> shelf, std::shared_ptr<const catalogue::ShelfSearch> search,
                  const std::string& error);
     void GiveSearch();
+    void ShowLine(QString line, QString tip);
 
     std::filesystem::path folder_;
     std::filesystem::path currentDir_;

@@ -53,13 +53,17 @@ class ShelfWindowTest : public testing::Test {
 protected:
     void SetUp() override { QApplication::setApplicationName(QStringLiteral("Autorun")); }
 
-    // Opens the window on the shelf and waits for the shelf to be read.
-    void OpenShelf()
+    // Opens the window on the shelf and waits for the shelf to be read;
+    // `lines` gets every text the shelf's line took.
+    void OpenShelf(QStringList* lines = nullptr)
     {
         const DiscChoice first = GivenShelf(shelf_.Shelf());
         ASSERT_FALSE(first.exitCode) << first.error;
         window_ = std::make_unique<ShelfWindow>(first, shelf_.LibraryFile(), shelf_.Base(), shell_,
                                                 "https://www.example.com/");
+        if (lines)
+            QObject::connect(window_.get(), &ShelfWindow::LineShown,
+                             [lines](const QString& line) { lines->append(line); });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->Form()));
         ASSERT_TRUE(WaitUntil([&] { return window_->ShelfRead(); }, std::chrono::minutes(2)))
             << "the shelf was not read";
@@ -111,7 +115,16 @@ TEST_F(ShelfWindowTest, TheShelfsFirstDiscThatOpensIsTheWindowsAndAShelfWithNone
 
 TEST_F(ShelfWindowTest, TheShelfsLineSaysHowManyDiscsAndWhichCouldNotBeRead)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenShelf());
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(OpenShelf(&lines));
+    // While it was read, which disc of how many, each disc's start told.
+    ASSERT_GE(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Полка: читается диск 1 из 6"))) << lines.join('\n').toStdString();
+    for (const char* disc : {"changed.iso", "damaged.iso", "more/other-folder", "zipped.zip"}) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& line) { return line.endsWith(QString::fromUtf8(disc)); }))
+            << disc << " in " << lines.join('\n').toStdString();
+    }
     const QLabel* line = ShelfLine(window_->Form());
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->isHidden());
