@@ -311,6 +311,19 @@ std::optional<char> InstallDialogs::ChooseDrive(const std::string& program,
     return drives[static_cast<std::size_t>(*row)].letter;
 }
 
+bool InstallDialogs::InstallAnyway(const std::string& question)
+{
+    QMessageBox box(QMessageBox::Question, Title(), FromUtf8(question), QMessageBox::NoButton, &window_);
+    box.setObjectName(QStringLiteral("installAnyway"));
+    QPushButton* yes = box.addButton(QStringLiteral("Установить"), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("Не устанавливать"), QMessageBox::RejectRole);
+    // Nothing is installed unless the user says so.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 void InstallDialogs::ShowProgress(std::shared_ptr<browsing::InstallProgress> progress)
 {
     // Hidden until it has been long enough; it deletes itself once closed.

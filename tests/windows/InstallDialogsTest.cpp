@@ -238,6 +238,37 @@ TEST_F(InstallDialogsTest, TheLanguageAndTheDriveAreChosenFromLists)
     EXPECT_EQ(drive, 'C');
 }
 
+// Whether to install without what the device lacks: asked in a box over the
+// window whose default, and Escape, install nothing.
+TEST_F(InstallDialogsTest, InstallingWithoutARequisiteIsTheUsersYes)
+{
+    const std::string question =
+        "«Fax Relay 2.03» требует Fox Library 1.02, а этого нет на устройстве. "
+        "Установить всё равно?";
+    const auto answered = [&](const std::function<void(QMessageBox&)>& hand) {
+        bool answer = true;
+        bool asked = false;
+        test_support::WhileModal([&] { answer = dialogs_.InstallAnyway(question); },
+                                 [&](QWidget& modal) {
+                                     auto* box = qobject_cast<QMessageBox*>(&modal);
+                                     if (!box || box->objectName() != QStringLiteral("installAnyway") || asked)
+                                         return;
+                                     asked = true;
+                                     EXPECT_EQ(box->text(), QString::fromStdString(question));
+                                     EXPECT_EQ(box->parentWidget(), &window_);
+                                     EXPECT_EQ(ButtonTexts(*box), (QStringList{"Не устанавливать", "Установить"}));
+                                     EXPECT_EQ(box->defaultButton(), Button(*box, QStringLiteral("Не устанавливать")));
+                                     hand(*box);
+                                 });
+        EXPECT_TRUE(asked);
+        return answer;
+    };
+    EXPECT_TRUE(answered([](QMessageBox& box) { Button(box, QStringLiteral("Установить"))->click(); }));
+    EXPECT_FALSE(answered([](QMessageBox& box) { Button(box, QStringLiteral("Не устанавливать"))->click(); }));
+    EXPECT_FALSE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }));
+    EXPECT_FALSE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }));
+}
+
 // The folder comes from Qt's folder dialog, as typed there.
 TEST_F(InstallDialogsTest, TheFolderIsChosenInAFolderDialog)
 {
