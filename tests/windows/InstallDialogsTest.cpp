@@ -183,6 +183,22 @@ TEST_F(InstallDialogsTest, TheMenuOffersTheRoadsAtThePlaceAskedFor)
     EXPECT_EQ(menu->pos(), install_.mapToGlobal(QPoint(0, install_.height())));
     EXPECT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->activeAction(), menu->actions()[0]) << "Return would take nothing";
+
+    // A long line is wrapped: the menu stays about as wide as its entries,
+    // and shows where it was asked for.
+    menu->close();
+    offer.roads = {Road::Open, Road::Device, Road::Unpack};
+    offer.device = browsing::DeviceProbe{browsing::DeviceAnswer::NoNcpd,
+                                         "Запустите ncpd (пакет plptools): через него идёт связь с карманным "
+                                         "компьютером по кабелю."};
+    dialogs_.MenuAt(at, false);
+    dialogs_.OfferRoads(offer, Recorder());
+    menu = Shown<QMenu>(QStringLiteral("installMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions()[2]->text().toStdString(), offer.device->line);
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    EXPECT_LT(menu->width(), 45 * menu->fontMetrics().averageCharWidth()) << menu->width();
+    EXPECT_EQ(menu->pos(), at);
 }
 
 // The language: the installer's, the preferred first and proposed; the
