@@ -65,11 +65,12 @@ struct ShelfWindow::Opened {
 };
 
 ShelfWindow::ShelfWindow(const DiscChoice& first, fs::path libraryFile, const fs::path& currentDir,
-                         browsing::ShellOpener& shell, std::string webAddress)
+                         browsing::ShellOpener& shell, std::string webAddress, browsing::DeviceRoad* device)
     : folder_(first.shelf.value_or(first.root)),
       currentDir_(currentDir),
       shell_(shell),
       webAddress_(std::move(webAddress)),
+      device_(device),
       line_(FromUtf8(browsing::ShelfReadingLine(0, 0, {})))
 {
     opened_ = Open(first.root, first.files);
@@ -100,6 +101,8 @@ std::unique_ptr<ShelfWindow::Opened> ShelfWindow::Open(const fs::path& root,
     opened->form = std::make_unique<TForm1>(*opened->disc, shell_, webAddress_, nullptr, TForm1::Build::Whole);
     auto* form2 = new TForm2(opened->form.get());
     opened->form->Logic().Form2 = form2;
+    if (device_)
+        opened->form->SetDeviceRoad(device_);
     opened->line = new QLabel(opened->form.get());
     opened->line->setGeometry(ToQRect(browsing::layout::kShelfLine));
     opened->line->setAccessibleName(QStringLiteral("Полка"));

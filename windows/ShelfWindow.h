@@ -11,8 +11,9 @@
 #include "windows/CommandLine.h"
 
 namespace browsing {
+class DeviceRoad;
 class ShellOpener;
-}
+}  // namespace browsing
 namespace catalogue {
 class ShelfSearch;
 struct SearchHit;
@@ -39,9 +40,11 @@ DiscChoice GivenShelf(const std::filesystem::path& folder);
 class ShelfWindow : public QObject {
     Q_OBJECT
 public:
-    // `first` is what GivenShelf gave; `libraryFile` the library's database.
+    // `first` is what GivenShelf gave; `libraryFile` the library's database;
+    // `device` the handheld on its link for every window's Install (none:
+    // not offered), which must outlive this.
     ShelfWindow(const DiscChoice& first, std::filesystem::path libraryFile, const std::filesystem::path& currentDir,
-                browsing::ShellOpener& shell, std::string webAddress);
+                browsing::ShellOpener& shell, std::string webAddress, browsing::DeviceRoad* device = nullptr);
     ~ShelfWindow() override;
 
     // The window of the disc open now.
@@ -73,6 +76,7 @@ private:
     std::filesystem::path currentDir_;
     browsing::ShellOpener& shell_;
     std::string webAddress_;
+    browsing::DeviceRoad* device_ = nullptr;
     std::unique_ptr<Opened> opened_;
     // The line's text, kept for the window a switch opens.
     QString line_;

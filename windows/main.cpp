@@ -18,7 +18,9 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
+#include "browsing/LinkDeviceRoad.h"
 #include "disc/DiscRoot.h"
+#include "installing/link/NcpdSocket.h"
 #include "platform/Application.h"
 #include "platform/InputWhileBusy.h"
 #include "platform/EngineEnvironment.h"
@@ -139,9 +141,16 @@ int main(int argc, char** argv)
     }
     qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
     XdgOpenShell shell;
+    // The handheld on its serial link, through ncpd where the environment
+    // says; made before the window, so that it outlives every install the
+    // window's work still runs.
+    if (std::getenv(installing::link::kNcpdAddressVariable))
+        if (const std::string problem = installing::link::NcpdAddressFromEnvironment().problem; !problem.empty())
+            qCWarning(lcStartup, "%s", problem.c_str());
+    browsing::LinkDeviceRoad device;
     if (choice.shelf) {
         qCInfo(lcStartup, "shelf: %s", choice.shelf->c_str());
-        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL);
+        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL, &device);
         return app.exec();
     }
     const disc::DiscRoot disc(choice.root, currentDir, choice.files);
@@ -151,6 +160,7 @@ int main(int argc, char** argv)
     TForm1 form1(disc, shell, PUBLISHER_URL, nullptr, TForm1::Build::FirstFrameFirst);
     auto* form2 = new TForm2(&form1);
     form1.Logic().Form2 = form2;
+    form1.SetDeviceRoad(&device);
 
     form1.CentreOnDesktop();
     platform::WhenFirstFrameShown(&form1, [] { qCInfo(lcStartup, "first frame shown"); });
