@@ -395,6 +395,16 @@ protected:
     // "[ ] " before the others'.
     std::vector<std::string> ListRows() { return AccessibleLines(ATSPI_LIST_SCRIPT, "list"); }
 
+    // Types the letters, then waits for the program list to show `expected`.
+    void TypeForRows(std::initializer_list<unsigned long> letters, const std::vector<std::string>& expected)
+    {
+        for (unsigned long letter : letters)
+            x_.PressKey(letter);
+        std::vector<std::string> rows;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == expected; }, 60s))
+            << "the results are: " << testing::PrintToString(rows);
+    }
+
     // Waits until the page shows exactly the links named.
     std::vector<PageLink> WaitForLinks(const std::vector<std::string>& names, std::chrono::milliseconds timeout)
     {
@@ -1182,17 +1192,13 @@ TEST_F(AutorunEndToEndTest, SearchingByTheInstallersOtherNameSaysWhichNameMatche
     ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kSearchField) == noField); }, 10s))
         << "Ctrl+F showed no search field";
     // "карточная": the search ignores case.
-    for (unsigned long letter : {XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
-                                 XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya})
-        x_.PressKey(letter);
-
     // Card Tower is in the Games group's list and in Card Games'; no list
     // names it so, its installer does.
-    const std::vector<std::string> results{"[ ] Card Tower — EPOC / Games (Карточная башня)",
-                                           "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"};
+    ASSERT_NO_FATAL_FAILURE(TypeForRows({XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
+                                         XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya},
+                                        {"[ ] Card Tower — EPOC / Games (Карточная башня)",
+                                         "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"}));
     std::vector<std::string> rows;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == results; }, 30s))
-        << "the results are: " << testing::PrintToString(rows);
     EXPECT_TRUE(CardTexts().empty()) << "a card beside the results";
     ClickBand(kList, 1, "the search results");
     Rest();
@@ -1229,15 +1235,11 @@ TEST_F(AutorunEndToEndTest, OnAShelfTheSearchFindsAProgramOnAnotherDiscAndOpensT
     ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
         << "the category tree did not show";
     x_.PressKey(XK_Control_L, XK_f);
-    for (unsigned long letter : {XK_m, XK_o, XK_o, XK_n})
-        x_.PressKey(letter);
-
     // Nothing of the sample disc's is named so: both results are the other disc's.
-    const std::vector<std::string> results{"[ ] Moon Phase — EPOC / Lifestyle / Maps [more/other-folder]",
-                                           "[ ] Moon Phase — EPOC / Lifestyle / Maps [other.iso]"};
+    ASSERT_NO_FATAL_FAILURE(
+        TypeForRows({XK_m, XK_o, XK_o, XK_n}, {"[ ] Moon Phase — EPOC / Lifestyle / Maps [more/other-folder]",
+                                               "[ ] Moon Phase — EPOC / Lifestyle / Maps [other.iso]"}));
     std::vector<std::string> rows;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == results; }, 60s))
-        << "the results are: " << testing::PrintToString(rows);
     const Window before = mainId_;
     const Rect place = main_;
     ClickBand(kList, 1, "the search results");
