@@ -163,14 +163,18 @@ void ProgramSearch::Folded::Add(const std::string& folded, Entry entry)
 template <typename Found>
 void ProgramSearch::Folded::Scan(const std::string& wanted, Found found) const
 {
+    // The names are in text order: the one holding a match is found by
+    // stepping on from the last one, which a match beyond it never precedes.
+    std::size_t name = 0;
     std::size_t at = text.find(wanted);
     while (at != std::string::npos) {
-        // The name holding the match; the next search starts after it.
-        const auto next = std::upper_bound(starts.begin(), starts.end(), at);
-        found(entries[static_cast<std::size_t>(next - starts.begin()) - 1]);
-        if (next == starts.end())
+        while (name + 1 < starts.size() && starts[name + 1] <= at)
+            ++name;
+        found(entries[name]);
+        // The next search starts after the name.
+        if (name + 1 == starts.size())
             break;
-        at = text.find(wanted, *next);
+        at = text.find(wanted, starts[name + 1]);
     }
 }
 
@@ -284,13 +288,22 @@ void ProgramSearch::AddUid(uint32_t uid, FoundPrograms& found) const
 }
 
 // Each program once, by the first thing that matched it, in walk order.
-std::vector<SearchMatch> ProgramSearch::Each(FoundPrograms& found) const
+std::vector<SearchMatch> ProgramSearch::Each(const FoundPrograms& found) const
 {
+    // What matched each program first: the least label, 0 for its list name.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> first(hits_.size(), kNone);
+    std::size_t count = 0;
+    for (const auto& [program, label] : found) {
+        if (first[program] == kNone)
+            ++count;
+        first[program] = std::min(first[program], label);
+    }
     std::vector<SearchMatch> matches;
-    std::sort(found.begin(), found.end());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const auto [program, label] = found[i];
-        if (i > 0 && found[i - 1].first == program)
+    matches.reserve(count);
+    for (std::size_t program = 0; program < first.size() && matches.size() < count; ++program) {
+        const std::size_t label = first[program];
+        if (label == kNone)
             continue;
         const std::string* matched = label == 0 ? nullptr : &installers_[programInstaller_[program]].labels[label - 1];
         matches.push_back(SearchMatch{&hits_[program], matched});

@@ -115,7 +115,7 @@ private:
 
     std::vector<SearchMatch> Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const;
     void AddUid(uint32_t uid, FoundPrograms& found) const;
-    std::vector<SearchMatch> Each(FoundPrograms& found) const;
+    std::vector<SearchMatch> Each(const FoundPrograms& found) const;
 
     // Names Windows-1251 spells, as SearchFold folds them.
     Folded cp1251_;

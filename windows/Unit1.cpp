@@ -396,6 +396,12 @@ void TForm1::SetListItems(const std::vector<std::string>& names)
     ListBox1->SetItems(names);
 }
 
+void TForm1::SetListItemsInOrder(const std::vector<std::string>& names, const std::vector<std::size_t>& order)
+{
+    CompleteElements();
+    ListBox1->SetItems(names, order);
+}
+
 std::optional<std::string> TForm1::SelectedListItem() const
 {
     const_cast<TForm1*>(this)->CompleteElements();
