@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -49,6 +51,12 @@ public:
     bool ShowsResults() const { return logic_.ShowsResults(); }
     bool IndexReady() const { return logic_.IndexReady(); }
 
+    // Runs `then` with the disc's index: at once when it is there, else once
+    // it is read (started now, in the background).
+    void WithIndex(std::function<void(const catalogue::ProgramSearch&)> then);
+    // Goes to a program of the disc as choosing it among the results would.
+    void GoTo(const catalogue::SearchHit& program);
+
     // The list's click while it shows results: chooses the selected one.
     // False when the list holds a category's programs, for its own handler.
     bool ListClicked();
@@ -83,4 +91,6 @@ private:
 
     bool open_ = false;
     bool listKey_ = false;
+    // What waits for the index.
+    std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting_;
 };
