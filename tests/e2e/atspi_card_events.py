@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import fail
+from e2e_support import application, end, fail, start_accessibility_bus
 
 CARD = "Карточка программы"
 LIST = "Список программ"
@@ -25,18 +25,12 @@ LIST = "Список программ"
 
 def main():
     autorun, disc = sys.argv[1], sys.argv[2]
-    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    launcher = start_accessibility_bus()
     work = tempfile.mkdtemp(prefix="atspi")
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     log = open(os.path.join(work, "autorun.log"), "w")
     program = None
     try:
-        deadline = time.monotonic() + 30
-        while subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                              "org.a11y.Bus.GetAddress"], capture_output=True).returncode != 0:
-            if time.monotonic() > deadline:
-                fail("no accessibility bus")
-            time.sleep(0.1)
         import pyatspi  # connects to the accessibility bus, so only once it runs
         from gi.repository import GLib
 
@@ -68,15 +62,7 @@ def main():
 
         program = subprocess.Popen([autorun, disc], cwd=work, env=environment, stdout=log, stderr=log)
 
-        def application():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for index in range(desktop.childCount):
-                app = desktop.getChildAtIndex(index)
-                if app is not None and app.get_process_id() == program.pid:
-                    return app
-            return None
-
-        app = wait_for("the program never appeared on the accessibility bus", application, 60)
+        app = wait_for("the program never appeared on the accessibility bus", lambda: application(program.pid), 60)
 
         def find(role, name=None, node=None, depth=0):
             node = node or app
@@ -169,14 +155,7 @@ def main():
         print("focus: the card, %r" % focused.description.split("\n")[0])
         print("PASS")
     finally:
-        if program:
-            program.terminate()
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                program.kill()
-        launcher.terminate()
-        launcher.wait(30)
+        end(program, launcher)
 
 
 if __name__ == "__main__":

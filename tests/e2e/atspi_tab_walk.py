@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import fail, wait_for
+from e2e_support import end, fail, wait_for
 
 
 # Tab's order from the program list on, once a program is chosen and its
@@ -144,14 +144,7 @@ def main():
             fail("not push buttons: %r (push buttons: %r)" % (missing, buttons))
         print("PASS")
     finally:
-        if program:
-            program.terminate()
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                program.kill()
-        launcher.terminate()
-        launcher.wait(30)
+        end(program, launcher)
 
 
 if __name__ == "__main__":
