@@ -79,9 +79,12 @@ std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
 // The card of the sample disc's Card Tower, from its installer.
 std::vector<std::string> CardTowersCard()
 {
-    return {"Карточная башня", "Версия: 1.15", "Языки: EN, RU",
+    return {"Карточная башня",
+            "Версия: 1.15",
+            "Языки: EN, RU",
             "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
-            "Система: EPOC32"};
+            "Система: EPOC32",
+            "EPOC R5"};
 }
 
 // What the card reads of a file of the sample disc.
@@ -734,6 +737,7 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    const Shot bareBand = CaptureInMain(kCardIcon);
     // No window manager runs here: the test gives the new window the
     // keyboard as one would. The pointer rests on bare skin throughout.
     Rest();
@@ -782,8 +786,11 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     };
     ASSERT_NO_FATAL_FAILURE(escapeClosesScreenshot("Enter in the list opened no screenshot window titled Card Tower"));
 
-    // Install: the installer's host path goes to xdg-open.
-    press(XK_Tab);
+    // Install, after the card (once it shows: its icon is painted): the
+    // installer's host path goes to xdg-open.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kCardIcon) == bareBand); }, 20s))
+        << "no card for Card Tower";
+    press(XK_Tab, 2);
     press(XK_Return);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Enter on Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
@@ -801,9 +808,9 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
         << "Enter on the site link opened nothing";
     EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
 
-    // Back past Screenshot, Install, the list, the tree, About and the search
-    // to Articles: the article index fills the content area.
-    pressBack(7);
+    // Back past Screenshot, Install, the card, the list, the tree, About and
+    // the search to Articles: the article index fills the content area.
+    pressBack(8);
     press(XK_Return);
     Shot articles;
     ASSERT_TRUE(e2e::WaitUntil(
@@ -1050,9 +1057,11 @@ TEST_F(AutorunEndToEndTest, ChoosingAProgramShowsItsCard)
     ClickBand(kList, 0, "the program list");
     Rest();
 
-    const std::vector<std::string> chess{"Шахматы", "Версия: 1.02", "Языки: EN, RU",
-                                         "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
-                                         "Система: EPOC32"};
+    const std::vector<std::string> chess{
+        "Шахматы",         "Версия: 1.02",
+        "Языки: EN, RU",   "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
+        "Система: EPOC32", browsing::NeedsLine(installers::ReadProgramDetails(sis))};
+    ASSERT_FALSE(chess.back().empty()) << "no needs line for the test's installer";
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1115,7 +1124,7 @@ TEST_F(AutorunEndToEndTest, TheSampleDiscsProgramsShowTheirInstallersCards)
     const std::string chessFile = "Coll/Series3/chess3.app";
     const std::vector<std::string> chess{
         "Chess3", "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
-        "Система: EPOC16"};
+        "Система: EPOC16", "OPL · любая машина SIBO"};
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1745,8 +1754,16 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     x_.PressKey(XK_Escape);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !popup(); }, 10s)) << "Escape left the menu";
 
-    // The keyboard: from the list, Tab comes to Install.
+    // The keyboard: from the list, Tab comes to the card, then to Install.
+    // Another program first, so that Card Tower's card is known to be the
+    // one the click brought.
+    ClickBand(kList, 1, "the program list");
+    std::vector<std::string> texts;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(texts = CardTexts()).empty() && texts != CardTowersCard(); }, 20s))
+        << "no card for the second program";
     ClickBand(kList, 0, "the program list");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return CardTexts() == CardTowersCard(); }, 20s)) << "no card for Card Tower";
+    x_.PressKey(XK_Tab);
     x_.PressKey(XK_Tab);
     for (const unsigned long key : {XK_Menu, XK_F10}) {
         SCOPED_TRACE(key == XK_Menu ? "the menu key" : "Shift+F10");
