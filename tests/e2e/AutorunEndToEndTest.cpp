@@ -391,6 +391,22 @@ protected:
     // The texts the chosen program's card shows; none while it is hidden.
     std::vector<std::string> CardTexts() { return AccessibleLines(ATSPI_CARD_SCRIPT, "card"); }
 
+    // Chooses the list's row `row` with a click and waits for its card, so
+    // that Tab from the list then comes to the card first. Row `other` is
+    // chosen before it, so that the card is known to be the one the click
+    // brought, not the one before it.
+    void ChooseRowAndWaitForItsCard(std::size_t row, std::size_t other)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, other, "the program list"));
+        std::vector<std::string> before;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(before = CardTexts()).empty(); }, 20s))
+            << "no card for row " << other;
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, row, "the program list"));
+        std::vector<std::string> texts;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(texts = CardTexts()).empty() && texts != before; }, 20s))
+            << "no card for row " << row << ": " << testing::PrintToString(texts);
+    }
+
     // The program list's rows, "[x] " before the selected one's text and
     // "[ ] " before the others'.
     std::vector<std::string> ListRows() { return AccessibleLines(ATSPI_LIST_SCRIPT, "list"); }
@@ -1771,14 +1787,8 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShownMenu(); }, 10s)) << "Escape left the menu";
 
     // The keyboard: from the list, Tab comes to the card, then to Install.
-    // Another program first, so that Card Tower's card is known to be the
-    // one the click brought.
-    ClickBand(kList, 1, "the program list");
-    std::vector<std::string> texts;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !(texts = CardTexts()).empty() && texts != CardTowersCard(); }, 20s))
-        << "no card for the second program";
-    ClickBand(kList, 0, "the program list");
-    ASSERT_TRUE(e2e::WaitUntil([&] { return CardTexts() == CardTowersCard(); }, 20s)) << "no card for Card Tower";
+    ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(0, 1));
+    ASSERT_EQ(CardTexts(), CardTowersCard());
     x_.PressKey(XK_Tab);
     x_.PressKey(XK_Tab);
     for (const unsigned long key : {XK_Menu, XK_F10}) {
@@ -2082,11 +2092,14 @@ TEST_F(DeviceRoadEndToEndTest, WithoutADeviceTheBoxSaysWhatToConnect)
         // Install's menu from the keyboard, its first entry highlighted:
         // the device road below it cannot be taken (the menu's keys pass
         // over it and its line), so the next is "Распаковать в папку…".
-        // Tab comes to Install from the program's row.
+        // Tab comes to the card, then to Install, from the program's row.
         const std::vector<std::string> rows = ListRows();
         const auto chosen = std::find(rows.begin(), rows.end(), "[x] Fax Relay");
         ASSERT_NE(chosen, rows.end()) << testing::PrintToString(rows);
-        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, static_cast<std::size_t>(chosen - rows.begin()), "the program list"));
+        ASSERT_GE(rows.size(), 2u);
+        const auto row = static_cast<std::size_t>(chosen - rows.begin());
+        ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(row, row == 0 ? 1 : 0));
+        x_.PressKey(XK_Tab);
         x_.PressKey(XK_Tab);
         const std::size_t opened = ShellCalls().size();
         x_.PressKey(XK_Shift_L, XK_F10);
