@@ -59,6 +59,8 @@ public:
     // The index arrives once, built by BuildProgramSearch.
     void SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index);
     bool IndexReady() const { return index_ != nullptr; }
+    // The index once it is there (the card's requisites are looked up in it).
+    const catalogue::ProgramSearch* Index() const { return index_.get(); }
     // Builds the index through `work` unless it is there or under way: once
     // built it is set, then `arrived` runs, on the window's thread. A build
     // that fails is shown as a handler's error, and the next call builds

@@ -95,8 +95,32 @@ void ProgramFinder::StartIndex()
     logic_.BuildIndex(work_, disc_, [this] {
         // What was typed while the disc was read is searched now.
         Refresh();
+        std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting;
+        waiting.swap(waiting_);
+        if (const catalogue::ProgramSearch* index = logic_.Index())
+            for (const auto& then : waiting)
+                then(*index);
         emit IndexBuilt();
     });
+}
+
+void ProgramFinder::WithIndex(std::function<void(const catalogue::ProgramSearch&)> then)
+{
+    if (const catalogue::ProgramSearch* index = logic_.Index()) {
+        then(*index);
+        return;
+    }
+    waiting_.push_back(std::move(then));
+    StartIndex();
+}
+
+void ProgramFinder::GoTo(const catalogue::SearchHit& program)
+{
+    // A copy: the card that asked goes with the choice.
+    const catalogue::SearchHit chosen = program;
+    if (open_)
+        Close();
+    ChooseFound(chosen);
 }
 
 void ProgramFinder::Refresh()

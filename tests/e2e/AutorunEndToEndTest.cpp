@@ -86,9 +86,12 @@ std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
 // The card of the sample disc's Card Tower, from its installer.
 std::vector<std::string> CardTowersCard()
 {
-    return {"Карточная башня", "Версия: 1.15", "Языки: EN, RU",
+    return {"Карточная башня",
+            "Версия: 1.15",
+            "Языки: EN, RU",
             "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
-            "Система: EPOC32"};
+            "Система: EPOC32",
+            "EPOC R5"};
 }
 
 // What the card reads of a file of the sample disc.
@@ -390,6 +393,22 @@ protected:
 
     // The texts the chosen program's card shows; none while it is hidden.
     std::vector<std::string> CardTexts() { return AccessibleLines(ATSPI_CARD_SCRIPT, "card"); }
+
+    // Chooses the list's row `row` with a click and waits for its card, so
+    // that Tab from the list then comes to the card first. Row `other` is
+    // chosen before it, so that the card is known to be the one the click
+    // brought, not the one before it.
+    void ChooseRowAndWaitForItsCard(std::size_t row, std::size_t other)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, other, "the program list"));
+        std::vector<std::string> before;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(before = CardTexts()).empty(); }, 20s))
+            << "no card for row " << other;
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, row, "the program list"));
+        std::vector<std::string> texts;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(texts = CardTexts()).empty() && texts != before; }, 20s))
+            << "no card for row " << row << ": " << testing::PrintToString(texts);
+    }
 
     // The program list's rows, "[x] " before the selected one's text and
     // "[ ] " before the others'.
@@ -753,6 +772,7 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    const Shot bareBand = CaptureInMain(kCardIcon);
     // No window manager runs here: the test gives the new window the
     // keyboard as one would. The pointer rests on bare skin throughout.
     Rest();
@@ -801,8 +821,11 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     };
     ASSERT_NO_FATAL_FAILURE(escapeClosesScreenshot("Enter in the list opened no screenshot window titled Card Tower"));
 
-    // Install: the installer's host path goes to xdg-open.
-    press(XK_Tab);
+    // Install, after the card (once it shows: its icon is painted): the
+    // installer's host path goes to xdg-open.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kCardIcon) == bareBand); }, 20s))
+        << "no card for Card Tower";
+    press(XK_Tab, 2);
     press(XK_Return);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Enter on Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
@@ -820,9 +843,9 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
         << "Enter on the site link opened nothing";
     EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
 
-    // Back past Screenshot, Install, the list, the tree, About and the search
-    // to Articles: the article index fills the content area.
-    pressBack(7);
+    // Back past Screenshot, Install, the card, the list, the tree, About and
+    // the search to Articles: the article index fills the content area.
+    pressBack(8);
     press(XK_Return);
     Shot articles;
     ASSERT_TRUE(e2e::WaitUntil(
@@ -1069,9 +1092,11 @@ TEST_F(AutorunEndToEndTest, ChoosingAProgramShowsItsCard)
     ClickBand(kList, 0, "the program list");
     Rest();
 
-    const std::vector<std::string> chess{"Шахматы", "Версия: 1.02", "Языки: EN, RU",
-                                         "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
-                                         "Система: EPOC32"};
+    const std::vector<std::string> chess{
+        "Шахматы",         "Версия: 1.02",
+        "Языки: EN, RU",   "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
+        "Система: EPOC32", browsing::NeedsLine(installers::ReadProgramDetails(sis))};
+    ASSERT_FALSE(chess.back().empty()) << "no needs line for the test's installer";
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1134,7 +1159,7 @@ TEST_F(AutorunEndToEndTest, TheSampleDiscsProgramsShowTheirInstallersCards)
     const std::string chessFile = "Coll/Series3/chess3.app";
     const std::vector<std::string> chess{
         "Chess3", "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
-        "Система: EPOC16"};
+        "Система: EPOC16", "OPL · любая машина SIBO"};
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1830,8 +1855,10 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     x_.PressKey(XK_Escape);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShownMenu(); }, 10s)) << "Escape left the menu";
 
-    // The keyboard: from the list, Tab comes to Install.
-    ClickBand(kList, 0, "the program list");
+    // The keyboard: from the list, Tab comes to the card, then to Install.
+    ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(0, 1));
+    ASSERT_EQ(CardTexts(), CardTowersCard());
+    x_.PressKey(XK_Tab);
     x_.PressKey(XK_Tab);
     for (const unsigned long key : {XK_Menu, XK_F10}) {
         SCOPED_TRACE(key == XK_Menu ? "the menu key" : "Shift+F10");
@@ -2134,11 +2161,14 @@ TEST_F(DeviceRoadEndToEndTest, WithoutADeviceTheBoxSaysWhatToConnect)
         // Install's menu from the keyboard, its first entry highlighted:
         // the device road below it cannot be taken (the menu's keys pass
         // over it and its line), so the next is "Распаковать в папку…".
-        // Tab comes to Install from the program's row.
+        // Tab comes to the card, then to Install, from the program's row.
         const std::vector<std::string> rows = ListRows();
         const auto chosen = std::find(rows.begin(), rows.end(), "[x] Fax Relay");
         ASSERT_NE(chosen, rows.end()) << testing::PrintToString(rows);
-        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, static_cast<std::size_t>(chosen - rows.begin()), "the program list"));
+        ASSERT_GE(rows.size(), 2u);
+        const auto row = static_cast<std::size_t>(chosen - rows.begin());
+        ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(row, row == 0 ? 1 : 0));
+        x_.PressKey(XK_Tab);
         x_.PressKey(XK_Tab);
         const std::size_t opened = ShellCalls().size();
         x_.PressKey(XK_Shift_L, XK_F10);
