@@ -14,6 +14,7 @@
 #include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/FirstFrame.h"
+#include "platform/InputWhileBusy.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/ShellFont.h"
@@ -50,15 +51,28 @@ bool Reachable(const QWidget* element)
 }  // namespace
 
 TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const std::string& webAddress, QWidget* parent,
-               Build build)
+               Build build, Actions actions)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       disc_(disc),
-      logic_(*this, disc, shell, webAddress),
+      actions_(windowCalls_, actions, [](const std::string& message) { platform::ShowError(message); }),
+      view_(
+          *this, *this, actions_, [this](const std::string& address) { return PrepareNavigate(address); },
+          [this](const std::string& nodeText) { ChooseCategory(nodeText); }),
+      form2_(actions_),
+      shell_(shell, actions_),
+      logic_(view_, disc, shell_, webAddress),
       cardWork_(std::make_unique<platform::ThreadPoolWork>()),
+      cardCompletions_(*cardWork_, [this](std::function<void()> completion) { RunInTurn(std::move(completion)); }),
+      pageWork_(std::make_unique<platform::ThreadPoolWork>()),
       installWork_(std::make_unique<platform::ThreadPoolWork>())
 {
-    logic_.Worker = cardWork_.get();
+    actions_.PendingChanged = [this](bool pending) { busy_.Working(pending); };
+    actions_.AroundModal = [this](const std::function<void()>& modal) { busy_.Without(modal); };
+    logic_.Worker = &cardCompletions_;
     logic_.Roads().Worker = installWork_.get();
+    // The roads live here; a handler on the actions' thread waits for them
+    // to have taken the program, and meets what they throw.
+    logic_.RoadsCall = [this](const std::function<void()>& call) { actions_.Ask(call); };
     setFixedSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(ArtworkIcon());
@@ -73,13 +87,15 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     CreateElements(webAddress);
     WebBrowser1->SetLinkHandler(ArticleLinkOpener(disc_, shell));
     if (disc_.IsImage())
-        WebBrowser1->SetDiscReader([this](const QUrl& url, QByteArray& bytes, QByteArray& mimeType) {
-            return ReadDiscPage(disc_, url, bytes, mimeType);
+        WebBrowser1->SetDiscReader([this](const QUrl& url, platform::webengine::WebViewHooks::DiscFileAnswer answer) {
+            AnswerDiscPage(disc_, *pageWork_, url, std::move(answer));
         });
     if (build == Build::Whole)
         CompleteElements();
 
-    platform::RunShowingErrors([this] { logic_.FormCreate(); });
+    // The first action: the screenshot index is read away from the window,
+    // whose first frame does not wait for it.
+    RunInTurn([this] { logic_.FormCreate(); });
 
     if (!complete_) {
         platform::WhenFirstFrameShown(this, [this] { CompleteElements(); });
@@ -90,8 +106,27 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
 
 TForm1::~TForm1()
 {
+    // Nothing runs on the actions' thread for a window that goes.
+    actions_.Stop();
     // An install still running stops and cleans up before its work is waited for.
     logic_.Roads().CancelInstalls();
+}
+
+void TForm1::SetScreenshotWindow(browsing::ScreenshotView* form2)
+{
+    form2_.SetWindow(form2);
+    RunInTurn([this, form2] { logic_.Form2 = form2 ? &form2_ : nullptr; });
+}
+
+bool TForm1::StillReading() const
+{
+    return !actions_.Done() || cardWork_->Busy() || pageWork_->Busy() || (Finder && Finder->Reading());
+}
+
+void TForm1::FinishInstalls()
+{
+    logic_.Roads().CancelInstalls();
+    installWork_->WaitForWork();
 }
 
 void TForm1::SetDeviceRoad(browsing::DeviceRoad* device)
@@ -205,11 +240,22 @@ void TForm1::CreateHiddenElements()
     ListBox1->setCursor(Qt::PointingHandCursor);
     ListBox1->setAccessibleName(QStringLiteral("Список программ"));
     // While it lists search results, a click chooses one instead.
-    ListBox1->SetOnClick([this] {
+    // While an action given before is about to fill the list anew, a click
+    // or key given to it would land on what goes: it is dropped, as the
+    // program's application drops it before the list sees it (a screen
+    // reader's choice comes here alone).
+    const auto refilling = [this] { return actions_.ListReplacementPending(); };
+    platform::DropInputWhile(ListBox1, refilling);
+    ListBox1->SetOnClick([this, refilling] {
+        if (refilling())
+            return;
         if (!Finder || !Finder->ListClicked())
             Forward(&browsing::MainFormLogic::ListBox1Click);
     });
-    ListBox1->SetOnDblClick([this] { Forward(&browsing::MainFormLogic::ListBox1DblClick); });
+    ListBox1->SetOnDblClick([this, refilling] {
+        if (!refilling())
+            Forward(&browsing::MainFormLogic::ListBox1DblClick);
+    });
     ListBox1->hide();
 
     TreeView1 = new platform::TreeControl(this);
@@ -220,13 +266,26 @@ void TForm1::CreateHiddenElements()
     TreeView1->setHeaderLabel(QStringLiteral("Категории"));
     TreeView1->AddNodes(TreeNodes(catalogue::CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
-        logic_.BeforeAction();
-        platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
-        TellDiscNotice();
+        // A node the logic chose has run its handler already.
+        if (quietTree_)
+            return;
+        actions_.Give(
+            browsing::ActionKind::TreeChange,
+            [this, choice = Choice(), nodeText] {
+                view_.Begin(choice);
+                ChooseCategory(nodeText);
+            },
+            true);
     });
     TreeView1->hide();
 
-    Finder = new ProgramFinder(*this, *this, logic_, disc_, *ListBox1, *TreeView1);
+    Finder = new ProgramFinder(
+        *this, *this, view_, logic_, disc_, *ListBox1, *TreeView1,
+        ProgramFinder::Actions{actions_,
+                               [this](std::function<void()> action, bool replacesList) {
+                                   Act(browsing::ActionKind::InTurn, std::move(action), replacesList);
+                               },
+                               [this](std::function<void()> completion) { RunInTurn(std::move(completion)); }});
 
     const QList<QWidget*> order = FocusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -284,22 +343,92 @@ bool TForm1::focusNextPrevChild(bool next)
 
 void TForm1::Forward(void (browsing::MainFormLogic::*handler)())
 {
+    CompleteElements();
+    // Exit answers at once, whatever the actions are doing; it closes the
+    // window, which ends them (closeEvent).
+    if (handler == &browsing::MainFormLogic::Image1Click) {
+        platform::RunShowingErrors([this] { logic_.Image1Click(); });
+        return;
+    }
     // Install reads its list again on the click (its copy and roads then run
     // away from the window): the pointer shows the wait from the click (the
     // open's watch takes it on from there).
-    CompleteElements();
-    std::optional<platform::BusyCursor> busy;
     if (handler == &browsing::MainFormLogic::Image8Click)
-        busy.emplace();
+        busy_.AtOnce();
+    // A button's click waits its turn; one that an earlier action has hidden
+    // by then is a click on nothing, as it would have been had it come after.
+    std::optional<browsing::ViewElement> button;
+    if (handler == &browsing::MainFormLogic::Image3Click)
+        button = browsing::ViewElement::Image3;
+    else if (handler == &browsing::MainFormLogic::Image8Click || handler == &browsing::MainFormLogic::Image8Menu)
+        button = browsing::ViewElement::Image8;
+    const browsing::ActionKind kind = handler == &browsing::MainFormLogic::ListBox1Click
+                                          ? browsing::ActionKind::ListClick
+                                          : browsing::ActionKind::InTurn;
+    Act(kind, [this, handler, button] {
+        if (!button || view_.IsVisible(*button))
+            (logic_.*handler)();
+    });
+}
+
+void TForm1::Act(browsing::ActionKind kind, std::function<void()> handler, bool replacesList)
+{
+    actions_.Give(
+        kind,
+        [this, choice = Choice(), handler = std::move(handler)] {
+            view_.Begin(choice);
+            logic_.BeforeAction();
+            actions_.ShowingErrors(handler);
+            TellDiscNotice();
+        },
+        replacesList);
+}
+
+void TForm1::RunInTurn(std::function<void()> work)
+{
+    actions_.Give(browsing::ActionKind::InTurn, [this, work = std::move(work)] {
+        view_.Begin({});
+        work();
+    });
+}
+
+browsing::ViewChoice TForm1::Choice() const
+{
+    return browsing::ViewChoice{SelectedListItem(), SelectedListRow(), SelectedNodeText(), FormLeft(), FormTop()};
+}
+
+void TForm1::ChooseCategory(const std::string& nodeText)
+{
     logic_.BeforeAction();
-    platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
+    actions_.ShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
     TellDiscNotice();
 }
 
 void TForm1::TellDiscNotice()
 {
     if (const std::string notice = logic_.TakeDiscNotice(); !notice.empty())
-        platform::ShowError(notice);
+        actions_.ShowMessage(notice);
+}
+
+browsing::NodeChoice TForm1::ChoiceOf(const std::vector<std::size_t>& path) const
+{
+    const_cast<TForm1*>(this)->CompleteElements();
+    browsing::NodeChoice choice;
+    const QTreeWidgetItem* item = TreeView1->ItemAt(path);
+    if (!item)
+        return choice;
+    choice.exists = true;
+    choice.moves = !(TreeView1->currentItem() == item && item->isSelected());
+    choice.text = platform::TreeControl::NodeBytes(item);
+    return choice;
+}
+
+void TForm1::SelectQuietly(const std::vector<std::size_t>& path)
+{
+    CompleteElements();
+    quietTree_ = true;
+    TreeView1->SelectNode(path);
+    quietTree_ = false;
 }
 
 void TForm1::CentreOnDesktop()
@@ -322,7 +451,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    platform::RunShowingErrors([this] { logic_.FormClose(); });
+    // At once: the actions waiting go, the running one stops at its next
+    // view call, and FormClose comes after it (a read blocked in the kernel
+    // is not waited for: windows/main.cpp).
+    actions_.Close([this] { logic_.FormClose(); });
     event->accept();
 }
 
@@ -387,7 +519,13 @@ void TForm1::SetBrowserHeight(int height)
 
 void TForm1::Navigate(const std::string& address)
 {
-    WebBrowser1->Navigate(PageUrl(disc_, address));
+    PrepareNavigate(address)();
+}
+
+std::function<void()> TForm1::PrepareNavigate(const std::string& address)
+{
+    // Finding the page lists its folders on the disc; the view loads it.
+    return [this, url = PageUrl(disc_, address)] { WebBrowser1->Navigate(url); };
 }
 
 void TForm1::SetListItems(const std::vector<std::string>& names)
