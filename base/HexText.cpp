@@ -11,6 +11,13 @@ std::string HexDigits(uint32_t value, int digits)
     return text;
 }
 
+std::string HexDigitsUpper(uint32_t value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
 std::string HexText(uint32_t value, int digits)
 {
     return "0x" + HexDigits(value, digits);

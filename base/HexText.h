@@ -10,6 +10,9 @@ namespace base {
 // A number as at least `digits` lowercase hex digits: "1a2b" (a CRC32 as
 // the disc-dump files write it, eight of them).
 std::string HexDigits(uint32_t value, int digits);
+// The same in capitals, "1A2B": a language code no name is known for, an
+// install record named by its installer's UID.
+std::string HexDigitsUpper(uint32_t value, int digits);
 
 // A number as "0x" and at least `digits` lowercase hex digits: "0x1a2b".
 std::string HexText(uint32_t value, int digits);

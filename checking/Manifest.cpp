@@ -146,7 +146,6 @@ std::vector<std::string> DifferingFields(const ManifestEntry& expected, const Ma
 // escape, so that no name can make a line of its own or move the terminal.
 std::string Displayed(const std::string& path)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string shown;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
@@ -159,7 +158,7 @@ std::string Displayed(const std::string& path)
         else if (c == '\t')
             shown += "\\t";
         else if (byte < 0x20 || byte == 0x7F)
-            shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+            shown += "\\x" + base::HexDigits(byte, 2);
         else
             shown += c;
     }

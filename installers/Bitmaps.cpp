@@ -9,24 +9,19 @@ namespace installers {
 
 namespace {
 
-constexpr uint32_t kOpaque = 0xFF000000;
-
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
-{
-    return kOpaque | r << 16 | g << 8 | b;
-}
+using pictures::OpaqueRgb;
 
 constexpr uint32_t Grey(uint32_t level)
 {
-    return Rgb(level, level, level);
+    return OpaqueRgb(level, level, level);
 }
 
 // The handhelds' sixteen colours, in their numbering.
 constexpr std::array<uint32_t, 16> kPalette16 = {
-    Rgb(0x00, 0x00, 0x00), Rgb(0x55, 0x55, 0x55), Rgb(0x80, 0x00, 0x00), Rgb(0x80, 0x80, 0x00),
-    Rgb(0x00, 0x80, 0x00), Rgb(0xFF, 0x00, 0x00), Rgb(0xFF, 0xFF, 0x00), Rgb(0x00, 0xFF, 0x00),
-    Rgb(0xFF, 0x00, 0xFF), Rgb(0x00, 0x00, 0xFF), Rgb(0x00, 0xFF, 0xFF), Rgb(0x80, 0x00, 0x80),
-    Rgb(0x00, 0x00, 0x80), Rgb(0x00, 0x80, 0x80), Rgb(0xAA, 0xAA, 0xAA), Rgb(0xFF, 0xFF, 0xFF),
+    OpaqueRgb(0x00, 0x00, 0x00), OpaqueRgb(0x55, 0x55, 0x55), OpaqueRgb(0x80, 0x00, 0x00), OpaqueRgb(0x80, 0x80, 0x00),
+    OpaqueRgb(0x00, 0x80, 0x00), OpaqueRgb(0xFF, 0x00, 0x00), OpaqueRgb(0xFF, 0xFF, 0x00), OpaqueRgb(0x00, 0xFF, 0x00),
+    OpaqueRgb(0xFF, 0x00, 0xFF), OpaqueRgb(0x00, 0x00, 0xFF), OpaqueRgb(0x00, 0xFF, 0xFF), OpaqueRgb(0x80, 0x00, 0x80),
+    OpaqueRgb(0x00, 0x00, 0x80), OpaqueRgb(0x00, 0x80, 0x80), OpaqueRgb(0xAA, 0xAA, 0xAA), OpaqueRgb(0xFF, 0xFF, 0xFF),
 };
 
 // The 256-colour palette: a cube of six levels a channel (red fastest, then
@@ -35,7 +30,9 @@ constexpr std::array<uint32_t, 16> kPalette16 = {
 constexpr std::array<uint32_t, 256> MakePalette256()
 {
     std::array<uint32_t, 256> palette{};
-    auto cube = [](unsigned index) { return Rgb((index % 6) * 0x33, (index / 6 % 6) * 0x33, (index / 36) * 0x33); };
+    auto cube = [](unsigned index) {
+        return OpaqueRgb((index % 6) * 0x33, (index / 6 % 6) * 0x33, (index / 36) * 0x33);
+    };
     for (unsigned i = 0; i < 108; ++i)
         palette[i] = cube(i);
     for (unsigned i = 148; i < 256; ++i)
@@ -44,12 +41,12 @@ constexpr std::array<uint32_t, 256> MakePalette256()
     constexpr uint32_t light[5] = {0x88, 0xAA, 0xBB, 0xDD, 0xEE};
     for (unsigned k = 0; k < 5; ++k) {
         palette[108 + k] = Grey(dark[k]);
-        palette[113 + k] = Rgb(dark[k], 0, 0);
-        palette[118 + k] = Rgb(0, dark[k], 0);
-        palette[123 + k] = Rgb(0, 0, dark[k]);
-        palette[128 + k] = Rgb(0, 0, light[k]);
-        palette[133 + k] = Rgb(0, light[k], 0);
-        palette[138 + k] = Rgb(light[k], 0, 0);
+        palette[113 + k] = OpaqueRgb(dark[k], 0, 0);
+        palette[118 + k] = OpaqueRgb(0, dark[k], 0);
+        palette[123 + k] = OpaqueRgb(0, 0, dark[k]);
+        palette[128 + k] = OpaqueRgb(0, 0, light[k]);
+        palette[133 + k] = OpaqueRgb(0, light[k], 0);
+        palette[138 + k] = OpaqueRgb(light[k], 0, 0);
         palette[143 + k] = Grey(light[k]);
     }
     return palette;
@@ -125,14 +122,14 @@ uint32_t PixelAt(const uint8_t* row, uint32_t x, int bits, bool colour)
     case 8: return colour ? kPalette256[row[x]] : Grey(row[x]);
     case 12: {
         const uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
-        return Rgb((v >> 8 & 0xF) * 0x11, (v >> 4 & 0xF) * 0x11, (v & 0xF) * 0x11);
+        return OpaqueRgb((v >> 8 & 0xF) * 0x11, (v >> 4 & 0xF) * 0x11, (v & 0xF) * 0x11);
     }
     case 16: {
         const uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
         const uint32_t r = v >> 11, g = v >> 5 & 0x3F, b = v & 0x1F;
-        return Rgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+        return OpaqueRgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
     }
-    default: return Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: return OpaqueRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     }
 }
 

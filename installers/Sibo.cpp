@@ -90,7 +90,7 @@ pictures::Image PicToImage(const Pic& pic)
         for (int x = 0; x < image.width; ++x) {
             // Black wins over grey; neither is white.
             const uint32_t level = black.At(x, y) ? 0x00 : (grey && grey->At(x, y)) ? 0x80 : 0xFF;
-            image.pixels[static_cast<size_t>(y) * image.width + x] = 0xFF000000 | level << 16 | level << 8 | level;
+            image.pixels[static_cast<size_t>(y) * image.width + x] = pictures::OpaqueRgb(level, level, level);
         }
     }
     return image;

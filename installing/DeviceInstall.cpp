@@ -9,6 +9,7 @@
 
 #include "base/ByteReader.h"
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 #include "installers/Installer.h"
 #include "installing/link/DeviceTexts.h"
 
@@ -27,13 +28,6 @@ constexpr int kTemporaryNames = 50;
 // A SIBO name: eight characters and three.
 constexpr std::size_t kSiboStem = 8;
 constexpr std::size_t kSiboExtension = 3;
-
-std::string Hex(uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
 
 bool EightDotThree(const std::string& name)
 {
@@ -211,9 +205,9 @@ private:
         for (const PlannedInstaller& installer : plan_.installers)
             for (const PlannedRequisite& requisite : installer.requisites)
                 if (!installed_.count(requisite.uid) && !coming.count(requisite.uid)) {
-                    const std::string name = requisite.name.empty() ? Hex(requisite.uid) : requisite.name;
+                    const std::string name = requisite.name.empty() ? base::UidText(requisite.uid) : requisite.name;
                     missing.push_back(name + (requisite.version.empty() ? "" : " " + requisite.version));
-                    log += " " + Hex(requisite.uid);
+                    log += " " + base::UidText(requisite.uid);
                 }
         if (missing.empty())
             return true;

@@ -1,16 +1,15 @@
 #include "installing/InstallPlan.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "base/ByteReader.h"
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 #include "base/ShellError.h"
 #include "disc/DiscRoot.h"
-#include "installers/Checksums.h"
 #include "installers/ProgramDetails.h"
 #include "installers/Sibo.h"
 
@@ -28,13 +27,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Hex(uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 // A destination as a message quotes it: control characters shown as '?'.
 std::string Quoted(const std::string& text)
 {
@@ -49,15 +41,9 @@ std::string LanguagesText(const std::vector<uint16_t>& languages)
     std::string text;
     for (const uint16_t language : languages) {
         const std::string code = installers::LanguageShortCode(language);
-        text += (text.empty() ? "" : ", ") + (code.empty() ? "0x" + Hex(language).substr(4) : code);
+        text += (text.empty() ? "" : ", ") + (code.empty() ? "0x" + base::HexDigitsUpper(language, 4) : code);
     }
     return text;
-}
-
-void Set16(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value)
-{
-    bytes[at] = static_cast<uint8_t>(value);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 bool KnownKind(const FileRecord& record)
@@ -411,6 +397,9 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
             break;
         }
         case installers::ProgramKind::Folder:
+        case installers::ProgramKind::PcProgram:
+        case installers::ProgramKind::Archive:
+        case installers::ProgramKind::Document:
         case installers::ProgramKind::Unknown:
             throw Refused(plan.shownName + " is neither an EPOC installer nor a SIBO program (" +
                           std::to_string(bytes->size()) + (bytes->size() == 1 ? " byte)" : " bytes)"));
@@ -455,53 +444,6 @@ Planned PlanFolders(const disc::DiscRoot& disc, const std::vector<std::string>& 
     }
     planned.plan = std::move(plan);
     return planned;
-}
-
-std::vector<uint8_t> InstallRecordBytes(const uint8_t* bytes, const Installer& installer, std::size_t languageIndex,
-                                        char drive)
-{
-    constexpr std::size_t kLanguageAt = 24;
-    constexpr std::size_t kFilesInstalledAt = 26;
-    constexpr std::size_t kDriveAt = 28;
-    const std::size_t end = static_cast<std::size_t>(installer.recordEnd);
-    std::vector<uint8_t> record(bytes, bytes + end);
-    Set16(record, kLanguageAt, static_cast<uint32_t>(languageIndex));
-    // Every record of the file list was gone through.
-    const base::ByteReader header(record);
-    Set16(record, kFilesInstalledAt, header.U16(20));
-    Set16(record, kDriveAt, static_cast<uint8_t>(drive));
-    for (const FileRecord& file : installer.files) {
-        const std::string& text = file.destination.bytes;
-        if (!text.empty() && text[0] == '!' && file.destinationAt < end)
-            record[file.destinationAt] = static_cast<uint8_t>(drive);
-    }
-    // As the reader checks it: all but the checksum, and in release 6 not
-    // the signature block.
-    uint64_t summed = end;
-    if (installer.release6 && end >= 72) {
-        const uint32_t signature = header.U32(68);
-        if (signature != 0 && signature < summed)
-            summed = signature;
-    }
-    uint16_t crc = installers::Crc16(record.data(), 16);
-    crc = installers::Crc16(record.data() + 18, static_cast<std::size_t>(summed - 18), crc);
-    Set16(record, 16, crc);
-    return record;
-}
-
-DevicePath InstallRecordPath(const std::string& name, uint32_t uid)
-{
-    std::string cleaned;
-    for (const char c : name)
-        cleaned += static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string::npos
-                       ? '_'
-                       : c;
-    std::string file = cleaned + ".sis";
-    if (cleaned.empty() || !NameRefusal(file).empty())
-        file = Hex(uid) + ".sis";
-    DevicePath path{kInstallRecordDrive, kInstallRecordFolder};
-    path.parts.push_back(file);
-    return path;
 }
 
 }  // namespace installing

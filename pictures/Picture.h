@@ -52,6 +52,15 @@ struct Image {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A pixel's alpha when it covers what is below it whole.
+inline constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
+
+// An opaque pixel of red, green and blue, 0 to 255 each.
+constexpr uint32_t OpaqueRgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return kOpaqueAlpha | r << 16 | g << 8 | b;
+}
+
 namespace metafile {
 struct Metafile;  // pictures/metafile/Metafile.h: parsed records, played by a painter
 }

@@ -1,12 +1,7 @@
 #include "shelf/Library.h"
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <system_error>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +10,7 @@
 
 #include "base/CacheFolder.h"
 #include "base/ParallelFor.h"
+#include "shelf/LibrarySql.h"
 
 namespace shelf {
 
@@ -22,6 +18,11 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+using sql::IsDamage;
+using sql::SqlError;
+using sql::Statement;
+using sql::Words;
 
 // The library's mark (SQLite's application_id), "DSLF": a database without
 // it is some other program's.
@@ -78,84 +79,6 @@ const char* const kTables[] = {
 ) WITHOUT ROWID)",
 };
 
-// A failed SQLite call: its code and the library's words.
-struct SqlError {
-    int code;
-    std::string what;
-};
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db)
-    {
-        const int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-        if (code != SQLITE_OK)
-            throw SqlError{code, sqlite3_errmsg(db)};
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void Bind(int at, const std::string& text)
-    {
-        Check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-    }
-    void Bind(int at, int64_t value) { Check(sqlite3_bind_int64(statement_, at, value)); }
-    void BindNull(int at) { Check(sqlite3_bind_null(statement_, at)); }
-    // A number (as SQLite's 64-bit integer) or a text, or NULL for none.
-    template <typename T>
-    void BindOptional(int at, const std::optional<T>& value)
-    {
-        if (!value)
-            BindNull(at);
-        else if constexpr (std::is_integral_v<T>)
-            Bind(at, static_cast<int64_t>(*value));
-        else
-            Bind(at, *value);
-    }
-
-    // True while there is a row; throws on an error.
-    bool Step()
-    {
-        const int code = sqlite3_step(statement_);
-        if (code == SQLITE_ROW)
-            return true;
-        if (code == SQLITE_DONE)
-            return false;
-        throw SqlError{code, sqlite3_errmsg(db_)};
-    }
-    void Run()
-    {
-        Step();
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-
-    bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-    int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string Text(int column) const
-    {
-        const unsigned char* text = sqlite3_column_text(statement_, column);
-        return text ? std::string(reinterpret_cast<const char*>(text),
-                                  static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                    : std::string();
-    }
-    std::optional<std::string> OptionalText(int column) const
-    {
-        return IsNull(column) ? std::nullopt : std::optional<std::string>(Text(column));
-    }
-
-private:
-    void Check(int code)
-    {
-        if (code != SQLITE_OK)
-            throw SqlError{code, sqlite3_errmsg(db_)};
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-};
-
 // What our own writing put in a JSON column; a column that does not parse
 // is damage.
 Json ParsedColumn(const std::string& text)
@@ -166,9 +89,24 @@ Json ParsedColumn(const std::string& text)
     return json;
 }
 
-std::string Words(const SqlError& error)
+// The library's file and those SQLite keeps beside it.
+void RemoveDatabase(const fs::path& file)
 {
-    return error.what.empty() ? sqlite3_errstr(error.code) : error.what;
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(file.string() + suffix, ec);
+}
+
+// What is kept at `path`: its problems, its programs, the disc.
+void DropDisc(sqlite3* db, const std::string& path)
+{
+    for (const char* drop : {"DELETE FROM problems WHERE disc IN (SELECT id FROM discs WHERE path = ?1)",
+                             "DELETE FROM programs WHERE disc IN (SELECT id FROM discs WHERE path = ?1)",
+                             "DELETE FROM discs WHERE path = ?1"}) {
+        Statement statement(db, drop);
+        statement.Bind(1, path);
+        statement.Run();
+    }
 }
 
 }  // namespace
@@ -177,34 +115,6 @@ struct Library::Database {
     sqlite3* db = nullptr;
 
     ~Database() { sqlite3_close_v2(db); }
-
-    void Exec(const char* sql)
-    {
-        char* message = nullptr;
-        const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-        if (code != SQLITE_OK) {
-            SqlError error{code, message ? message : ""};
-            sqlite3_free(message);
-            throw error;
-        }
-    }
-    int64_t Number(const char* sql)
-    {
-        Statement statement(db, sql);
-        return statement.Step() ? statement.Int(0) : 0;
-    }
-    // True when the tables are these, and no others.
-    template <std::size_t N>
-    bool HasTables(const char* const (&tables)[N])
-    {
-        Statement kept(db, "SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
-        std::vector<std::string> sql;
-        while (kept.Step())
-            sql.push_back(kept.Text(0));
-        std::vector<std::string> ours(std::begin(tables), std::end(tables));
-        std::sort(ours.begin(), ours.end());  // "CREATE TABLE " then the names, in their order
-        return sql == ours;
-    }
 };
 
 fs::path Library::DefaultFile()
@@ -249,22 +159,22 @@ bool Library::Open()
         }
         sqlite3_busy_timeout(db_->db, 5000);
         try {
-            const int64_t tables = db_->Number("SELECT count(*) FROM sqlite_master");
+            const int64_t tables = sql::Number(db_->db, "SELECT count(*) FROM sqlite_master");
             if (tables == 0) {
-                db_->Exec("BEGIN IMMEDIATE");
+                sql::Exec(db_->db, "BEGIN IMMEDIATE");
                 for (const char* table : kTables)
-                    db_->Exec(table);
-                db_->Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-                db_->Exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
-                db_->Exec("COMMIT");
+                    sql::Exec(db_->db, table);
+                sql::Exec(db_->db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+                sql::Exec(db_->db, ("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
+                sql::Exec(db_->db, "COMMIT");
                 return true;
             }
-            if (db_->Number("PRAGMA application_id") == kApplicationId &&
-                db_->Number("PRAGMA user_version") == kVersion && db_->HasTables(kTables)) {
+            if (sql::Number(db_->db, "PRAGMA application_id") == kApplicationId &&
+                sql::Number(db_->db, "PRAGMA user_version") == kVersion && sql::HasTables(db_->db, kTables)) {
                 return true;
             }
         } catch (const SqlError& error) {
-            if (error.code != SQLITE_CORRUPT && error.code != SQLITE_NOTADB) {
+            if (!IsDamage(error.code)) {
                 problem_ = "the library " + file_.string() + " cannot be used: " + Words(error);
                 db_.reset();
                 return false;
@@ -273,8 +183,7 @@ bool Library::Open()
         // Damaged, another version's, or another program's: made anew.
         db_.reset();
         rebuilt_ = true;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            fs::remove(file_.string() + suffix, ec);
+        RemoveDatabase(file_);
     }
     problem_ = "the library " + file_.string() + " cannot be made anew";
     db_.reset();
@@ -284,9 +193,7 @@ bool Library::Open()
 void Library::Rebuild()
 {
     db_.reset();
-    std::error_code ec;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        fs::remove(file_.string() + suffix, ec);
+    RemoveDatabase(file_);
     rebuilt_ = true;
     if (!Open())
         db_.reset();
@@ -294,7 +201,7 @@ void Library::Rebuild()
 
 bool Library::RebuiltAfter(int code)
 {
-    if ((code & 0xFF) != SQLITE_CORRUPT && (code & 0xFF) != SQLITE_NOTADB)
+    if (!IsDamage(code))
         return false;
     Rebuild();
     return true;
@@ -415,12 +322,6 @@ std::optional<ShelfDisc> LoadFrom(sqlite3* db, const std::string& path)
     return disc;
 }
 
-bool IsDamage(int code)
-{
-    const int primary = code & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 }  // namespace
 
 std::optional<ShelfDisc> Library::Load(const std::string& path)
@@ -488,18 +389,9 @@ bool Library::Keep(const ShelfDisc& disc)
     if (!db_)
         return false;
     try {
-        db_->Exec("BEGIN IMMEDIATE");
+        sql::Exec(db_->db, "BEGIN IMMEDIATE");
         try {
-            Statement drop(db_->db, "DELETE FROM problems WHERE disc IN (SELECT id FROM discs WHERE path = ?1)");
-            drop.Bind(1, disc.path);
-            drop.Run();
-            Statement dropPrograms(db_->db,
-                                   "DELETE FROM programs WHERE disc IN (SELECT id FROM discs WHERE path = ?1)");
-            dropPrograms.Bind(1, disc.path);
-            dropPrograms.Run();
-            Statement dropDisc(db_->db, "DELETE FROM discs WHERE path = ?1");
-            dropDisc.Bind(1, disc.path);
-            dropDisc.Run();
+            DropDisc(db_->db, disc.path);
 
             Statement insert(
                 db_->db,
@@ -564,7 +456,7 @@ bool Library::Keep(const ShelfDisc& disc)
                 program.Bind(16, p.target);
                 program.Run();
             }
-            db_->Exec("COMMIT");
+            sql::Exec(db_->db, "COMMIT");
         } catch (...) {
             sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
@@ -582,15 +474,9 @@ bool Library::Forget(const std::string& path)
     if (!db_)
         return false;
     try {
-        db_->Exec("BEGIN IMMEDIATE");
-        for (const char* sql : {"DELETE FROM problems WHERE disc IN (SELECT id FROM discs WHERE path = ?1)",
-                                "DELETE FROM programs WHERE disc IN (SELECT id FROM discs WHERE path = ?1)",
-                                "DELETE FROM discs WHERE path = ?1"}) {
-            Statement drop(db_->db, sql);
-            drop.Bind(1, path);
-            drop.Run();
-        }
-        db_->Exec("COMMIT");
+        sql::Exec(db_->db, "BEGIN IMMEDIATE");
+        DropDisc(db_->db, path);
+        sql::Exec(db_->db, "COMMIT");
         return true;
     } catch (const SqlError& error) {
         sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -295,11 +295,9 @@ private:
         Put16(message, serial);
         message.insert(message.end(), args.begin(), args.end());
         std::vector<uint8_t> answer;
-        LinkStatus status = socket_.Ask(message, answer, within.value_or(timeout_));
-        if (!status.ok()) {
-            status.log = request + ": " + status.log;
+        LinkStatus status = AskNamed(socket_, request, message, answer, within.value_or(timeout_));
+        if (!status.ok())
             return status;
-        }
         // Out of step with the service: nothing more can be read on this connection.
         if (answer.size() < 8 || answer[0] != kAnswer || answer[1] != 0) {
             socket_.Close();

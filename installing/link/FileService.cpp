@@ -38,4 +38,13 @@ LinkStatus GarbledAnswer(const std::string& request, const std::string& why)
     return LinkFailure(Failure::NotNcpd, request + ": " + why);
 }
 
+LinkStatus AskNamed(NcpdSocket& socket, const std::string& request, const std::vector<uint8_t>& message,
+                    std::vector<uint8_t>& answer, std::chrono::milliseconds timeout)
+{
+    LinkStatus status = socket.Ask(message, answer, timeout);
+    if (!status.ok())
+        status.log = request + ": " + status.log;
+    return status;
+}
+
 }  // namespace installing::link

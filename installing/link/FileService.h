@@ -61,4 +61,9 @@ std::string Shown(const std::string& devicePath);
 // An answer that does not read as the service's: Failure::NotNcpd.
 LinkStatus GarbledAnswer(const std::string& request, const std::string& why);
 
+// One message out and its answer back (NcpdSocket::Ask), a failure's log
+// naming `request` as the other failures do.
+LinkStatus AskNamed(NcpdSocket& socket, const std::string& request, const std::vector<uint8_t>& message,
+                    std::vector<uint8_t>& answer, std::chrono::milliseconds timeout);
+
 }  // namespace installing::link

@@ -35,11 +35,9 @@ LinkStatus Ask(NcpdSocket& socket, uint8_t command, std::chrono::milliseconds ti
                const std::string& request)
 {
     std::vector<uint8_t> answer;
-    LinkStatus status = socket.Ask({command}, answer, timeout);
-    if (!status.ok()) {
-        status.log = request + ": " + status.log;
+    LinkStatus status = AskNamed(socket, request, {command}, answer, timeout);
+    if (!status.ok())
         return status;
-    }
     if (answer.empty()) {
         socket.Close();
         return GarbledAnswer(request, "an empty answer");

@@ -304,11 +304,9 @@ private:
         Put16(message, static_cast<uint32_t>(args.size()));
         message.insert(message.end(), args.begin(), args.end());
         std::vector<uint8_t> answer;
-        LinkStatus status = socket_.Ask(message, answer, within.value_or(timeout_));
-        if (!status.ok()) {
-            status.log = request + ": " + status.log;
+        LinkStatus status = AskNamed(socket_, request, message, answer, within.value_or(timeout_));
+        if (!status.ok())
             return status;
-        }
         // Out of step with the service: nothing more can be read on this connection.
         if (answer.size() < 6 || answer[0] != kAnswer || answer[1] != 0 ||
             static_cast<std::size_t>(answer[2] | answer[3] << 8) != answer.size() - 4) {

@@ -42,4 +42,11 @@ TEST(HexTextTest, BytesAndDigitsKeepTheirLeadingZeros)
     EXPECT_EQ(base::HexDigits(0x12345u, 4), "12345");
 }
 
+TEST(HexTextTest, CapitalDigitsKeepTheirLeadingZerosToo)
+{
+    EXPECT_EQ(base::HexDigitsUpper(0x10004a21u, 8), "10004A21");
+    EXPECT_EQ(base::HexDigitsUpper(0x00abu, 4), "00AB");
+    EXPECT_EQ(base::HexDigitsUpper(0x12345u, 4), "12345");
+}
+
 }  // namespace

@@ -393,6 +393,22 @@ TEST(DeviceInstall, NamesARequisiteTheDeviceLacks)
     EXPECT_TRUE(InstallOnDevice(plan, *connected.link).Ok());
 }
 
+TEST(DeviceInstall, NamesARequisiteWithoutANameByItsUid)
+{
+    SKIP_WITHOUT_NCPD();
+    SimulatedDevice device;
+    installer_files::InstallerPlan needing;
+    needing.files = {{0, 0, "a.app", "!:\\System\\Apps\\Needs\\Needs.app", {Pattern(50, 14)}}};
+    needing.requisites = {{0x1000BEEF, 1, 2, 0, {}}};
+    const DeviceInstallResult refused =
+        InstallOnDevice(WrittenPlan(needing, {{kEnglish}, false, 'C'}), *OpenLink(device));
+    EXPECT_EQ(refused.outcome, DeviceInstallOutcome::Refused);
+    // The UID as the program writes it everywhere else.
+    EXPECT_EQ(refused.message, "Сначала установите на устройство: 0x1000beef 1.02.");
+    EXPECT_NE(refused.log.find("0x1000beef"), std::string::npos) << refused.log;
+    EXPECT_TRUE(Changes(device).empty());
+}
+
 TEST(DeviceInstall, InstallsDespiteAMissingRequisiteWhenTheUserSaysSo)
 {
     SKIP_WITHOUT_NCPD();

@@ -333,6 +333,29 @@ TEST(NcpdProtocolTest, NcpdDroppingTheClientMidRequestIsTheDeviceGone)
     EXPECT_TRUE(link->Lost());
 }
 
+// A request the link failed names itself first in the log, whatever failed
+// under it: the connection dropped, or no answer in time.
+TEST(NcpdProtocolTest, ARequestTheLinkFailedIsNamedInTheLog)
+{
+    const std::vector<std::pair<bool, Failure>> cases = {{true, Failure::DeviceGone}, {false, Failure::TimedOut}};
+    for (const auto& [drop, failure] : cases) {
+        StandInNcpd ncpd([drop = drop](StandInNcpd&, int fd) {
+            if (!StandInNcpd::Greet(fd, "Series 5"))
+                return;
+            if (drop)
+                StandInNcpd::Read(fd);
+            else
+                StandInNcpd::Drain(fd);
+        });
+        std::unique_ptr<DeviceLink> link;
+        ASSERT_TRUE(DeviceLink::Open(ncpd.Options(), link).ok());
+        DeviceEntry entry;
+        const LinkStatus status = link->Entry("C:\\System", entry);
+        EXPECT_EQ(status.failure, failure) << status.log;
+        EXPECT_EQ(status.log.rfind("REMOTE_ENTRY C:\\System: ", 0), 0u) << status.log;
+    }
+}
+
 // ncpd 1.0.13 gives a SIBO machine's answer to the connection it sent to
 // last, which it notes only after sending: a quick answer to a connection's
 // first request can go astray, as here on the first file-service connection.
