@@ -44,7 +44,10 @@ protected:
     }
 
     // Runs the window until every action given has ended there.
-    bool Settle() { return window_.RunUntil([this] { return actions_.Done() && !actions_.Pending(); }); }
+    bool Settle()
+    {
+        return window_.RunUntil([this] { return actions_.Done() && !actions_.Pending(); });
+    }
 };
 
 TEST_F(ActionQueueTest, ActionsRunOneAtATimeInTheOrderGivenAndTheirChangesArriveInOrder)

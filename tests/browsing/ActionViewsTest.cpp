@@ -62,17 +62,17 @@ protected:
     browsing::ActionQueue actions_{thread_, browsing::ActionQueue::Where::OwnThread,
                                    [this](const std::string& message) { boxes_.push_back(message); }};
     Calls changing_;
-    browsing::ActionMainView view_{window_, tree_, actions_,
-                                   [this](const std::string& address) -> std::function<void()> {
-                                       prepared_.push_back(actions_.OnActionThread() ? "on the actions' thread"
-                                                                                     : "elsewhere");
-                                       return [this, address] { window_.Navigate(address); };
-                                   },
-                                   [this](const std::string& nodeText) {
-                                       // The category's handler, which changes the list.
-                                       changing_.push_back(nodeText);
-                                       view_.SetListItems({"Alpha", "Beta"});
-                                   }};
+    browsing::ActionMainView view_{
+        window_, tree_, actions_,
+        [this](const std::string& address) -> std::function<void()> {
+            prepared_.push_back(actions_.OnActionThread() ? "on the actions' thread" : "elsewhere");
+            return [this, address] { window_.Navigate(address); };
+        },
+        [this](const std::string& nodeText) {
+            // The category's handler, which changes the list.
+            changing_.push_back(nodeText);
+            view_.SetListItems({"Alpha", "Beta"});
+        }};
     Calls prepared_;
 };
 
@@ -215,7 +215,9 @@ TEST_F(ActionViewsTest, TheOpenerIsCalledOnTheWindowsThread)
     const std::thread::id window = std::this_thread::get_id();
     std::thread::id openedOn;
     shell.whileOpening = [&openedOn] { openedOn = std::this_thread::get_id(); };
-    Run({}, [&] { opener.Open("https://publisher.example/", browsing::OpenTarget::WebAddress, browsing::TargetPlace::Disc); });
+    Run({}, [&] {
+        opener.Open("https://publisher.example/", browsing::OpenTarget::WebAddress, browsing::TargetPlace::Disc);
+    });
     EXPECT_EQ(shell.opened, std::vector<std::string>{"https://publisher.example/"});
     EXPECT_EQ(openedOn, window);
 }

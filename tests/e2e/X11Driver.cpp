@@ -240,6 +240,67 @@ void X11Driver::GiveFocus(Window window)
     XSync(display_, False);
 }
 
+bool X11Driver::Ping(Window window, std::chrono::milliseconds timeout)
+{
+    // A connection of its own, listening on the root window, where the answer goes.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        throw std::runtime_error("cannot open the X display");
+    const Window root = DefaultRootWindow(display);
+    // The answer comes to those who listen to the root window's structure or its children's.
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    static long stamp = 0;
+    const long sent = ++stamp;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = sent;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!answered && std::chrono::steady_clock::now() < end) {
+        if (!XPending(display)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        XEvent reply;
+        XNextEvent(display, &reply);
+        answered = reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                   static_cast<Atom>(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == sent &&
+                   static_cast<Window>(reply.xclient.data.l[2]) == window;
+    }
+    XCloseDisplay(display);
+    return answered;
+}
+
+Window X11Driver::Cover(const Rect& area, uint32_t rgb)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = rgb;
+    attributes.save_under = False;
+    const Window cover =
+        XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWSaveUnder, &attributes);
+    XMapRaised(display_, cover);
+    XSync(display_, False);
+    return cover;
+}
+
+void X11Driver::Uncover(Window cover)
+{
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+}
+
 Shot X11Driver::Capture(const Rect& area)
 {
     Shot shot;

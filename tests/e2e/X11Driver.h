@@ -71,6 +71,16 @@ public:
 
     Shot Capture(const Rect& area);
 
+    // What a window manager sends to learn whether a window's program still
+    // answers (_NET_WM_PING): true once the answer has come back within
+    // `timeout`. Only a program whose event loop runs answers.
+    bool Ping(Window window, std::chrono::milliseconds timeout);
+    // A plain window of colour `rgb` over `area`, kept by no one (no save
+    // under): once it goes, what lay under it shows again only when its
+    // program paints it anew.
+    Window Cover(const Rect& area, uint32_t rgb);
+    void Uncover(Window cover);
+
 private:
     void BindKey(unsigned long keysym);
 

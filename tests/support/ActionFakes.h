@@ -38,8 +38,9 @@ public:
             std::function<void()> call;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                if (!arrived_.wait_until(lock, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)),
-                                         [this] { return !posted_.empty(); })) {
+                if (!arrived_.wait_until(
+                        lock, std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)),
+                        [this] { return !posted_.empty(); })) {
                     if (std::chrono::steady_clock::now() >= end)
                         return condition();
                     continue;
@@ -65,7 +66,8 @@ private:
 };
 
 // Polls `condition` from the test's thread, running nothing of the window's.
-inline bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
