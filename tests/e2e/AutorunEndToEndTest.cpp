@@ -1522,7 +1522,7 @@ TEST_F(AutorunEndToEndTest, TheWindowAnswersAndPaintsWhileASlowListReads)
     ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
     ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Card Games.txt"); }, 20s))
         << "the slow list was never read";
-    EXPECT_TRUE(x_.Ping(mainId_, 20s)) << "the window did not answer the ping";
+    EXPECT_TRUE(e2e::Pinger().Ping(mainId_, 20s)) << "the window did not answer the ping";
     coverAndUncover();
     EXPECT_TRUE(e2e::WaitUntil([&] { return !covered(); }, 20s)) << "the window did not repaint";
     EXPECT_TRUE(Holds(program_->Pid(), "/EpocList/Card Games.txt"))

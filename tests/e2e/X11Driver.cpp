@@ -240,46 +240,6 @@ void X11Driver::GiveFocus(Window window)
     XSync(display_, False);
 }
 
-bool X11Driver::Ping(Window window, std::chrono::milliseconds timeout)
-{
-    // A connection of its own, listening on the root window, where the answer goes.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        throw std::runtime_error("cannot open the X display");
-    const Window root = DefaultRootWindow(display);
-    // The answer comes to those who listen to the root window's structure or its children's.
-    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    static long stamp = 0;
-    const long sent = ++stamp;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(ping);
-    event.xclient.data.l[1] = sent;
-    event.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-    bool answered = false;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!answered && std::chrono::steady_clock::now() < end) {
-        if (!XPending(display)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
-        XEvent reply;
-        XNextEvent(display, &reply);
-        answered = reply.type == ClientMessage && reply.xclient.message_type == protocols &&
-                   static_cast<Atom>(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == sent &&
-                   static_cast<Window>(reply.xclient.data.l[2]) == window;
-    }
-    XCloseDisplay(display);
-    return answered;
-}
-
 Window X11Driver::Cover(const Rect& area, uint32_t rgb)
 {
     XSetWindowAttributes attributes{};
@@ -315,6 +275,48 @@ Shot X11Driver::Capture(const Rect& area)
             shot.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
     XDestroyImage(image);
     return shot;
+}
+
+Pinger::Pinger() : display_(XOpenDisplay(nullptr))
+{
+    if (!display_)
+        throw std::runtime_error("no X display");
+    // Qt answers to the root window, for whoever listens to its structure.
+    XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | SubstructureNotifyMask);
+    protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    ping_ = XInternAtom(display_, "_NET_WM_PING", False);
+}
+
+Pinger::~Pinger()
+{
+    XCloseDisplay(display_);
+}
+
+bool Pinger::Ping(Window window, std::chrono::milliseconds timeout)
+{
+    const long stamp = ++stamp_;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping_);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < timeout) {
+        while (XPending(display_)) {
+            XEvent answer;
+            XNextEvent(display_, &answer);
+            if (answer.type == ClientMessage && answer.xclient.message_type == protocols_ &&
+                static_cast<Atom>(answer.xclient.data.l[0]) == ping_ && answer.xclient.data.l[1] == stamp)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

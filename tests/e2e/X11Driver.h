@@ -71,10 +71,6 @@ public:
 
     Shot Capture(const Rect& area);
 
-    // What a window manager sends to learn whether a window's program still
-    // answers (_NET_WM_PING): true once the answer has come back within
-    // `timeout`. Only a program whose event loop runs answers.
-    bool Ping(Window window, std::chrono::milliseconds timeout);
     // A plain window of colour `rgb` over `area`, kept by no one (no save
     // under): once it goes, what lay under it shows again only when its
     // program paints it anew.
@@ -86,6 +82,26 @@ private:
 
     Display* display_;
     std::set<unsigned long> bound_;
+};
+
+// Asks a window what a window manager asks to learn whether its program
+// still answers (_NET_WM_PING), on a connection of its own: only a program
+// whose event loop runs answers.
+class Pinger {
+public:
+    Pinger();
+    ~Pinger();
+    Pinger(const Pinger&) = delete;
+    Pinger& operator=(const Pinger&) = delete;
+
+    // True once the answer has come back within `timeout`.
+    bool Ping(Window window, std::chrono::milliseconds timeout);
+
+private:
+    Display* display_;
+    Atom protocols_;
+    Atom ping_;
+    long stamp_ = 1000;
 };
 
 // Polls `condition` every 50 ms until it holds or `timeout` passes.
