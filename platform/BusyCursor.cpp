@@ -31,6 +31,8 @@ BusyCursor::~BusyCursor()
 BusyPointer::BusyPointer(QObject* parent) : QObject(parent)
 {
     delay_.setSingleShot(true);
+    // A coarse timer may fire a few milliseconds early: never before the delay.
+    delay_.setTimerType(Qt::PreciseTimer);
     delay_.setInterval(kBusyPointerAfterMs);
     connect(&delay_, &QTimer::timeout, this, [this] {
         due_ = true;
