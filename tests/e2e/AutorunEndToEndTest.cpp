@@ -1454,12 +1454,7 @@ TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=1500:*/EpocList/Card Games.txt"));
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    ClickInMain(kPrograms);
-    ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
-        << "the Games group's list does not show its two programs";
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
     const Shot noProgram = CaptureInMain(kInstall);
 
     ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
