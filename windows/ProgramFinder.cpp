@@ -172,18 +172,38 @@ void ProgramFinder::ChooseSelected()
     const std::optional<std::size_t> row = view_.SelectedListRow();
     if (!row || *row >= count_)
         return;
-    // The hit is taken before the list is given back, which drops the results.
+    // The hit, and the shelf's disc it is on, are taken before the list is
+    // given back, which drops the results.
     auto chosen = std::make_shared<std::optional<catalogue::SearchHit>>();
+    auto otherDisc = std::make_shared<std::optional<std::size_t>>();
     CloseField(
-        [this, row = *row, chosen] {
-            if (const catalogue::SearchHit* hit = logic_.ResultAt(row))
+        [this, row = *row, chosen, otherDisc] {
+            if (const catalogue::SearchHit* hit = logic_.ResultAt(row)) {
                 *chosen = *hit;
+                *otherDisc = logic_.OtherDiscAt(row);
+            }
             logic_.RestoreList();
         },
-        [this, chosen] {
-            if (*chosen)
+        [this, chosen, otherDisc] {
+            if (!*chosen)
+                return;
+            if (*otherDisc)
+                logic_.ChooseOnOtherDisc(**otherDisc, **chosen);
+            else
                 logic_.Choose(**chosen);
         });
+}
+
+void ProgramFinder::SetShelf(browsing::ShelfFinding shelf)
+{
+    actions_.act([this, shelf = std::move(shelf)] { logic_.SetShelf(shelf); }, false);
+    field_->setPlaceholderText(QStringLiteral("Поиск программы на всех дисках полки"));
+    Refresh();
+}
+
+void ProgramFinder::ChooseFound(const catalogue::SearchHit& hit)
+{
+    actions_.act([this, hit] { logic_.Choose(hit); }, true);
 }
 
 bool ProgramFinder::ListClicked()

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "ProgramProcess.h"
+#include "shelf/TestShelf.h"
 #include "ScreenAreas.h"
 #include "X11Driver.h"
 #include "support/DesktopStandIns.h"
@@ -194,10 +195,11 @@ protected:
     void SaveScreen(const std::string& path) { e2e::SavePpm(x_.Capture(Rect{0, 0, 1280, 1024}), path); }
 
     // Started away from the disc: the root comes from the argument alone.
-    void Start(const std::string& root = SAMPLE_DISC_DIR)
+    void Start(const std::string& root = SAMPLE_DISC_DIR) { StartOn({root}); }
+    void StartOn(const std::vector<std::string>& arguments)
     {
-        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{root}, work_ / "cwd",
-                                                         work_ / "bin", work_ / "autorun.log");
+        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, arguments, work_ / "cwd", work_ / "bin",
+                                                         work_ / "autorun.log");
     }
 
     // Waits for the 800 x 600 main window and notes where it is.
@@ -263,7 +265,8 @@ protected:
     // The program started with its accessibility on, on a session bus of
     // the test's own with the accessibility bus on it, so that PageLinks()
     // can read the page's links.
-    void StartWithAccessibility(const std::string& root = SAMPLE_DISC_DIR)
+    void StartWithAccessibility(const std::string& root = SAMPLE_DISC_DIR) { StartWithAccessibilityOn({root}); }
+    void StartWithAccessibilityOn(const std::vector<std::string>& arguments)
     {
         ASSERT_NO_FATAL_FAILURE(StartSessionBus());
         accessibilityBus_ =
@@ -282,7 +285,7 @@ protected:
         // The web engine keeps its pages off the accessibility bus unless told.
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         setenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1", 1);
-        Start(root);
+        StartOn(arguments);
         unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
         unsetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
     }
@@ -392,6 +395,16 @@ protected:
     // The program list's rows, "[x] " before the selected one's text and
     // "[ ] " before the others'.
     std::vector<std::string> ListRows() { return AccessibleLines(ATSPI_LIST_SCRIPT, "list"); }
+
+    // Types the letters, then waits for the program list to show `expected`.
+    void TypeForRows(std::initializer_list<unsigned long> letters, const std::vector<std::string>& expected)
+    {
+        for (unsigned long letter : letters)
+            x_.PressKey(letter);
+        std::vector<std::string> rows;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == expected; }, 60s))
+            << "the results are: " << testing::PrintToString(rows);
+    }
 
     // Waits until the page shows exactly the links named.
     std::vector<PageLink> WaitForLinks(const std::vector<std::string>& names, std::chrono::milliseconds timeout)
@@ -1191,17 +1204,13 @@ TEST_F(AutorunEndToEndTest, SearchingByTheInstallersOtherNameSaysWhichNameMatche
     ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kSearchField) == noField); }, 10s))
         << "Ctrl+F showed no search field";
     // "карточная": the search ignores case.
-    for (unsigned long letter : {XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
-                                 XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya})
-        x_.PressKey(letter);
-
     // Card Tower is in the Games group's list and in Card Games'; no list
     // names it so, its installer does.
-    const std::vector<std::string> results{"[ ] Card Tower — EPOC / Games (Карточная башня)",
-                                           "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"};
+    ASSERT_NO_FATAL_FAILURE(TypeForRows({XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
+                                         XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya},
+                                        {"[ ] Card Tower — EPOC / Games (Карточная башня)",
+                                         "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"}));
     std::vector<std::string> rows;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == results; }, 30s))
-        << "the results are: " << testing::PrintToString(rows);
     EXPECT_TRUE(CardTexts().empty()) << "a card beside the results";
     ClickBand(kList, 1, "the search results");
     Rest();
@@ -1214,6 +1223,66 @@ TEST_F(AutorunEndToEndTest, SearchingByTheInstallersOtherNameSaysWhichNameMatche
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == CardTowersCard(); }, 20s))
         << "the card says: " << testing::PrintToString(texts);
     EXPECT_EQ(CaptureInMain(kSearchField), noField) << "the search field stayed open";
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_TRUE(ShellCalls().empty());
+}
+
+// A shelf of discs (tests/shelf/TestShelf.h): the window opens its first disc,
+// changed.iso; once the shelf is read, Ctrl+F and part of a name find the
+// program on the other disc, as an image and as a folder, each result naming
+// its disc; the image's result clicked opens that disc in the window's place:
+// its Maps list with the program chosen and its card.
+TEST_F(AutorunEndToEndTest, OnAShelfTheSearchFindsAProgramOnAnotherDiscAndOpensThatDisc)
+{
+    const test_shelf::TestShelf made;
+    setenv("XDG_CACHE_HOME", (work_ / "cache").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibilityOn({"--shelf", made.Shelf().string()}));
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "the category tree did not show";
+    x_.PressKey(XK_Control_L, XK_f);
+    // Nothing of the sample disc's is named so: both results are the other disc's.
+    ASSERT_NO_FATAL_FAILURE(
+        TypeForRows({XK_m, XK_o, XK_o, XK_n}, {"[ ] Moon Phase — EPOC / Lifestyle / Maps [more/other-folder]",
+                                               "[ ] Moon Phase — EPOC / Lifestyle / Maps [other.iso]"}));
+    std::vector<std::string> rows;
+    const Window before = mainId_;
+    const Rect place = main_;
+    ClickBand(kList, 1, "the search results");
+
+    // Another window in the same place, on other.iso.
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid())) {
+                if (window.id != before && window.geometry.width == 800 && window.geometry.height == 600) {
+                    main_ = window.geometry;
+                    mainId_ = window.id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        30s))
+        << "no window opened on the other disc";
+    EXPECT_EQ(main_.x, place.x);
+    EXPECT_EQ(main_.y, place.y);
+    const std::vector<std::string> maps{"[x] Moon Phase", "[ ] Star Map", "[ ] Tide Table"};
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == maps; }, 20s))
+        << "the list shows: " << testing::PrintToString(rows);
+    std::vector<std::string> texts;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            texts = CardTexts();
+            return !texts.empty() && texts.front() == "Moon Phase";
+        },
+        20s))
+        << "the card says: " << testing::PrintToString(texts);
 
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
