@@ -150,7 +150,8 @@ int main(int argc, char** argv)
     browsing::LinkDeviceRoad device;
     if (choice.shelf) {
         qCInfo(lcStartup, "shelf: %s", choice.shelf->c_str());
-        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL, &device);
+        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL, &device,
+                           TForm1::Actions::OwnThread);
         return app.exec();
     }
     const disc::DiscRoot disc(choice.root, currentDir, choice.files);
