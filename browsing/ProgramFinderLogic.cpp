@@ -231,6 +231,13 @@ void ProgramFinderLogic::ShowResults(const std::vector<Result>& hits)
     shown_.clear();
     for (std::size_t index : base::ListOrderOf(texts))
         shown_.push_back(hits[index]);
+    TellResults();
+}
+
+void ProgramFinderLogic::TellResults()
+{
+    if (ResultsChanged)
+        ResultsChanged(showingResults_, shown_.size());
 }
 
 void ProgramFinderLogic::RestoreList()
@@ -260,6 +267,7 @@ void ProgramFinderLogic::DropResults()
 {
     showingResults_ = false;
     shown_.clear();
+    TellResults();
 }
 
 const catalogue::SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
