@@ -265,6 +265,13 @@ void ProgramFinderLogic::ShowResults(const std::vector<Result>& hits)
     shown_.reserve(order.size());
     for (std::size_t index : order)
         shown_.push_back(hits[index]);
+    TellResults();
+}
+
+void ProgramFinderLogic::TellResults()
+{
+    if (ResultsChanged)
+        ResultsChanged(showingResults_, shown_.size());
 }
 
 void ProgramFinderLogic::RestoreList()
@@ -294,6 +301,7 @@ void ProgramFinderLogic::DropResults()
 {
     showingResults_ = false;
     shown_.clear();
+    TellResults();
 }
 
 const catalogue::SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const

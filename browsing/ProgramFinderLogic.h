@@ -59,6 +59,8 @@ public:
     // The index arrives once, built by BuildProgramSearch.
     void SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index);
     bool IndexReady() const { return index_ != nullptr; }
+    // The index once it is there (the card's requisites are looked up in it).
+    const catalogue::ProgramSearch* Index() const { return index_.get(); }
     // Builds the index through `work` unless it is there or under way: once
     // built it is set, then `arrived` runs, on the window's thread. A build
     // that fails is shown as a handler's error, and the next call builds
@@ -84,6 +86,11 @@ public:
     // A category chosen in the tree has filled the list: the results are gone
     // and nothing is given back.
     void DropResults();
+
+    // Told each time the results shown change (whether the list holds
+    // results, and how many), after the list shows them: the window keeps
+    // its own copy for its keys and clicks, which come on its thread.
+    std::function<void(bool showing, std::size_t count)> ResultsChanged;
 
     // True while the program list holds search results.
     bool ShowsResults() const { return showingResults_; }
@@ -126,6 +133,7 @@ private:
     static std::string PlaceText(const catalogue::SearchHit& hit);
     // A result's text with its place made already.
     static std::string ResultTextAt(const catalogue::SearchMatch& match, const std::string& place);
+    void TellResults();
 
     MainView& view_;
     MainFormLogic& form_;

@@ -12,6 +12,7 @@
 #include "support/simdevice/SimulatedDevice.h"
 
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,9 +87,12 @@ std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
 // The card of the sample disc's Card Tower, from its installer.
 std::vector<std::string> CardTowersCard()
 {
-    return {"Карточная башня", "Версия: 1.15", "Языки: EN, RU",
+    return {"Карточная башня",
+            "Версия: 1.15",
+            "Языки: EN, RU",
             "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
-            "Система: EPOC32"};
+            "Система: EPOC32",
+            "EPOC R5"};
 }
 
 // What the card reads of a file of the sample disc.
@@ -391,6 +395,22 @@ protected:
     // The texts the chosen program's card shows; none while it is hidden.
     std::vector<std::string> CardTexts() { return AccessibleLines(ATSPI_CARD_SCRIPT, "card"); }
 
+    // Chooses the list's row `row` with a click and waits for its card, so
+    // that Tab from the list then comes to the card first. Row `other` is
+    // chosen before it, so that the card is known to be the one the click
+    // brought, not the one before it.
+    void ChooseRowAndWaitForItsCard(std::size_t row, std::size_t other)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, other, "the program list"));
+        std::vector<std::string> before;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(before = CardTexts()).empty(); }, 20s))
+            << "no card for row " << other;
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, row, "the program list"));
+        std::vector<std::string> texts;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(texts = CardTexts()).empty() && texts != before; }, 20s))
+            << "no card for row " << row << ": " << testing::PrintToString(texts);
+    }
+
     // The program list's rows, "[x] " before the selected one's text and
     // "[ ] " before the others'.
     std::vector<std::string> ListRows() { return AccessibleLines(ATSPI_LIST_SCRIPT, "list"); }
@@ -429,6 +449,17 @@ protected:
         ASSERT_TRUE(e2e::WaitUntil([&] { return (bands = TextBands(CaptureInMain(area))).size() > index; }, 10s))
             << what << ": only " << bands.size() << " rows shown";
         ClickInMain(area, 40, (bands[index].first + bands[index].second) / 2);
+    }
+
+    // EPOC's Games group: its list (Card Tower, Space Dash) shown, its categories below it in the tree.
+    void ShowTheGamesGroupList()
+    {
+        ClickInMain(kPrograms);
+        ClickBand(kTree, 0, "tree roots");
+        ClickBand(kTree, 4, "EPOC's groups");
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+            << "the Games group's list does not show its two programs";
     }
 
     // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
@@ -753,6 +784,7 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    const Shot bareBand = CaptureInMain(kCardIcon);
     // No window manager runs here: the test gives the new window the
     // keyboard as one would. The pointer rests on bare skin throughout.
     Rest();
@@ -801,8 +833,11 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     };
     ASSERT_NO_FATAL_FAILURE(escapeClosesScreenshot("Enter in the list opened no screenshot window titled Card Tower"));
 
-    // Install: the installer's host path goes to xdg-open.
-    press(XK_Tab);
+    // Install, after the card (once it shows: its icon is painted): the
+    // installer's host path goes to xdg-open.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kCardIcon) == bareBand); }, 20s))
+        << "no card for Card Tower";
+    press(XK_Tab, 2);
     press(XK_Return);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Enter on Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
@@ -820,9 +855,9 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
         << "Enter on the site link opened nothing";
     EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
 
-    // Back past Screenshot, Install, the list, the tree, About and the search
-    // to Articles: the article index fills the content area.
-    pressBack(7);
+    // Back past Screenshot, Install, the card, the list, the tree, About and
+    // the search to Articles: the article index fills the content area.
+    pressBack(8);
     press(XK_Return);
     Shot articles;
     ASSERT_TRUE(e2e::WaitUntil(
@@ -1069,9 +1104,11 @@ TEST_F(AutorunEndToEndTest, ChoosingAProgramShowsItsCard)
     ClickBand(kList, 0, "the program list");
     Rest();
 
-    const std::vector<std::string> chess{"Шахматы", "Версия: 1.02", "Языки: EN, RU",
-                                         "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
-                                         "Система: EPOC32"};
+    const std::vector<std::string> chess{
+        "Шахматы",         "Версия: 1.02",
+        "Языки: EN, RU",   "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
+        "Система: EPOC32", browsing::NeedsLine(installers::ReadProgramDetails(sis))};
+    ASSERT_FALSE(chess.back().empty()) << "no needs line for the test's installer";
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1134,7 +1171,7 @@ TEST_F(AutorunEndToEndTest, TheSampleDiscsProgramsShowTheirInstallersCards)
     const std::string chessFile = "Coll/Series3/chess3.app";
     const std::vector<std::string> chess{
         "Chess3", "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
-        "Система: EPOC16"};
+        "Система: EPOC16", "OPL · любая машина SIBO"};
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1517,12 +1554,7 @@ TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=1500:*/EpocList/Card Games.txt"));
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    ClickInMain(kPrograms);
-    ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
-        << "the Games group's list does not show its two programs";
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
     const Shot noProgram = CaptureInMain(kInstall);
 
     ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
@@ -1539,6 +1571,111 @@ TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
         << "a click after the slow read chose no program";
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// Whether the program has a file whose path ends in `name` open: a slow
+// read of it is under way.
+bool Holds(pid_t pid, const std::string& name)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (!gone && target.size() >= name.size() &&
+            target.compare(target.size() - name.size(), name.size(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// While a category's list reads slowly the window answers the window
+// manager's ping and paints what was covered, both through its event loop;
+// the list it shows in the end is the category's. A program that runs no
+// event loop (stopped) leaves the cover's colour, as the check must see.
+TEST_F(AutorunEndToEndTest, TheWindowAnswersAndPaintsWhileASlowListReads)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=6000:*/EpocList/Card Games.txt"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
+    constexpr uint32_t kCover = 0xFF00FF;
+    const Rect patch = InMain(Rect{300, 8, 80, 24});  // plain skin in the header
+    const auto covered = [&] {
+        for (const uint32_t pixel : x_.Capture(patch).pixels)
+            if (pixel == kCover)
+                return true;
+        return false;
+    };
+    const auto coverAndUncover = [&] { x_.Uncover(x_.Cover(patch, kCover)); };
+
+    kill(program_->Pid(), SIGSTOP);
+    coverAndUncover();
+    const bool keptWhileStopped = covered();
+    kill(program_->Pid(), SIGCONT);
+    ASSERT_TRUE(keptWhileStopped) << "the X server repaints for the program: the check below could not fail";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !covered(); }, 20s)) << "the window did not repaint once running";
+
+    ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Card Games.txt"); }, 20s))
+        << "the slow list was never read";
+    EXPECT_TRUE(e2e::Pinger().Ping(mainId_, 20s)) << "the window did not answer the ping";
+    coverAndUncover();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !covered(); }, 20s)) << "the window did not repaint";
+    EXPECT_TRUE(Holds(program_->Pid(), "/EpocList/Card Games.txt"))
+        << "the window answered and painted only once the read had ended";
+
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 60s))
+        << "Card Games does not show its three programs";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// A second category chosen while the first one's list reads slowly takes
+// its place: the list shows the second one's programs, never the first's.
+TEST_F(AutorunEndToEndTest, ASecondCategoryChosenDuringASlowReadShowsItsListAlone)
+{
+    // Arcade Games lists four programs, Tile Games one; both read slowly.
+    ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=3000:*/EpocList/*Games.txt"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
+    ClickBand(kTree, 5, "the Games group");  // Arcade Games
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Arcade Games.txt"); }, 20s))
+        << "Arcade Games' list was never read";
+    ClickBand(kTree, 10, "the Games group");  // Tile Games
+    std::vector<size_t> seen;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            const size_t rows = TextBands(CaptureInMain(kList)).size();
+            if (seen.empty() || seen.back() != rows)
+                seen.push_back(rows);
+            return rows == 1 && !Holds(program_->Pid(), "Games.txt");
+        },
+        60s))
+        << "Tile Games does not show its one program";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 4u), 0) << "Arcade Games' list showed";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// Exit and the close box end the program at once while a list reads: it
+// does not wait for a read that would take minutes.
+TEST_F(AutorunEndToEndTest, ExitAndTheCloseBoxEndTheProgramDuringASlowRead)
+{
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Exit");
+        ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=300000:*/EpocList/Card Games.txt"));
+        ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+        ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
+        ClickBand(kTree, 7, "the Games group");  // Card Games, read for five minutes
+        ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Card Games.txt"); }, 20s))
+            << "the slow list was never read";
+        if (closeBox)
+            x_.RequestClose(mainId_);
+        else
+            ClickInMain(kExit);
+        const std::optional<int> exitCode = program_->WaitForExit(60s);
+        ASSERT_TRUE(exitCode.has_value()) << "the program waited for the read";
+        EXPECT_EQ(*exitCode, 0);
+    }
 }
 
 // Install's roads on the sample disc: what the box offers when nothing opens
@@ -1830,8 +1967,10 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     x_.PressKey(XK_Escape);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShownMenu(); }, 10s)) << "Escape left the menu";
 
-    // The keyboard: from the list, Tab comes to Install.
-    ClickBand(kList, 0, "the program list");
+    // The keyboard: from the list, Tab comes to the card, then to Install.
+    ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(0, 1));
+    ASSERT_EQ(CardTexts(), CardTowersCard());
+    x_.PressKey(XK_Tab);
     x_.PressKey(XK_Tab);
     for (const unsigned long key : {XK_Menu, XK_F10}) {
         SCOPED_TRACE(key == XK_Menu ? "the menu key" : "Shift+F10");
@@ -2134,11 +2273,14 @@ TEST_F(DeviceRoadEndToEndTest, WithoutADeviceTheBoxSaysWhatToConnect)
         // Install's menu from the keyboard, its first entry highlighted:
         // the device road below it cannot be taken (the menu's keys pass
         // over it and its line), so the next is "Распаковать в папку…".
-        // Tab comes to Install from the program's row.
+        // Tab comes to the card, then to Install, from the program's row.
         const std::vector<std::string> rows = ListRows();
         const auto chosen = std::find(rows.begin(), rows.end(), "[x] Fax Relay");
         ASSERT_NE(chosen, rows.end()) << testing::PrintToString(rows);
-        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, static_cast<std::size_t>(chosen - rows.begin()), "the program list"));
+        ASSERT_GE(rows.size(), 2u);
+        const auto row = static_cast<std::size_t>(chosen - rows.begin());
+        ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(row, row == 0 ? 1 : 0));
+        x_.PressKey(XK_Tab);
         x_.PressKey(XK_Tab);
         const std::size_t opened = ShellCalls().size();
         x_.PressKey(XK_Shift_L, XK_F10);
