@@ -89,9 +89,11 @@ void ActionMainView::SetListItems(const std::vector<std::string>& names)
     list_ = Source::Nothing;
 }
 
-void ActionMainView::SetListItemsInOrder(const std::vector<std::string>& names, const std::vector<std::size_t>& order)
+void ActionMainView::SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order)
 {
-    Change([names, order](MainView& window) { window.SetListItemsInOrder(names, order); });
+    Change([names = std::move(names), order = std::move(order)](MainView& window) mutable {
+        window.SetListItemsInOrder(std::move(names), std::move(order));
+    });
     list_ = Source::Nothing;
 }
 

@@ -41,8 +41,9 @@ public:
     // the rows below.
     virtual void SetListItems(const std::vector<std::string>& names) = 0;
     // The same with the names' ListOrderOf made already, which a view may
-    // use rather than sort a long list again.
-    virtual void SetListItemsInOrder(const std::vector<std::string>& names, const std::vector<std::size_t>& order)
+    // use rather than sort a long list again; the names are given over, so
+    // that a long list is not copied on its way.
+    virtual void SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order)
     {
         static_cast<void>(order);
         SetListItems(names);

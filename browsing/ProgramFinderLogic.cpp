@@ -259,12 +259,12 @@ void ProgramFinderLogic::ShowResults(const std::vector<Result>& hits)
     // The list sorts what it is given, in this order, made once here for
     // both; each row keeps its own result, so results listed by the same
     // text stay apart.
-    const std::vector<std::size_t> order = base::ListOrderOf(texts);
-    view_.SetListItemsInOrder(texts, order);
+    std::vector<std::size_t> order = base::ListOrderOf(texts);
     shown_.clear();
     shown_.reserve(order.size());
     for (std::size_t index : order)
         shown_.push_back(hits[index]);
+    view_.SetListItemsInOrder(std::move(texts), std::move(order));
     TellResults();
 }
 

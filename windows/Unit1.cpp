@@ -373,7 +373,7 @@ void TForm1::SetListItems(const std::vector<std::string>& names)
     ListBox1->SetItems(names);
 }
 
-void TForm1::SetListItemsInOrder(const std::vector<std::string>& names, const std::vector<std::size_t>& order)
+void TForm1::SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order)
 {
     CompleteElements();
     ListBox1->SetItems(names, order);
