@@ -250,14 +250,14 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
     // No name holds a line break.
     if (utf8.empty() || utf8.find('\n') != std::string::npos)
         return matches;
-    FoundPrograms found;
+    FoundPrograms found(hits_.size());
     const auto add = [&](const Entry& entry) {
         if (entry.label == 0) {
-            found.emplace_back(entry.owner, 0);
+            found.Add(entry.owner, 0);
             return;
         }
         for (std::size_t program : installers_[entry.owner].programs)
-            found.emplace_back(program, entry.label);
+            found.Add(program, entry.label);
     };
     if (cp1251)
         cp1251_.Scan(SearchFold(*cp1251), add);
@@ -270,7 +270,7 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
 
 std::vector<SearchMatch> ProgramSearch::WithUid(uint32_t uid) const
 {
-    FoundPrograms found;
+    FoundPrograms found(hits_.size());
     AddUid(uid, found);
     return Each(found);
 }
@@ -281,7 +281,7 @@ void ProgramSearch::AddUid(uint32_t uid, FoundPrograms& found) const
         for (const auto& [its, label] : installer.uids) {
             if (its == uid) {
                 for (std::size_t program : installer.programs)
-                    found.emplace_back(program, label);
+                    found.Add(program, label);
             }
         }
     }
@@ -290,20 +290,11 @@ void ProgramSearch::AddUid(uint32_t uid, FoundPrograms& found) const
 // Each program once, by the first thing that matched it, in walk order.
 std::vector<SearchMatch> ProgramSearch::Each(const FoundPrograms& found) const
 {
-    // What matched each program first: the least label, 0 for its list name.
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> first(hits_.size(), kNone);
-    std::size_t count = 0;
-    for (const auto& [program, label] : found) {
-        if (first[program] == kNone)
-            ++count;
-        first[program] = std::min(first[program], label);
-    }
     std::vector<SearchMatch> matches;
-    matches.reserve(count);
-    for (std::size_t program = 0; program < first.size() && matches.size() < count; ++program) {
-        const std::size_t label = first[program];
-        if (label == kNone)
+    matches.reserve(found.count);
+    for (std::size_t program = 0; program < found.first.size() && matches.size() < found.count; ++program) {
+        const std::size_t label = found.first[program];
+        if (label == FoundPrograms::kNone)
             continue;
         const std::string* matched = label == 0 ? nullptr : &installers_[programInstaller_[program]].labels[label - 1];
         matches.push_back(SearchMatch{&hits_[program], matched});
