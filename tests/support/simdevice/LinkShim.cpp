@@ -1,5 +1,5 @@
 // The link shim, loaded with LD_PRELOAD into the desktop's link tools when a
-// test runs them against the simulated device. It does two things, each only
+// test runs them against the simulated device. It does three things, each only
 // when the test asks for it through the environment:
 //
 //   The serial cable's modem lines. A pseudo-terminal has none: TIOCMGET on
@@ -22,6 +22,27 @@
 //   DISCSHELL_SIMLINK_PORT set, that one lookup answers with the port given.
 //   Every other lookup goes to the real getservbyname.
 //
+//   The daemon's threads' turns (in the daemon only: DISCSHELL_SIMLINK_LINES
+//   set). ncpd 1.0.13 passes frames between its client thread (requests
+//   from the tools' sockets, cut into pieces and queued on the link) and its
+//   serial thread (the line read, acknowledgements taken, waiting pieces
+//   sent) without a lock: the pieces waiting for the window, the sequence
+//   number, the output ring and, on a SIBO link, the channel an answer is
+//   given to (the one last sent on, noted once every piece is queued). A
+//   handheld on a cable answers milliseconds later, long after the client
+//   thread has finished; the simulated one answers at once, so on a busy
+//   machine the serial thread handles the acknowledgement or the answer
+//   while the client thread is still queueing: pieces go out of order (a
+//   file arrives damaged), or the answer goes to another channel and the
+//   tool waits for ever. So the serial thread's turn and any other
+//   thread's turn never overlap. A turn runs from one wait of the thread
+//   to its next: select(2); sleep(3) and usleep(3), which the daemon's
+//   library calls instead of select when it watches no socket; sigwait(3)
+//   and pthread_join(3). The serial thread is the one whose select watches
+//   the line (a pseudo-terminal slave). A turn that waits longer than two
+//   seconds goes ahead, saying so on standard error, rather than ever hang
+//   the daemon.
+//
 // Why a preloaded library rather than a kernel serial pair (a tty0tty-like
 // module or socat with a real serial line): those need a kernel module or
 // hardware the test machine does not have; the daemon only reads the lines,
@@ -33,14 +54,20 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -98,9 +125,200 @@ int ModemLines(int fd, unsigned long request, int* arg)
     return result;
 }
 
+// ---- Turns ----
+
+using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
+using SleepFunction = unsigned (*)(unsigned);
+using UsleepFunction = int (*)(useconds_t);
+using SigwaitFunction = int (*)(const sigset_t*, int*);
+using JoinFunction = int (*)(pthread_t, void**);
+
+enum Turn : intptr_t { kNoTurn = 0, kClientTurn = 1, kSerialTurn = 2 };
+
+std::atomic<int> clientsInTurn{0};
+std::atomic<bool> serialInTurn{false};
+pthread_key_t turnKey;
+pthread_once_t turnKeyOnce = PTHREAD_ONCE_INIT;
+
+bool TakingTurns()
+{
+    static const bool taking = [] {
+        const char* linesFile = getenv("DISCSHELL_SIMLINK_LINES");
+        return linesFile && *linesFile;
+    }();
+    return taking;
+}
+
+void EndTurn(intptr_t turn)
+{
+    if (turn == kSerialTurn)
+        serialInTurn.store(false);
+    else if (turn == kClientTurn)
+        clientsInTurn.fetch_sub(1);
+}
+
+// A thread that ends (or is cancelled) in its turn gives it up.
+void EndTurnAtExit(void* turn)
+{
+    EndTurn(reinterpret_cast<intptr_t>(turn));
+}
+
+void MakeTurnKey()
+{
+    pthread_key_create(&turnKey, EndTurnAtExit);
+}
+
+intptr_t CurrentTurn()
+{
+    return reinterpret_cast<intptr_t>(pthread_getspecific(turnKey));
+}
+
+void Nap()
+{
+    const struct timespec t = {0, 200 * 1000};
+    nanosleep(&t, nullptr);
+}
+
+struct timespec Now()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+bool PastTwoSeconds(const struct timespec& since)
+{
+    const struct timespec now = Now();
+    return (now.tv_sec - since.tv_sec) * 1000000000L + (now.tv_nsec - since.tv_nsec) > 2000000000L;
+}
+
+void SayLongWait(const char* what)
+{
+    char line[128];
+    const int n = snprintf(line, sizeof line, "linkshim: waited two seconds for %s, going ahead\n", what);
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(n));
+}
+
+// The serial thread goes first: it says it wants its turn, then waits for
+// the others' turns to end; another thread takes a turn only while the
+// serial thread has none. Sequentially consistent, so that of two threads
+// starting at once at least one sees the other.
+void BeginTurn(intptr_t turn)
+{
+    const struct timespec since = Now();
+    if (turn == kSerialTurn) {
+        // Noted first: the daemon cancels its serial thread (a restart of
+        // the link) while it waits here, and the turn ends with it.
+        pthread_setspecific(turnKey, reinterpret_cast<void*>(turn));
+        serialInTurn.store(true);
+        while (clientsInTurn.load() > 0) {
+            if (PastTwoSeconds(since)) {
+                SayLongWait("the client threads");
+                break;
+            }
+            Nap();
+        }
+    } else {
+        for (;;) {
+            clientsInTurn.fetch_add(1);
+            if (!serialInTurn.load())
+                break;
+            clientsInTurn.fetch_sub(1);
+            while (serialInTurn.load() && !PastTwoSeconds(since))
+                Nap();
+            if (serialInTurn.load()) {
+                SayLongWait("the serial thread");
+                clientsInTurn.fetch_add(1);
+                break;
+            }
+        }
+    }
+    pthread_setspecific(turnKey, reinterpret_cast<void*>(turn));
+}
+
+// Whose select this is: the serial thread's watches the line (a
+// pseudo-terminal slave); every other is a client thread's (the tools'
+// sockets, the listening one, or none).
+intptr_t TurnOf(int nfds, const fd_set* readable, const fd_set* writable)
+{
+    for (int fd = 0; fd < nfds && fd < FD_SETSIZE; ++fd)
+        if (((readable && FD_ISSET(fd, readable)) || (writable && FD_ISSET(fd, writable))) && IsPtySlave(fd))
+            return kSerialTurn;
+    return kClientTurn;
+}
+
+template <typename Function>
+Function Real(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// A wait of the calling thread: its turn ends while it waits, and `next`
+// begins once it is back.
+template <typename Wait>
+auto Waiting(intptr_t next, Wait wait)
+{
+    pthread_once(&turnKeyOnce, MakeTurnKey);
+    EndTurn(CurrentTurn());
+    pthread_setspecific(turnKey, nullptr);
+    const auto result = wait();
+    const int saved = errno;
+    if (next != kNoTurn)
+        BeginTurn(next);
+    errno = saved;
+    return result;
+}
+
+// After a sleep or a join a thread goes on as it was (one that had no turn
+// yet, as a client).
+intptr_t TurnAfterSleep()
+{
+    pthread_once(&turnKeyOnce, MakeTurnKey);
+    const intptr_t turn = CurrentTurn();
+    return turn == kNoTurn ? kClientTurn : turn;
+}
+
 }  // namespace
 
 extern "C" {
+
+__attribute__((visibility("default"))) int select(int nfds, fd_set* readable, fd_set* writable, fd_set* exceptional,
+                                                  struct timeval* timeout)
+{
+    static const SelectFunction real = Real<SelectFunction>("select");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (!TakingTurns())
+        return real(nfds, readable, writable, exceptional, timeout);
+    const intptr_t next = TurnOf(nfds, readable, writable);
+    return Waiting(next, [&] { return real(nfds, readable, writable, exceptional, timeout); });
+}
+
+__attribute__((visibility("default"))) unsigned sleep(unsigned seconds)
+{
+    static const SleepFunction real = Real<SleepFunction>("sleep");
+    if (!TakingTurns())
+        return real(seconds);
+    return Waiting(TurnAfterSleep(), [&] { return real(seconds); });
+}
+
+__attribute__((visibility("default"))) int usleep(useconds_t microseconds)
+{
+    static const UsleepFunction real = Real<UsleepFunction>("usleep");
+    if (!TakingTurns())
+        return real(microseconds);
+    return Waiting(TurnAfterSleep(), [&] { return real(microseconds); });
+}
+
+__attribute__((visibility("default"))) int sigwait(const sigset_t* set, int* signal)
+{
+    static const SigwaitFunction real = Real<SigwaitFunction>("sigwait");
+    if (!TakingTurns())
+        return real(set, signal);
+    return Waiting(TurnAfterSleep(), [&] { return real(set, signal); });
+}
 
 __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, ...)
 {
@@ -140,6 +358,14 @@ __attribute__((visibility("default"))) struct servent* getservbyname(const char*
         return &answer;
     }
     return real ? real(name, proto) : nullptr;
+}
+
+__attribute__((visibility("default"))) int pthread_join(pthread_t thread, void** result)
+{
+    static const JoinFunction real = Real<JoinFunction>("pthread_join");
+    if (!TakingTurns())
+        return real(thread, result);
+    return Waiting(TurnAfterSleep(), [&] { return real(thread, result); });
 }
 
 }  // extern "C"

@@ -203,6 +203,20 @@ private:
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
     }
 
+    // What ncpd logs besides its errors: SIMDEVICE_NCPD_LOG names its log
+    // classes, comma-separated ("ll,nl": the link's frames and NCP), for a
+    // look at a conversation in ncpd.log (with SIMDEVICE_KEEP=1).
+    static std::vector<std::string> NcpdLogClasses()
+    {
+        std::vector<std::string> classes;
+        const char* wanted = getenv("SIMDEVICE_NCPD_LOG");
+        std::stringstream list(wanted ? wanted : "");
+        for (std::string c; std::getline(list, c, ',');)
+            if (!c.empty())
+                classes.push_back(c);
+        return classes;
+    }
+
     // A port that was free a moment ago; 7501, the daemon's usual one, never.
     static int FreePort()
     {
@@ -302,7 +316,13 @@ private:
         // try another.
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = FreePort();
-            ncpd_ = Spawn({ncpd.string(), "-d", "-s", line_, "-p", "127.0.0.1:" + PortText(), "-b", baud},
+            std::vector<std::string> argv = {ncpd.string(), "-d", "-s", line_, "-p", "127.0.0.1:" + PortText(),
+                                             "-b",          baud};
+            for (const std::string& logClass : NcpdLogClasses()) {
+                argv.push_back("-v");
+                argv.push_back(logClass);
+            }
+            ncpd_ = Spawn(argv,
                           EnvironmentWith({std::string("LD_PRELOAD=") + SIMDEVICE_LINKSHIM,
                                            "DISCSHELL_SIMLINK_LINES=" + (base_ / "lines").string()}),
                           {}, base_ / "ncpd.log");

@@ -64,7 +64,6 @@ private:
     uint32_t magic_ = 0x5343414e;
     std::deque<Bytes> queue_;
     std::deque<Outstanding> outstanding_;
-    std::optional<Clock::time_point> confirmSent_;
     std::chrono::milliseconds retry_{2000};
 };
 
