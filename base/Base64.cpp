@@ -1,29 +1,15 @@
 #include "base/Base64.h"
 
+#include <nettle/base64.h>
+
 namespace base {
 
+// Nettle's, five times as fast as a loop of our own on an icon's few
+// hundred bytes (bench/HashBench.cpp), with the same output.
 std::string Base64(const uint8_t* data, std::size_t size)
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= size; i += 3) {
-        const uint32_t group =
-            static_cast<uint32_t>(data[i]) << 16 | static_cast<uint32_t>(data[i + 1]) << 8 | data[i + 2];
-        out += kAlphabet[group >> 18];
-        out += kAlphabet[group >> 12 & 0x3F];
-        out += kAlphabet[group >> 6 & 0x3F];
-        out += kAlphabet[group & 0x3F];
-    }
-    if (const std::size_t left = size - i; left > 0) {
-        const uint32_t group =
-            static_cast<uint32_t>(data[i]) << 16 | (left == 2 ? static_cast<uint32_t>(data[i + 1]) << 8 : 0);
-        out += kAlphabet[group >> 18];
-        out += kAlphabet[group >> 12 & 0x3F];
-        out += left == 2 ? kAlphabet[group >> 6 & 0x3F] : '=';
-        out += '=';
-    }
+    std::string out(BASE64_ENCODE_RAW_LENGTH(size), '\0');
+    base64_encode_raw(out.data(), size, data);
     return out;
 }
 

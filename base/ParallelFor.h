@@ -14,18 +14,19 @@ namespace base {
 // Runs work(i) for every i below count on a few threads (the calling one
 // among them), each i once, and returns when all are done. For work that
 // shares nothing but what it only reads: each installer looked for or read,
-// each icon encoded, on its own. Small counts stay on the calling thread.
+// each icon encoded, on its own. Small counts stay on the calling thread:
+// a thread is worth `perThread` items (64 small ones; 1 where each is a
+// whole disc).
 //
 // Work that throws ends the loop: the items no thread has taken yet are
 // left, the helpers are joined, and the first exception thrown (on whichever
 // thread) is rethrown to the caller. A helper thread the system will not
 // give leaves its share to the others.
 template <typename Work>
-void ParallelFor(std::size_t count, Work work)
+void ParallelFor(std::size_t count, Work work, std::size_t perThread = 64)
 {
-    constexpr std::size_t kPerThread = 64;  // fewer items are not worth a thread
     constexpr std::size_t kMaxThreads = 8;
-    std::size_t threads = std::min(count / kPerThread, kMaxThreads);
+    std::size_t threads = std::min(count / std::max<std::size_t>(perThread, 1), kMaxThreads);
     if (threads > 1) {
         // Asked once: the C library reads it from a file each time.
         static const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());

@@ -17,6 +17,7 @@
 // after a reboot (what the program has mapped already stays).
 //
 //   discshell_articles_bench [--cold] [--runs N] [DISC]   (default: the sample disc, 5 runs)
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ constexpr int kSettleMs = 3000;
 class NoShell : public browsing::ShellOpener {
 public:
     void Open(const std::string&, browsing::OpenTarget, browsing::TargetPlace) override {}
+    void OpenOr(const std::string&, browsing::OpenTarget, browsing::TargetPlace, std::function<void()>) override {}
 };
 
 // Dark pixels of the panel, as the end-to-end tests count page text.

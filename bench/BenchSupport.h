@@ -6,10 +6,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,25 @@ double MedianMs(int runs, Work work)
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// Counts what is written to it and keeps none of it, as a pipe to another
+// program would: a command's output measured without its memory.
+class CountingBuffer : public std::streambuf {
+public:
+    uint64_t count = 0;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        count += traits_type::eq_int_type(c, traits_type::eof()) ? 0 : 1;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        count += static_cast<uint64_t>(n);
+        return n;
+    }
+};
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {

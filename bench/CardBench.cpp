@@ -11,6 +11,7 @@
 // under a display.
 //
 //   discshell_card_bench [FOLDER]   (the disc is made in FOLDER, else under /tmp)
+#include <functional>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -43,6 +44,7 @@ constexpr double kTargetMs = 50;
 class NoShell : public browsing::ShellOpener {
 public:
     void Open(const std::string&, browsing::OpenTarget, browsing::TargetPlace) override {}
+    void OpenOr(const std::string&, browsing::OpenTarget, browsing::TargetPlace, std::function<void()>) override {}
 };
 
 std::string Name(int n)

@@ -3,11 +3,14 @@
 // The generated disc of the benchmarks and the soak run: 20,000 programs in
 // 127 lists (every category of the built-in tree, then other platforms'
 // categories), each with an installer of its own, naming it in English and
-// Russian, and a 1 x 1 screenshot in the index.
+// Russian, and a 1 x 1 screenshot in the index. A plan makes others like it:
+// fewer or more programs, numbered from another first one (discs of one
+// shelf sharing some), of other UIDs.
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,12 +42,12 @@ inline std::string TinyBitmap()
 
 // An installer of about the size of a small program's, naming it in English
 // (as the list does, when the list's name is in Latin letters) and in Russian.
-inline std::string Installer(int i, const std::string& name)
+inline std::string Installer(int i, const std::string& name, uint32_t uid)
 {
     const bool latin =
         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     installer_files::InstallerPlan plan;
-    plan.uid = 0x10000000u + static_cast<uint32_t>(i);
+    plan.uid = uid;
     plan.languages = {0x01, 0x10};
     plan.names = {latin ? name : "Program " + std::to_string(i),
                   "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 " + name};  // Программа
@@ -57,18 +60,34 @@ inline std::string Installer(int i, const std::string& name)
     return std::string(bytes.begin(), bytes.end());
 }
 
-inline void MakeDisc(const std::filesystem::path& root)
+// Each program's own UID.
+inline uint32_t OwnUid(int i)
+{
+    return 0x10000000u + static_cast<uint32_t>(i);
+}
+
+struct DiscPlan {
+    int programs = kPrograms;
+    int first = 0;  // the first program's number
+    std::function<uint32_t(int)> uid = OwnUid;
+    bool screenshots = true;
+};
+
+inline void MakeDisc(const std::filesystem::path& root, const DiscPlan& plan = {})
 {
     const std::vector<ListSlot> slots = ListSlots();
     std::vector<std::string> lists(slots.size());
     std::string index;
     const std::string bitmap = TinyBitmap();
-    for (int i = 0; i < kPrograms; ++i) {
+    for (int n = 0; n < plan.programs; ++n) {
+        const int i = plan.first + n;
         const std::size_t slot = static_cast<std::size_t>(i) % slots.size();
         const std::string name = ProgramName(i);
         const std::string target = "p" + std::to_string(i) + ".sis";
         lists[slot] += name + "\r\n" + target + "\r\n";
-        WriteFile(Host(root, InstallerFolder(slots[slot].platform) + target), Installer(i, name));
+        WriteFile(Host(root, InstallerFolder(slots[slot].platform) + target), Installer(i, name, plan.uid(i)));
+        if (!plan.screenshots)
+            continue;
         const std::string image = "p" + std::to_string(i) + ".bmp";
         index += name + "\r\n" + image + "\r\n";
         WriteFile(Host(root, "\\images\\" + image), bitmap);

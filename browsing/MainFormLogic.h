@@ -16,6 +16,8 @@ class DiscRoot;
 namespace browsing {
 
 class BackgroundWork;
+class InstallRoads;
+struct InstallSubject;
 class MainView;
 class ScreenshotView;
 class ShellOpener;
@@ -27,6 +29,7 @@ class ShellOpener;
 class MainFormLogic {
 public:
     MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOpener& shell, std::string webAddress);
+    ~MainFormLogic();
 
     // The screenshot window; created after the main window, so set later.
     ScreenshotView* Form2 = nullptr;
@@ -65,10 +68,16 @@ public:
     void Image3Click();  // Screenshot
     void ListBox1DblClick();
     void Image8Click();  // Install
+    void Image8Menu();   // Install's menu: the mouse's right button, the keyboard's menu key
+
+    // Where Install goes (InstallRoads); the window gives it its worker,
+    // its dialogs and the device road once made.
+    InstallRoads& Roads() { return *roads_; }
 
     // After a user's action: the first time the disc image is found replaced
     // by another file at its path, the words that tell the user to start the
-    // shell again on it (Windows-1251); empty otherwise, and ever after.
+    // shell again on it (UTF-8, with the path as the host names it); empty
+    // otherwise, and ever after.
     std::string TakeDiscNotice();
     // Before a user's action: a disc back in its place is listed afresh
     // (DiscFiles::Recheck).
@@ -92,6 +101,9 @@ private:
     // Old Soft `oldFolders` gets the folders the index gives for it, for the
     // card, once the window to show them in is there (empty until read).
     void ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders);
+    // What Install offers for the program chosen, the list (or the
+    // old-software index) read again.
+    InstallSubject ChosenSubject() const;
 
     MainView& view_;
     const disc::DiscRoot& disc_;
@@ -101,6 +113,7 @@ private:
     // The list those names came from, as read: its name and target pairs in
     // file order, for the card. None once a list could not be read.
     std::shared_ptr<const catalogue::Lines> listLines_;
+    std::shared_ptr<InstallRoads> roads_;
     bool replacedTold_ = false;
     // The choice the card shown or coming is for.
     uint64_t cardGeneration_ = 0;

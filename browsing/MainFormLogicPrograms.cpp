@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "browsing/BackgroundWork.h"
+#include "browsing/InstallRoads.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "browsing/ProgramCard.h"
@@ -15,7 +16,7 @@
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace browsing {
 
@@ -27,7 +28,7 @@ std::string SelectedProgramName(const MainView& view)
 {
     std::optional<std::string> name = view.SelectedListItem();
     if (!name)
-        throw catalogue::ListIndexOutOfBounds(-1);
+        throw base::ListIndexOutOfBounds(-1);
     return *name;
 }
 
@@ -35,7 +36,7 @@ std::string SelectedCategoryText(const MainView& view)
 {
     std::optional<std::string> text = view.SelectedNodeText();
     if (!text)
-        throw catalogue::ShellError("No category is selected");
+        throw base::ShellError("No category is selected");
     return *text;
 }
 
@@ -70,19 +71,6 @@ void ShowOldSoftScreenshot(const disc::DiscRoot& disc, ScreenshotView& form2,
     folders = catalogue::OldSoftFolders(disc, name);
     for (const std::string& folder : folders)
         LoadScreenshot(form2, decode, name, catalogue::kOldSoftScreenDir + folder + ".jpg");
-}
-
-// What the desktop opens from an image is the shell's copy, not the disc's file.
-TargetPlace PlaceOf(const disc::DiscRoot& disc)
-{
-    return disc.IsImage() ? TargetPlace::PrivateCopy : TargetPlace::Disc;
-}
-
-void InstallOldSoft(const disc::DiscRoot& disc, ShellOpener& shell, const std::string& name)
-{
-    // Old programs have no installer: their folder is opened instead.
-    for (const std::string& folder : catalogue::OldSoftFolders(disc, name))
-        shell.Open(disc.HostCopy(catalogue::kOldSoftDir + folder + "\\").string(), OpenTarget::Folder, PlaceOf(disc));
 }
 
 }  // namespace
@@ -196,17 +184,34 @@ void MainFormLogic::ListBox1DblClick()
         form2.ShowModal();
 }
 
-void MainFormLogic::Image8Click()
+InstallSubject MainFormLogic::ChosenSubject() const
 {
+    InstallSubject subject;
     if (OldSoftMode == 1) {
-        InstallOldSoft(disc_, shell_, SelectedProgramName(view_));
-        return;
+        // Old programs have no installer: their folders stand for it.
+        for (const std::string& folder : catalogue::OldSoftFolders(disc_, SelectedProgramName(view_)))
+            subject.folders.push_back(catalogue::kOldSoftDir + folder + "\\");
+        return subject;
     }
-
     const std::string listPath = catalogue::CategoryListPath(CurrentPlatform, SelectedCategoryText(view_));
     const std::string name = SelectedProgramName(view_);
-    if (std::optional<std::string> installer = catalogue::InstallTarget(disc_, CurrentPlatform, listPath, name))
-        shell_.Open(disc_.HostCopy(*installer).string(), OpenTarget::Installer, PlaceOf(disc_));
+    subject.file = catalogue::InstallTarget(disc_, CurrentPlatform, listPath, name);
+    return subject;
+}
+
+void MainFormLogic::Image8Click()
+{
+    const InstallSubject subject = ChosenSubject();
+    // A list that names no installer there offers nothing.
+    if (subject.file || !subject.folders.empty())
+        roads_->Open(subject);
+}
+
+void MainFormLogic::Image8Menu()
+{
+    const InstallSubject subject = ChosenSubject();
+    if (subject.file || !subject.folders.empty())
+        roads_->Menu(subject);
 }
 
 }  // namespace browsing

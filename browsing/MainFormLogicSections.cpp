@@ -1,14 +1,15 @@
 // Start-up and the end, the sections (Articles, Programs, About) and the
 // web link, and what the disc tells between the user's actions.
 #include <exception>
+#include <memory>
 #include <utility>
 
+#include "browsing/InstallRoads.h"
 #include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
 #include "browsing/ScreenshotPicture.h"
 #include "browsing/ShellOpener.h"
-#include "base/Cp1251.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
@@ -20,9 +21,12 @@ MainFormLogic::MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOp
       view_(view),
       disc_(disc),
       shell_(shell),
-      webAddress_(std::move(webAddress))
+      webAddress_(std::move(webAddress)),
+      roads_(std::make_shared<InstallRoads>(disc, shell))
 {
 }
+
+MainFormLogic::~MainFormLogic() = default;
 
 void PlaceBrowser(MainView& view, BrowserPlace place)
 {
@@ -137,9 +141,8 @@ std::string MainFormLogic::TakeDiscNotice()
     if (replacedTold_ || !disc_.Files().Replaced())
         return {};
     replacedTold_ = true;
-    return base::Utf8ToCp1251("Образ диска " + disc_.Root().string() +
-                              " заменён другим файлом. Программа показывает прежний образ; "
-                              "чтобы открыть новый, запустите её снова.");
+    return "Образ диска " + disc_.Root().string() +
+           " заменён другим файлом. Программа показывает прежний образ; чтобы открыть новый, запустите её снова.";
 }
 
 void MainFormLogic::BeforeAction()

@@ -61,12 +61,6 @@ std::string InstallerStatus(const ProgramDetails& details)
     return {};
 }
 
-bool IsMissing(const ProgramDetails& details)
-{
-    // The shell's own words for a file it cannot open, as ReadProgramDetails gives them.
-    return details.error.rfind("Cannot open file ", 0) == 0;
-}
-
 }  // namespace
 
 CardSubject CardSubjectOf(const disc::DiscRoot& disc, const CardChoice& choice)
@@ -117,7 +111,7 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const P
     case CardSubject::Kind::Installer: break;
     }
 
-    if (IsMissing(details)) {
+    if (details.cannotOpen) {
         card.status = kCardNoInstaller;
         return card;
     }

@@ -9,7 +9,7 @@
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "base/ParallelFor.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace catalogue {
 
@@ -49,7 +49,7 @@ private:
     {
         try {
             walk_.screenshotIndex = LoadLines(disc_, kScreenshotIndexPath);
-        } catch (const ShellError& error) {
+        } catch (const base::CannotOpenFile& error) {
             walk_.indexError = error.what();
         }
         const Lines& index = walk_.screenshotIndex;
@@ -96,7 +96,7 @@ private:
         WalkList& list = walk_.lists[l];
         try {
             list.lines = LoadLines(disc_, list.path);
-        } catch (const ShellError& error) {
+        } catch (const base::CannotOpenFile& error) {
             list.error = error.what();
             return;
         }
@@ -123,7 +123,7 @@ private:
     {
         const Lines& lines = list.lines;
         if (first + 1 >= lines.size()) {
-            program.installError = ListIndexOutOfBounds(static_cast<long long>(first + 1)).what();
+            program.installError = base::ListIndexOutOfBounds(static_cast<long long>(first + 1)).what();
         } else {
             program.target = lines[first + 1];
             // Series3 looks in its own folder first; the others alike.
@@ -155,7 +155,7 @@ private:
             walk_.oldIndexRead = true;
             try {
                 walk_.oldIndex = LoadLines(disc_, kOldSoftIndexPath);
-            } catch (const ShellError& error) {
+            } catch (const base::CannotOpenFile& error) {
                 walk_.oldIndexError = error.what();
             }
         }

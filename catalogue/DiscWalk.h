@@ -19,7 +19,8 @@ namespace catalogue {
 // every category list that a node of the built-in tree reaches, each program's
 // installer and screenshots, and the old-software folders. Every file is read
 // once; the lookups run over the lines in memory. All text is Windows-1251
-// bytes; errors carry the text the shell would show.
+// bytes but the errors, which carry the message the shell would show (UTF-8,
+// as every message is).
 
 // A node of the built-in tree: the indices from the top of CategoryTree()
 // down to it ({0} is the first root, {0, 2} its third child).

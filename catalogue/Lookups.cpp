@@ -1,7 +1,7 @@
 #include "catalogue/Lookups.h"
 
 #include "disc/DiscRoot.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace catalogue {
 
@@ -89,7 +89,7 @@ std::size_t InstallTargetLine(const Lines& listLines, const std::string& name)
         i += 2;
     // The line after the matching name, or after where the scan stopped.
     if (i + 1 >= count)
-        throw ListIndexOutOfBounds(i + 1);
+        throw base::ListIndexOutOfBounds(i + 1);
     return static_cast<std::size_t>(i + 1);
 }
 

@@ -7,7 +7,7 @@
 
 #include "disc/DiscRoot.h"
 #include "disc/RegularFile.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace catalogue {
 
@@ -39,7 +39,7 @@ Lines LoadLines(const disc::DiscRoot& disc, const std::string& discPath)
     if (disc.File(discPath).Read(kMaxTextFileBytes, bytes) == disc::ReadOutcome::Read)
         lines = SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!lines)
-        throw CannotOpenFile(discPath);
+        throw base::CannotOpenFile(discPath);
     return std::move(*lines);
 }
 

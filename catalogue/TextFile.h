@@ -25,7 +25,7 @@ inline constexpr std::size_t kMaxTextLineBytes = 32 * 1024;
 
 // Reads a text file whole, read-only. Lines end at CR LF, a lone CR or a lone
 // LF; a NUL byte ends the text; a final line break adds no empty line; nothing
-// is trimmed. Throws CannotOpenFile(discPath) when the file cannot be opened,
+// is trimmed. Throws base::CannotOpenFile(discPath) when the file cannot be opened,
 // or is beyond the limits above.
 Lines LoadLines(const disc::DiscRoot& disc, const std::string& discPath);
 

@@ -1,8 +1,10 @@
 #include "checking/CatalogueExport.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Base64.h"
@@ -32,15 +34,38 @@ std::string Shown(const std::string& cp1251)
 }
 
 // The node texts from the root down to the node, as the tree shows them.
-Json CategoryPath(const catalogue::TreePath& path)
+std::vector<std::string> CategoryTexts(const catalogue::TreePath& path)
 {
-    Json texts = Json::array();
+    std::vector<std::string> texts;
     for (std::size_t depth = 1; depth <= path.size(); ++depth) {
         if (const catalogue::CategoryNode* node =
                 catalogue::TreeNodeAt(catalogue::TreePath(path.begin(), path.begin() + depth)))
             texts.push_back(Shown(node->text));
     }
     return texts;
+}
+
+Json CategoryPath(const catalogue::TreePath& path)
+{
+    Json texts = Json::array();
+    for (std::string& text : CategoryTexts(path))
+        texts.push_back(std::move(text));
+    return texts;
+}
+
+// The nodes under the list's own root, where a user of the platform finds
+// it; a list only another root's node reaches keeps those.
+std::vector<catalogue::TreePath> ListNodes(const catalogue::WalkList& list)
+{
+    std::vector<catalogue::TreePath> nodes;
+    for (const catalogue::TreePath& node : list.nodes) {
+        const catalogue::CategoryNode* root = node.empty() ? nullptr : catalogue::TreeNodeAt({node.front()});
+        if (root && catalogue::PlatformOfNodeText(root->text) == list.platform)
+            nodes.push_back(node);
+    }
+    if (nodes.empty())
+        nodes = list.nodes.empty() ? std::vector<catalogue::TreePath>{list.node} : list.nodes;
+    return nodes;
 }
 
 std::string LocaleOf(uint16_t language)
@@ -103,6 +128,8 @@ public:
         for (const Finding& finding : report.findings) {
             for (const EntryRef& entry : finding.entries)
                 findingsOf_[entry].push_back(&finding);
+            if (!finding.summary.empty())
+                sharedAt_.emplace(&finding, sharedAt_.size());
         }
         // Encoding the icons is most of the writing: several at a time.
         icons_.resize(report.installers.size());
@@ -112,32 +139,48 @@ public:
 
     // The programs' objects as the "programs" array of the top object
     // prints them (four blanks in), each made and printed on its own,
-    // several at a time, and joined in list order.
-    std::string ProgramsText() const
+    // several at a time, and written in list order a batch at a time, so
+    // that the text of a large disc is never held whole.
+    void WritePrograms(std::ostream& out) const
     {
         std::vector<EntryRef> entries;
         for (std::size_t l = 0; l < walk_.lists.size(); ++l) {
             for (std::size_t p = 0; p < walk_.lists[l].programs.size(); ++p)
                 entries.push_back({l, p});
         }
-        if (entries.empty())
-            return "[]";
-        std::vector<std::string> texts(entries.size());
-        base::ParallelFor(entries.size(), [&](std::size_t i) {
-            const std::string text = json_output::Dump(Program(entries[i]));
-            std::string& indented = texts[i];
-            indented.reserve(text.size() + text.size() / 8);
-            indented += "    ";
-            for (char c : text) {
-                indented += c;
-                if (c == '\n')
-                    indented += "    ";
-            }
-        });
-        std::string joined = "[\n";
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            joined += texts[i] + (i + 1 < texts.size() ? ",\n" : "\n");
-        return joined + "  ]";
+        if (entries.empty()) {
+            out << "[]";
+            return;
+        }
+        constexpr std::size_t kBatch = 2048;
+        std::vector<std::string> texts;
+        out << "[\n";
+        for (std::size_t from = 0; from < entries.size(); from += kBatch) {
+            const std::size_t count = std::min(kBatch, entries.size() - from);
+            texts.assign(count, std::string());
+            base::ParallelFor(
+                count, [&](std::size_t i) { texts[i] = json_output::DumpIndented(Program(entries[from + i]), 4); });
+            for (std::size_t i = 0; i < count; ++i)
+                out << texts[i] << (from + i + 1 < entries.size() ? ",\n" : "\n");
+        }
+        out << "  ]";
+    }
+
+    // The notes that name many programs, each once, in the order of the
+    // report; a program's problem names its note by its place here.
+    Json SharedNotes() const
+    {
+        Json notes = Json::array();
+        for (const Finding& finding : report_.findings) {
+            if (finding.summary.empty())
+                continue;
+            notes.push_back(Json{{"kind", FindingKey(finding.kind)},
+                                 {"note", FindingSeverity(finding.kind) == Severity::Note},
+                                 {"message", finding.message},
+                                 {"files", finding.files},
+                                 {"programs", json_output::ProgramsJson(walk_, finding.entries)}});
+        }
+        return notes;
     }
 
 private:
@@ -145,18 +188,8 @@ private:
     {
         const catalogue::WalkList& list = walk_.lists[entry.list];
         const catalogue::WalkProgram& program = list.programs[entry.program];
-        // The nodes under the list's own root, where a user of the platform
-        // finds it; a list only another root's node reaches keeps those.
-        std::vector<catalogue::TreePath> nodes;
-        for (const catalogue::TreePath& node : list.nodes) {
-            const catalogue::CategoryNode* root = node.empty() ? nullptr : catalogue::TreeNodeAt({node.front()});
-            if (root && catalogue::PlatformOfNodeText(root->text) == list.platform)
-                nodes.push_back(node);
-        }
-        if (nodes.empty())
-            nodes = list.nodes.empty() ? std::vector<catalogue::TreePath>{list.node} : list.nodes;
         Json categories = Json::array();
-        for (const catalogue::TreePath& node : nodes)
+        for (const catalogue::TreePath& node : ListNodes(list))
             categories.push_back(CategoryPath(node));
         Json json{{"platform", list.platform}, {"category", categories.front()}, {"categories", std::move(categories)},
                   {"list", Shown(list.path)},  {"line", program.line + 1},       {"name", Shown(program.name)}};
@@ -218,10 +251,15 @@ private:
     {
         Json problems = Json::array();
         if (const auto found = findingsOf_.find(entry); found != findingsOf_.end()) {
-            for (const Finding* finding : found->second)
-                problems.push_back(Json{{"kind", FindingKey(finding->kind)},
-                                        {"note", FindingSeverity(finding->kind) == Severity::Note},
-                                        {"message", finding->message}});
+            for (const Finding* finding : found->second) {
+                Json problem{{"kind", FindingKey(finding->kind)},
+                             {"note", FindingSeverity(finding->kind) == Severity::Note},
+                             {"message", finding->summary.empty() ? finding->message : finding->summary}};
+                // A note naming many is written once, not with each of them.
+                if (const auto shared = sharedAt_.find(finding); shared != sharedAt_.end())
+                    problem["see"] = shared->second;
+                problems.push_back(std::move(problem));
+            }
         }
         return problems;
     }
@@ -231,10 +269,16 @@ private:
     const CheckReport& report_;
     std::map<EntryRef, std::size_t> installerOf_;
     std::map<EntryRef, std::vector<const Finding*>> findingsOf_;
-    std::vector<std::string> icons_;  // each installer's icon as a data: URL
+    std::unordered_map<const Finding*, std::size_t> sharedAt_;  // -> SharedNotes()
+    std::vector<std::string> icons_;                            // each installer's icon as a data: URL
 };
 
 }  // namespace
+
+std::vector<std::string> ListCategory(const catalogue::WalkList& list)
+{
+    return CategoryTexts(ListNodes(list).front());
+}
 
 void WriteCatalogue(const fs::path& root, const disc::DiscRoot& disc, const catalogue::DiscWalk& walk,
                     const CheckReport& report, std::ostream& out)
@@ -246,7 +290,17 @@ void WriteCatalogue(const fs::path& root, const disc::DiscRoot& disc, const cata
                                {"problems", report.Problems()},
                                {"noteCount", report.Notes()}});
     top.erase(top.rfind('\n'));
-    out << top << ",\n  \"programs\": " << Exporter(disc, walk, report).ProgramsText() << "\n}\n";
+    const Exporter exporter(disc, walk, report);
+    out << top << ",\n  \"programs\": ";
+    exporter.WritePrograms(out);
+    // Only a disc with such a note has the key: every other disc's catalogue stays as it was.
+    const Json shared = exporter.SharedNotes();
+    if (!shared.empty()) {
+        std::string notes = json_output::Dump(Json{{"sharedNotes", shared}});
+        notes.erase(notes.rfind('\n'));
+        out << "," << notes.substr(1);
+    }
+    out << "\n}\n";
 }
 
 int RunCatalogueExport(const fs::path& root, std::ostream& out, std::ostream& err)

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "checking/DiscCheck.h"
 
@@ -10,7 +12,8 @@ class DiscRoot;
 }
 namespace catalogue {
 struct DiscWalk;
-}
+struct WalkList;
+}  // namespace catalogue
 
 namespace checking {
 
@@ -18,6 +21,11 @@ namespace checking {
 // one object a list entry, with what its installer says of it and what the
 // checker found about it. The problems come from the same check run as the
 // checker's own report would, so the two always agree.
+
+// The category a list's programs are given (their "category"): the node
+// texts from the root down, UTF-8, as the tree shows them, under the list's
+// own platform's root where it is shown there.
+std::vector<std::string> ListCategory(const catalogue::WalkList& list);
 
 // Writes the catalogue of a disc walked and checked (CheckDisc, with
 // Hashing::Sha256 for the installers' SHA-256).

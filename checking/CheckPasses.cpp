@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "pictures/Picture.h"
@@ -52,7 +53,7 @@ std::string CheckRun::PictureProblem(const std::string& discPath, bool knownToEx
     if (!added)
         return known->second;
     if (!knownToExist && !discRoot.FileExists(discPath)) {
-        known->second = "Cannot open file " + discPath;
+        known->second = base::CannotOpenFile(discPath).what();
     } else if (decode) {
         ++report.picturesDecoded;
         try {

@@ -31,6 +31,12 @@ struct Finding {
     // The programs it is about (none for a finding about a file or a list as
     // a whole): the catalogue export gives each of them its text.
     std::vector<EntryRef> entries = {};
+    // A note that names many files (the installers of one UID): them, each
+    // once, as `message` ends in them, and the message without them, which
+    // the catalogue export gives each program, writing the note itself once.
+    // Empty for every other finding.
+    std::vector<std::string> files = {};
+    std::string summary = {};
 };
 
 // An installer some list opens, read once however many programs open it.

@@ -15,7 +15,7 @@ void CheckIndex(CheckRun& run)
     const catalogue::DiscWalk& walk = run.walk;
     const std::string file = Shown(catalogue::kScreenshotIndexPath);
     if (!walk.indexError.empty()) {
-        run.Add(FindingKind::UnreadableList, file, std::nullopt, std::nullopt, Shown(walk.indexError));
+        run.Add(FindingKind::UnreadableList, file, std::nullopt, std::nullopt, walk.indexError);
         return;
     }
     const catalogue::Lines& index = walk.screenshotIndex;
@@ -37,10 +37,10 @@ void CheckIndex(CheckRun& run)
         const std::string image = catalogue::ScreenshotPath(index[i + 1]);
         // The shell passes over a missing picture without a word.
         const std::string problem =
-            walk.indexImageExists[i / 2] ? run.PictureProblem(image, true) : "no picture " + image;
+            walk.indexImageExists[i / 2] ? run.PictureProblem(image, true) : "no picture " + Shown(image);
         const auto programs = shown.find(index[i]);
         if (!problem.empty())
-            run.Add(FindingKind::BadScreenshot, file, i + 2, Shown(index[i]), Shown(problem),
+            run.Add(FindingKind::BadScreenshot, file, i + 2, Shown(index[i]), problem,
                     programs == shown.end() ? std::vector<EntryRef>{} : programs->second);
         if (programs == shown.end())
             run.unlistedImages.emplace(run.HostKey(image), index[i]);
@@ -53,7 +53,7 @@ void CheckOldIndex(CheckRun& run)
         return;
     if (!run.walk.oldIndexError.empty())
         run.Add(FindingKind::UnreadableList, Shown(catalogue::kOldSoftIndexPath), std::nullopt, std::nullopt,
-                Shown(run.walk.oldIndexError));
+                run.walk.oldIndexError);
     else
         run.CheckText(catalogue::kOldSoftIndexPath, run.walk.oldIndex);
 }

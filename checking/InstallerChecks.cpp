@@ -1,5 +1,6 @@
 #include "checking/CheckPasses.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -80,22 +81,31 @@ std::string FirstName(const CheckRun& run, const CheckedInstaller& installer)
     return Shown(run.walk.lists[entry.list].programs[entry.program].name);
 }
 
-// Each installer of a UID that several share, told which others share it.
+// One note for each UID that several installers share, naming them once
+// and about every program that opens one of them: its size grows with the
+// installers, however many share the UID.
 void CheckSharedUids(CheckRun& run, const std::map<uint32_t, std::vector<std::size_t>>& byUid)
 {
     for (const auto& [uid, sharing] : byUid) {
         if (sharing.size() < 2)
             continue;
+        std::vector<std::string> files;
+        std::vector<EntryRef> entries;
+        std::string named;
         for (std::size_t i : sharing) {
             const CheckedInstaller& installer = run.report.installers[i];
-            std::string others;
-            for (std::size_t other : sharing) {
-                if (other != i)
-                    others += (others.empty() ? "" : ", ") + Shown(run.report.installers[other].path);
-            }
-            run.Add(FindingKind::SharedUid, Shown(installer.path), std::nullopt, FirstName(run, installer),
-                    "UID " + base::UidText(uid) + " is also that of " + others, installer.entries);
+            files.push_back(Shown(installer.path));
+            named += (named.empty() ? "" : ", ") + files.back();
+            entries.insert(entries.end(), installer.entries.begin(), installer.entries.end());
         }
+        std::sort(entries.begin(), entries.end());
+        std::string summary =
+            "UID " + base::UidText(uid) + " is shared by " + std::to_string(sharing.size()) + " installers";
+        const CheckedInstaller& first = run.report.installers[sharing.front()];
+        run.Add(FindingKind::SharedUid, files.front(), std::nullopt, FirstName(run, first), summary + ": " + named,
+                std::move(entries));
+        run.report.findings.back().files = std::move(files);
+        run.report.findings.back().summary = std::move(summary);
     }
 }
 
@@ -167,7 +177,7 @@ void CheckInstallers(CheckRun& run)
         const std::string file = Shown(installer.path);
         const std::string name = FirstName(run, installer);
         if (!details.error.empty()) {
-            run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, Shown(details.error), installer.entries);
+            run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, details.error, installer.entries);
         } else if (details.kind == ProgramKind::Unknown) {
             // A placeholder, a document, an archive: nothing a handheld installs.
             run.Add(FindingKind::NotAnInstaller, file, std::nullopt, name,

@@ -15,6 +15,21 @@ void Write(const Json& json, std::ostream& out)
     out << Dump(json) << "\n";
 }
 
+std::string DumpIndented(const Json& json, std::size_t indent)
+{
+    const std::string text = Dump(json);
+    const std::string blanks(indent, ' ');
+    std::string indented;
+    indented.reserve(text.size() + text.size() / 8);
+    indented += blanks;
+    for (char c : text) {
+        indented += c;
+        if (c == '\n')
+            indented += blanks;
+    }
+    return indented;
+}
+
 Json ProgramsJson(const catalogue::DiscWalk& walk, const std::vector<EntryRef>& entries)
 {
     Json programs = Json::array();

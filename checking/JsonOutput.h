@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +31,10 @@ Json OrNull(const std::optional<T>& value)
 std::string Dump(const Json& json);
 // Dump, then a line break.
 void Write(const Json& json, std::ostream& out);
+// Dump with `indent` blanks before every line, as an element of an array
+// that many blanks in prints it: for writing a long array an element at a
+// time.
+std::string DumpIndented(const Json& json, std::size_t indent);
 
 // The programs a finding is about, as the lists name them: [{"list", "line"}].
 Json ProgramsJson(const catalogue::DiscWalk& walk, const std::vector<EntryRef>& entries);

@@ -19,7 +19,7 @@ void CheckProgram(CheckRun& run, const catalogue::WalkList& list, const catalogu
 {
     const std::string file = Shown(list.path);
     if (!program.installError.empty()) {
-        run.Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name), Shown(program.installError),
+        run.Add(FindingKind::MissingInstaller, file, program.line + 1, Shown(program.name), program.installError,
                 {entry});
     } else if (!program.installer) {
         const std::string coll = Shown(catalogue::kCollDir + program.target);
@@ -70,7 +70,7 @@ void CheckOldProgram(CheckRun& run, const catalogue::WalkList& list, const catal
         run.reachedFiles.insert(run.HostKey(screenshot));
         const std::string problem = run.PictureProblem(screenshot, false);
         if (!problem.empty())
-            run.Add(FindingKind::BadScreenshot, file, program.line + 1, name, Shown(problem), {entry});
+            run.Add(FindingKind::BadScreenshot, file, program.line + 1, name, problem, {entry});
     }
 }
 
@@ -85,7 +85,7 @@ void CheckLists(CheckRun& run)
         if (!list.underOwnRoot)
             run.crossRootLists.insert(run.HostKey(list.path));
         if (!list.error.empty()) {
-            run.Add(FindingKind::UnreadableList, Shown(list.path), std::nullopt, std::nullopt, Shown(list.error));
+            run.Add(FindingKind::UnreadableList, Shown(list.path), std::nullopt, std::nullopt, list.error);
             continue;
         }
         run.CheckText(list.path, list.lines, l);

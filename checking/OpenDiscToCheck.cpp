@@ -26,21 +26,27 @@ void WriteJsonError(const fs::path& root, const std::string& why, std::ostream& 
     json_output::Write(json_output::Json{{"root", root.string()}, {"error", why}}, out);
 }
 
+std::string WhyNotChecked(const disc::DiscOpening& opening)
+{
+    switch (opening.problem) {
+    case disc::DiscProblem::None: return {};
+    case disc::DiscProblem::Missing: return "no such folder or file";
+    case disc::DiscProblem::CannotList: return opening.why;
+    case disc::DiscProblem::NotAnImage: return "not a folder or a disc image";
+    case disc::DiscProblem::UnreadableImage: return std::string(disc::kUnreadableImage) + opening.why;
+    // A folder without the disc's Coll folder is no disc: the shell would
+    // show nothing from it.
+    case disc::DiscProblem::NoDisc: return "no disc there: it holds no Coll folder";
+    }
+    return {};
+}
+
 std::optional<disc::DiscRoot> OpenDiscToCheck(const fs::path& root, bool json, std::ostream& out, std::ostream& err)
 {
     disc::DiscOpening opening = disc::DiscRoot::Open(root, root, disc::DiscNeeds::Disc);
-    switch (opening.problem) {
-    case disc::DiscProblem::None: return std::move(opening.disc);
-    case disc::DiscProblem::Missing: CannotCheck(root, "no such folder or file", json, out, err); break;
-    case disc::DiscProblem::CannotList: CannotCheck(root, opening.why, json, out, err); break;
-    case disc::DiscProblem::NotAnImage: CannotCheck(root, "not a folder or a disc image", json, out, err); break;
-    case disc::DiscProblem::UnreadableImage:
-        CannotCheck(root, std::string(disc::kUnreadableImage) + opening.why, json, out, err);
-        break;
-    // A folder without the disc's Coll folder is no disc: the shell would
-    // show nothing from it.
-    case disc::DiscProblem::NoDisc: CannotCheck(root, "no disc there: it holds no Coll folder", json, out, err); break;
-    }
+    if (opening.problem == disc::DiscProblem::None)
+        return std::move(opening.disc);
+    CannotCheck(root, WhyNotChecked(opening), json, out, err);
     return std::nullopt;
 }
 

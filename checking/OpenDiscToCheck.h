@@ -16,6 +16,10 @@ namespace checking {
 std::optional<disc::DiscRoot> OpenDiscToCheck(const std::filesystem::path& root, bool json, std::ostream& out,
                                               std::ostream& err);
 
+// Why a root cannot be checked, in the checker's words ("no such folder or
+// file", "no disc there: it holds no Coll folder", ...); empty when it can.
+std::string WhyNotChecked(const disc::DiscOpening& opening);
+
 // The JSON report of a root that cannot be checked: "root" and "error".
 void WriteJsonError(const std::filesystem::path& root, const std::string& why, std::ostream& out);
 

@@ -8,6 +8,21 @@ namespace disc {
 
 namespace fs = std::filesystem;
 
+RangeOutcome DiscFiles::ReadRange(const fs::path& host, uint64_t offset, uint64_t length,
+                                  std::vector<uint8_t>& bytes) const
+{
+    bytes.clear();
+    // A small range is made room for at once; a large one grows with what comes.
+    constexpr uint64_t kReservedBytes = 1024 * 1024;
+    bytes.reserve(static_cast<std::size_t>(std::min(length, kReservedBytes)));
+    const RangeOutcome outcome = StreamRange(host, offset, length, [&bytes](const uint8_t* data, std::size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+    });
+    if (outcome == RangeOutcome::CannotOpen)
+        bytes.clear();
+    return outcome;
+}
+
 bool HoldsDisc(const DiscFiles& files, const fs::path& dir)
 {
     std::vector<DiscFiles::Entry> entries;

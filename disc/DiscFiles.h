@@ -49,12 +49,41 @@ public:
     // A regular file's bytes, whole, refused beyond `maxBytes` (ReadRegularFile).
     virtual ReadOutcome Read(const std::filesystem::path& host, uint64_t maxBytes,
                              std::vector<uint8_t>& bytes) const = 0;
+    // The bytes [offset, offset + length) of a regular file, given to `sink`
+    // in order, without reading the rest of the file where its kind allows:
+    // a folder's file and an ISO file are read where the range is, a stored
+    // ZIP entry too; a packed ZIP entry is inflated from its start to the
+    // range's end and no further. The range stops at the size the folder or
+    // the image's directory gives (Ended when it asks for more), and nothing
+    // of the file outside it is given. The same files cannot be opened as by
+    // Read, and a file that ends before that size within the range cannot
+    // either (CannotOpen: what `sink` was given is not the file's). `sink`
+    // must not read from the same disc.
+    virtual RangeOutcome StreamRange(const std::filesystem::path& host, uint64_t offset, uint64_t length,
+                                     const ByteSink& sink) const = 0;
+    // The same into `bytes`, emptied unless the outcome is Read or Ended.
+    RangeOutcome ReadRange(const std::filesystem::path& host, uint64_t offset, uint64_t length,
+                           std::vector<uint8_t>& bytes) const;
     // A host path that programs outside the shell can open for the file or
     // folder: the path itself on the host's file system; for an image, a
     // copy (of a folder with all below it) in a private folder of the user's
     // cache, made once and removed with the image's view. Nothing when no
     // copy can be made.
     virtual std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const = 0;
+    // Whether a program outside the shell can write beside the file where
+    // it is (a runtime writes its own files next to an installer): a
+    // folder's file whose folder CanWriteIn (disc/PrivateCopies.h); never an
+    // image's.
+    virtual bool WritableBeside(const std::filesystem::path&) const { return false; }
+    // A copy of the file in a private folder of the user's cache, beside
+    // which a program outside the shell may write: for an image the copy
+    // HostCopy gives, for a disc in a folder one made once and removed with
+    // the disc's view. Nothing when no copy can be made (a file that can no
+    // longer be read), and for the host's files that are no disc.
+    virtual std::optional<std::filesystem::path> PrivateCopy(const std::filesystem::path&) const
+    {
+        return std::nullopt;
+    }
     // The folder of an image whose one top folder holds the disc (an archive
     // of the disc's folder), which then stands for the image's top; empty
     // when the disc is the top itself, and for a folder.
@@ -67,6 +96,12 @@ public:
     virtual std::optional<std::size_t> ReadPlace(const std::filesystem::path&) const { return std::nullopt; }
     // True for a disc image, false for a folder.
     virtual bool IsImage() const { return false; }
+    // A disc image's format: "iso" or "zip"; empty for a folder.
+    virtual std::string ImageFormat() const { return {}; }
+    // An ISO image's volume label, UTF-8: its Joliet volume's where that
+    // names one, else its primary volume's, the padding's blanks taken off;
+    // empty for a ZIP archive, a folder and a volume that names none.
+    virtual std::string VolumeLabel() const { return {}; }
     // True for an image whose path now names another file than the one
     // opened (a new image put in its place): what is read still comes from
     // the image opened. False for a folder, and for an image deleted or
@@ -99,10 +134,22 @@ public:
     {
         return files_->Read(host_, maxBytes, bytes);
     }
+    // Its bytes [offset, offset + length) alone (DiscFiles::ReadRange, StreamRange).
+    RangeOutcome ReadRange(uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes) const
+    {
+        return files_->ReadRange(host_, offset, length, bytes);
+    }
+    RangeOutcome StreamRange(uint64_t offset, uint64_t length, const ByteSink& sink) const
+    {
+        return files_->StreamRange(host_, offset, length, sink);
+    }
     // For programs outside the shell: on an image, a private copy
-    // (DiscFiles::HostCopy); the host path itself on a folder, and when no
-    // copy can be made, so that opening it fails as a missing file does.
-    std::filesystem::path HostCopy() const { return files_->HostCopy(host_).value_or(host_); }
+    // (DiscFiles::HostCopy); the host path itself on a folder. Nothing when
+    // no copy can be made: a file that cannot be read is no file to hand on.
+    std::optional<std::filesystem::path> HostCopy() const { return files_->HostCopy(host_); }
+    // DiscFiles::WritableBeside and DiscFiles::PrivateCopy.
+    bool WritableBeside() const { return files_->WritableBeside(host_); }
+    std::optional<std::filesystem::path> PrivateCopy() const { return files_->PrivateCopy(host_); }
     const DiscFiles& Files() const { return *files_; }
 
 private:

@@ -1,7 +1,9 @@
 #include "disc/DiscFolder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "disc/PrivateCopies.h"
 #include "disc/RegularFile.h"
 
 namespace disc {
@@ -85,6 +88,32 @@ std::optional<uint64_t> HostFileSize(const fs::path& host)
     return size;
 }
 
+// A regular file of the host copied into a new file at `target`, within
+// kMaxPrivateCopyBytes.
+bool CopyHostFile(const fs::path& from, const fs::path& target)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info {};
+    bool ok =
+        ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= kMaxPrivateCopyBytes;
+    const int out = ok ? CreatePrivateFile(target) : -1;
+    ok = ok && out >= 0;
+    std::vector<uint8_t> block(64 * 1024);
+    for (uint64_t copied = 0; ok;) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got == 0)
+            break;
+        copied += static_cast<uint64_t>(got);
+        ok = got > 0 && copied <= kMaxPrivateCopyBytes && WriteAll(out, block.data(), static_cast<std::size_t>(got));
+    }
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    ::close(in);
+    return ok;
+}
+
 // The host's file system, each question asked anew.
 class HostFiles final : public DiscFiles {
 public:
@@ -115,7 +144,14 @@ public:
         return ReadRegularFile(host, maxBytes, bytes);
     }
 
+    RangeOutcome StreamRange(const fs::path& host, uint64_t offset, uint64_t length,
+                             const ByteSink& sink) const override
+    {
+        return ReadRegularRange(host, offset, length, sink);
+    }
+
     std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
+    bool WritableBeside(const fs::path& host) const override { return CanWriteIn(host.parent_path()); }
 };
 
 // The disc in a folder: every folder at or below the root listed once and
@@ -183,17 +219,35 @@ public:
     ReadOutcome Read(const fs::path& host, uint64_t maxBytes, std::vector<uint8_t>& bytes) const override
     {
         const ReadOutcome outcome = ReadRegularFile(host, maxBytes, bytes);
-        if (outcome == ReadOutcome::CannotOpen) {
-            const std::optional<Place> place = PlaceOf(host);
-            if (place && place->entry && place->in->KindOf(*place->entry) == Kind::RegularFile)
-                Vanished();
-            else if (KeyOf(host.native()) && RootChanged())
-                Vanished();
-        }
+        if (outcome == ReadOutcome::CannotOpen)
+            CouldNotRead(host);
+        return outcome;
+    }
+
+    RangeOutcome StreamRange(const fs::path& host, uint64_t offset, uint64_t length,
+                             const ByteSink& sink) const override
+    {
+        const RangeOutcome outcome = ReadRegularRange(host, offset, length, sink);
+        if (outcome == RangeOutcome::CannotOpen)
+            CouldNotRead(host);
         return outcome;
     }
 
     std::optional<fs::path> HostCopy(const fs::path& host) const override { return host; }
+
+    bool WritableBeside(const fs::path& host) const override { return CanWriteIn(host.parent_path()); }
+
+    // A file of the disc, copied under its path below the root.
+    std::optional<fs::path> PrivateCopy(const fs::path& host) const override
+    {
+        const std::optional<std::string_view> key = KeyOf(host.native());
+        if (!key || key->size() == rootKey_.size() || KindOf(host) != Kind::RegularFile)
+            return std::nullopt;
+        std::string_view inside = key->substr(rootKey_.size());
+        if (inside.starts_with('/'))
+            inside.remove_prefix(1);
+        return copies_.Of(std::string(inside), [&host](const fs::path& target) { return CopyHostFile(host, target); });
+    }
 
     void Forget() const override { cache_.Forget(); }
 
@@ -214,6 +268,17 @@ private:
     // without a restart; until then each read fails as a missing file does.
     // The one place that decides it.
     void Vanished() const { cache_.Forget(); }
+
+    // A file that the listing holds as a regular file could not be read: the
+    // disc may have gone (Vanished), as it has when its top is another folder now.
+    void CouldNotRead(const fs::path& host) const
+    {
+        const std::optional<Place> place = PlaceOf(host);
+        if (place && place->entry && place->in->KindOf(*place->entry) == Kind::RegularFile)
+            Vanished();
+        else if (KeyOf(host.native()) && RootChanged())
+            Vanished();
+    }
 
     // True when the root is no longer the folder that was listed: a disc
     // mounted again where its empty mount point was listed, or the other
@@ -310,6 +375,8 @@ private:
     FolderNamesCache cache_;
     mutable std::mutex rootMutex_;
     mutable std::optional<Identity> rootListed_;  // the root when it was last listed
+    // Copies for programs that write beside a file where the disc's folder is read-only.
+    PrivateCopies copies_{"disc-"};
 };
 
 }  // namespace

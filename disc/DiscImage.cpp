@@ -12,6 +12,7 @@
 #include "disc/ImageCopies.h"
 #include "disc/ImageIndex.h"
 #include "disc/ImageReader.h"
+#include "disc/PrivateCopies.h"
 
 namespace disc {
 
@@ -44,6 +45,8 @@ public:
 
     std::string DiscFolder() const override { return index_.DiscFolder(); }
     bool IsImage() const override { return true; }
+    std::string ImageFormat() const override { return index_.Format(); }
+    std::string VolumeLabel() const override { return index_.VolumeLabel(); }
     bool Replaced() const override { return file_.Replaced(); }
 
     Kind KindOf(const fs::path& host) const override
@@ -122,6 +125,18 @@ public:
         return reader_.Read(*node, maxBytes, bytes);
     }
 
+    RangeOutcome StreamRange(const fs::path& host, uint64_t offset, uint64_t length,
+                             const ByteSink& sink) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->StreamRange(host, offset, length, sink);
+        const ImageNode* node = index_.Find(*inside);
+        if (!node || node->kind != Kind::RegularFile)
+            return RangeOutcome::CannotOpen;
+        return reader_.StreamRange(*node, offset, length, sink);
+    }
+
     std::optional<std::size_t> ReadPlace(const fs::path& host) const override
     {
         const std::optional<std::string> inside = Inside(host);
@@ -136,6 +151,14 @@ public:
         const std::optional<std::string> inside = Inside(host);
         if (!inside)
             return FolderFiles()->HostCopy(host);
+        return copies_.Of(*inside);
+    }
+
+    std::optional<fs::path> PrivateCopy(const fs::path& host) const override
+    {
+        const std::optional<std::string> inside = Inside(host);
+        if (!inside)
+            return FolderFiles()->PrivateCopy(host);
         return copies_.Of(*inside);
     }
 
@@ -183,14 +206,19 @@ bool LooksLikeDiscImage(const fs::path& file)
     return HasImageSignature(file);
 }
 
+std::string ImageFormatOf(const fs::path& file)
+{
+    return ImageSignature(file);
+}
+
 fs::path ImageCopiesFolder()
 {
-    return ImageCopies::Folder();
+    return PrivateCopies::Folder();
 }
 
 void RemoveStaleImageCopies(const fs::path& folder, const std::function<bool(long pid)>& running)
 {
-    ImageCopies::RemoveStale(folder, running);
+    PrivateCopies::RemoveStale(folder, running);
 }
 
 std::shared_ptr<const DiscFiles> OpenDiscImage(const fs::path& image, std::string& error)

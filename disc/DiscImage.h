@@ -25,6 +25,9 @@ namespace disc {
 // True when the file's first bytes are those of an ISO 9660 image or a ZIP
 // archive (whatever its name).
 bool LooksLikeDiscImage(const std::filesystem::path& file);
+// Which of the two: "iso" or "zip"; empty for any other file. (Once open, an
+// image says the format it was read as: DiscFiles::ImageFormat.)
+std::string ImageFormatOf(const std::filesystem::path& file);
 
 // The image's files, named below `image` (DiscFiles); paths outside it are
 // the host's. An image whose top holds no Coll folder but exactly one folder
@@ -38,7 +41,8 @@ inline constexpr std::string_view kUnreadableImage = "the disc image cannot be r
 
 // The folder that holds an image's copies, one per opened image:
 // $XDG_CACHE_HOME/discshell (or ~/.cache/discshell).
-// Each is named image-<pid>-<random>, after the process that made it.
+// Each is named image-<pid>-<random>, after the process that made it (a
+// disc in a folder's copies disc-<pid>-<random>: disc/PrivateCopies.h).
 std::filesystem::path ImageCopiesFolder();
 
 // Removes the copies folders in `folder` left by processes that ended

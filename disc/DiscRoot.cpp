@@ -169,7 +169,7 @@ bool DiscRoot::FileExists(const std::string& discPath) const
     return kind != DiscFiles::Kind::Missing && kind != DiscFiles::Kind::Directory;
 }
 
-fs::path DiscRoot::HostCopy(const std::string& discPath) const
+std::optional<fs::path> DiscRoot::HostCopy(const std::string& discPath) const
 {
     return File(discPath).HostCopy();
 }

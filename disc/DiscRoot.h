@@ -77,10 +77,9 @@ public:
     DiscFile FileAt(std::filesystem::path host) const { return DiscFile(files_, std::move(host)); }
 
     // The host path of a disc path for programs outside the shell: on an
-    // image, a private copy of the file or folder (DiscFiles::HostCopy);
-    // the host path itself when no copy can be made, so that opening it
-    // fails as a missing file does.
-    std::filesystem::path HostCopy(const std::string& discPath) const;
+    // image, a private copy of the file or folder (DiscFiles::HostCopy).
+    // Nothing when no copy can be made.
+    std::optional<std::filesystem::path> HostCopy(const std::string& discPath) const;
 
     const DiscFiles& Files() const { return *files_; }
     const std::shared_ptr<const DiscFiles>& SharedFiles() const { return files_; }

@@ -1,16 +1,10 @@
 #include "disc/ImageCopies.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
-#include <system_error>
 #include <vector>
-
-#include "disc/ImageLimits.h"
 
 namespace disc {
 
@@ -20,73 +14,19 @@ namespace {
 
 using Kind = DiscFiles::Kind;
 
-bool WriteAll(int fd, const uint8_t* data, std::size_t size)
-{
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t put = ::write(fd, data + done, size - done);
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 }  // namespace
-
-ImageCopies::~ImageCopies()
-{
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-}
 
 std::optional<fs::path> ImageCopies::Of(const std::string& inside) const
 {
     const ImageNode* node = index_.Find(inside);
     if (!node || inside.empty() || (node->kind != Kind::RegularFile && node->kind != Kind::Directory))
         return std::nullopt;
-
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Already copied, itself or with a folder above it.
-    for (std::string above = inside;;) {
-        if (const auto known = copies_.find(above); known != copies_.end())
-            return above == inside ? known->second : known->second / inside.substr(above.size() + 1);
-        const std::size_t slash = above.rfind('/');
-        if (slash == std::string::npos)
-            break;
-        above.resize(slash);
-    }
-    if (!MakeFolder())
-        return std::nullopt;
     // The names come from the index: never empty, ".", ".." nor holding
     // a '/', so the copy stays below the private folder.
-    fs::path target = folder_ / inside;
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    uint64_t budget = kMaxImageCopyBytes;
-    if (ec || !Copy(inside, *node, target, 0, budget)) {
-        fs::remove_all(target, ec);
-        return std::nullopt;
-    }
-    copies_.emplace(inside, target);
-    return target;
-}
-
-// A private folder of this run, made on the first copy.
-bool ImageCopies::MakeFolder() const
-{
-    if (!folder_.empty())
-        return true;
-    const fs::path parent = Folder();
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    fs::permissions(parent, fs::perms::owner_all, ec);
-    std::string pattern = (parent / ("image-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        return false;
-    folder_ = pattern;
-    return true;
+    return copies_.Of(inside, [&](const fs::path& target) {
+        uint64_t budget = kMaxPrivateCopyBytes;
+        return Copy(inside, *node, target, 0, budget);
+    });
 }
 
 bool ImageCopies::Copy(const std::string& inside, const ImageNode& node, const fs::path& target, int depth,
@@ -111,7 +51,7 @@ bool ImageCopies::CopyFile(const ImageNode& node, const fs::path& target, uint64
 {
     if (node.sizeKnown && node.size > budget)
         return false;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = CreatePrivateFile(target);
     if (fd < 0)
         return false;
     bool ok = true;
@@ -134,44 +74,6 @@ bool ImageCopies::CopyFile(const ImageNode& node, const fs::path& target, uint64
     if (::close(fd) != 0)
         ok = false;
     return ok;
-}
-
-fs::path ImageCopies::Folder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/')
-        return fs::path(cache) / "discshell";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && home[0] ? home : "/tmp") / ".cache" / "discshell";
-}
-
-void ImageCopies::RemoveStale(const fs::path& folder, const std::function<bool(long pid)>& running)
-{
-    const auto alive = [&running](long pid) {
-        std::error_code ec;
-        return running ? running(pid) : fs::exists("/proc/" + std::to_string(pid), ec) || ec;
-    };
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        // image-<pid>-<six characters of mkdtemp>
-        const std::string name = it->path().filename().string();
-        static constexpr std::string_view kPrefix = "image-";
-        const std::size_t dash = name.find('-', kPrefix.size());
-        if (!name.starts_with(kPrefix) || dash == std::string::npos || dash == kPrefix.size() ||
-            dash - kPrefix.size() > 9 || name.size() != dash + 7)
-            continue;
-        const std::string digits = name.substr(kPrefix.size(), dash - kPrefix.size());
-        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        std::error_code kindError;
-        if (!it->is_directory(kindError) || it->is_symlink(kindError))
-            continue;
-        const long pid = std::stol(digits);
-        if (pid <= 0 || pid == ::getpid() || alive(pid))
-            continue;
-        std::error_code ignored;
-        fs::remove_all(it->path(), ignored);
-    }
 }
 
 }  // namespace disc

@@ -44,8 +44,45 @@ uint64_t LittleEndian(const uint8_t* bytes, int count)
 // and reads well without them.
 constexpr uint64_t kIsoMissingTailBytes = 1024 * 1024;
 
-bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
+// A volume descriptor's label (32 bytes at 40): the primary volume's in
+// the image's own characters, a Joliet volume's in UCS-2, high byte first
+// (a surrogate pair as UTF-16); the padding's blanks (and NULs) taken off.
+std::string VolumeLabelOf(const uint8_t* field, bool ucs2)
 {
+    std::string label;
+    if (!ucs2) {
+        label.assign(reinterpret_cast<const char*>(field), 32);
+        if (!base::IsValidUtf8(label))
+            label = base::Cp1251ToUtf8(label);
+    } else {
+        for (std::size_t i = 0; i + 1 < 32; i += 2) {
+            char32_t unit = char32_t{field[i]} << 8 | field[i + 1];
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < 32) {
+                const char32_t low = char32_t{field[i + 2]} << 8 | field[i + 3];
+                if (low >= 0xDC00 && low < 0xE000) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            base::AppendUtf8(label, unit >= 0xD800 && unit < 0xE000 ? char32_t{0xFFFD} : unit);
+        }
+    }
+    while (!label.empty() && (label.back() == ' ' || label.back() == '\0'))
+        label.pop_back();
+    return label;
+}
+
+// A supplementary volume is Joliet's when its escape sequences (at 88) name
+// one of UCS-2's three levels.
+bool IsJoliet(const uint8_t* descriptor)
+{
+    return descriptor[88] == '%' && descriptor[89] == '/' &&
+           (descriptor[90] == '@' || descriptor[90] == 'C' || descriptor[90] == 'E');
+}
+
+bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& label, std::string& error)
+{
+    std::string primaryLabel;
     constexpr std::size_t kMaxDescriptors = 64;
     for (std::size_t sector = kIsoFirstDescriptor; sector < kIsoFirstDescriptor + kMaxDescriptors; ++sector) {
         std::array<uint8_t, kIsoSector> d{};
@@ -64,7 +101,13 @@ bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
                     std::to_string(imageBytes);
             return false;
         }
+        if (d[0] == 1 && primaryLabel.empty())
+            primaryLabel = VolumeLabelOf(&d[40], false);
+        else if (d[0] == 2 && label.empty() && IsJoliet(d.data()))
+            label = VolumeLabelOf(&d[40], true);
     }
+    if (label.empty())
+        label = std::move(primaryLabel);
     return true;
 }
 
@@ -74,11 +117,17 @@ bool IsoClaimsFit(int fd, uint64_t imageBytes, std::string& error)
 // could make one small read claim gigabytes: those entries, like methods
 // it cannot inflate at all, are not read. The reader names an entry's
 // method at the end of its format name, "ZIP 2.0 (deflation)".
+constexpr std::string_view kZipStored = "(uncompressed)";
+
+bool ZipMethodIs(const char* formatName, std::string_view method)
+{
+    return std::string_view(formatName ? formatName : "").ends_with(method);
+}
+
 bool ZipMethodIsRead(const char* formatName)
 {
-    const std::string_view name = formatName ? formatName : "";
-    for (const std::string_view method : {"(uncompressed)", "(deflation)", "(bzip)"}) {
-        if (name.ends_with(method))
+    for (const std::string_view method : {kZipStored, std::string_view("(deflation)"), std::string_view("(bzip)")}) {
+        if (ZipMethodIs(formatName, method))
             return true;
     }
     return false;
@@ -133,7 +182,7 @@ ImageIndex::ImageIndex()
 bool ImageIndex::Build(const ImageFile& image, std::string& error)
 {
     const uint64_t imageBytes = image.Bytes();
-    if (!IsoClaimsFit(image.Descriptor(), imageBytes, error))
+    if (!IsoClaimsFit(image.Descriptor(), imageBytes, volumeLabel_, error))
         return false;
     Utf8Locale utf8;
     Archive a = OpenArchive(image, error);
@@ -148,6 +197,7 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
             break;
         const int format = archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK;
         iso = format == ARCHIVE_FORMAT_ISO9660 && archive_filter_count(a.get()) == 1;
+        format_ = format == ARCHIVE_FORMAT_ISO9660 ? "iso" : format == ARCHIVE_FORMAT_ZIP ? "zip" : "";
         if (got < ARCHIVE_WARN) {
             const char* why = archive_error_string(a.get());
             error = why ? why : "its directory cannot be read";
@@ -175,11 +225,19 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
             node.sizeKnown = archive_entry_size_is_set(entry) != 0;
             node.methodRead = format != ARCHIVE_FORMAT_ZIP || ZipMethodIsRead(archive_format_name(a.get()));
             node.size = node.sizeKnown ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
-            // An ISO file's bytes follow its header where the reader
-            // stands now; they are read from there, without going
-            // through the directory again.
-            if (iso && !hardlink && node.sizeKnown && node.size > 0)
+            if (iso && !hardlink && node.sizeKnown && node.size > 0) {
+                // An ISO file's bytes follow its header where the reader
+                // stands now; they are read from there, without going
+                // through the directory again.
                 node.offset = archive_filter_bytes(a.get(), 0);
+            } else if (format == ARCHIVE_FORMAT_ZIP && node.sizeKnown && node.size > 0 &&
+                       ZipMethodIs(archive_format_name(a.get()), kZipStored) && !archive_entry_is_encrypted(entry)) {
+                // So do a stored ZIP entry's, past the local header the
+                // reader has just read (an encrypted entry's come scrambled).
+                const int64_t at = archive_filter_bytes(a.get(), 0);
+                if (at >= 0 && static_cast<uint64_t>(at) <= imageBytes && node.size <= imageBytes - at)
+                    node.storedAt = at;
+            }
         }
         if (hardlink && node.kind == Kind::RegularFile) {
             // The same bytes under a second name: read through the first.
@@ -199,6 +257,7 @@ bool ImageIndex::Build(const ImageFile& image, std::string& error)
             from->second.sizeKnown = to->second.sizeKnown;
             from->second.offset = to->second.offset;
             from->second.methodRead = to->second.methodRead;
+            from->second.storedAt = to->second.storedAt;
         }
     }
     return true;
@@ -241,11 +300,11 @@ const ImageNode* ImageIndex::Find(const std::string& inside) const
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
-bool HasImageSignature(const fs::path& file)
+std::string ImageSignature(const fs::path& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return "";
     std::array<char, 4> zip{};
     std::array<char, 5> iso{};
     const bool isZip = ::pread(fd, zip.data(), zip.size(), 0) == static_cast<ssize_t>(zip.size()) &&
@@ -253,7 +312,12 @@ bool HasImageSignature(const fs::path& file)
     const bool isIso = ::pread(fd, iso.data(), iso.size(), kIsoMagicOffset) == static_cast<ssize_t>(iso.size()) &&
                        std::memcmp(iso.data(), "CD001", 5) == 0;
     ::close(fd);
-    return isZip || isIso;
+    return isZip ? "zip" : isIso ? "iso" : "";
+}
+
+bool HasImageSignature(const fs::path& file)
+{
+    return !ImageSignature(file).empty();
 }
 
 }  // namespace disc

@@ -28,6 +28,9 @@ struct ImageNode {
     // must come through libarchive (a ZIP entry, a compressed file).
     int64_t offset = -1;
     bool methodRead = true;  // false: packed in a way this reader leaves alone
+    // Where a ZIP entry stored unpacked keeps its bytes in the image, for a
+    // part of them read in place; -1 for any other entry.
+    int64_t storedAt = -1;
 };
 
 class ImageIndex {
@@ -41,6 +44,11 @@ public:
     // An entry by its '/'-separated path below the disc's top ("" is the top).
     const ImageNode* Find(const std::string& inside) const;
 
+    // "iso" or "zip", as the archive reader read it; the ISO volume's label
+    // (DiscFiles::VolumeLabel).
+    const std::string& Format() const { return format_; }
+    const std::string& VolumeLabel() const { return volumeLabel_; }
+
     // The folder of the image read as the disc's top; empty for the image's own top.
     const std::string& DiscFolder() const { return discFolder_; }
     void SetDiscFolder(std::string folder) { discFolder_ = std::move(folder); }
@@ -50,10 +58,14 @@ private:
 
     std::unordered_map<std::string, ImageNode> nodes_;
     std::string discFolder_;
+    std::string format_;
+    std::string volumeLabel_;
 };
 
-// True when the file's first bytes are those of an ISO 9660 image or a ZIP
-// archive (LooksLikeDiscImage).
+// "zip" or "iso" when the file's first bytes are those of a ZIP archive or
+// an ISO 9660 image (ImageFormatOf); empty for any other file.
+std::string ImageSignature(const std::filesystem::path& file);
+// True when they are either (LooksLikeDiscImage).
 bool HasImageSignature(const std::filesystem::path& file);
 
 // The first `count` parts, '/' between them.

@@ -16,8 +16,7 @@ constexpr std::size_t kMaxImageEntries = 1'000'000;
 // again and again is refused at once rather than after a million entries.
 constexpr uint64_t kMinImageEntryBytes = 32;
 constexpr std::size_t kMaxImagePathBytes = 4096;
-// The most one copy out of an image (a file, or a folder with all below it)
-// may write.
-constexpr uint64_t kMaxImageCopyBytes = uint64_t{4} * 1024 * 1024 * 1024;
+// The most one copy out of an image may write: kMaxPrivateCopyBytes
+// (disc/PrivateCopies.h).
 
 }  // namespace disc

@@ -26,6 +26,16 @@ public:
     // A regular file's bytes, whole, refused beyond `maxBytes` (DiscFiles::Read).
     ReadOutcome Read(const ImageNode& node, uint64_t maxBytes, std::vector<uint8_t>& bytes) const;
 
+    // A regular file's bytes [offset, offset + length) (DiscFiles::StreamRange):
+    // an ISO file's, and a part of a stored ZIP entry's, read where they are
+    // in the image; a file in the cache sliced; any other entry inflated
+    // through the archive reader from its start up to the range's end (the
+    // bytes before the range inflated and dropped), and the reader left
+    // there for the entries after it. A range that reaches the entry's end
+    // checks that the entry ends there (and its CRC, which the reader checks
+    // at the end). `sink` is called with the reader held.
+    RangeOutcome StreamRange(const ImageNode& node, uint64_t offset, uint64_t length, const ByteSink& sink) const;
+
     enum class Streamed { Whole, Failed, OverLimit };
 
     // Inflates the node's entry through the archive reader block by block
@@ -41,8 +51,15 @@ public:
     bool ReadRun(const ImageNode& node, uint64_t at, uint64_t length, std::vector<uint8_t>& bytes) const;
 
 private:
+    enum class Run { Plain, Packed, Unreadable };
+    Run RunKind(const ImageNode& node) const;
+    bool ReadInPlace(int64_t start, uint64_t length, const ByteSink& sink) const;
+    RangeOutcome InflateRange(const ImageNode& node, uint64_t offset, uint64_t end, uint64_t asked,
+                              const ByteSink& sink) const;
     bool SeekTo(std::size_t order) const;
     bool Cached(std::size_t order, std::vector<uint8_t>& bytes) const;
+    bool CachedRange(std::size_t order, uint64_t offset, uint64_t end, std::vector<uint8_t>& slice,
+                     uint64_t& size) const;
     void Keep(std::size_t order, const std::vector<uint8_t>& bytes) const;
     void Forget() const;
 

@@ -77,4 +77,37 @@ ReadOutcome ReadRegularFile(const std::filesystem::path& host, uint64_t maxBytes
     return ReadOutcome::Read;
 }
 
+bool ReadInPieces(int fd, uint64_t from, uint64_t length, const ByteSink& sink)
+{
+    // Pieces large enough that the calls cost little beside the bytes.
+    constexpr uint64_t kPieceBytes = 256 * 1024;
+    std::vector<uint8_t> piece(static_cast<std::size_t>(std::min(length, kPieceBytes)));
+    for (uint64_t done = 0; done < length;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(piece.size(), length - done));
+        const ssize_t got = ::pread(fd, piece.data(), want, static_cast<off_t>(from + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        sink(piece.data(), static_cast<std::size_t>(got));
+        done += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+RangeOutcome ReadRegularRange(const std::filesystem::path& host, uint64_t offset, uint64_t length, const ByteSink& sink)
+{
+    ReadOnlyFile file(host);
+    struct stat info {};
+    if (file.Fd() < 0 || ::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode))
+        return RangeOutcome::CannotOpen;
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    const uint64_t asked = RangeEnd(offset, length);
+    const uint64_t end = std::min(asked, size);
+    // Ending before the size it gave is a file cut short, as for a whole read.
+    if (end > offset && !ReadInPieces(file.Fd(), offset, end - offset, sink))
+        return RangeOutcome::CannotOpen;
+    return asked > size ? RangeOutcome::Ended : RangeOutcome::Read;
+}
+
 }  // namespace disc

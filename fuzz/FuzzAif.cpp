@@ -7,7 +7,7 @@ using namespace installers;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
-        const Aif aif = ReadAif(Reader(data, size));
+        const Aif aif = ReadAif(base::ByteReader(data, size));
         for (const Caption& caption : aif.captions)
             ToUtf8(caption.text, caption.language);
         for (const AifIcon& icon : aif.icons) {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzzing::CheckImage(icon.picture);
         }
         fuzzing::Check(aif.icons.empty() == (LargestIcon(aif) == nullptr));
-    } catch (const ReadError&) {
+    } catch (const base::ReadError&) {
         // Refused with its reason: the expected way out.
     }
     return 0;

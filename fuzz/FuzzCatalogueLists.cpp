@@ -13,7 +13,7 @@
 #include "disc/DiscFolder.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +97,7 @@ void RunLookups(const disc::DiscRoot& root, const catalogue::Lines& lines, const
                 Check(root.FileExists(*target));
                 CheckOnDisc(root, *target);
             }
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::ShellError&) {
             // "List index out of bounds (%d)": the name has no target line.
         }
     }
@@ -128,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catalogue::Lines lines;
     try {
         lines = catalogue::LoadLines(root, catalogue::kScreenshotIndexPath);
-    } catch (const catalogue::ShellError&) {
+    } catch (const base::CannotOpenFile&) {
         // "Cannot open file %s": refused, which only a file beyond the limits may be,
         // and every reader of the list refuses it alike.
         Check(overLimits);
         bool listRefused = false;
         try {
             catalogue::ProgramNamesIn(catalogue::CategoryListLines(root, kListPath));
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::CannotOpenFile&) {
             listRefused = true;
         }
         Check(listRefused);

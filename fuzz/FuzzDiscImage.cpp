@@ -1,19 +1,23 @@
 // Feeds arbitrary bytes to the disc image reader as a whole disc: its
 // directory is indexed, every folder listed, every file read within a
-// limit, and the disc's own paths resolved and read as the shell would.
+// limit and parts of it alone, and the disc's own paths resolved and read
+// as the shell would.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +61,27 @@ void Check(bool condition)
         std::abort();
 }
 
+// Parts of a file read alone never give more than asked, and, where the
+// file read whole as long as its size says, give its bytes there.
+void CheckRanges(const disc::DiscFiles& files, const fs::path& path, const std::vector<uint8_t>* whole)
+{
+    const std::optional<uint64_t> size = files.SizeOf(path);
+    const bool known = whole && size && *size == whole->size();
+    const uint64_t middle = size ? *size / 2 : 0;
+    for (const auto& [offset, length] : {std::pair<uint64_t, uint64_t>{0, 64}, {middle, 100}, {middle + 1, 0}}) {
+        std::vector<uint8_t> part;
+        const disc::RangeOutcome outcome = files.ReadRange(path, offset, length, part);
+        Check(part.size() <= length);
+        Check(outcome != disc::RangeOutcome::CannotOpen || part.empty());
+        Check(outcome != disc::RangeOutcome::Read || part.size() == length);
+        if (known && outcome != disc::RangeOutcome::CannotOpen) {
+            Check((outcome == disc::RangeOutcome::Ended) == (offset + length > *size));
+            Check(offset >= *size ? part.empty()
+                                  : std::equal(part.begin(), part.end(), whole->begin() + static_cast<long>(offset)));
+        }
+    }
+}
+
 // Every folder below `dir`: each name is one component, each file reads
 // within the limit and never beyond it.
 void Walk(const disc::DiscFiles& files, const fs::path& dir, int depth, int& budget)
@@ -78,6 +103,7 @@ void Walk(const disc::DiscFiles& files, const fs::path& dir, int depth, int& bud
             const disc::ReadOutcome outcome = files.Read(path, kMaxRead, bytes);
             Check(outcome != disc::ReadOutcome::Read || bytes.size() <= kMaxRead);
             Check(entry.kind == disc::DiscFiles::Kind::RegularFile || outcome == disc::ReadOutcome::CannotOpen);
+            CheckRanges(files, path, outcome == disc::ReadOutcome::Read ? &bytes : nullptr);
         }
     }
 }
@@ -113,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
          {catalogue::kScreenshotIndexPath, catalogue::kOldSoftIndexPath, std::string("\\EpocList\\Games.txt")}) {
         try {
             catalogue::LoadLines(disc, path);
-        } catch (const catalogue::ShellError&) {
+        } catch (const base::CannotOpenFile&) {
             // Missing, or over the text file's limits.
         }
     }

@@ -5,7 +5,7 @@
 #include "pictures/Picture.h"
 
 // What the installer readers must keep to, whatever the bytes: a refused
-// file is a ReadError (anything else escapes and stops the fuzzer), and what
+// file is a base::ReadError (anything else escapes and stops the fuzzer), and what
 // they return holds together.
 namespace fuzzing {
 

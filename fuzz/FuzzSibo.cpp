@@ -21,7 +21,7 @@ void CheckPic(const Pic& pic)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Reader file(data, size);
+    const base::ByteReader file(data, size);
     try {
         if (LooksLikePic(file)) {
             CheckPic(ReadPic(file));
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (program.icon)
                 CheckPic(*program.icon);
         }
-    } catch (const ReadError&) {
+    } catch (const base::ReadError&) {
         // Refused with its reason: the expected way out.
     }
     const ProgramDetails details = ReadProgramDetails(std::vector<uint8_t>(data, data + size));

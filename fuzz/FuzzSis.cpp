@@ -30,14 +30,14 @@ void CheckInstaller(const Installer& installer)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Reader file(data, size);
+    const base::ByteReader file(data, size);
     try {
         const Installer installer = ReadInstaller(file);
         CheckInstaller(installer);
         const Aif aif = ReadInstallerAif(file, installer);
         for (const AifIcon& icon : aif.icons)
             fuzzing::CheckImage(icon.picture);
-    } catch (const ReadError&) {
+    } catch (const base::ReadError&) {
         // Refused with its reason: the expected way out.
     }
     const ProgramDetails details = ReadProgramDetails(std::vector<uint8_t>(data, data + size));

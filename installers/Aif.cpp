@@ -1,65 +1,65 @@
 #include "installers/Aif.h"
 
+#include "installers/Checksums.h"
+
 namespace installers {
 
 namespace {
 
 // A count as EPOC streams write it: one byte (value << 1), two bytes
 // (value << 2 | 1) or four bytes (value << 3 | 3).
-uint32_t ReadCardinality(const Reader& file, uint64_t& at, const char* what)
+uint32_t ReadCardinality(base::ByteCursor& at)
 {
-    const uint8_t first = file.U8(at, what);
-    if ((first & 1) == 0) {
-        at += 1;
+    const uint32_t first = at.U8();
+    if ((first & 1) == 0)
         return first >> 1;
-    }
-    if ((first & 2) == 0) {
-        const uint16_t value = file.U16(at, what);
-        at += 2;
-        return value >> 2;
-    }
-    const uint32_t value = file.U32(at, what);
-    at += 4;
-    return value >> 3;
+    const uint32_t low = first | uint32_t{at.U8()} << 8;
+    if ((first & 2) == 0)
+        return low >> 2;
+    return (low | uint32_t{at.U16()} << 16) >> 3;
 }
 
 }  // namespace
 
-Aif ReadAif(const Reader& file)
+Aif ReadAif(const base::ByteReader& file)
 {
-    const uint32_t uid1 = file.U32(0, "file header");
-    const uint32_t uid2 = file.U32(4, "file header");
-    const uint32_t uid3 = file.U32(8, "file header");
-    const uint32_t uid4 = file.U32(12, "file header");
+    base::ByteCursor header(file.Named("file header"));
+    const uint32_t uid1 = header.U32();
+    const uint32_t uid2 = header.U32();
+    const uint32_t uid3 = header.U32();
+    const uint32_t uid4 = header.U32();
     if (uid1 != kDirectFileStoreUid || (uid2 != kAifUid && uid2 != kAifUnicodeUid))
-        throw ReadError("not an application information file");
+        throw base::ReadError("not an application information file");
     if (uid4 != UidChecksum(uid1, uid2, uid3))
-        throw ReadError("UID checksum does not match");
+        throw base::ReadError("UID checksum does not match");
     Aif aif;
     aif.uid = uid3;
 
-    uint64_t at = file.U32(16, "file header");
-    const uint32_t captionCount = ReadCardinality(file, at, "caption list");
-    CheckCount(captionCount, kMaxCaptions, "captions");
-    file.Need(at, uint64_t{captionCount} * 6, "caption list");
-    for (uint32_t i = 0; i < captionCount; ++i, at += 6) {
-        uint64_t text = file.U32(at, "caption list");
+    // The captions' list (each a text's place and its language), then the
+    // icons' list (each an icon's place and two bytes not read here).
+    base::ByteCursor lists(file.Named("caption list"), header.U32());
+    const uint32_t captionCount = ReadCardinality(lists);
+    base::CheckCount(captionCount, kMaxCaptions, "captions");
+    base::ByteCursor captions(lists.Take(uint64_t{captionCount} * 6));
+    for (uint32_t i = 0; i < captionCount; ++i) {
+        base::ByteCursor text(file.Named("caption"), captions.U32());
         Caption caption;
-        caption.language = file.U16(at + 4, "caption list");
-        const uint32_t header = ReadCardinality(file, text, "caption");
+        caption.language = captions.U16();
+        const uint32_t textHeader = ReadCardinality(text);
         // The low bit marks 8-bit text; without it the text is UTF-16.
-        caption.text.utf16 = (header & 1) == 0;
-        const uint64_t bytes = uint64_t{header >> 1} * (caption.text.utf16 ? 2 : 1);
-        caption.text.bytes = file.String(text, bytes, "caption");
+        caption.text.utf16 = (textHeader & 1) == 0;
+        caption.text.bytes = text.String(uint64_t{textHeader >> 1} * (caption.text.utf16 ? 2 : 1));
         aif.captions.push_back(std::move(caption));
     }
 
-    const uint32_t iconCount = ReadCardinality(file, at, "icon list");
-    CheckCount(iconCount, kMaxAifIcons, "icons");
-    file.Need(at, uint64_t{iconCount} * 6, "icon list");
+    base::ByteCursor iconList = lists.Named("icon list");
+    const uint32_t iconCount = ReadCardinality(iconList);
+    base::CheckCount(iconCount, kMaxAifIcons, "icons");
+    base::ByteCursor icons(iconList.Take(uint64_t{iconCount} * 6));
     PixelBudget budget;
-    for (uint32_t i = 0; i < iconCount; ++i, at += 6) {
-        const uint32_t offset = file.U32(at, "icon list");
+    for (uint32_t i = 0; i < iconCount; ++i) {
+        const uint32_t offset = icons.U32();
+        icons.Skip(2);
         AifIcon icon;
         icon.bitmap = ReadBitmap(file, offset, budget);
         // The mask follows its bitmap.

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ByteReader.h"
 #include "installers/Bitmaps.h"
 #include "installers/Languages.h"
-#include "installers/Reader.h"
 #include "pictures/Picture.h"
 
 // Application information files (.aif): an EPOC application's caption in
@@ -35,8 +35,8 @@ struct Aif {
 inline constexpr uint64_t kMaxCaptions = 512;
 inline constexpr uint64_t kMaxAifIcons = 256;
 
-// Throws ReadError.
-Aif ReadAif(const Reader& file);
+// Throws base::ReadError.
+Aif ReadAif(const base::ByteReader& file);
 
 // The icon the card shows: the largest colour one, else the largest; null
 // when there is none.

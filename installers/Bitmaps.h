@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "installers/Reader.h"
+#include "base/ByteReader.h"
 #include "pictures/Picture.h"
 
 // EPOC bitmaps: the multi-bitmap files (.mbm) and the bitmaps an application
@@ -42,13 +42,13 @@ struct PixelBudget {
 inline constexpr uint32_t kDirectFileStoreUid = 0x10000037;
 inline constexpr uint32_t kMultiBitmapUid = 0x10000042;
 
-// One bitmap whose header starts at `offset` of `file`. Throws ReadError.
-Bitmap ReadBitmap(const Reader& file, uint64_t offset, PixelBudget& budget);
+// One bitmap whose header starts at `offset` of `file`. Throws base::ReadError.
+Bitmap ReadBitmap(const base::ByteReader& file, uint64_t offset, PixelBudget& budget);
 
 // The bitmaps of a multi-bitmap file, in file order: the first `most` of
 // them decoded (the header and the whole list are checked all the same).
-// Throws ReadError.
-std::vector<Bitmap> ReadMultiBitmap(const Reader& file, uint64_t most = kMaxBitmapsPerFile);
+// Throws base::ReadError.
+std::vector<Bitmap> ReadMultiBitmap(const base::ByteReader& file, uint64_t most = kMaxBitmapsPerFile);
 
 // The picture with its mask's alpha: black in the mask shows the pixel,
 // white hides it, grey levels between are partly transparent. A mask of

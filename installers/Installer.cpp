@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/HexText.h"
+#include "installers/Checksums.h"
 
 namespace installers {
 
@@ -36,9 +37,12 @@ bool EndsWithAif(const Text& destination)
            (b[b.size() - 2] | 0x20) == 'i' && (b[b.size() - 1] | 0x20) == 'f';
 }
 
+using base::ByteCursor;
+using base::ByteReader;
+
 class InstallerReader {
 public:
-    InstallerReader(const Reader& file, int depth, int& embeddedLeft)
+    InstallerReader(const ByteReader& file, int depth, int& embeddedLeft)
         : file_(file), depth_(depth), embeddedLeft_(embeddedLeft)
     {
     }
@@ -58,49 +62,50 @@ private:
     void ReadHeader()
     {
         Installer& in = installer_;
-        in.uid = file_.U32(0, "installer header");
-        const uint32_t uid2 = file_.U32(4, "installer header");
-        const uint32_t uid3 = file_.U32(8, "installer header");
+        ByteCursor uids(file_.Named("installer header"));
+        in.uid = uids.U32();
+        const uint32_t uid2 = uids.U32();
+        const uint32_t uid3 = uids.U32();
         if (uid3 != kInstallerUid || (uid2 != kRelease5Uid && uid2 != kRelease6Uid))
-            throw ReadError("not an EPOC installer");
+            throw base::ReadError("not an EPOC installer");
         in.release6 = uid2 == kRelease6Uid;
-        file_.Need(0, in.release6 ? 100 : 68, "installer header");
-        KeepEnd(in.release6 ? 100 : 68);
-        in.uidChecksum = file_.U32(12, "installer header");
+        const ByteReader header = file_.Slice(0, in.release6 ? 100 : 68, "installer header");
+        KeepEnd(header.Size());
+        in.uidChecksum = header.U32(12);
         if (in.uidChecksum != UidChecksum(in.uid, uid2, uid3))
             in.problems.push_back("UID checksum " + base::UidText(in.uidChecksum) + " does not match the UIDs");
-        in.checksum = file_.U16(16, "installer header");
-        languageCount_ = file_.U16(18, "installer header");
-        recordCount_ = file_.U16(20, "installer header");
-        requisiteCount_ = file_.U16(22, "installer header");
-        CheckCount(languageCount_, kMaxLanguages, "languages");
-        CheckCount(recordCount_, kMaxFileRecords, "files");
-        CheckCount(requisiteCount_, kMaxRequisites, "requisites");
+        in.checksum = header.U16(16);
+        languageCount_ = header.U16(18);
+        recordCount_ = header.U16(20);
+        requisiteCount_ = header.U16(22);
+        base::CheckCount(languageCount_, kMaxLanguages, "languages");
+        base::CheckCount(recordCount_, kMaxFileRecords, "files");
+        base::CheckCount(requisiteCount_, kMaxRequisites, "requisites");
         if (languageCount_ == 0)
-            throw ReadError("lists no language");
-        in.installerVersion = file_.U32(32, "installer header");
+            throw base::ReadError("lists no language");
+        in.installerVersion = header.U32(32);
         in.target = in.installerVersion == kEpoc16Version ? Target::Epoc16 : Target::Epoc32;
-        const uint16_t options = file_.U16(36, "installer header");
+        const uint16_t options = header.U16(36);
         in.unicode = in.release6 && (options & kUnicodeOption) != 0;
         in.compressed = in.release6 && (options & kNoCompressOption) == 0;
-        in.type = file_.U16(38, "installer header");
-        in.versionMajor = file_.U16(40, "installer header");
-        in.versionMinor = file_.U16(42, "installer header");
-        in.variant = file_.U32(44, "installer header");
-        languagesAt_ = file_.U32(48, "installer header");
-        filesAt_ = file_.U32(52, "installer header");
-        requisitesAt_ = file_.U32(56, "installer header");
-        namesAt_ = file_.U32(64, "installer header");
+        in.type = header.U16(38);
+        in.versionMajor = header.U16(40);
+        in.versionMinor = header.U16(42);
+        in.variant = header.U32(44);
+        languagesAt_ = header.U32(48);
+        filesAt_ = header.U32(52);
+        requisitesAt_ = header.U32(56);
+        namesAt_ = header.U32(64);
         if (in.release6)
-            signatureAt_ = file_.U32(68, "installer header");
+            signatureAt_ = header.U32(68);
     }
 
     void ReadLanguages()
     {
-        file_.Need(languagesAt_, uint64_t{languageCount_} * 2, "language list");
+        ByteCursor list(file_.Slice(languagesAt_, uint64_t{languageCount_} * 2, "language list"));
         for (uint32_t i = 0; i < languageCount_; ++i)
-            installer_.languages.push_back(file_.U16(languagesAt_ + uint64_t{i} * 2, "language list"));
-        KeepEnd(languagesAt_ + uint64_t{languageCount_} * 2);
+            installer_.languages.push_back(list.U16());
+        KeepEnd(languagesAt_ + list.Size());
     }
 
     // Everything read here but the files' data is the installer's own record.
@@ -110,118 +115,134 @@ private:
     {
         Text text;
         text.utf16 = installer_.unicode;
-        text.bytes = file_.String(at, length, what);
+        text.bytes = file_.Named(what).String(at, length);
         KeepEnd(uint64_t{at} + length);
         return text;
     }
 
-    void ReadNames()
+    // Texts one a language: their lengths, then their places.
+    std::vector<Text> ReadTexts(ByteCursor& table, const char* what)
     {
-        file_.Need(namesAt_, uint64_t{languageCount_} * 8, "component name");
-        KeepEnd(namesAt_ + uint64_t{languageCount_} * 8);
+        ByteCursor lengths(table.Take(uint64_t{languageCount_} * 4));
+        ByteCursor places(table.Take(uint64_t{languageCount_} * 4));
+        std::vector<Text> texts;
         for (uint32_t i = 0; i < languageCount_; ++i) {
-            const uint32_t length = file_.U32(namesAt_ + uint64_t{i} * 4, "component name");
-            const uint32_t at = file_.U32(namesAt_ + (uint64_t{languageCount_} + i) * 4, "component name");
-            installer_.names.push_back(ReadText(length, at, "component name"));
+            const uint32_t length = lengths.U32();
+            texts.push_back(ReadText(length, places.U32(), what));
         }
+        return texts;
     }
 
-    // Each a UID, a version, a variant and a name a language (lengths, then places).
+    void ReadNames()
+    {
+        ByteCursor table(file_.Slice(namesAt_, uint64_t{languageCount_} * 8, "component name"));
+        KeepEnd(namesAt_ + table.Size());
+        installer_.names = ReadTexts(table, "component name");
+    }
+
+    // Each a UID, a version, a variant and a name a language.
     void ReadRequisites()
     {
         if (requisiteCount_ == 0)
             return;  // its place may be anything then
         const uint64_t size = 12 + uint64_t{languageCount_} * 8;
-        file_.Need(requisitesAt_, uint64_t{requisiteCount_} * size, "requisite list");
+        ByteCursor list(file_.Slice(requisitesAt_, uint64_t{requisiteCount_} * size, "requisite list"));
         for (uint32_t i = 0; i < requisiteCount_; ++i) {
-            const uint64_t at = requisitesAt_ + uint64_t{i} * size;
             Requisite requisite;
-            requisite.uid = file_.U32(at, "requisite list");
-            requisite.versionMajor = file_.U16(at + 4, "requisite list");
-            requisite.versionMinor = file_.U16(at + 6, "requisite list");
-            requisite.variant = file_.U32(at + 8, "requisite list");
-            for (uint32_t l = 0; l < languageCount_; ++l) {
-                const uint32_t length = file_.U32(at + 12 + uint64_t{l} * 4, "requisite list");
-                const uint32_t place = file_.U32(at + 12 + (uint64_t{languageCount_} + l) * 4, "requisite list");
-                requisite.names.push_back(ReadText(length, place, "requisite name"));
-            }
+            requisite.uid = list.U32();
+            requisite.versionMajor = list.U16();
+            requisite.versionMinor = list.U16();
+            requisite.variant = list.U32();
+            requisite.names = ReadTexts(list, "requisite name");
             installer_.requisites.push_back(std::move(requisite));
         }
-        KeepEnd(requisitesAt_ + uint64_t{requisiteCount_} * size);
+        KeepEnd(requisitesAt_ + list.Size());
     }
 
     void ReadFiles()
     {
-        uint64_t at = filesAt_;
-        int depth = 0;  // of the condition blocks around the next record
+        const ByteReader list = file_.Named("file list");
+        uint64_t next = filesAt_;  // each record says where the next one starts
+        int depth = 0;             // of the condition blocks around the next record
         for (uint32_t i = 0; i < recordCount_; ++i) {
-            const uint32_t record = file_.U32(at, "file list");
-            switch (record) {
+            ByteCursor record(list, next);
+            const uint32_t kind = record.U32();
+            switch (kind) {
             case kSimpleRecord:
-            case kMultiLanguageRecord: at = ReadFileRecord(at + 4, record == kMultiLanguageRecord, depth > 0); break;
-            case kOptionsRecord: at = SkipOptions(at); break;
+            case kMultiLanguageRecord:
+                next = ReadFileRecord(record.Named("file record"), kind == kMultiLanguageRecord, depth > 0);
+                break;
+            case kOptionsRecord: next = SkipOptions(record.Named("options record")); break;
             case kIfRecord:
                 ++depth;
                 ++installer_.conditions;
-                at += 8 + uint64_t{file_.U32(at + 4, "condition")};
+                next = SkipCondition(record.Named("condition"));
                 break;
-            case kElseIfRecord: at += 8 + uint64_t{file_.U32(at + 4, "condition")}; break;
+            case kElseIfRecord: next = SkipCondition(record.Named("condition")); break;
             case kEndIfRecord:
                 depth = std::max(depth - 1, 0);
-                at += 4;
+                next = record.Offset();
                 break;
-            case kElseRecord: at += 4; break;
-            default: throw ReadError("file list holds a record of unknown kind " + std::to_string(record));
+            case kElseRecord: next = record.Offset(); break;
+            default: throw base::ReadError("file list holds a record of unknown kind " + std::to_string(kind));
             }
         }
-        KeepEnd(std::min<uint64_t>(at, file_.Size()));
+        KeepEnd(std::min<uint64_t>(next, file_.Size()));
     }
 
-    // Returns where the next record starts.
-    uint64_t SkipOptions(uint64_t at)
+    // A condition's expression, its length first, is not read; returns where
+    // the next record starts, which may be past the end.
+    static uint64_t SkipCondition(ByteCursor at)
     {
-        const uint32_t options = file_.U32(at + 4, "options record");
-        CheckCount(options, kMaxFileRecords, "options");
-        // Each option's text a language (lengths, then places), and the 128
-        // bits of the options chosen.
+        const uint32_t bytes = at.U32();
+        return at.Offset() + uint64_t{bytes};
+    }
+
+    // Each option's text a language, and the 128 bits of the options chosen;
+    // returns where the next record starts.
+    uint64_t SkipOptions(ByteCursor at)
+    {
+        const uint32_t options = at.U32();
+        base::CheckCount(options, kMaxFileRecords, "options");
         const uint64_t texts = uint64_t{options} * languageCount_;
-        const uint64_t end = at + 8 + texts * 8 + 16;
-        file_.Need(0, end, "options record");
+        ByteCursor lengths(at.Take(texts * 4));
+        ByteCursor places(at.Take(texts * 4));
+        at.Skip(16);
         for (uint64_t t = 0; t < texts; ++t) {
-            const uint32_t length = file_.U32(at + 8 + t * 4, "options record");
-            const uint32_t place = file_.U32(at + 8 + (texts + t) * 4, "options record");
+            const uint32_t length = lengths.U32();
+            const uint32_t place = places.U32();
             if (file_.Has(place, length))
                 KeepEnd(uint64_t{place} + length);
         }
-        return end;
+        return at.Offset();
     }
 
-    // Reads one file's record from `at` (past its kind); returns where the
-    // next record starts.
-    uint64_t ReadFileRecord(uint64_t at, bool perLanguage, bool conditional)
+    // Reads one file's record at the cursor (past its kind); returns where
+    // the next record starts.
+    uint64_t ReadFileRecord(ByteCursor at, bool perLanguage, bool conditional)
     {
         const uint32_t variants = perLanguage ? languageCount_ : 1;
         const uint64_t fixed = 24 + uint64_t{variants} * 8 + (installer_.release6 ? uint64_t{variants} * 4 + 8 : 0);
-        file_.Need(at, fixed, "file record");
+        ByteCursor fields(at.Take(fixed));
         FileRecord record;
         record.perLanguage = perLanguage;
         record.conditional = conditional;
-        record.kind = file_.U32(at, "file record");
-        record.details = file_.U32(at + 4, "file record");
-        record.source = ReadText(file_.U32(at + 8, "file record"), file_.U32(at + 12, "file record"), "source name");
-        record.destinationAt = file_.U32(at + 20, "file record");
-        record.destination = ReadText(file_.U32(at + 16, "file record"), record.destinationAt, "destination");
-        const uint64_t lengths = at + 24;
-        const uint64_t offsets = lengths + uint64_t{variants} * 4;
-        const uint64_t originals = offsets + uint64_t{variants} * 4;
-        for (uint32_t v = 0; v < variants; ++v) {
-            FileData data;
-            data.length = file_.U32(lengths + uint64_t{v} * 4, "file record");
-            data.offset = file_.U32(offsets + uint64_t{v} * 4, "file record");
-            data.originalLength =
-                installer_.release6 ? file_.U32(originals + uint64_t{v} * 4, "file record") : data.length;
-            record.data.push_back(data);
-        }
+        record.kind = fields.U32();
+        record.details = fields.U32();
+        const uint32_t sourceLength = fields.U32();
+        record.source = ReadText(sourceLength, fields.U32(), "source name");
+        const uint32_t destinationLength = fields.U32();
+        record.destinationAt = fields.U32();
+        record.destination = ReadText(destinationLength, record.destinationAt, "destination");
+        // Each variant's length, then each one's place, then (release 6) each
+        // one's length once installed.
+        record.data.resize(variants);
+        for (FileData& data : record.data)
+            data.length = fields.U32();
+        for (FileData& data : record.data)
+            data.offset = fields.U32();
+        for (FileData& data : record.data)
+            data.originalLength = installer_.release6 ? fields.U32() : data.length;
         const size_t index = installer_.files.size();
         // A file the program makes for itself has no data in the installer.
         if (!record.Is(FileKind::Null)) {
@@ -238,7 +259,7 @@ private:
         if (record.Is(FileKind::File) && !installer_.aif && EndsWithAif(record.destination))
             installer_.aif = index;
         installer_.files.push_back(std::move(record));
-        return at + fixed;
+        return at.Offset();
     }
 
     void ReadEmbedded(FileRecord& record, size_t index)
@@ -266,7 +287,7 @@ private:
                 InstallerReader nested(file_.Slice(data.offset, data.length, "embedded installer"), depth_ + 1,
                                        embeddedLeft_);
                 record.embedded.push_back(nested.Read());
-            } catch (const ReadError& e) {
+            } catch (const base::ReadError& e) {
                 installer_.problems.push_back(which + ": " + e.what());
             }
         }
@@ -287,7 +308,7 @@ private:
                                           " does not match the contents (" + base::HexText(crc, 4) + ")");
     }
 
-    const Reader file_;
+    const ByteReader file_;
     const int depth_;
     int& embeddedLeft_;
     Installer installer_;
@@ -303,7 +324,7 @@ private:
 
 }  // namespace
 
-Installer ReadInstaller(const Reader& file)
+Installer ReadInstaller(const base::ByteReader& file)
 {
     int embeddedLeft = kMaxEmbeddedInstallers;
     InstallerReader reader(file, 0, embeddedLeft);
@@ -333,12 +354,12 @@ std::string VersionText(uint16_t major, uint16_t minor)
     return text;
 }
 
-Aif ReadInstallerAif(const Reader& file, const Installer& installer)
+Aif ReadInstallerAif(const base::ByteReader& file, const Installer& installer)
 {
     if (!installer.aif)
-        throw ReadError("installs no application information file");
+        throw base::ReadError("installs no application information file");
     if (installer.compressed)
-        throw ReadError("application information file is compressed");
+        throw base::ReadError("application information file is compressed");
     const FileData& data = installer.files[*installer.aif].data.front();
     return ReadAif(file.Slice(data.offset, data.length, "application information file"));
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteReader.h"
 #include "installers/Aif.h"
 #include "installers/Languages.h"
-#include "installers/Reader.h"
 
 // EPOC installers (.sis) in the layout of releases 3 to 5, and of release 6
 // where the header says so.
@@ -102,8 +102,8 @@ inline constexpr int kMaxEmbeddedInstallers = 64;
 
 // Reads an installer held whole in memory; embedded installers are read
 // too, nested at most kMaxNesting deep and kMaxEmbeddedInstallers in all.
-// Throws ReadError with the reason when the facts cannot be read.
-Installer ReadInstaller(const Reader& file);
+// Throws base::ReadError with the reason when the facts cannot be read.
+Installer ReadInstaller(const base::ByteReader& file);
 
 // The installer's damage and that of every installer it carries, each of
 // theirs after "embedded installer N: " (nested as deep as they are).
@@ -115,7 +115,7 @@ std::string VersionText(const Installer& installer);
 std::string VersionText(uint16_t major, uint16_t minor);
 
 // The installer's application information file, read from its first
-// language's data. Throws ReadError when there is none or it is unreadable.
-Aif ReadInstallerAif(const Reader& file, const Installer& installer);
+// language's data. Throws base::ReadError when there is none or it is unreadable.
+Aif ReadInstallerAif(const base::ByteReader& file, const Installer& installer);
 
 }  // namespace installers

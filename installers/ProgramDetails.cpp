@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "disc/DiscFiles.h"
 #include "base/Sha256.h"
 #include "installers/Aif.h"
@@ -25,12 +26,12 @@ constexpr uint16_t kRussian = 0x10;
 constexpr uint64_t kMaxFolderEntries = 100000;
 constexpr int kMaxFolderDepth = 32;
 
-bool IsInstaller(const Reader& file)
+bool IsInstaller(const base::ByteReader& file)
 {
-    return file.Has(0, 12) && file.U32(8, "header") == kInstallerUid;
+    return file.Has(0, 12) && file.U32(8) == kInstallerUid;
 }
 
-bool IsNativeSiboApplication(const Reader& file)
+bool IsNativeSiboApplication(const base::ByteReader& file)
 {
     static constexpr char kMagic[] = "ImageFileType**";
     return file.Has(0, sizeof kMagic - 1) && std::memcmp(file.Data(), kMagic, sizeof kMagic - 1) == 0;
@@ -44,7 +45,7 @@ bool IsEnglish(uint16_t language)
            language == 0x2E || language == 0x30;
 }
 
-void ReadEpoc(const Reader& file, ProgramDetails& details)
+void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
 {
     const Installer installer = ReadInstaller(file);
     details.uid = installer.uid;
@@ -71,13 +72,13 @@ void ReadEpoc(const Reader& file, ProgramDetails& details)
             const Aif aif = ReadInstallerAif(file, installer);
             if (const AifIcon* icon = LargestIcon(aif))
                 details.icon = icon->picture;
-        } catch (const ReadError& error) {
+        } catch (const base::ReadError& error) {
             details.problems.push_back(std::string("application information file: ") + error.what());
         }
     }
 }
 
-void ReadSibo(const Reader& file, ProgramDetails& details)
+void ReadSibo(const base::ByteReader& file, ProgramDetails& details)
 {
     const SiboProgram program = ReadSiboProgram(file);
     details.kind = program.kind == SiboKind::NativeApplication ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
@@ -90,7 +91,7 @@ void ReadSibo(const Reader& file, ProgramDetails& details)
 
 void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
 {
-    const Reader file(bytes.data(), bytes.size());
+    const base::ByteReader file(bytes);
     try {
         // The kind is known from the first bytes, so a damaged file still
         // says what it was meant to be.
@@ -99,7 +100,7 @@ void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
             ReadEpoc(file, details);
         else if (details.kind == ProgramKind::SiboApp || details.kind == ProgramKind::SiboOpl)
             ReadSibo(file, details);
-    } catch (const ReadError& error) {
+    } catch (const base::ReadError& error) {
         details.error = error.what();
     }
 }
@@ -139,7 +140,7 @@ const char* ProgramKindKey(ProgramKind kind)
     return "unknown";
 }
 
-ProgramKind ProgramKindOf(const Reader& file)
+ProgramKind ProgramKindOf(const base::ByteReader& file)
 {
     if (IsInstaller(file))
         return ProgramKind::EpocInstaller;
@@ -189,7 +190,8 @@ ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscF
         return details;
     }
     ProgramDetails details;
-    details.error = "Cannot open file " + discPath;
+    details.error = base::CannotOpenFile(discPath).what();
+    details.cannotOpen = true;
     return details;
 }
 

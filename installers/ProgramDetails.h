@@ -52,10 +52,13 @@ struct ProgramDetails {
     std::string sha256;
 
     // Why nothing could be read: the shell's own "Cannot open file %s" for a
-    // file that is missing or cannot be opened (Windows-1251, as the shell's
+    // file that is missing or cannot be opened (UTF-8, as the shell's
     // messages are), or the reader's reason for one whose facts cannot be
     // read. Empty when the facts below were read.
     std::string error;
+    // True for a file that is missing or cannot be opened: `error` is then
+    // base::CannotOpenFile's message.
+    bool cannotOpen = false;
 
     // The facts. An installer has all of them; a SIBO program a name (when
     // it writes one), its target and its icon; a folder none.
@@ -80,7 +83,7 @@ struct ProgramDetails {
 
 // The kind of a program's file, told by its first bytes (a folder is none
 // of these: Unknown).
-ProgramKind ProgramKindOf(const Reader& file);
+ProgramKind ProgramKindOf(const base::ByteReader& file);
 
 // Damage as the checker and the card tell it: the problems joined by "; ".
 std::string ProblemsText(const std::vector<std::string>& problems);

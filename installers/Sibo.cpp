@@ -14,7 +14,7 @@ constexpr uint64_t kMagicBytes = 16;
 // an extension) in 14 bytes, its folder in 20, its type.
 constexpr uint32_t kOplInfoBytes = 36;
 
-bool StartsWith(const Reader& file, const char* magic, size_t bytes)
+bool StartsWith(const base::ByteReader& file, const char* magic, size_t bytes)
 {
     return file.Has(0, bytes) && std::memcmp(file.Data(), magic, bytes) == 0;
 }
@@ -34,30 +34,36 @@ std::string BaseName(const std::string& path)
 
 }  // namespace
 
-bool LooksLikePic(const Reader& file)
+bool LooksLikePic(const base::ByteReader& file)
 {
     return StartsWith(file, kPicMagic, 4);
 }
 
-Pic ReadPic(const Reader& file)
+Pic ReadPic(const base::ByteReader& file)
 {
     if (!LooksLikePic(file))
-        throw ReadError("not a SIBO picture");
-    const uint16_t count = file.U16(6, "picture header");
-    CheckCount(count, kMaxPicPlanes, "bitmaps");
-    file.Need(8, uint64_t{count} * 12, "bitmap list");
+        throw base::ReadError("not a SIBO picture");
+    base::ByteCursor header(file.Named("picture header"), 6);
+    const uint16_t count = header.U16();
+    base::CheckCount(count, kMaxPicPlanes, "bitmaps");
+    // Each bitmap's entry: its width and height, and its rows' place,
+    // counted from the entry's end.
+    const uint64_t listAt = header.Offset();
+    base::ByteCursor list(header.Take(uint64_t{count} * 12, "bitmap list"));
     Pic pic;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t entry = 8 + uint64_t{i} * 12;
         PicPlane plane;
-        plane.width = file.U16(entry + 2, "bitmap list");
-        plane.height = file.U16(entry + 4, "bitmap list");
+        list.Skip(2);
+        plane.width = list.U16();
+        plane.height = list.U16();
+        list.Skip(2);
+        const uint32_t rowsAt = list.U32();
         if (static_cast<uint64_t>(plane.width) > kMaxPicSide || static_cast<uint64_t>(plane.height) > kMaxPicSide)
-            throw ReadError("picture bitmap is too big");
-        // Rows are whole 16-bit words; the offset counts from the entry's end.
+            throw base::ReadError("picture bitmap is too big");
+        // Rows are whole 16-bit words.
         const uint64_t rowBytes = (static_cast<uint64_t>(plane.width) + 15) / 16 * 2;
-        const uint64_t at = entry + 12 + file.U32(entry + 8, "bitmap list");
-        const Reader rows = file.Slice(at, rowBytes * plane.height, "picture bitmap");
+        const base::ByteReader rows =
+            file.Slice(listAt + list.Offset() + rowsAt, rowBytes * plane.height, "picture bitmap");
         plane.bits.resize(static_cast<size_t>(plane.width) * plane.height);
         for (int y = 0; y < plane.height; ++y)
             for (int x = 0; x < plane.width; ++x)
@@ -84,18 +90,18 @@ pictures::Image PicToImage(const Pic& pic)
         for (int x = 0; x < image.width; ++x) {
             // Black wins over grey; neither is white.
             const uint32_t level = black.At(x, y) ? 0x00 : (grey && grey->At(x, y)) ? 0x80 : 0xFF;
-            image.pixels[static_cast<size_t>(y) * image.width + x] = 0xFF000000 | level << 16 | level << 8 | level;
+            image.pixels[static_cast<size_t>(y) * image.width + x] = pictures::OpaqueRgb(level, level, level);
         }
     }
     return image;
 }
 
-bool LooksLikeSiboProgram(const Reader& file)
+bool LooksLikeSiboProgram(const base::ByteReader& file)
 {
     return StartsWith(file, kOplMagic, kMagicBytes) || StartsWith(file, kImageMagic, kMagicBytes);
 }
 
-SiboProgram ReadSiboProgram(const Reader& file)
+SiboProgram ReadSiboProgram(const base::ByteReader& file)
 {
     SiboProgram program;
     if (StartsWith(file, kImageMagic, kMagicBytes)) {
@@ -104,28 +110,29 @@ SiboProgram ReadSiboProgram(const Reader& file)
         return program;
     }
     if (!StartsWith(file, kOplMagic, kMagicBytes))
-        throw ReadError("not a SIBO program");
+        throw base::ReadError("not a SIBO program");
     // The embedded files (the icon, the application information) lie
     // between the source name and the module header this points to.
-    const uint16_t moduleAt = file.U16(18, "program header");
-    const uint8_t sourceBytes = file.U8(20, "program header");
-    program.sourceName = file.String(21, sourceBytes, "source name");
-    file.Need(0, moduleAt, "program header");
-    uint64_t at = 21 + uint64_t{sourceBytes};
+    base::ByteCursor header(file.Named("program header"), 18);
+    const uint16_t moduleAt = header.U16();
+    const uint8_t sourceBytes = header.U8();
+    base::ByteCursor at = header.Named("source name");
+    program.sourceName = at.String(sourceBytes);
+    file.Named("program header").Need(0, moduleAt);
+    at = at.Named("embedded file");
     bool hasInfo = false;
-    while (at < moduleAt) {
-        const uint16_t bytes = file.U16(at, "embedded file");
-        if (at + 2 + bytes > moduleAt)
-            throw ReadError("embedded file runs into the module");
-        const Reader embedded = file.Slice(at + 2, bytes, "embedded file");
+    while (at.Offset() < moduleAt) {
+        const uint16_t bytes = at.U16();
+        if (at.Offset() + bytes > moduleAt)
+            throw base::ReadError("embedded file runs into the module");
+        const base::ByteReader embedded = at.Take(bytes);
         if (LooksLikePic(embedded)) {
             if (!program.icon)
                 program.icon = ReadPic(embedded);
         } else if (bytes == kOplInfoBytes && !hasInfo) {
             hasInfo = true;
-            program.name = BaseName(ZeroTerminated(embedded.String(0, 14, "application information")));
+            program.name = BaseName(ZeroTerminated(embedded.Named("application information").String(0, 14)));
         }
-        at += 2 + uint64_t{bytes};
     }
     program.kind = hasInfo || program.icon ? SiboKind::OplApplication : SiboKind::OplModule;
     if (program.kind == SiboKind::OplApplication && program.name.empty())

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "installers/Reader.h"
+#include "base/ByteReader.h"
 #include "pictures/Picture.h"
 
 // The Series 3 family's (SIBO's) own files: pictures (.pic), OPL
@@ -29,10 +29,10 @@ inline constexpr uint64_t kMaxPicPlanes = 256;
 inline constexpr uint64_t kMaxPicSide = 4096;
 
 // True when the bytes start as a picture file does.
-bool LooksLikePic(const Reader& file);
+bool LooksLikePic(const base::ByteReader& file);
 
-// Throws ReadError.
-Pic ReadPic(const Reader& file);
+// Throws base::ReadError.
+Pic ReadPic(const base::ByteReader& file);
 
 // The picture as the handheld draws it: a black plane with the grey plane
 // after it (the same size) gives four grey levels, else the first plane
@@ -53,9 +53,9 @@ struct SiboProgram {
 };
 
 // True when the bytes start with either SIBO program header.
-bool LooksLikeSiboProgram(const Reader& file);
+bool LooksLikeSiboProgram(const base::ByteReader& file);
 
-// Throws ReadError.
-SiboProgram ReadSiboProgram(const Reader& file);
+// Throws base::ReadError.
+SiboProgram ReadSiboProgram(const base::ByteReader& file);
 
 }  // namespace installers

@@ -1,15 +1,14 @@
 #include "installing/Extract.h"
 
-#include <memory>
 #include <ostream>
 
 #include "base/Cp1251.h"
 #include "base/HexText.h"
+#include "base/ShellError.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "installers/Languages.h"
-#include "installers/ProgramDetails.h"
 #include "installing/FolderUnpack.h"
 #include "installing/InstallPlan.h"
 
@@ -24,7 +23,7 @@ ProgramOnDisc Opened(const catalogue::WalkList& list, const catalogue::WalkProgr
     ProgramOnDisc found;
     if (list.oldSoft) {
         if (!walk.oldIndexError.empty()) {
-            found.error = base::Cp1251ToUtf8(walk.oldIndexError);
+            found.error = walk.oldIndexError;
             return found;
         }
         for (const std::string& folder : program.oldFolders)
@@ -37,7 +36,7 @@ ProgramOnDisc Opened(const catalogue::WalkList& list, const catalogue::WalkProgr
     if (program.installer) {
         found.file = *program.installer;
     } else if (!program.installError.empty()) {
-        found.error = base::Cp1251ToUtf8(program.installError);
+        found.error = program.installError;
     } else {
         const std::string coll = base::Cp1251ToUtf8(catalogue::kCollDir + program.target);
         found.error = list.platform == 2
@@ -125,7 +124,7 @@ ProgramOnDisc FindProgram(const disc::DiscRoot& disc, const std::string& program
         case disc::DiscFiles::Kind::RegularFile: found.file = path; break;
         case disc::DiscFiles::Kind::Directory: found.folders.push_back(path); break;
         case disc::DiscFiles::Kind::Missing: found.error = "no file or folder " + program + " on the disc"; break;
-        case disc::DiscFiles::Kind::Other: found.error = "Cannot open file " + program; break;
+        case disc::DiscFiles::Kind::Other: found.error = base::CannotOpenFile::NamedInUtf8(program).what(); break;
         }
         return found;
     }
@@ -175,21 +174,7 @@ int RunExtract(const disc::DiscRoot& disc, const ExtractRequest& request, std::o
         err << me << ": " << found.error << "\n" << std::flush;
         return kNotExtracted;
     }
-    Planned planned;
-    if (found.file) {
-        auto bytes = std::make_shared<std::vector<uint8_t>>();
-        const std::string shown = base::Cp1251ToUtf8(*found.file);
-        switch (disc.File(*found.file).Read(installers::kMaxProgramFileBytes, *bytes)) {
-        case disc::ReadOutcome::Read: planned = PlanProgramFile(*found.file, std::move(bytes), choices); break;
-        case disc::ReadOutcome::TooBig:
-            planned.refusal =
-                shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
-            break;
-        case disc::ReadOutcome::CannotOpen: planned.refusal = "Cannot open file " + shown; break;
-        }
-    } else {
-        planned = PlanFolders(disc, found.folders);
-    }
+    const Planned planned = found.file ? PlanDiscProgram(disc, *found.file, choices) : PlanFolders(disc, found.folders);
     if (!planned.plan) {
         err << me << ": nothing unpacked: " << planned.refusal << "\n" << std::flush;
         return kNotExtracted;

@@ -1,12 +1,14 @@
 #include "installing/InstallPlan.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <stdexcept>
 
+#include "base/ByteReader.h"
 #include "base/Cp1251.h"
+#include "base/HexText.h"
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "installers/ProgramDetails.h"
 #include "installers/Sibo.h"
@@ -18,20 +20,12 @@ namespace {
 using installers::FileKind;
 using installers::FileRecord;
 using installers::Installer;
-using installers::Reader;
 
 // A refusal on the way to a plan; what() is the whole message.
 class Refused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-std::string Hex(uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 // A destination as a message quotes it: control characters shown as '?'.
 std::string Quoted(const std::string& text)
@@ -47,15 +41,9 @@ std::string LanguagesText(const std::vector<uint16_t>& languages)
     std::string text;
     for (const uint16_t language : languages) {
         const std::string code = installers::LanguageShortCode(language);
-        text += (text.empty() ? "" : ", ") + (code.empty() ? "0x" + Hex(language).substr(4) : code);
+        text += (text.empty() ? "" : ", ") + (code.empty() ? "0x" + base::HexDigitsUpper(language, 4) : code);
     }
     return text;
-}
-
-void Set16(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value)
-{
-    bytes[at] = static_cast<uint8_t>(value);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 bool KnownKind(const FileRecord& record)
@@ -158,6 +146,7 @@ public:
             installer.languages.begin());
         const bool sibo = installer.target == installers::Target::Epoc16;
         planned.drive = choices_.drive != 0 ? Upper(choices_.drive) : sibo ? kDefaultSiboDrive : kDefaultEpocDrive;
+        planned.sibo = sibo;
         if (languageIndex < installer.names.size())
             planned.name = installers::ToUtf8(installer.names[languageIndex], planned.language);
         for (const installers::Requisite& requisite : installer.requisites) {
@@ -223,6 +212,8 @@ private:
         case FileKind::Null: break;
         }
         const std::string destination = installers::ToUtf8(record.destination, language);
+        if (destination.starts_with('!'))
+            plan_.choosesDrive = true;
         Destination place = ReadDestination(destination, plan_.installers[index].drive);
         if (!place.refusal.empty())
             throw Refused(which + " (" + Quoted(destination) + "): refused for " + place.refusal);
@@ -324,7 +315,7 @@ private:
             case disc::ReadOutcome::Read: break;
             case disc::ReadOutcome::TooBig:
                 throw Refused(path + ": more than " + std::to_string(kMaxFolderBytes >> 20) + " MB in all");
-            case disc::ReadOutcome::CannotOpen: throw Refused("Cannot open file " + path);
+            case disc::ReadOutcome::CannotOpen: throw Refused(base::CannotOpenFile::NamedInUtf8(path).what());
             }
             total_ += bytes->size();
             PlannedFile file;
@@ -369,7 +360,7 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
     InstallPlan plan;
     plan.shownName = base::Cp1251ToUtf8(discPath);
     plan.sources.push_back({discPath, bytes});
-    const Reader file(bytes->data(), bytes->size());
+    const base::ByteReader file(*bytes);
     try {
         if (choices.drive != 0 && !(Upper(choices.drive) >= 'A' && Upper(choices.drive) <= 'Z'))
             throw Refused(std::string("no drive ") + choices.drive + ": on a handheld");
@@ -379,7 +370,7 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
             Installer installer;
             try {
                 installer = installers::ReadInstaller(file);
-            } catch (const installers::ReadError& error) {
+            } catch (const base::ReadError& error) {
                 throw Refused(plan.shownName + " is damaged: " + error.what());
             }
             EpocPlanner(plan, choices).Plan(installer, 0, bytes->size(), std::nullopt, plan.shownName);
@@ -392,7 +383,7 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
             installers::SiboProgram program;
             try {
                 program = installers::ReadSiboProgram(file);
-            } catch (const installers::ReadError& error) {
+            } catch (const base::ReadError& error) {
                 throw Refused(plan.shownName + " is damaged: " + error.what());
             }
             PlannedFile only;
@@ -418,6 +409,21 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
     return planned;
 }
 
+Planned PlanDiscProgram(const disc::DiscRoot& disc, const std::string& discPath, const PlanChoices& choices)
+{
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    const std::string shown = base::Cp1251ToUtf8(discPath);
+    Planned planned;
+    switch (disc.File(discPath).Read(installers::kMaxProgramFileBytes, *bytes)) {
+    case disc::ReadOutcome::Read: return PlanProgramFile(discPath, std::move(bytes), choices);
+    case disc::ReadOutcome::TooBig:
+        planned.refusal = shown + " is larger than " + std::to_string(installers::kMaxProgramFileBytes >> 20) + " MB";
+        break;
+    case disc::ReadOutcome::CannotOpen: planned.refusal = base::CannotOpenFile(discPath).what(); break;
+    }
+    return planned;
+}
+
 Planned PlanFolders(const disc::DiscRoot& disc, const std::vector<std::string>& discPaths)
 {
     Planned planned;
@@ -435,53 +441,6 @@ Planned PlanFolders(const disc::DiscRoot& disc, const std::vector<std::string>& 
     }
     planned.plan = std::move(plan);
     return planned;
-}
-
-std::vector<uint8_t> InstallRecordBytes(const uint8_t* bytes, const Installer& installer, std::size_t languageIndex,
-                                        char drive)
-{
-    constexpr std::size_t kLanguageAt = 24;
-    constexpr std::size_t kFilesInstalledAt = 26;
-    constexpr std::size_t kDriveAt = 28;
-    const std::size_t end = static_cast<std::size_t>(installer.recordEnd);
-    std::vector<uint8_t> record(bytes, bytes + end);
-    Set16(record, kLanguageAt, static_cast<uint32_t>(languageIndex));
-    // Every record of the file list was gone through.
-    Set16(record, kFilesInstalledAt, static_cast<uint32_t>(record[20] | record[21] << 8));
-    Set16(record, kDriveAt, static_cast<uint8_t>(drive));
-    for (const FileRecord& file : installer.files) {
-        const std::string& text = file.destination.bytes;
-        if (!text.empty() && text[0] == '!' && file.destinationAt < end)
-            record[file.destinationAt] = static_cast<uint8_t>(drive);
-    }
-    // As the reader checks it: all but the checksum, and in release 6 not
-    // the signature block.
-    uint64_t summed = end;
-    if (installer.release6 && end >= 72) {
-        const uint32_t signature = static_cast<uint32_t>(record[68] | record[69] << 8 | record[70] << 16) |
-                                   static_cast<uint32_t>(record[71]) << 24;
-        if (signature != 0 && signature < summed)
-            summed = signature;
-    }
-    uint16_t crc = installers::Crc16(record.data(), 16);
-    crc = installers::Crc16(record.data() + 18, static_cast<std::size_t>(summed - 18), crc);
-    Set16(record, 16, crc);
-    return record;
-}
-
-DevicePath InstallRecordPath(const std::string& name, uint32_t uid)
-{
-    std::string cleaned;
-    for (const char c : name)
-        cleaned += static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string::npos
-                       ? '_'
-                       : c;
-    std::string file = cleaned + ".sis";
-    if (cleaned.empty() || !NameRefusal(file).empty())
-        file = Hex(uid) + ".sis";
-    DevicePath path{kInstallRecordDrive, kInstallRecordFolder};
-    path.parts.push_back(file);
-    return path;
 }
 
 }  // namespace installing

@@ -86,7 +86,8 @@ struct PlannedInstaller {
     // Its languages, the preferred ones first (LanguageChoices), and the one chosen.
     std::vector<uint16_t> languages;
     uint16_t language = 0;
-    char drive = 0;  // what "!:" stands for
+    char drive = 0;     // what "!:" stands for
+    bool sibo = false;  // made for SIBO machines (EPOC16), which keep no install records
     ByteRange bytes;
     std::optional<std::size_t> parent;  // the installer that carries it
     std::vector<PlannedRequisite> requisites;
@@ -105,6 +106,8 @@ struct InstallPlan {
     // In the order the handheld writes them; a destination at most once.
     std::vector<PlannedFile> files;
     std::vector<ShownText> texts;  // in the order the handheld shows them
+    // A file of it goes to "!:", the drive the handheld asks the user for.
+    bool choosesDrive = false;
 
     // The bytes a range names; null for an empty one.
     const uint8_t* Data(const ByteRange& range) const;
@@ -140,6 +143,11 @@ std::vector<uint16_t> LanguageChoices(const installers::Installer& installer, co
 // file kind unknown here, and a required language it lacks.
 Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::vector<uint8_t>> bytes,
                         const PlanChoices& choices);
+
+// The same for the file at `discPath` on the disc, read first: refused
+// too when it cannot be read ("Cannot open file ...", as the readers say)
+// or is beyond installers::kMaxProgramFileBytes.
+Planned PlanDiscProgram(const disc::DiscRoot& disc, const std::string& discPath, const PlanChoices& choices);
 
 // Old programs' folders (disc paths, Windows-1251), each copied with all
 // below it as the disc holds it: "<folder>\<names>..." with no drive.

@@ -10,8 +10,6 @@ namespace pictures {
 
 namespace {
 
-constexpr uint32_t kOpaque = 0xFF000000u;
-
 struct HeaderFields {
     int64_t width = 0;
     int64_t height = 0;
@@ -124,7 +122,7 @@ private:
 
 uint32_t PaletteColour(const DibFormat& f, uint32_t index)
 {
-    return index < f.palette.size() ? f.palette[index] : kOpaque;  // outside the table: black
+    return index < f.palette.size() ? f.palette[index] : kOpaqueAlpha;  // outside the table: black
 }
 
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)
@@ -193,7 +191,7 @@ Image DecodeUncompressed(const DibFormat& f, const base::ByteReader& data, uint6
         const bool anyAlpha = std::any_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return p >> 24; });
         if (!anyAlpha)
             for (uint32_t& p : image.pixels)
-                p |= kOpaque;
+                p |= kOpaqueAlpha;
     }
     return image;
 }

@@ -122,11 +122,6 @@ int RunHeader(Session& s, const std::vector<uint8_t>& file)
     return 0;
 }
 
-uint32_t Opaque(unsigned r, unsigned g, unsigned b)
-{
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
 // CMYK as inks over white. Adobe's files store each ink inverted (255 = none).
 uint32_t FromCmyk(const JSAMPLE* p, bool inverted)
 {
@@ -137,7 +132,7 @@ uint32_t FromCmyk(const JSAMPLE* p, bool inverted)
         y = 255 - y;
         k = 255 - k;
     }
-    return Opaque((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+    return OpaqueRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
 }
 
 void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint32_t* out)
@@ -146,7 +141,7 @@ void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint32_t
     switch (cinfo.out_color_space) {
     case JCS_GRAYSCALE:
         for (JDIMENSION x = 0; x < width; ++x)
-            out[x] = Opaque(in[x], in[x], in[x]);
+            out[x] = OpaqueRgb(in[x], in[x], in[x]);
         break;
     case JCS_CMYK:
         for (JDIMENSION x = 0; x < width; ++x)
@@ -154,7 +149,7 @@ void ConvertRow(const jpeg_decompress_struct& cinfo, const JSAMPLE* in, uint32_t
         break;
     default:
         for (JDIMENSION x = 0; x < width; ++x)
-            out[x] = Opaque(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+            out[x] = OpaqueRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
         break;
     }
 }

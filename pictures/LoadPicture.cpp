@@ -2,6 +2,8 @@
 #include <cctype>
 #include <optional>
 
+#include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "disc/DiscFiles.h"
 #include "pictures/Decoders.h"
 #include "pictures/Picture.h"
@@ -31,9 +33,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-PictureError CannotOpen(const std::string& pathAsWritten)
+// "Unknown picture file extension (.%s)", the extension as the path writes it.
+PictureError UnknownExtension(const std::string& extension)
 {
-    return PictureError("Cannot open file " + pathAsWritten);
+    return PictureError("Unknown picture file extension (." + base::Cp1251ToUtf8(extension) + ")");
 }
 
 using Decoder = std::unique_ptr<Picture> (*)(std::vector<uint8_t>);
@@ -59,7 +62,7 @@ std::vector<uint8_t> ReadFile(const std::string& pathAsWritten, const disc::Disc
     case disc::ReadOutcome::TooBig: throw TooBig(kind);
     case disc::ReadOutcome::CannotOpen: break;
     }
-    throw CannotOpen(pathAsWritten);
+    throw base::CannotOpenFile(pathAsWritten);
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const dis
     else if (name == "jpg" || name == "jpeg")
         kind = {PictureKind::Jpeg, [](std::vector<uint8_t> file) { return DecodeJpeg(std::move(file)); }};
     else
-        throw PictureError("Unknown picture file extension (." + *extension + ")");
+        throw UnknownExtension(*extension);
 
     return kind.decode(ReadFile(pathAsWritten, file.Files(), file.Host(), kind.kind));
 }

@@ -13,7 +13,7 @@ class DiscFiles;
 
 namespace pictures {
 
-// A picture error; its message is what the user sees.
+// A picture error; its message is what the user sees, in UTF-8.
 class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -52,6 +52,15 @@ struct Image {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A pixel's alpha when it covers what is below it whole.
+inline constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
+
+// An opaque pixel of red, green and blue, 0 to 255 each.
+constexpr uint32_t OpaqueRgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return kOpaqueAlpha | r << 16 | g << 8 | b;
+}
+
 namespace metafile {
 struct Metafile;  // pictures/metafile/Metafile.h: parsed records, played by a painter
 }
@@ -76,8 +85,9 @@ public:
 // (without regard to case); `file` is where the bytes are, as the disc has
 // found it (DiscRoot::File), on a folder or in a disc image. A path without
 // an extension (or ending in a dot) gives an empty picture and reads nothing.
-// Throws PictureError: "Unknown picture file extension (.%s)", "Cannot open
-// file %s" (with pathAsWritten), or the decoder's own error.
+// Throws base::CannotOpenFile (with pathAsWritten) for a file it cannot read,
+// else PictureError: "Unknown picture file extension (.%s)" or the decoder's
+// own error.
 std::unique_ptr<Picture> LoadPicture(const std::string& pathAsWritten, const disc::DiscFile& file);
 
 }  // namespace pictures

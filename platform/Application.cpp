@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include "base/Cp1251.h"
 #include "platform/InputWhileBusy.h"
 
 namespace platform {
@@ -40,8 +39,11 @@ std::string ApplicationTitle(const std::string& executablePath)
 
 std::string ErrorBoxText(const std::string& message)
 {
-    // Bytes compare as unsigned ANSI characters: every byte from 0x80 up (the
-    // Cyrillic letters among them) sorts after the full stop.
+    // The rule is the 8-bit one: characters compare as unsigned ANSI bytes,
+    // and every one from 0x80 up (the Cyrillic letters among them) sorts
+    // after the full stop. In UTF-8 a character beyond ASCII ends in such a
+    // byte too, as it would be one (or '?', which also sorts after it) in
+    // Windows-1251, so comparing the last byte gives the same answer.
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         return message + '.';
     return message;
@@ -62,8 +64,7 @@ void ShowError(const std::string& message)
     // Over the active window (the screenshot window while it is open), and
     // modal to every window: nothing else may be clicked until it is read.
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(TitleStorage()),
-                    QString::fromStdString(base::Cp1251ToUtf8(ErrorBoxText(message))), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

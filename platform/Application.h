@@ -11,8 +11,8 @@ namespace platform {
 // first in lower case ("/x/AUTORUN.EXE" -> "Autorun").
 std::string ApplicationTitle(const std::string& executablePath);
 
-// The message as shown: a full stop appended when its last character sorts
-// after '.' (a letter or digit, not a closing parenthesis).
+// The message (UTF-8) as shown: a full stop appended when its last character
+// sorts after '.' (a letter or digit, not a closing parenthesis).
 std::string ErrorBoxText(const std::string& message);
 
 // Sets the title used by error boxes (and the taskbar); called once at start-up.
@@ -22,7 +22,7 @@ std::string CurrentApplicationTitle();
 
 // Shows a message in a modal error box (ErrorBoxText of the message, the
 // application title, the error icon, OK) and returns when the user closes
-// it. Messages are Windows-1251 bytes.
+// it. Messages are UTF-8 text, as every message inside the program is.
 void ShowError(const std::string& message);
 
 // Runs an event handler; an exception that escapes it ends the handler there

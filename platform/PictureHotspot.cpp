@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -200,8 +201,35 @@ void PictureHotspot::focusOutEvent(QFocusEvent* event)
     update();
 }
 
+void PictureHotspot::SetOnMenu(std::function<void(QPoint global, bool keyboard)> handler)
+{
+    onMenu_ = std::move(handler);
+}
+
+void PictureHotspot::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!onMenu_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    CancelHint();
+    hintPause_.stop();
+    const bool keyboard = event->reason() != QContextMenuEvent::Mouse;
+    onMenu_(keyboard ? mapToGlobal(QPoint(0, height())) : event->globalPos(), keyboard);
+}
+
 void PictureHotspot::keyPressEvent(QKeyEvent* event)
 {
+    // Shift+F10 asks for the menu as the menu key does; Qt sends the menu
+    // key's own as a context menu event.
+    if (onMenu_ && event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        CancelHint();
+        hintPause_.stop();
+        onMenu_(mapToGlobal(QPoint(0, height())), true);
+        return;
+    }
     if (!IsClickKey(event) || !onClick_) {
         QWidget::keyPressEvent(event);
         return;

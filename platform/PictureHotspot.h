@@ -43,6 +43,12 @@ public:
     // What a click does; also the press action offered to assistive tools.
     void Click() override;
 
+    // Called for the hotspot's menu, at the place it shows: the right
+    // button pressed over it (where the pointer is), or the keyboard's menu
+    // key or Shift+F10 while it has the focus (under it, `keyboard` set).
+    // Without one the hotspot has no menu.
+    void SetOnMenu(std::function<void(QPoint global, bool keyboard)> handler);
+
     // Called each time the pointer moves over the hotspot or the keyboard
     // brings the focus to it: a moment the user chose, at which a click may
     // follow. A window shown under a resting pointer, the focus given by the
@@ -71,6 +77,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Approached();
@@ -81,6 +88,7 @@ private:
     QString hint_;
     std::function<void()> onClick_;
     std::function<void()> onApproach_;
+    std::function<void(QPoint, bool)> onMenu_;
     bool pressed_ = false;
     bool focusRing_ = false;
     // The keyboard's hint shows under the hotspot, the mouse's under the pointer.

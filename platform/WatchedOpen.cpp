@@ -48,9 +48,16 @@ std::set<QObject*>& Watches()
     return *watches;
 }
 
-QString Message(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place)
+}  // namespace
+
+QString NotOpenedText(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place)
 {
-    if (place == browsing::TargetPlace::PrivateCopy) {
+    if (place == browsing::TargetPlace::CopyOfReadOnlyDisc && kind == browsing::OpenTarget::Installer)
+        return QStringLiteral(
+                   "Не удалось открыть файл %1. Это копия с диска, на который нельзя записывать, она хранится только "
+                   "до выхода из программы. Сохраните копию и перенесите её на карманный компьютер.")
+            .arg(target);
+    if (browsing::IsPrivateCopy(place)) {
         switch (kind) {
         case browsing::OpenTarget::Installer:
             return QStringLiteral(
@@ -75,9 +82,6 @@ QString Message(const QString& target, browsing::OpenTarget kind, browsing::Targ
     return QStringLiteral("Не удалось открыть адрес %1. Скопируйте его в адресную строку браузера.").arg(target);
 }
 
-// Copies the private copy (a file, or a folder with all below it) to where
-// the user asks, by default their downloads folder. The copy is theirs: the
-// shell never removes it.
 void SaveCopy(const QString& target, QWidget* parent)
 {
     const QString name = QFileInfo(target.endsWith(u'/') ? target.chopped(1) : target).fileName();
@@ -100,10 +104,13 @@ void SaveCopy(const QString& target, QWidget* parent)
                                  .arg(chosen, QString::fromLocal8Bit(ec.message().c_str())));
 }
 
+namespace {
+
 class OpenWatch : public QObject {
 public:
-    OpenWatch(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place)
-        : target_(target), kind_(kind), place_(place)
+    OpenWatch(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place,
+              std::function<void()> notOpened)
+        : target_(target), kind_(kind), place_(place), notOpened_(std::move(notOpened))
     {
         Watches().insert(this);
         ShowBusy();
@@ -204,13 +211,20 @@ private:
     // Not modal to the event loop: the window goes on while the box is up.
     void Tell()
     {
-        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(CurrentApplicationTitle()),
-                                    Message(target_, kind_, place_), QMessageBox::Ok, QApplication::activeWindow());
+        if (notOpened_) {
+            // The caller says it, with the roads it offers.
+            const std::function<void()> notOpened = std::move(notOpened_);
+            Done();
+            return notOpened();
+        }
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QString::fromStdString(CurrentApplicationTitle()),
+                            NotOpenedText(target_, kind_, place_), QMessageBox::Ok, QApplication::activeWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::ApplicationModal);
         // The path or address is there to be copied.
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        if (place_ == browsing::TargetPlace::PrivateCopy && kind_ != browsing::OpenTarget::WebAddress) {
+        if (browsing::IsPrivateCopy(place_) && kind_ != browsing::OpenTarget::WebAddress) {
             // The copy goes when the shell ends: the user may keep one of
             // their own, or see it in its folder meanwhile.
             QPushButton* save = box->addButton(QStringLiteral("Сохранить копию…"), QMessageBox::ActionRole);
@@ -246,15 +260,17 @@ private:
     QString target_;
     browsing::OpenTarget kind_;
     browsing::TargetPlace place_;
+    std::function<void()> notOpened_;
     QProcess process_;
     bool busy_ = true;
 };
 
 }  // namespace
 
-void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place)
+void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place,
+                 std::function<void()> notOpened)
 {
-    (new OpenWatch(QString::fromStdString(target), kind, place))->Start();
+    (new OpenWatch(QString::fromStdString(target), kind, place, std::move(notOpened)))->Start();
 }
 
 int OpensBeingWatched()

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include <QString>
+
 #include "browsing/ShellOpener.h"
+
+class QWidget;
 
 namespace platform {
 
@@ -25,7 +30,19 @@ namespace platform {
 // The pointer shows the program busy from the start until the outcome is
 // known (at most a few seconds: an opener that waits for the program it
 // started is an outcome seen on the screen).
-void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place);
+//
+// With `notOpened`, that runs in place of the message box when nothing
+// opened the target (Install's roads, browsing/InstallRoads.h).
+void OpenWatched(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place,
+                 std::function<void()> notOpened = {});
+
+// What the message box says when nothing opened `target`.
+QString NotOpenedText(const QString& target, browsing::OpenTarget kind, browsing::TargetPlace place);
+
+// Copies the private copy `target` (a file, or a folder with all below it)
+// to where the user asks, by default their downloads folder; a failure is
+// said in a box over `parent`. The copy is theirs: the shell never removes it.
+void SaveCopy(const QString& target, QWidget* parent);
 
 // How many opens are still being watched: their xdg-open or file manager has
 // not answered yet.

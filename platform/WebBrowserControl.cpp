@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "browsing/DiscUrls.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "platform/Application.h"
 #include "platform/FileWarming.h"
 #include "platform/webengine/WebEngineModule.h"
@@ -56,7 +56,7 @@ const WebEngineModule& LoadWebEngineModule()
             error = library.errorString();
     }
     if (!library.isLoaded())
-        throw catalogue::ShellError("Cannot load the web browser: " + error.toStdString());
+        throw base::ShellError("Cannot load the web browser: " + error.toStdString());
     module.registerDiscScheme =
         reinterpret_cast<webengine::RegisterDiscSchemeFunction>(library.resolve(webengine::kRegisterDiscSchemeSymbol));
     module.start =
@@ -66,7 +66,7 @@ const WebEngineModule& LoadWebEngineModule()
     module.load = reinterpret_cast<webengine::LoadWebViewFunction>(library.resolve(webengine::kLoadWebViewSymbol));
     if (!module.registerDiscScheme || !module.start || !module.create || !module.load) {
         module = {};
-        throw catalogue::ShellError("Cannot load the web browser: " + library.errorString().toStdString());
+        throw base::ShellError("Cannot load the web browser: " + library.errorString().toStdString());
     }
     // The engine must know the disc scheme (browsing/DiscUrls.h) before it
     // starts, which every use of the module comes after; the application

@@ -12,8 +12,7 @@ namespace thumbnailer {
 
 namespace {
 
-using installers::Reader;
-using installers::ReadError;
+using base::ByteReader;
 
 Thumbnail Picture(pictures::Image image)
 {
@@ -51,9 +50,9 @@ Thumbnail ProgramIcon(const installers::ProgramDetails& details)
 }
 
 // The EPOC file stores the shell reads pictures from, by their first UIDs.
-Thumbnail StorePicture(const Reader& file)
+Thumbnail StorePicture(const ByteReader& file)
 {
-    const uint32_t uid2 = file.U32(4, "file header");
+    const uint32_t uid2 = file.Named("file header").U32(4);
     if (uid2 == installers::kAifUid || uid2 == installers::kAifUnicodeUid) {
         const installers::Aif aif = installers::ReadAif(file);
         const installers::AifIcon* icon = installers::LargestIcon(aif);
@@ -77,9 +76,9 @@ Thumbnail PictureOf(const std::vector<uint8_t>& bytes)
     const installers::ProgramDetails details = installers::ReadProgramDetails(bytes);
     if (details.kind != installers::ProgramKind::Unknown)
         return ProgramIcon(details);
-    const Reader file(bytes.data(), bytes.size());
+    const ByteReader file(bytes);
     try {
-        if (file.Has(0, 8) && file.U32(0, "file header") == installers::kDirectFileStoreUid)
+        if (file.Has(0, 8) && file.U32(0) == installers::kDirectFileStoreUid)
             return StorePicture(file);
         if (installers::LooksLikePic(file)) {
             const installers::Pic pic = installers::ReadPic(file);
@@ -87,7 +86,7 @@ Thumbnail PictureOf(const std::vector<uint8_t>& bytes)
                 return Refused("the picture holds no bitmap");
             return Picture(installers::PicToImage(pic));
         }
-    } catch (const ReadError& error) {
+    } catch (const base::ReadError& error) {
         return Refused(error.what());
     }
     return Refused("none of the handhelds' files read here (" + std::to_string(bytes.size()) + " bytes)");

@@ -4,12 +4,16 @@
 #include <optional>
 #include <string>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "browsing/ArticleLinks.h"
 #include "browsing/DiscUrls.h"
 #include "browsing/ShellOpener.h"
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
+#include "platform/Application.h"
 
 std::function<bool(const QUrl&)> ArticleLinkOpener(const disc::DiscRoot& disc, browsing::ShellOpener& shell)
 {
@@ -35,8 +39,21 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const disc::DiscRoot& disc, b
             if (!path.empty() && path.back() != '/' && QFileInfo(file).isDir())
                 path += '/';
         }
-        // What programs outside open: only copied out of an image when they must.
-        const auto outside = [&] { return inImage ? inImage->HostCopy().string() : path; };
+        // What programs outside open: only copied out of an image when they
+        // must. A file the image lists that cannot be copied is the shell's
+        // error, never a path handed on that names nothing.
+        const auto outside = [&]() -> std::optional<std::string> {
+            if (!inImage)
+                return path;
+            const std::optional<std::filesystem::path> copy = inImage->HostCopy();
+            if (!copy) {
+                // Said once the page has taken the click.
+                const std::string error = base::CannotOpenFile::NamedInUtf8(path).what();
+                QTimer::singleShot(0, qApp, [error] { platform::ShowError(error); });
+                return std::nullopt;
+            }
+            return copy->string();
+        };
         const auto place = [&] { return inImage ? browsing::TargetPlace::PrivateCopy : browsing::TargetPlace::Disc; };
         const std::string root = std::filesystem::absolute(disc.Root()).string();
         switch (browsing::ArticleLinkAction(root, url.scheme().toStdString(), path)) {
@@ -46,10 +63,12 @@ std::function<bool(const QUrl&)> ArticleLinkOpener(const disc::DiscRoot& disc, b
                        browsing::TargetPlace::Disc);
             return false;
         case browsing::LinkAction::OpenAsInstaller:
-            shell.Open(outside(), browsing::OpenTarget::Installer, place());
+            if (const std::optional<std::string> target = outside())
+                shell.Open(*target, browsing::OpenTarget::Installer, place());
             return false;
         case browsing::LinkAction::OpenAsFolder:
-            shell.Open(outside(), browsing::OpenTarget::Folder, place());
+            if (const std::optional<std::string> target = outside())
+                shell.Open(*target, browsing::OpenTarget::Folder, place());
             return false;
         case browsing::LinkAction::Ignore: return false;
         }

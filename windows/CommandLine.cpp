@@ -1,5 +1,7 @@
 #include "windows/CommandLine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -13,6 +15,10 @@
 #include "disc/DiscRoot.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
+#include "shelf/Library.h"
+#include "shelf/ShelfCatalogue.h"
+#include "installing/DesktopLanguages.h"
+#include "installing/Extract.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +84,11 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     std::vector<std::string> positional;
     bool optionsEnded = false;
     bool checkAndCatalogue = false;
+    bool extractAndAnother = false;
+    // Another action than Open taken by one that is not --extract, or the other way round.
+    const auto another = [&line](CommandLine::Action action) {
+        return line.action != CommandLine::Action::Open && line.action != action;
+    };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -104,15 +115,34 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Help : line.action;
         else if (doubleDash && !hasValue && name == "version")
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
-        else if (doubleDash && !hasValue && name == "check") {
+        else if (doubleDash && !hasValue && name == "extract") {
+            extractAndAnother = extractAndAnother || another(CommandLine::Action::Extract);
+            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Extract : line.action;
+        } else if (doubleDash && bare == "language") {
+            if (hasValue) {
+                line.language = std::string(name.substr(name.find('=') + 1));
+            } else if (i + 1 < arguments.size()) {
+                line.language = arguments[++i];
+            } else {
+                return UsageError(std::move(line), "--language needs a locale (ru, en_GB)",
+                                  QStringLiteral("После --language нужен язык (ru, en_GB)."));
+            }
+        } else if (doubleDash && !hasValue && name == "check") {
+            extractAndAnother = extractAndAnother || line.action == CommandLine::Action::Extract;
             checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Catalogue;
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Check : line.action;
         } else if (doubleDash && !hasValue && name == "catalogue") {
+            extractAndAnother = extractAndAnother || line.action == CommandLine::Action::Extract;
             checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Check;
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Catalogue : line.action;
         } else if (doubleDash && !hasValue && name == "json")
             line.json = true;
-        else if (!doubleDash && (name == "h" || name == "?"))
+        else if (doubleDash && bare == "shelf") {
+            if (!hasValue && i + 1 >= arguments.size())
+                return UsageError(std::move(line), "--shelf needs a folder",
+                                  QStringLiteral("После --shelf нужна папка с образами дисков."));
+            line.shelf = hasValue ? std::string(name.substr(name.find('=') + 1)) : arguments[++i];
+        } else if (!doubleDash && (name == "h" || name == "?"))
             line.action = CommandLine::Action::Help;
         else if (!doubleDash && name == "v")
             line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
@@ -126,13 +156,43 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
     // Help and version answer whatever else is given.
     if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
         return line;
+    if (extractAndAnother)
+        return UsageError(std::move(line), "--extract goes alone",
+                          QStringLiteral("Параметр --extract нельзя указать вместе с --check или --catalogue."));
     if (checkAndCatalogue)
         return UsageError(std::move(line), "--check and --catalogue go alone",
                           QStringLiteral("Параметры --check и --catalogue нельзя указать вместе."));
+    if (line.language && line.action != CommandLine::Action::Extract)
+        return UsageError(std::move(line), "--language goes with --extract",
+                          QStringLiteral("Параметр --language действует только вместе с --extract."));
+    if (line.shelf && line.action != CommandLine::Action::Catalogue)
+        return UsageError(std::move(line), "--shelf goes with --catalogue",
+                          QStringLiteral("Параметр --shelf действует только вместе с --catalogue."));
+    if (line.action == CommandLine::Action::Extract) {
+        if (line.json)
+            return UsageError(std::move(line), "--json goes with --check",
+                              QStringLiteral("Параметр --json действует только вместе с --check."));
+        if (positional.size() != 3)
+            return UsageError(std::move(line), "--extract takes ROOT PROGRAM-OR-INSTALLER DIR",
+                              QStringLiteral("После --extract нужны диск, программа и папка."));
+        line.root = positional[0];
+        line.extractProgram = positional[1];
+        line.extractDir = positional[2];
+        return line;
+    }
     // The catalogue is JSON anyway.
     if (line.json && line.action != CommandLine::Action::Check && line.action != CommandLine::Action::Catalogue)
         return UsageError(std::move(line), "--json goes with --check",
                           QStringLiteral("Параметр --json действует только вместе с --check."));
+    if (line.shelf && !positional.empty())
+        return UsageError(std::move(line), "--shelf takes no disc root, not '" + positional.front() + "'",
+                          QStringLiteral("Вместе с --shelf диск указывать не нужно, а указан «%1».")
+                              .arg(FromUtf8(positional.front())));
+    // The catalogue of several discs is one document.
+    if (positional.size() > 1 && line.action == CommandLine::Action::Catalogue) {
+        line.roots = positional;
+        return line;
+    }
     if (positional.size() > 1)
         return UsageError(
             std::move(line), "only one disc root may be given, not also '" + positional[1] + "'",
@@ -149,8 +209,8 @@ CommandLine ReadCommandLine(int argc, char** argv)
 
 std::string HelpText(const std::string& program)
 {
-    return "Usage: " + program +
-           " [options] [root]\n"
+    return "Usage: " + program + " [options] [root]\n" + "       " + program +
+           " --extract ROOT PROGRAM-OR-INSTALLER DIR [--language LOCALE]\n"
            "The start-up shell of a software collection disc.\n"
            "\n"
            "Arguments:\n"
@@ -176,17 +236,53 @@ std::string HelpText(const std::string& program)
            "                  folder) as JSON, without a window: its platform, category,\n"
            "                  name, installer, size, SHA-256, what its installer says of\n"
            "                  it (names, version, UID, files, icon) and its problems.\n"
+           "                  With several roots, one document of them all: each disc,\n"
+           "                  and each program once (by UID, else by the installer's\n"
+           "                  checksum) with its releases and where each is.\n"
+           "  --shelf DIR     With --catalogue, that document for every disc image and\n"
+           "                  disc folder in DIR (and the folders below it), kept in a\n"
+           "                  library in the user's cache folder, so that an image read\n"
+           "                  before and unchanged (its size and times) is not read again.\n"
+           "  --extract ROOT PROGRAM-OR-INSTALLER DIR\n"
+           "                  Unpack a program of the disc at ROOT into the folder DIR as\n"
+           "                  the handheld lays it out, without a window: an EPOC\n"
+           "                  installer's files of one language at their places (each\n"
+           "                  drive a folder: DIR/C/System/Apps/...), the installers it\n"
+           "                  carries and its install record; a SIBO program's file; an\n"
+           "                  old program's folders. PROGRAM-OR-INSTALLER is a disc path\n"
+           "                  (\\Coll\\faxrelay.sis) or a program's name as a list gives it.\n"
+           "                  Nothing is written for a damaged installer, nor outside DIR.\n"
+           "  --language LOCALE\n"
+           "                  With --extract, the installer's language for the locale\n"
+           "                  (ru, en_GB); refused when it has none of its languages.\n"
+           "                  Without it, the language of LC_ALL, LC_MESSAGES or LANG\n"
+           "                  when the installer has it, else its first.\n"
            "\n"
            "Exit status:\n"
            "  0   the window was closed; --check, --catalogue: the disc is clean (notes\n"
-           "      aside)\n"
-           "  1   --check, --catalogue: problems were found\n"
+           "      aside); --extract: the program was unpacked\n"
+           "  1   --check, --catalogue: problems were found; --extract: nothing was\n"
+           "      unpacked (no such program, a damaged installer, a refusal)\n"
            "  2   wrong arguments, a root that is no folder or readable disc image\n"
            "      (--check, --catalogue: also a folder that holds no disc), or no disc\n"
-           "      chosen\n";
+           "      chosen; --extract: a locale no handheld language is of\n";
 }
 
 namespace {
+
+// How far the reading of several discs is, on a terminal's standard error
+// alone (a script's is left quiet): one line, rewritten.
+shelf::ProgressFn TerminalProgress()
+{
+    if (!isatty(STDERR_FILENO))
+        return {};
+    return [](const shelf::ShelfProgress& progress) {
+        std::cerr << "\r\033[K";
+        if (progress.done < progress.total)
+            std::cerr << "Reading disc " << progress.done + 1 << " of " << progress.total << ": " << progress.current;
+        std::cerr << std::flush;
+    };
+}
 
 // The root the checker and the export read: the one given, else the current folder.
 fs::path CheckedRoot(const CommandLine& line, const fs::path& currentDir)
@@ -214,7 +310,35 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
             err << line.program << ": " << line.error << "\n" << std::flush;
             return kUsageError;
         }
+        if (line.shelf)
+            return shelf::RunShelfCatalogue(fs::absolute(currentDir / RootArgument(*line.shelf)).lexically_normal(),
+                                            shelf::Library::DefaultFile(), out, err, TerminalProgress());
+        if (!line.roots.empty()) {
+            std::vector<fs::path> roots;
+            for (const std::string& root : line.roots)
+                roots.push_back(fs::absolute(currentDir / RootArgument(root)).lexically_normal());
+            return shelf::RunRootsCatalogue(roots, out, TerminalProgress());
+        }
         return checking::RunCatalogueExport(CheckedRoot(line, currentDir), out, err);
+    case CommandLine::Action::Extract: {
+        if (!line.error.empty()) {
+            err << line.program << ": " << line.error << "\n" << std::flush;
+            return kUsageError;
+        }
+        const DiscChoice choice = GivenRoot(line, currentDir);
+        if (choice.exitCode) {
+            err << line.program << ": " << choice.error << "\n" << std::flush;
+            return *choice.exitCode;
+        }
+        const disc::DiscRoot disc(choice.root, currentDir, choice.files);
+        installing::ExtractRequest request;
+        request.program = line.extractProgram;
+        request.dir = (currentDir / line.extractDir).lexically_normal();
+        request.locale = line.language;
+        request.userLocale = installing::DesktopLocale();
+        request.programName = line.program;
+        return installing::RunExtract(disc, request, out, err);
+    }
     case CommandLine::Action::Open: break;
     }
     return std::nullopt;

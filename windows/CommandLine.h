@@ -18,11 +18,19 @@ constexpr int kUsageError = 2;
 // exists, so that help, version, the checker and every usage error need no
 // display. Qt's own options (-platform, -style, ...) are left to Qt.
 struct CommandLine {
-    enum class Action { Open, Help, Version, Check, Catalogue };
+    enum class Action { Open, Help, Version, Check, Catalogue, Extract };
     Action action = Action::Open;
     bool json = false;
     std::optional<std::string> root;  // as given: a path or a file:// URL
-    std::string program;              // argv[0]'s file name, for the messages
+    // --catalogue's roots when more than one is given, and the shelf's
+    // folder (--shelf DIR), as given.
+    std::vector<std::string> roots;
+    std::optional<std::string> shelf;
+    // --extract ROOT PROGRAM-OR-INSTALLER DIR [--language LOCALE], as given.
+    std::string extractProgram;
+    std::string extractDir;
+    std::optional<std::string> language;
+    std::string program;  // argv[0]'s file name, for the messages
     // A usage error, in English for standard error and in Russian for a box.
     std::string error;
     QString shownError;
@@ -35,8 +43,8 @@ CommandLine ReadCommandLine(int argc, char** argv);
 // URLs), the options and the exit codes.
 std::string HelpText(const std::string& program);
 
-// Answers what needs no window: help and version (0), the checker and the
-// catalogue export (their exit code). Nothing when the window is wanted or the arguments are wrong.
+// Answers what needs no window: help and version (0), the checker, the
+// catalogue export and --extract (their exit code). Nothing when the window is wanted or the arguments are wrong.
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, const std::filesystem::path& currentDir,
                                        std::ostream& out, std::ostream& err);
 

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "base/ShellError.h"
+#include "browsing/InstallRoads.h"
 #include "catalogue/CategoryTree.h"
 #include "disc/DiscRoot.h"
 #include "platform/Application.h"
@@ -23,6 +25,7 @@
 #include "windows/ArticleLinkOpener.h"
 #include "windows/Artwork.h"
 #include "windows/DiscPages.h"
+#include "windows/InstallDialogs.h"
 #include "windows/ProgramCardView.h"
 #include "windows/ProgramFinder.h"
 
@@ -51,9 +54,11 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       disc_(disc),
       logic_(*this, disc, shell, webAddress),
-      cardWork_(std::make_unique<platform::ThreadPoolWork>())
+      cardWork_(std::make_unique<platform::ThreadPoolWork>()),
+      installWork_(std::make_unique<platform::ThreadPoolWork>())
 {
     logic_.Worker = cardWork_.get();
+    logic_.Roads().Worker = installWork_.get();
     setFixedSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(ArtworkIcon());
@@ -83,7 +88,16 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // An install still running stops and cleans up before its work is waited for.
+    logic_.Roads().CancelInstalls();
+}
+
+void TForm1::SetDeviceRoad(browsing::DeviceRoad* device)
+{
+    logic_.Roads().Device = device;
+}
 
 platform::PictureHotspot* TForm1::CreateHotspot(const browsing::layout::Rect& place, const QString& hint,
                                                 void (browsing::MainFormLogic::*handler)())
@@ -107,7 +121,7 @@ void TForm1::CreateElements(const std::string& webAddress)
     if (const std::optional<QByteArray> shape = ArtworkBytes("skin.rgn"))
         platform::RunShowingErrors([this, &shape] { fcImageForm1->SetRegionData(*shape); });
     else
-        platform::ShowError("Cannot open file :/assets/skin.rgn");
+        platform::ShowError(base::CannotOpenFile::NamedInUtf8(":/assets/skin.rgn").what());
 
     Image1 =
         CreateHotspot(browsing::layout::kExitButton, QStringLiteral("Выход"), &browsing::MainFormLogic::Image1Click);
@@ -126,6 +140,13 @@ void TForm1::CreateElements(const std::string& webAddress)
     Image8 = CreateHotspot(browsing::layout::kInstallButton, QStringLiteral("Установить"),
                            &browsing::MainFormLogic::Image8Click);
     Image8->hide();
+    // Install's other roads: onto the device, into a folder, a copy kept.
+    installs_ = std::make_unique<InstallDialogs>(*this, *Image8);
+    logic_.Roads().View = installs_.get();
+    Image8->SetOnMenu([this](QPoint at, bool keyboard) {
+        installs_->MenuAt(at, keyboard);
+        Forward(&browsing::MainFormLogic::Image8Menu);
+    });
 
     Card = new ProgramCardView(this);
     Card->setGeometry(ToQRect(browsing::layout::kProgramCard));
@@ -263,8 +284,9 @@ bool TForm1::focusNextPrevChild(bool next)
 
 void TForm1::Forward(void (browsing::MainFormLogic::*handler)())
 {
-    // Install may first copy a program out of a disc image: the pointer
-    // shows the wait from the click (the open's watch takes it on from there).
+    // Install reads its list again on the click (its copy and roads then run
+    // away from the window): the pointer shows the wait from the click (the
+    // open's watch takes it on from there).
     CompleteElements();
     std::optional<platform::BusyCursor> busy;
     if (handler == &browsing::MainFormLogic::Image8Click)

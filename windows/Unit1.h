@@ -14,9 +14,11 @@ namespace disc {
 class DiscRoot;
 }
 namespace browsing {
+class DeviceRoad;
 class ShellOpener;
-}
+}  // namespace browsing
 
+class InstallDialogs;
 class ProgramCardView;
 class ProgramFinder;
 
@@ -53,6 +55,10 @@ public:
     bool ElementsComplete() const { return complete_; }
 
     browsing::MainFormLogic& Logic() { return logic_; }
+
+    // The handheld on its link, for Install's road onto it; without one
+    // (none set) the device is not offered. It must outlive the window.
+    void SetDeviceRoad(browsing::DeviceRoad* device);
 
     // What Tab walks through, in order (Shift+Tab backwards): the left band's
     // buttons, the search field, the tree, the list, the browser where they
@@ -105,6 +111,8 @@ public:
     // Where the cards are read; waits for a card still being read when the
     // window goes. For tests that wait for a card.
     platform::ThreadPoolWork& CardWork() const { return *cardWork_; }
+    // Where Install's roads copy, read, unpack and install; for tests.
+    platform::ThreadPoolWork& InstallWork() const { return *installWork_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -129,6 +137,10 @@ private:
     browsing::MainFormLogic logic_;
     // After the logic, so that it goes first: no card comes for a logic that is gone.
     std::unique_ptr<platform::ThreadPoolWork> cardWork_;
+    // Install's dialogs, then the work that ends in them, which goes first;
+    // installs of their own, so that a long one leaves the cards theirs.
+    std::unique_ptr<InstallDialogs> installs_;
+    std::unique_ptr<platform::ThreadPoolWork> installWork_;
     bool centred_ = false;
     bool complete_ = false;
 };

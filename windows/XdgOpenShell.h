@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "browsing/ShellOpener.h"
@@ -9,4 +10,6 @@
 class XdgOpenShell : public browsing::ShellOpener {
 public:
     void Open(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place) override;
+    void OpenOr(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place,
+                std::function<void()> notOpened) override;
 };

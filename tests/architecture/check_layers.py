@@ -14,18 +14,20 @@ ALLOWED = {
     "pictures": {"base", "disc"},
     "pictures/metafile": {"base", "pictures"},
     "installers": {"base", "disc", "pictures"},
-    "installing": {"base", "disc", "catalogue", "installers"},
-    "browsing": {"base", "disc", "catalogue", "pictures", "installers"},
+    "installing/link": {"base"},
+    "installing": {"base", "disc", "catalogue", "installers", "installing/link"},
+    "browsing": {"base", "disc", "catalogue", "pictures", "installers", "installing"},
     "checking": {"base", "disc", "catalogue", "pictures", "installers"},
+    "shelf": {"base", "disc", "catalogue", "installers", "checking"},
     "painting": {"base", "pictures", "pictures/metafile"},
     "thumbnailer": {"base", "disc", "pictures", "installers"},
     "platform/webengine": set(),
-    "platform": {"base", "catalogue", "browsing", "platform/webengine"},
+    "platform": {"base", "browsing", "platform/webengine"},
     "windows": {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "browsing", "checking",
-                "installing", "painting", "platform", "platform/webengine"},
+                "installing", "installing/link", "painting", "platform", "platform/webengine", "shelf"},
 }
-QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "browsing",
-           "checking", "thumbnailer"}
+QT_FREE = {"base", "disc", "catalogue", "pictures", "pictures/metafile", "installers", "installing", "installing/link",
+           "browsing", "checking", "shelf", "thumbnailer"}
 # windows/ keeps the global names of its forms (TForm1, TForm2).
 GLOBAL = {"windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "browsing/MainFormLogic.h"
-#include "base/Cp1251.h"
 #include "disc/DiscRoot.h"
 #include "support/DiscImages.h"
 #include "support/Fakes.h"
@@ -16,6 +15,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ReplacedNotice(const fs::path& image)
+{
+    return "Образ диска " + image.string() +
+           " заменён другим файлом. Программа показывает прежний образ; чтобы открыть новый, запустите её снова.";
+}
 
 TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
 {
@@ -46,9 +51,7 @@ TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
         }
         const std::string notice = logic.TakeDiscNotice();
         if (change == Change::Replaced) {
-            EXPECT_EQ(base::Cp1251ToUtf8(notice), "Образ диска " + image.string() +
-                                                      " заменён другим файлом. Программа показывает прежний образ; "
-                                                      "чтобы открыть новый, запустите её снова.");
+            EXPECT_EQ(notice, ReplacedNotice(image));
             EXPECT_EQ(logic.TakeDiscNotice(), "") << "told once";
         } else {
             EXPECT_EQ(notice, "");
@@ -65,6 +68,28 @@ TEST(DiscNoticeTest, AReplacedImageIsToldOnceAndAFolderOrADeletedImageNever)
     FakeShell shell;
     browsing::MainFormLogic logic(view, folder, shell, "https://publisher.example/");
     EXPECT_EQ(logic.TakeDiscNotice(), "");
+}
+
+// The host names the image in UTF-8, with letters the disc's code page has
+// not (Greek, a sharp s, an emoji): the notice quotes the path whole.
+TEST(DiscNoticeTest, AnImagesPathIsToldAsTheHostNamesIt)
+{
+    TempDisc tmp;
+    tmp.Write("\\Coll\\data.txt", "");
+    const fs::path folder = tmp.Base() / "Диски Ωμέγα ẞ 😀";
+    fs::create_directories(folder);
+    const fs::path image = folder / "disc.zip";
+    disc_images::ZipFolder(tmp.Root(), image);
+    disc::DiscOpening opening = disc::DiscRoot::Open(image, tmp.CurrentDir());
+    ASSERT_TRUE(opening.disc.has_value());
+    FakeMainView view;
+    FakeShell shell;
+    browsing::MainFormLogic logic(view, *opening.disc, shell, "https://publisher.example/");
+
+    const fs::path replacement = tmp.Base() / "new.zip";
+    disc_images::ZipFolder(tmp.Root(), replacement);
+    fs::rename(replacement, image);
+    EXPECT_EQ(logic.TakeDiscNotice(), ReplacedNotice(image));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(FormCreateTest, WithoutIndexProgramsWorkButHaveNoScreenshots)
 {
     tmp.Write("\\EpocList\\Games.txt", "Chess\r\nchess.sis\r\n");
     tmp.Write("\\images\\chess.bmp", "x");
-    EXPECT_THROW(logic.FormCreate(), catalogue::ShellError);
+    EXPECT_THROW(logic.FormCreate(), base::ShellError);
 
     logic.Image5Click();
     Choose("EPOC");

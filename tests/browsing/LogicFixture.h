@@ -74,5 +74,5 @@ class LogicTest : public ::testing::Test, public LogicWorld {};
 // The message of the ShellError an action raises; "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action)
 {
-    return test_support::ErrorOf<catalogue::ShellError>(action);
+    return test_support::ErrorOf<base::ShellError>(action);
 }

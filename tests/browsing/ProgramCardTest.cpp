@@ -263,6 +263,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails missing;
         missing.error = "Cannot open file \\Coll\\chess.sis";
+        missing.cannotOpen = true;
         cases.push_back({"a file that cannot be opened", installer, missing, "Chess (list)", {}, "Нет установщика"});
     }
     {
@@ -294,6 +295,7 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
     {
         ProgramDetails notFolder;
         notFolder.error = "Cannot open file \\Coll\\Old\\Chess\\";
+        notFolder.cannotOpen = true;
         cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
     cases.push_back({"no installer",

@@ -6,7 +6,7 @@
 #include "base/Cp1251.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "support/BytesRead.h"
 #include "support/DiscRoots.h"
 #include "support/TempDisc.h"
@@ -22,7 +22,7 @@ void ExpectSameAsLookups(const disc::DiscRoot& disc, const catalogue::DiscWalk& 
         SCOPED_TRACE(base::Cp1251ToUtf8(list.path));
         if (!list.error.empty()) {
             EXPECT_THROW(catalogue::ProgramNamesIn(catalogue::CategoryListLines(disc, list.path)),
-                         catalogue::ShellError);
+                         base::CannotOpenFile);
             continue;
         }
         catalogue::Lines names;
@@ -39,7 +39,7 @@ void ExpectSameAsLookups(const disc::DiscRoot& disc, const catalogue::DiscWalk& 
             try {
                 EXPECT_EQ(program.installer, catalogue::InstallTarget(disc, list.platform, list.path, program.name));
                 EXPECT_EQ(program.installError, "");
-            } catch (const catalogue::ShellError& error) {
+            } catch (const base::ShellError& error) {
                 EXPECT_EQ(program.installError, error.what());
                 EXPECT_FALSE(program.installer);
             }

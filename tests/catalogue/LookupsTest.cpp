@@ -6,7 +6,7 @@
 
 #include "support/TempDisc.h"
 #include "catalogue/Lookups.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
     {
         try {
             Install(1, list, name);
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             const std::string message = e.what();
             const std::string prefix = "List index out of bounds (";
             EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
@@ -167,11 +167,11 @@ TEST_F(LookupsTest, ProgramNamesExistingButUnreadableListFails)
         try {
             NamesOf(temp.Disc(), "\\EpocList\\Maps.txt");
             FAIL() << "no error";
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
         }
         // Installing reads the same list.
-        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), catalogue::ShellError);
+        EXPECT_THROW(catalogue::InstallTarget(temp.Disc(), 1, "\\EpocList\\Maps.txt", "A"), base::ShellError);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(LookupsTest, InstallListIndexErrorMessage)
     try {
         Install(1, "\\EpocList\\Odd.txt", "B");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "List index out of bounds (3)");
     }
 }
@@ -274,7 +274,7 @@ TEST_F(LookupsTest, InstallExistingButUnreadableListFails)
     try {
         Install(1, "\\EpocList\\Maps.txt", "A");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\EpocList\\Maps.txt");
     }
 }
@@ -338,7 +338,7 @@ TEST_F(LookupsTest, OldSoftMissingIndexFails)
     try {
         catalogue::OldSoftFolders(temp_.Disc(), "Chess");
         FAIL() << "no error";
-    } catch (const catalogue::ShellError& e) {
+    } catch (const base::ShellError& e) {
         EXPECT_STREQ(e.what(), "Cannot open file \\Coll\\Old\\old.txt");
     }
 }

@@ -4,7 +4,7 @@
 
 #include "support/BytesRead.h"
 #include "support/TempDisc.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST(TextFileLimitsTest, RefusesOnlyBeyondTheLimit)
         try {
             catalogue::LoadLines(temp.Disc(), kPath);
             ADD_FAILURE() << c.what << ": read";
-        } catch (const catalogue::ShellError& e) {
+        } catch (const base::ShellError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + kPath) << c.what;
         }
     }
@@ -65,8 +65,8 @@ TEST(TextFileLimitsTest, GigabyteFileIsRefusedUnread)
 {
     TempDisc temp;
     TempDisc::MakeSparseAt(temp.Host(kPath), 3ull * 1024 * 1024 * 1024);
-    const uint64_t read = test_support::BytesReadBy(
-        [&] { EXPECT_THROW(catalogue::LoadLines(temp.Disc(), kPath), catalogue::ShellError); });
+    const uint64_t read =
+        test_support::BytesReadBy([&] { EXPECT_THROW(catalogue::LoadLines(temp.Disc(), kPath), base::ShellError); });
     EXPECT_LT(read, 64u * 1024);
 }
 

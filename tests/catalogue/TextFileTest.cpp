@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "support/TempDisc.h"
-#include "catalogue/ShellError.h"
+#include "base/Cp1251.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 
 namespace {
@@ -114,17 +115,18 @@ TEST(TextFileTest, LoadLinesReportsThePathAsBuilt)
         try {
             catalogue::LoadLines(temp.Disc(), c.discPath);
             ADD_FAILURE() << c.what << ": no error";
-        } catch (const catalogue::ShellError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + c.discPath) << c.what;
+        } catch (const base::CannotOpenFile& e) {
+            // The message is UTF-8: the disc's Windows-1251 path converted.
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + base::Cp1251ToUtf8(c.discPath)) << c.what;
         }
     }
 }
 
 TEST(TextFileTest, MessagesAreExact)
 {
-    EXPECT_STREQ(catalogue::CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
-    EXPECT_STREQ(catalogue::ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
-    EXPECT_STREQ(catalogue::ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
+    EXPECT_STREQ(base::CannotOpenFile("\\Coll\\Old\\old.txt").what(), "Cannot open file \\Coll\\Old\\old.txt");
+    EXPECT_STREQ(base::ListIndexOutOfBounds(5).what(), "List index out of bounds (5)");
+    EXPECT_STREQ(base::ListIndexOutOfBounds(1).what(), "List index out of bounds (1)");
 }
 
 }  // namespace

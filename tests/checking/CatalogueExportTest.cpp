@@ -271,8 +271,9 @@ TEST(CatalogueExportTest, TheProblemsAreTheCheckersOwn)
         for (const checking::EntryRef& entry : finding.entries) {
             kinds.insert(finding.kind);
             const catalogue::WalkList& list = walk.lists[entry.list];
+            // A note naming many gives each program its message without the names.
             checked.emplace(base::Cp1251ToUtf8(list.path), static_cast<int>(list.programs[entry.program].line + 1),
-                            FindingKey(finding.kind), finding.message);
+                            FindingKey(finding.kind), finding.summary.empty() ? finding.message : finding.summary);
         }
     }
     EXPECT_EQ(kinds, (std::set<checking::FindingKind>{
@@ -294,9 +295,24 @@ TEST(CatalogueExportTest, TheProblemsAreTheCheckersOwn)
             const QJsonObject p = problem.toObject();
             EXPECT_EQ(p["note"].toBool(), Str(p["kind"]) == "name-mismatch" || Str(p["kind"]) == "shared-uid");
             exported.emplace(Str(program["list"]), program["line"].toInt(), Str(p["kind"]), Str(p["message"]));
+            // Such a note is written once, where the program's problem points.
+            if (Str(p["kind"]) == "shared-uid") {
+                const QJsonObject note = top["sharedNotes"].toArray()[p["see"].toInt()].toObject();
+                EXPECT_EQ(Str(note["message"]), report.OfKind(checking::FindingKind::SharedUid).front().message);
+                bool named = false;
+                for (const QJsonValue& entry : note["programs"].toArray())
+                    named = named || (entry.toObject()["list"] == program["list"] &&
+                                      entry.toObject()["line"] == program["line"]);
+                EXPECT_TRUE(named) << Str(program["name"]);
+            } else {
+                EXPECT_FALSE(p.contains("see"));
+            }
         }
     }
     EXPECT_EQ(exported, checked);
+    ASSERT_EQ(top["sharedNotes"].toArray().size(), 1);
+    EXPECT_EQ(top["sharedNotes"].toArray()[0].toObject()["files"].toArray(),
+              (QJsonArray{"\\Coll\\chess.sis", "\\Coll\\go.sis"}));
 
     // The damaged installer's text is on both programs that open it.
     const std::string why = report.OfKind(checking::FindingKind::DamagedInstaller).front().message;

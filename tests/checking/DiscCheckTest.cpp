@@ -113,6 +113,16 @@ TEST(DiscCheckTest, ACleanDiscHasNoFindingAndExitsZero)
 
 const std::string kLong(40000, 'a');
 
+// Space Dash's screenshot indexed as "Шахматы.bmp" instead, and its picture
+// gone: the disc path of the picture the index now names.
+std::string IndexChess(const TempDisc& t)
+{
+    const std::string chess = "\xD8\xE0\xF5\xEC\xE0\xF2\xFB.bmp";
+    t.Write("\\Coll\\data.txt", "Space Dash\r\n" + chess + "\r\nBudget Book\r\nbudget.jpg\r\n");
+    std::filesystem::remove(t.Host("\\images\\spacedash.bmp"));
+    return "\\images\\" + chess;
+}
+
 const MistakeCase kMistakes[] = {
     MistakeCase{"list over the line limit",
                 [](const TempDisc& t) { t.Write("\\EpocList\\Card Games.txt", kLong + "\r\nx.sis\r\n"); },
@@ -167,6 +177,21 @@ const MistakeCase kMistakes[] = {
             std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.gif"));
         },
         {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "Unknown picture file extension (.gif)"}}},
+    // The messages quote the disc's Windows-1251 names in UTF-8, as the report is.
+    MistakeCase{"indexed picture of an unknown kind, its extension in Cyrillic",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\data.txt", "Space Dash\r\nspacedash.\xE3\xE8\xF4\r\nBudget Book\r\nbudget.jpg\r\n");
+                    std::filesystem::rename(t.Host("\\images\\spacedash.bmp"), t.Host("\\images\\spacedash.\xE3\xE8\xF4"));
+                },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2,
+                  "Unknown picture file extension (.гиф)"}}},
+    MistakeCase{"indexed picture named in Cyrillic that cannot be opened",
+                [](const TempDisc& t) { TempDisc::MakeFifoAt(t.Host(IndexChess(t))); },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2,
+                  "Cannot open file \\images\\Шахматы.bmp"}}},
+    MistakeCase{"indexed picture named in Cyrillic that is a folder",
+                [](const TempDisc& t) { t.MakeDir(IndexChess(t)); },
+                {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 2, "no picture \\images\\Шахматы.bmp"}}},
     MistakeCase{"JPEG whose data fails only when drawn",
                 [](const TempDisc& t) { t.CopyTestPicture("jpeg/truncated_jpeg.jpg", "\\images\\budget.jpg"); },
                 {{checking::FindingKind::BadScreenshot, "\\coll\\data.txt", 4,
@@ -344,20 +369,16 @@ const MistakeCase kNotes[] = {
                     t.Write("\\EpocList\\Card Games.txt", "Rock\r\nrock.sis\r\n");
                     t.Write("\\Coll\\rock.sis", EpocSis(kSpaceDashUid, "Rock"));
                 },
-                // In the order the lists first open them.
+                // One note for the UID, naming them in the order the lists first open them.
                 {{checking::FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0,
-                  "UID 0x10005d01 is also that of \\Coll\\rock.sis"},
-                 {checking::FindingKind::SharedUid, "\\Coll\\rock.sis", 0,
-                  "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
+                  "UID 0x10005d01 is shared by 2 installers: \\Coll\\spacedash.sis, \\Coll\\rock.sis"}}},
     MistakeCase{"a copy of an installer under another name",
                 [](const TempDisc& t) {
                     t.Write("\\EpocList\\Card Games.txt", "Space Dash\r\ndash-copy.sis\r\n");
                     t.Write("\\Coll\\dash-copy.sis", EpocSis(kSpaceDashUid, "Space Dash"));
                 },
                 {{checking::FindingKind::SharedUid, "\\Coll\\spacedash.sis", 0,
-                  "UID 0x10005d01 is also that of \\Coll\\dash-copy.sis"},
-                 {checking::FindingKind::SharedUid, "\\Coll\\dash-copy.sis", 0,
-                  "UID 0x10005d01 is also that of \\Coll\\spacedash.sis"}}},
+                  "UID 0x10005d01 is shared by 2 installers: \\Coll\\spacedash.sis, \\Coll\\dash-copy.sis"}}},
 };
 
 TEST(DiscCheckTest, NotesAreReportedAndLeaveTheExitCodeAtZero)
@@ -375,7 +396,9 @@ TEST(DiscCheckTest, NotesAreReportedAndLeaveTheExitCodeAtZero)
         std::ostringstream out, err;
         EXPECT_EQ(checking::RunDiscCheck(temp.Root(), false, true, out, err), 0);
         EXPECT_NE(out.str().find("\nNotes (they leave the exit status at 0):\n"), std::string::npos) << out.str();
-        EXPECT_NE(out.str().find("\nNo problems found (" + std::to_string(c.expected.size()) + " notes).\n"),
+        const std::size_t notes = c.expected.size();
+        EXPECT_NE(out.str().find("\nNo problems found (" + std::to_string(notes) + (notes == 1 ? " note" : " notes") +
+                                 ").\n"),
                   std::string::npos)
             << out.str();
 
@@ -441,6 +464,62 @@ TEST(DiscCheckTest, JsonFindingsNameTheirPrograms)
     const QJsonArray unreached = findings["unreached-file"].toArray();
     ASSERT_EQ(unreached.size(), 1) << out.str();
     EXPECT_TRUE(unreached[0].toObject()["programs"].toArray().isEmpty());
+}
+
+// Hundreds of installers of one UID give one note, about every program that
+// opens one of them, naming each installer once: the reports grow with the
+// installers, not with their square.
+TEST(DiscCheckTest, ManyInstallersOfOneUidGiveOneNoteNamingEachOnce)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    constexpr int kMany = 300;
+    std::string list;
+    for (int i = 0; i < kMany; ++i) {
+        const std::string name = "Tile " + std::to_string(i);
+        list += name + "\r\nt" + std::to_string(i) + ".sis\r\n";
+        temp.Write("\\Coll\\t" + std::to_string(i) + ".sis", EpocSis(0x10300000, name));
+    }
+    list += "Tile 7 again\r\nt7.sis\r\n";  // two programs, one installer
+    temp.Write("\\EpocList\\Card Games.txt", list);
+    const disc::DiscRoot disc = temp.Disc();
+    const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
+    const checking::CheckReport report = checking::CheckDisc(disc, walk, true);
+
+    // Tile 7 again's name is none of its installer's: that note aside, one.
+    const std::vector<checking::Finding> shared = report.OfKind(checking::FindingKind::SharedUid);
+    ASSERT_EQ(shared.size(), 1u);
+    ASSERT_EQ(report.findings.size(), 2u);
+    const checking::Finding& note = shared.front();
+    EXPECT_EQ(note.file, "\\Coll\\t0.sis");
+    EXPECT_EQ(note.name, "Tile 0");
+    EXPECT_EQ(note.summary, "UID 0x10300000 is shared by 300 installers");
+    ASSERT_EQ(note.files.size(), static_cast<std::size_t>(kMany));
+    std::string named;
+    for (int i = 0; i < kMany; ++i) {
+        EXPECT_EQ(note.files[i], "\\Coll\\t" + std::to_string(i) + ".sis");
+        named += (i ? ", " : "") + note.files[i];
+    }
+    EXPECT_EQ(note.message, note.summary + ": " + named);
+    // Every program, in list order.
+    ASSERT_EQ(note.entries.size(), static_cast<std::size_t>(kMany + 1));
+    EXPECT_TRUE(std::is_sorted(note.entries.begin(), note.entries.end()));
+
+    // The text report: the note in one line, naming each installer once.
+    std::ostringstream text;
+    checking::WriteTextReport(temp.Root(), report, text);
+    EXPECT_NE(text.str().find("\n  \\Coll\\t0.sis, \"Tile 0\": " + note.message + "\n"), std::string::npos)
+        << text.str();
+    EXPECT_LT(text.str().size(), note.message.size() + 1000) << text.str();
+
+    // The JSON report: the one note, with every program.
+    std::ostringstream json;
+    checking::WriteJsonReport(temp.Root(), report, json, &walk);
+    const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
+    const QJsonArray notes = top["notes"].toObject()["shared-uid"].toArray();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].toObject()["programs"].toArray().size(), kMany + 1);
+    EXPECT_EQ(top["noteCount"].toInt(), 2);
 }
 
 // Hundreds of installers are looked for and read several at a time: each

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -7,8 +9,10 @@
 #include <vector>
 
 #include "disc/DiscRoot.h"
+#include "disc/PrivateCopies.h"
 #include "support/DiscImages.h"
 #include "support/DiscRoots.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDisc.h"
 
 namespace fs = std::filesystem;
@@ -53,18 +57,95 @@ TEST(DiscFileTest, GivesBytesAndHostPathOnFoldersAndImages)
         EXPECT_EQ(Text(bytes), "chess installer");
 
         // Programs outside get the file itself, or a private copy of it.
-        const fs::path copy = file.HostCopy();
-        EXPECT_EQ(copy == file.Host(), !disc->IsImage()) << copy;
-        EXPECT_EQ(ReadAll(copy), "chess installer");
+        const std::optional<fs::path> copy = file.HostCopy();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(*copy == file.Host(), !disc->IsImage()) << *copy;
+        EXPECT_EQ(ReadAll(*copy), "chess installer");
 
         const disc::DiscFile missing = disc->File("\\Coll\\missing.sis");
         EXPECT_EQ(missing.Host(), root / "Coll" / "missing.sis");
         EXPECT_EQ(missing.Kind(), disc::DiscFiles::Kind::Missing);
         EXPECT_EQ(missing.Read(100, bytes), disc::ReadOutcome::CannotOpen);
-        EXPECT_EQ(missing.HostCopy(), missing.Host());
+        // A folder's path is handed on as it is; an image has nothing to copy.
+        EXPECT_EQ(missing.HostCopy(), disc->IsImage() ? std::nullopt : std::optional<fs::path>(missing.Host()));
         EXPECT_EQ(disc->File("\\Coll").Read(100, bytes), disc::ReadOutcome::CannotOpen);
     }
     unsetenv("XDG_CACHE_HOME");
+}
+
+// A program that writes beside the file it opens (a runtime beside an
+// installer) gets the file where it is only where it can write there; from a
+// folder it cannot write in, and from an image, a private copy of the file
+// made once, under its place below the disc's top, gone with the disc's view.
+TEST(DiscFileTest, AFileToWriteBesideIsAPrivateCopyWhereTheDiscIsReadOnly)
+{
+    TempDisc temp;
+    temp.Write("\\Coll\\" + kGames + "\\Chess.sis", "chess installer");
+    MakeIso(temp.Root(), temp.Base() / "disc.iso");
+    const fs::path cache = temp.Base() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    {
+        const disc::DiscRoot disc = temp.Disc();
+        EXPECT_TRUE(disc::CanWriteIn(temp.Root() / "Coll"));
+        EXPECT_TRUE(disc.File("\\Coll\\" + kGames + "\\Chess.sis").WritableBeside());
+    }
+    {
+        std::string error;
+        const std::optional<disc::DiscRoot> image =
+            test_support::OpenDisc(temp.Base() / "disc.iso", temp.CurrentDir(), error);
+        ASSERT_TRUE(image) << error;
+        const disc::DiscFile file = image->File("\\Coll\\" + kGames + "\\Chess.sis");
+        EXPECT_FALSE(file.WritableBeside());
+        EXPECT_EQ(file.PrivateCopy(), file.HostCopy()) << "the image's one copy";
+    }
+
+    std::string skipped;
+    const std::string failure = test_support::WithReadOnlyFolder(
+        temp.Root(),
+        [&]() -> std::string {
+            if (disc::CanWriteIn(temp.Root() / "Coll"))
+                return "a read-only folder taken as writable";
+            fs::path copy;
+            {
+                const disc::DiscRoot disc = temp.Disc();
+                const disc::DiscFile file = disc.File("\\coll\\" + kGames + "\\chess.SIS");
+                if (file.WritableBeside())
+                    return "written beside in a read-only folder";
+                const std::optional<fs::path> made = file.PrivateCopy();
+                if (!made)
+                    return "no copy made";
+                copy = *made;
+                if (ReadAll(copy) != "chess installer")
+                    return "the copy holds " + ReadAll(copy);
+                // Named as the disc names it, below a folder of this run.
+                if (copy.filename() != "Chess.sis" || copy.parent_path().filename() != "ИГРЫ" ||
+                    copy.parent_path().parent_path().filename() != "Coll")
+                    return "copied as " + copy.string();
+                const fs::path run = copy.parent_path().parent_path().parent_path();
+                if (run.parent_path() != cache / "discshell" ||
+                    !run.filename().string().starts_with("disc-" + std::to_string(::getpid()) + "-"))
+                    return "copied into " + run.string();
+                if ((fs::status(run).permissions() & fs::perms::all) != fs::perms::owner_all)
+                    return "a copies folder others may read";
+                if (!disc::CanWriteIn(copy.parent_path()))
+                    return "nothing may be written beside the copy";
+                if (file.PrivateCopy() != copy)
+                    return "copied again";
+                if (disc.File("\\Coll\\missing.sis").PrivateCopy())
+                    return "a copy of a file that is not there";
+                if (disc.File("\\Coll").PrivateCopy())
+                    return "a folder copied as a file";
+            }
+            if (fs::exists(copy))
+                return "the copy outlived the disc's view";
+            return "";
+        },
+        skipped);
+    unsetenv("XDG_CACHE_HOME");
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+    EXPECT_EQ(failure, "");
 }
 
 }  // namespace

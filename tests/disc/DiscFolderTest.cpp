@@ -15,7 +15,7 @@
 #include "disc/DiscFolder.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 #include "support/CountingFolderHost.h"
 #include "support/DiscImages.h"
@@ -187,7 +187,7 @@ TEST(DiscFolderTest, ResolvesAsOneComponentAtATimeDid)
     EXPECT_EQ(disc.HostPath("\\Coll\\\xC8gra.txt"), temp.Root() / "Coll" / "Иgra.txt");
     EXPECT_TRUE(disc.EntryExists("\\Coll\\GONE.SIS"));
     EXPECT_FALSE(disc.FileExists("\\Coll\\GONE.SIS"));
-    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>([&] { catalogue::LoadLines(disc, "\\Coll\\GONE.SIS"); }),
+    EXPECT_EQ(test_support::ErrorOf<base::ShellError>([&] { catalogue::LoadLines(disc, "\\Coll\\GONE.SIS"); }),
               "Cannot open file \\Coll\\GONE.SIS");
 }
 
@@ -263,7 +263,7 @@ TEST(DiscFolderTest, WhatWasListedStandsUntilAReadFailsOrItIsForgotten)
     temp.Write("\\Coll\\new.sis", "new");
     EXPECT_TRUE(disc.FileExists("\\coll\\data.txt"));
     EXPECT_FALSE(disc.FileExists("\\Coll\\new.sis"));
-    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>([&] { catalogue::LoadLines(disc, "\\coll\\data.txt"); }),
+    EXPECT_EQ(test_support::ErrorOf<base::ShellError>([&] { catalogue::LoadLines(disc, "\\coll\\data.txt"); }),
               "Cannot open file \\coll\\data.txt");
     EXPECT_FALSE(disc.FileExists("\\coll\\data.txt"));
     EXPECT_TRUE(disc.FileExists("\\Coll\\NEW.SIS"));
@@ -309,7 +309,7 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
             // action keeps the disc's listing, whose reads fail.
             if (c.recheckedFirst)
                 disc.Files().Recheck();
-            EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>(
+            EXPECT_EQ(test_support::ErrorOf<base::ShellError>(
                           [&] { catalogue::LoadLines(disc, "\\epoclist\\card games.txt"); }),
                       "Cannot open file \\epoclist\\card games.txt");
             std::vector<uint8_t> bytes;
@@ -326,7 +326,7 @@ TEST(DiscFolderTest, ADiscThatGoesAndComesBackReadsAgain)
         if (c.recheckedFirst) {
             disc.Files().Recheck();
         } else if (c.emptyFolderLeft) {
-            EXPECT_THROW(catalogue::LoadLines(disc, "\\epoclist\\card games.txt"), catalogue::ShellError);
+            EXPECT_THROW(catalogue::LoadLines(disc, "\\epoclist\\card games.txt"), base::ShellError);
         }
         EXPECT_EQ(catalogue::LoadLines(disc, "\\epoclist\\card games.txt"), (catalogue::Lines{"Tower", "tower.sis"}));
         EXPECT_EQ(catalogue::LoadLines(disc, "\\EPOCLIST\\ARCADE GAMES.TXT"), (catalogue::Lines{"Chess", "chess.sis"}));

@@ -14,7 +14,7 @@
 
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "catalogue/TextFile.h"
 #include "support/DiscImages.h"
 #include "support/DiscRoots.h"
@@ -90,6 +90,62 @@ TEST_F(DiscImageTest, IsTakenForAnImageByItsContent)
         EXPECT_TRUE(OpenImage().IsImage());
         EXPECT_FALSE(temp_.Disc().IsImage());
     }
+}
+
+// An image says its format, and an ISO image its volume's label: the
+// Joliet one, which keeps Cyrillic and small letters, else the primary
+// volume's (xorriso's default when none is given).
+TEST_F(DiscImageTest, SaysItsFormatAndItsVolumeLabel)
+{
+    const struct {
+        const char* what;
+        Form form;
+        std::string label;
+        const char* format;
+        std::string expected;
+    } cases[] = {
+        {"a label in Cyrillic and Latin", Form::Iso, "\xD0\x94\xD0\xB8\xD1\x81\xD0\xBA Sample 1", "iso",
+         "\xD0\x94\xD0\xB8\xD1\x81\xD0\xBA Sample 1"},
+        {"Joliet alone", Form::IsoJolietOnly, "Collection 2003", "iso", "Collection 2003"},
+        {"no label given", Form::Iso, "", "iso", "ISOIMAGE"},
+        {"a ZIP archive", Form::Zip, "", "zip", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image_ = temp_.Base() / (c.form == Form::Zip ? "labelled.zip" : "labelled.iso");
+        fs::remove(image_);
+        if (c.form == Form::Zip)
+            ZipFolder(temp_.Root(), image_);
+        else
+            MakeIso(temp_.Root(), image_, c.form == Form::Iso, c.label);
+        const disc::DiscRoot image = OpenImage();
+        EXPECT_EQ(image.Files().ImageFormat(), c.format);
+        EXPECT_EQ(image.Files().VolumeLabel(), c.expected);
+    }
+    // The Joliet volume's label where there is one; without one (its
+    // escape sequences blanked), the primary volume's, whose bytes xorriso
+    // wrote as UTF-8.
+    image_ = temp_.Base() / "primary.iso";
+    MakeIso(temp_.Root(), image_, true, "Primary Label");
+    std::string iso = ReadAll(image_);
+    std::size_t joliet = 0;
+    for (std::size_t at = 16 * 2048; at + 2048 <= iso.size() && iso[at] != '\xFF'; at += 2048) {
+        if (iso[at] == 2 && iso.compare(at + 1, 5, "CD001") == 0)
+            joliet = at;
+    }
+    ASSERT_NE(joliet, 0u);
+    std::string other = std::string("\0J\0o\0l\0i\0e\0t", 12);
+    while (other.size() < 32)
+        other += std::string("\0 ", 2);  // UCS-2 blanks
+    iso.replace(joliet + 40, 32, other);
+    WriteAll(image_, iso);
+    EXPECT_EQ(OpenImage().Files().VolumeLabel(), "Joliet");
+    iso[joliet + 88] = '\0';
+    WriteAll(image_, iso);
+    EXPECT_EQ(OpenImage().Files().VolumeLabel(), "Primary Label");
+
+    EXPECT_EQ(temp_.Disc().Files().ImageFormat(), "");
+    EXPECT_EQ(temp_.Disc().Files().VolumeLabel(), "");
 }
 
 TEST_F(DiscImageTest, ReadsAsTheFolderDoes)
@@ -232,7 +288,7 @@ TEST_F(DiscImageTest, TextBeyondTheLimitIsRefused)
             try {
                 catalogue::LoadLines(*disc, path);
                 ADD_FAILURE() << path << " read from " << image;
-            } catch (const catalogue::ShellError& e) {
+            } catch (const base::ShellError& e) {
                 EXPECT_EQ(std::string(e.what()), std::string("Cannot open file ") + path);
             }
         }
@@ -282,10 +338,10 @@ TEST_F(DiscImageTest, EntriesPackedWithMethodsOfUnboundedMemoryAreNotRead)
         EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt"), (catalogue::Lines{"Chess", "chess.sis"}));
         for (const char* path : {"\\Small.txt", "\\Huge.txt", "\\Xz.txt"}) {
             EXPECT_TRUE(disc->FileExists(path)) << path;
-            EXPECT_THROW(catalogue::LoadLines(*disc, path), catalogue::ShellError) << path;
+            EXPECT_THROW(catalogue::LoadLines(*disc, path), base::ShellError) << path;
         }
-        EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis")), "installer");
-        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Huge.sis")));
+        EXPECT_EQ(ReadAll(disc->HostCopy("\\Stored.sis").value()), "installer");
+        EXPECT_FALSE(disc->HostCopy("\\Huge.sis"));
         // The reader is left fit for the next file.
         EXPECT_EQ(catalogue::LoadLines(*disc, "\\Stored.txt").size(), 2u);
     }
@@ -447,7 +503,7 @@ TEST_F(DiscImageTest, ADiscOneFolderDownOpensAsTheDisc)
             EXPECT_EQ(catalogue::LoadLines(disc, "\\coll\\DATA.TXT"), (catalogue::Lines{"Chess", "chess.bmp"}));
             // What is copied out is named from the disc's top.
             setenv("XDG_CACHE_HOME", (temp.Base() / "cache").c_str(), 1);
-            const fs::path copy = disc.HostCopy("\\Coll\\chess.sis");
+            const fs::path copy = disc.HostCopy("\\Coll\\chess.sis").value_or(fs::path());
             unsetenv("XDG_CACHE_HOME");
             EXPECT_EQ(FileText(copy), "installer of " + std::string(c.expected));
             EXPECT_TRUE(copy.parent_path().parent_path().filename().string().starts_with("image-")) << copy;
@@ -472,7 +528,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
         std::string error;
         const std::optional<disc::DiscRoot> disc = test_support::OpenDisc(zip, temp.CurrentDir(), error);
         ASSERT_TRUE(disc) << error;
-        const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS");
+        const fs::path installer = disc->HostCopy("\\coll\\CHESS.SIS").value_or(fs::path());
         EXPECT_EQ(FileText(installer), "chess installer");
         copies = installer.parent_path().parent_path();
         EXPECT_EQ(copies.parent_path(), cache / "discshell");
@@ -480,15 +536,14 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
         EXPECT_EQ(fs::status(copies).permissions() & fs::perms::all, fs::perms::owner_all);
         EXPECT_EQ(disc->HostCopy("\\Coll\\Chess.sis"), installer);
 
-        const fs::path folder = disc->HostCopy("\\Coll\\Old\\0042\\");
+        const fs::path folder = disc->HostCopy("\\Coll\\Old\\0042\\").value_or(fs::path());
         EXPECT_EQ(folder, copies / "Coll" / "Old" / "0042");
         EXPECT_EQ(FileText(folder / "CHESS.APP"), "old chess");
         EXPECT_EQ(FileText(folder / "Data" / "board.dat"), "board");
         EXPECT_EQ(disc->HostCopy("\\Coll\\Old\\0042\\Data\\board.dat"), folder / "Data" / "board.dat");
 
-        // Nothing to copy: the host path itself, which opens nothing.
-        EXPECT_EQ(disc->HostCopy("\\Coll\\missing.sis"), disc->HostPath("\\Coll\\missing.sis"));
-        EXPECT_FALSE(fs::exists(disc->HostCopy("\\Coll\\missing.sis")));
+        // Nothing to copy: nothing to hand on.
+        EXPECT_FALSE(disc->HostCopy("\\Coll\\missing.sis"));
     }
     EXPECT_FALSE(fs::exists(copies));
 
@@ -500,7 +555,7 @@ TEST_F(DiscImageTest, CopiesGoToAPrivateFolderAndLeaveWithTheView)
     const std::optional<disc::DiscRoot> lying =
         test_support::OpenDisc(temp.Base() / "lying.zip", temp.CurrentDir(), error);
     ASSERT_TRUE(lying) << error;
-    EXPECT_FALSE(fs::exists(lying->HostCopy("\\Coll\\Big.sis")));
+    EXPECT_FALSE(lying->HostCopy("\\Coll\\Big.sis"));
     unsetenv("XDG_CACHE_HOME");
 }
 
@@ -529,6 +584,12 @@ TEST_F(DiscImageTest, StaleCopiesOfEndedProcessesAreRemoved)
         {"Image-4242-a1B2c3", true, false},
         {"mine-4242-a1B2c3", true, false},
         {"image-4243-a1B2c3", false, false},
+        // A folder disc's copies, made beside a read-only folder's files.
+        {"disc-4242-q1W2e3", true, true},
+        {"disc-100-q1W2e3", true, false},
+        {"disc-" + own + "-q1W2e3", true, false},
+        {"disc-4242-q1W2", true, false},
+        {"discs-4242-q1W2e3", true, false},
     };
     for (const auto& c : cases) {
         if (c.folder) {
@@ -615,7 +676,7 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             const disc::DiscRoot disc = OpenImage();
             // The reader then stands past the installer's entry, so that a
             // list before it is read by opening the image again.
-            const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS");
+            const fs::path installer = disc.HostCopy("\\Coll\\Series3\\" + kGames + "\\Game.SIS").value_or(fs::path());
             ASSERT_EQ(FileText(installer), "installer");
 
             EXPECT_FALSE(disc.Files().Replaced());
@@ -637,16 +698,17 @@ TEST_F(DiscImageTest, AnImageChangedUnderTheShellReadsAsOpenedOrFails)
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE(round);
                 if (c.change == Change::CutShort) {
-                    EXPECT_EQ(test_support::ErrorOf<catalogue::ShellError>(
+                    EXPECT_EQ(test_support::ErrorOf<base::ShellError>(
                                   [&] { catalogue::LoadLines(disc, "\\EpocList\\Games.txt"); }),
                               "Cannot open file \\EpocList\\Games.txt");
-                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), catalogue::ShellError);
-                    EXPECT_FALSE(fs::exists(disc.HostCopy("\\Coll\\data.txt")));
+                    EXPECT_THROW(catalogue::LoadLines(disc, "\\Coll\\data.txt"), base::ShellError);
+                    EXPECT_FALSE(disc.HostCopy("\\Coll\\data.txt"));
                 } else {
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\EpocList\\Games.txt"),
                               (catalogue::Lines{"Chess", "chess.sis"}));
                     EXPECT_EQ(catalogue::LoadLines(disc, "\\Coll\\data.txt"), (catalogue::Lines{"Chess", "chess.bmp"}));
-                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt")), "Chess\r\nchess.bmp\r\n");
+                    EXPECT_EQ(FileText(disc.HostCopy("\\Coll\\data.txt").value_or(fs::path())),
+                              "Chess\r\nchess.bmp\r\n");
                 }
             }
             EXPECT_EQ(FileText(installer), "installer");

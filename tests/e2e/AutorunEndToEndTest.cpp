@@ -363,11 +363,13 @@ protected:
 
     // The lines a script prints of the program as its accessibility tree
     // has it (the program was started by StartWithAccessibility).
-    std::vector<std::string> AccessibleLines(const char* script, const std::string& what)
+    std::vector<std::string> AccessibleLines(const char* script, const std::string& what,
+                                             const std::vector<std::string>& more = {})
     {
         const std::filesystem::path listing = work_ / (what + ".txt");
-        e2e::ProgramProcess reader(SYSTEM_PYTHON3, {script, std::to_string(program_->Pid())}, work_, work_ / "bin",
-                                   listing, work_ / (what + ".log"));
+        std::vector<std::string> arguments{script, std::to_string(program_->Pid())};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        e2e::ProgramProcess reader(SYSTEM_PYTHON3, arguments, work_, work_ / "bin", listing, work_ / (what + ".log"));
         if (reader.WaitForExit(20s) != 0)
             return {"(the " + what + " could not be read)"};
         std::ifstream in(listing);
@@ -408,6 +410,23 @@ protected:
         ASSERT_TRUE(e2e::WaitUntil([&] { return (bands = TextBands(CaptureInMain(area))).size() > index; }, 10s))
             << what << ": only " << bands.size() << " rows shown";
         ClickInMain(area, 40, (bands[index].first + bands[index].second) / 2);
+    }
+
+    // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
+    void ChooseCardTower()
+    {
+        ClickInMain(kPrograms);
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
+            << "the category tree did not show";
+        ClickBand(kTree, 0, "tree roots");
+        ClickBand(kTree, 4, "EPOC's groups");
+        ClickBand(kTree, 7, "the Games group");
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
+            << "the Card Games list does not show its three programs";
+        ClickBand(kList, 0, "the program list");
+        Rest();
     }
 
     // After start-up reported that the screenshot index cannot be read: the
@@ -1285,16 +1304,7 @@ TEST_F(AutorunEndToEndTest, InstallWithNoHandlerShowsTheInstallerInTheFileManage
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
 
-    // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
-    ClickInMain(kPrograms);
-    ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");
-    ClickBand(kTree, 7, "the Games group");
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 10s))
-        << "the Card Games list does not show its three programs";
-    ClickBand(kList, 0, "the program list");
-
+    ASSERT_NO_FATAL_FAILURE(ChooseCardTower());
     ClickInMain(kInstall);
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Install opened nothing";
@@ -1452,6 +1462,310 @@ TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
     Rest();
     EXPECT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kInstall) == noProgram); }, 10s))
         << "a click after the slow read chose no program";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// Install's roads on the sample disc: what the box offers when nothing opens
+// an installer, a runtime that writes beside the installer it is given, an
+// image that can no longer be read where the installer lies.
+namespace {
+
+// Every entry below a folder, '/'-separated, folders with a trailing '/'.
+std::vector<std::string> TreeOf(const std::filesystem::path& top)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+        entries.push_back(std::filesystem::relative(entry.path(), top).string() + (entry.is_directory() ? "/" : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Write bits back on all below `top`, which the read-only road took away
+// from another user than root.
+void MakeWritable(const std::filesystem::path& top)
+{
+    std::error_code ec;
+    std::filesystem::permissions(top, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(top, ec); !ec && it != end(it); it.increment(ec))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ec);
+}
+
+}  // namespace
+
+class InstallRoadsEndToEndTest : public AutorunEndToEndTest {
+protected:
+    // The parts of the program's dialogs, as atspi_dialog.py lists them.
+    std::vector<std::string> DialogLines() { return AccessibleLines(ATSPI_DIALOG_SCRIPT, "dialogs", {"list"}); }
+
+    bool DialogShows(const std::string& line)
+    {
+        const std::vector<std::string> lines = DialogLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // The user's hand in a dialog: a button pressed, a field's text typed.
+    bool InDialog(const std::string& command, const std::string& argument)
+    {
+        e2e::ProgramProcess hand(SYSTEM_PYTHON3,
+                                 {ATSPI_DIALOG_SCRIPT, std::to_string(program_->Pid()), command, argument}, work_,
+                                 work_ / "bin", work_ / "hand.log");
+        return hand.WaitForExit(20s) == 0;
+    }
+
+    // A window of the program's other than the main one, titled `title`.
+    std::optional<e2e::TopWindow> DialogTitled(const std::string& title)
+    {
+        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+            if (window.id != mainId_ && window.title == title && !window.popup)
+                return window;
+        return std::nullopt;
+    }
+
+    // That window given the keyboard, as a window manager would.
+    void FocusDialog(const std::string& title)
+    {
+        std::optional<e2e::TopWindow> window;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (window = DialogTitled(title)).has_value(); }, 30s))
+            << "no window titled " << title;
+        x_.GiveFocus(window->id);
+    }
+
+    // ... and Return pressed in it.
+    void ReturnIn(const std::string& title)
+    {
+        ASSERT_NO_FATAL_FAILURE(FocusDialog(title));
+        x_.PressKey(XK_Return);
+    }
+
+    // Card Tower chosen (ChooseCardTower), then Install.
+    void InstallCardTower()
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseCardTower());
+        ClickInMain(kInstall);
+    }
+
+    // An xdg-open standing for a runtime registered for installers: it notes
+    // what it was given, and whether it could write beside it and in the
+    // disc's folder `disc` (beside=written disc=refused) in runtime.N.
+    void WriteRuntime(const std::filesystem::path& disc)
+    {
+        const std::string record = record_.string();
+        const std::string notes = (work_ / "runtime").string();
+        test_support::WriteScript(
+            work_ / "bin", "xdg-open",
+            "n=0; while [ -e '" + record + ".'$n ]; do n=$((n+1)); done\n" + "printf '%s\\0' \"$@\" > '" + record +
+                ".tmp'\n" + "mv '" + record + ".tmp' '" + record + ".'$n\n" +
+                "if touch \"${1%/*}/runtime-was-here\" 2>/dev/null; then b=written; else b=refused; fi\n" +
+                "if touch '" + (disc / "Coll" / "runtime-was-here").string() +
+                "' 2>/dev/null; then d=written; else d=refused; fi\n" + "echo \"beside=$b disc=$d\" > '" + notes +
+                ".'$n\n");
+    }
+
+    std::string RuntimeNote(int n) const
+    {
+        std::ifstream in(work_.string() + "/runtime." + std::to_string(n));
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
+    const std::filesystem::path installer_ = std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis";
+};
+
+// No program is registered for the installer and no file manager answers:
+// the box keeps the shell's words and offers the roads; "Распаковать в
+// папку…" asks the folder and the language and lays the installer out as
+// --extract does.
+TEST_F(InstallRoadsEndToEndTest, WithNothingToOpenItTheBoxOffersTheRoadsAndUnpacksAsExtractDoes)
+{
+    test_support::WriteXdgMime(work_ / "bin", "", mimeRecord_);
+    const std::filesystem::path window = work_ / "unpacked-by-the-window";
+    std::filesystem::create_directories(window);
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility());
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(InstallCardTower());
+
+    const std::string told =
+        "label Не удалось открыть файл " + installer_.string() + ". Скопируйте его на карманный компьютер.";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(told); }, 30s))
+        << "no box with the shell's words; the dialogs show:\n"
+        << testing::PrintToString(DialogLines());
+    const std::vector<std::string> box = DialogLines();
+    EXPECT_NE(std::find(box.begin(), box.end(), "button Распаковать в папку…"), box.end());
+    // No device road in this build, and nothing to save from the disc itself.
+    for (const std::string& line : box) {
+        EXPECT_EQ(line.find("На устройство"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Сохранить копию"), std::string::npos) << line;
+    }
+    ASSERT_TRUE(InDialog("press", "Распаковать в папку…"));
+
+    // Qt's folder dialog: the folder typed in its field.
+    ASSERT_NO_FATAL_FAILURE(FocusDialog("Распаковать в папку"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return InDialog("type", window.string()); }, 30s))
+        << "no field to type the folder in";
+    ASSERT_NO_FATAL_FAILURE(ReturnIn("Распаковать в папку"));
+    // Card Tower is in English and Russian: the first proposed.
+    ASSERT_NO_FATAL_FAILURE(ReturnIn("Язык программы"));
+    const std::string done = "label Распаковано в папку " + window.string() + ": Card Tower 1.15 (EN).";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(done); }, 30s)) << "no outcome; the dialogs show:\n"
+                                                                        << testing::PrintToString(DialogLines());
+    ASSERT_NO_FATAL_FAILURE(ReturnIn("Autorun"));
+
+    const std::filesystem::path extracted = work_ / "unpacked-by-extract";
+    e2e::ProgramProcess extract(AUTORUN_EXE, {"--extract", SAMPLE_DISC_DIR, "Card Tower", extracted.string()},
+                                work_ / "cwd", work_ / "bin", work_ / "extract.log");
+    ASSERT_EQ(extract.WaitForExit(60s), 0) << extract.LogTail();
+    const std::vector<std::string> tree = TreeOf(window);
+    EXPECT_EQ(tree, TreeOf(extracted));
+    EXPECT_NE(std::find(tree.begin(), tree.end(), "C/System/Install/Card Tower.sis"), tree.end())
+        << testing::PrintToString(tree);
+    for (const std::string& entry : tree) {
+        if (!entry.ends_with("/")) {
+            EXPECT_EQ(disc_images::ReadAll(window / entry), disc_images::ReadAll(extracted / entry)) << entry;
+        }
+    }
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_EQ(ShellCalls().size(), 1u);
+}
+
+// A runtime registered for installers writes its own files beside the one it
+// is given: from a disc folder no program may write in, and from the disc's
+// image, it gets a copy of its own, outside the disc, beside which it can
+// write; the copy goes when the shell ends.
+TEST_F(InstallRoadsEndToEndTest, ARuntimeGetsACopyItCanWriteBesideFromAReadOnlyFolderAndFromTheImage)
+{
+    const std::filesystem::path disc = work_ / "disc";
+    std::filesystem::copy(SAMPLE_DISC_DIR, disc, std::filesystem::copy_options::recursive);
+    const std::filesystem::path cache = work_ / "cache";
+    WriteRuntime(disc);
+    {
+        e2e::ProgramProcess probe(READ_ONLY_FOLDER_SCRIPT, {disc.string(), "true"}, work_, work_ / "bin",
+                                  work_ / "probe.log");
+        const std::optional<int> status = probe.WaitForExit(30s);
+        MakeWritable(disc);
+        if (status == 77)
+            GTEST_SKIP() << "no read-only folder here: " << probe.LogTail();
+        ASSERT_EQ(status, 0) << probe.LogTail();
+    }
+
+    // The folder disc, read-only to the program and all it starts.
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    program_ = std::make_unique<e2e::ProgramProcess>(
+        READ_ONLY_FOLDER_SCRIPT, std::vector<std::string>{disc.string(), AUTORUN_EXE, disc.string()}, work_ / "cwd",
+        work_ / "bin", work_ / "autorun.log");
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(InstallCardTower());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 1 && !RuntimeNote(0).empty(); }, 30s))
+        << "Install opened nothing";
+    const std::filesystem::path fromFolder = ShellCalls()[0].at(0);
+    EXPECT_EQ(RuntimeNote(0), "beside=written disc=refused") << "the folder was not read-only, or the copy is";
+    EXPECT_EQ(fromFolder.filename(), "cardtower.sis");
+    EXPECT_EQ(fromFolder.parent_path().filename(), "Coll");
+    EXPECT_EQ(fromFolder.parent_path().parent_path().parent_path(), cache / "discshell");
+    EXPECT_TRUE(fromFolder.parent_path().parent_path().filename().string().starts_with("disc-")) << fromFolder;
+    EXPECT_EQ(disc_images::ReadAll(fromFolder), disc_images::ReadAll(installer_));
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_FALSE(std::filesystem::exists(fromFolder)) << "the copy outlived the shell";
+    MakeWritable(disc);
+
+    // The disc's image.
+    const std::filesystem::path iso = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    Start(iso.string());
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(InstallCardTower());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2 && !RuntimeNote(1).empty(); }, 30s))
+        << "Install opened nothing";
+    const std::filesystem::path fromImage = ShellCalls()[1].at(0);
+    EXPECT_EQ(RuntimeNote(1).substr(0, 14), "beside=written");
+    ExpectInstallerCopy(fromImage, cache);
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_FALSE(std::filesystem::exists(fromImage)) << "the copy outlived the shell";
+}
+
+// The disc's image cut to half its length while the shell runs: Install of a
+// program whose installer lay past the cut says the readers' own words and
+// hands nothing on, and the shell carries on.
+TEST_F(InstallRoadsEndToEndTest, AnImageCutUnderTheShellGivesItsOwnErrorAndHandsNothingOn)
+{
+    const std::filesystem::path iso = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, iso, false);
+    const std::string whole = disc_images::ReadAll(iso);
+    const std::size_t installerAt = whole.find(disc_images::ReadAll(installer_));
+    ASSERT_NE(installerAt, std::string::npos);
+    setenv("XDG_CACHE_HOME", (work_ / "cache").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility(iso.string()));
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(ChooseCardTower());
+    // Half, or sooner if the installer starts before it.
+    std::filesystem::resize_file(iso, std::min(whole.size() / 2, installerAt));
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows("label Cannot open file \\Coll\\cardtower.sis."); }, 30s))
+        << "no error box; the dialogs show:\n"
+        << testing::PrintToString(DialogLines());
+    ASSERT_NO_FATAL_FAILURE(DismissTheErrorBox("the installer past the cut"));
+    EXPECT_TRUE(ShellCalls().empty()) << ShellCalls()[0][0];
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// Install's menu, for a user who wants another road although a runtime is
+// registered: from the right button at the pointer, and from the menu key
+// and Shift+F10 under Install once the keyboard is on it; its first entry
+// does what a click does. (Its entries: Unit1Test, InstallDialogsTest.)
+TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibility());
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(InstallCardTower());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 1; }, 10s)) << "Install opened nothing";
+    const auto popup = [&]() -> std::optional<e2e::TopWindow> {
+        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+            if (window.popup && window.geometry.width > 60 && window.geometry.height > 30)
+                return window;
+        return std::nullopt;
+    };
+
+    const int atX = main_.x + kInstall.x + 20, atY = main_.y + kInstall.y + 15;
+    x_.Click(atX, atY, 3);
+    std::optional<e2e::TopWindow> menu;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = popup()).has_value(); }, 10s)) << "the right button gave no menu";
+    EXPECT_EQ(menu->geometry.x, atX);
+    EXPECT_EQ(menu->geometry.y, atY);
+    x_.PressKey(XK_Escape);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !popup(); }, 10s)) << "Escape left the menu";
+
+    // The keyboard: from the list, Tab comes to Install.
+    ClickBand(kList, 0, "the program list");
+    x_.PressKey(XK_Tab);
+    for (const unsigned long key : {XK_Menu, XK_F10}) {
+        SCOPED_TRACE(key == XK_Menu ? "the menu key" : "Shift+F10");
+        if (key == XK_Menu)
+            x_.PressKey(XK_Menu);
+        else
+            x_.PressKey(XK_Shift_L, XK_F10);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = popup()).has_value(); }, 10s)) << "no menu";
+        EXPECT_EQ(menu->geometry.x, main_.x + kInstall.x);
+        EXPECT_EQ(menu->geometry.y, main_.y + kInstall.y + kInstall.height);
+        if (key == XK_Menu) {
+            x_.PressKey(XK_Escape);
+            ASSERT_TRUE(e2e::WaitUntil([&] { return !popup(); }, 10s));
+        }
+    }
+    // Its first entry is Install's click.
+    x_.PressKey(XK_Return);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 2; }, 10s)) << "the menu's Install opened nothing";
+    EXPECT_EQ(ShellCalls()[1], ShellCalls()[0]);
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
 }

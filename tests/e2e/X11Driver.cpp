@@ -165,13 +165,13 @@ void X11Driver::MoveTo(int x, int y)
     Pause();
 }
 
-void X11Driver::Click(int x, int y)
+void X11Driver::Click(int x, int y, unsigned button)
 {
     MoveTo(x, y);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XSync(display_, False);
     Pause();
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
     Pause();
 }

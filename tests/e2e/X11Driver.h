@@ -57,7 +57,8 @@ public:
     std::vector<TopWindow> WindowsOf(int pid);
 
     void MoveTo(int x, int y);
-    void Click(int x, int y);
+    // Button 1 is the left one, 3 the right one.
+    void Click(int x, int y, unsigned button = 1);
     void PressKey(unsigned long keysym);
     // A key pressed while a modifier key (XK_Control_L...) is held down.
     void PressKey(unsigned long modifier, unsigned long keysym);

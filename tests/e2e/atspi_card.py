@@ -12,19 +12,12 @@ import sys
 
 import pyatspi
 
+from e2e_support import application
+
 CARD = "Карточка программы"
 # The window's own controls, whose rows are not walked.
 SKIP = {pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE,
         pyatspi.ROLE_DOCUMENT_WEB}
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def find_card(node, depth=0):

@@ -15,18 +15,11 @@ import sys
 
 import pyatspi
 
+from e2e_support import application
+
 # The window's own controls whose rows are not walked: the page is elsewhere.
 # Inside the page a list is walked, as links stand in lists.
 SKIP = {pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE}
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def links(node, found, in_page=False, depth=0):

@@ -12,16 +12,9 @@ import sys
 
 import pyatspi
 
+from e2e_support import application
+
 LIST = "Список программ"
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def find_list(node, depth=0):

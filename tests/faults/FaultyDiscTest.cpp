@@ -35,19 +35,6 @@ std::string ListText()
     return text;
 }
 
-// Bytes that no compressor shrinks, so that the big file's place in a ZIP
-// is as long as the file.
-std::string Noise(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 class FaultyDiscTest : public testing::Test {
 protected:
     void SetUp() override
@@ -161,7 +148,7 @@ TEST_F(FaultyDiscTest, AnImageFailingInsideAFileLosesThatFileAlone)
     }
     fs::create_directories(small / "Coll");
     fs::create_directories(small / "zzz");
-    const std::string big = Noise(kBigFileBytes);
+    const std::string big = disc_images::Noise(kBigFileBytes);
     disc_images::WriteAll(small / "zzz" / "big.sis", big);
     const fs::path iso = base_ / "bad.iso";
     const fs::path cutIso = base_ / "cut.iso";

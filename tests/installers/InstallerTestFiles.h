@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading the installer tests' sample files, and reading bytes the way the
-// program will: whole, through the readers' Reader.
+// program will: whole, through the one byte reader.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "installers/Reader.h"
+#include "base/ByteReader.h"
 
 namespace installer_tests {
 
@@ -28,9 +28,9 @@ inline std::vector<uint8_t> SampleFile(const std::string& name)
     return FileBytes(std::filesystem::path(INSTALLER_TESTDATA_DIR) / name);
 }
 
-inline installers::Reader Over(const std::vector<uint8_t>& bytes)
+inline base::ByteReader Over(const std::vector<uint8_t>& bytes)
 {
-    return installers::Reader(bytes.data(), bytes.size());
+    return base::ByteReader(bytes.data(), bytes.size());
 }
 
 // The refusal's reason, or "" when `read` accepts the bytes.
@@ -40,7 +40,7 @@ std::string RefusalOf(Read read)
     try {
         read();
         return "";
-    } catch (const installers::ReadError& e) {
+    } catch (const base::ReadError& e) {
         return e.what();
     }
 }

@@ -257,7 +257,11 @@ TEST(ProgramDetailsTest, FilesOnTheDiscFoldersAndMissingOnes)
     const ProgramDetails missing = ReadProgramDetails("\\Coll\\gone.sis", root.File("\\Coll\\gone.sis"));
     EXPECT_EQ(missing.kind, ProgramKind::Unknown);
     EXPECT_EQ(missing.error, "Cannot open file \\Coll\\gone.sis");
+    EXPECT_TRUE(missing.cannotOpen);
     EXPECT_FALSE(missing.HasFacts());
+    // Only a file that cannot be opened says so: one read and refused does not.
+    EXPECT_FALSE(installer.cannotOpen);
+    EXPECT_FALSE(folder.cannotOpen);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ disc::DiscRoot SampleDisc()
 void ExpectInstallersFiles(const fs::path& sis, std::size_t language, const fs::path& dir)
 {
     const Bytes bytes = HostFile(sis);
-    const installers::Installer installer = installers::ReadInstaller(installers::Reader(bytes.data(), bytes.size()));
+    const installers::Installer installer = installers::ReadInstaller(base::ByteReader(bytes.data(), bytes.size()));
     std::size_t compared = 0;
     for (const installers::FileRecord& record : installer.files) {
         if (!record.Is(installers::FileKind::File))
@@ -293,7 +293,7 @@ TEST(ExtractTest, TheRealInstallerOfAnotherMaker)
     // Its record: the installer's own records, without the program's 5556 bytes.
     const Bytes record = HostFile(temp.Path() / "C/System/Install/Hallo Tasche.sis");
     EXPECT_EQ(record.size(), hello.size() - 5556);
-    const installers::Installer read = installers::ReadInstaller(installers::Reader(record.data(), record.size()));
+    const installers::Installer read = installers::ReadInstaller(base::ByteReader(record.data(), record.size()));
     EXPECT_EQ(read.files[0].destination.bytes, "C:\\System\\Apps\\Hello\\Hello.app");
     EXPECT_EQ(record[24], 1);  // German, the second language
 }

@@ -109,10 +109,35 @@ TEST(InstallPlanTest, TheChosenDriveTakesEveryExclamationMark)
     EXPECT_EQ(PlanOf(Foxes(), PlanChoices{{}, false, '1'}).refusal, "no drive 1: on a handheld");
 }
 
+// Whether the handheld asks the user for a drive: a file of it, or of an
+// installer it carries, goes to "!:".
+TEST(InstallPlanTest, APlanSaysWhetherTheHandheldAsksForTheDrive)
+{
+    InstallerPlan fixed = Foxes();
+    fixed.files = {{kFile, 0, "Foxes.app", "C:\\System\\Apps\\Foxes\\Foxes.app", {kApp}}};
+    InstallerPlan carried = fixed;
+    carried.files.push_back({kEmbedded, 0, "lib.sis", "", {installer_files::InstallerBytes(Library())}});
+    const struct {
+        const char* label;
+        InstallerPlan plan;
+        bool asks;
+    } cases[] = {{"files on !:", Foxes(), true}, {"files on C:", fixed, false}, {"carries one on !:", carried, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Planned planned = PlanOf(c.plan);
+        ASSERT_TRUE(planned.plan) << planned.refusal;
+        EXPECT_EQ(planned.plan->choosesDrive, c.asks);
+    }
+    const Planned sibo =
+        PlanProgramFile("\\Coll\\gomoku.app", Shared(installer_files::NativeImage(TextBytes("code"))), {});
+    ASSERT_TRUE(sibo.plan) << sibo.refusal;
+    EXPECT_FALSE(sibo.plan->choosesDrive);
+}
+
 TEST(InstallPlanTest, LanguagesThePreferredFirst)
 {
     const Bytes sis = installer_files::InstallerBytes(Foxes());
-    const installers::Installer installer = installers::ReadInstaller(installers::Reader(sis.data(), sis.size()));
+    const installers::Installer installer = installers::ReadInstaller(base::ByteReader(sis.data(), sis.size()));
     EXPECT_EQ(LanguageChoices(installer, {}), (std::vector<uint16_t>{kEnglish, kRussian}));
     EXPECT_EQ(LanguageChoices(installer, {kRussian}), (std::vector<uint16_t>{kRussian, kEnglish}));
     EXPECT_EQ(LanguageChoices(installer, {kGerman, kRussian, kRussian}), (std::vector<uint16_t>{kRussian, kEnglish}));
@@ -369,7 +394,7 @@ TEST(InstallPlanTest, TheInstallRecordIsTheInstallerWithoutItsDataAsInstalled)
     const Planned planned = PlanOf(Foxes(), PlanChoices{{kRussian}, false, 'D'});
     ASSERT_TRUE(planned.plan) << planned.refusal;
     const Bytes& record = planned.plan->files.back().made;
-    const installers::Installer original = installers::ReadInstaller(installers::Reader(sis.data(), sis.size()));
+    const installers::Installer original = installers::ReadInstaller(base::ByteReader(sis.data(), sis.size()));
     ASSERT_EQ(record.size(), original.recordEnd);
     ASSERT_LT(record.size(), sis.size());
     // The header says what was installed: the language's place in the list,
@@ -388,7 +413,7 @@ TEST(InstallPlanTest, TheInstallRecordIsTheInstallerWithoutItsDataAsInstalled)
     }
     // Its checksum is made anew; read back, it is the same program, only
     // without the data its records point at.
-    const installers::Installer read = installers::ReadInstaller(installers::Reader(record.data(), record.size()));
+    const installers::Installer read = installers::ReadInstaller(base::ByteReader(record.data(), record.size()));
     EXPECT_EQ(read.uid, 0x10006666u);
     EXPECT_EQ(read.names[1].bytes, kRussianName);
     EXPECT_EQ(read.files[1].destination.bytes, "D:\\System\\Apps\\Foxes\\Foxes.app");

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "base/ShellError.h"
 #include "support/ErrorOf.h"
 #include "support/HostPicture.h"
 #include "support/PictureTestFiles.h"
@@ -111,6 +112,8 @@ TEST_F(LoadPictureTest, UnknownExtensionKeepsItsCaseInTheMessage)
     EXPECT_EQ(ErrorOf("\\images\\shot.GiF", gif), "Unknown picture file extension (.GiF)");
     EXPECT_EQ(ErrorOf("\\images\\shot.tar.gz", gif), "Unknown picture file extension (.gz)");
     EXPECT_EQ(ErrorOf("\\images\\shot.bmp2", gif), "Unknown picture file extension (.bmp2)");
+    // The path is the disc's Windows-1251; the message is UTF-8.
+    EXPECT_EQ(ErrorOf("\\images\\shot.\xC3\xE8\xF4", gif), "Unknown picture file extension (.Гиф)");
     // The extension is judged before the file is looked for.
     EXPECT_EQ(ErrorOf("\\images\\missing.png", dir_ / "missing.png"), "Unknown picture file extension (.png)");
 }
@@ -142,10 +145,15 @@ TEST_F(LoadPictureTest, BitmapShorterThanItsFileHeader)
 
 TEST_F(LoadPictureTest, FileThatCannotBeOpened)
 {
-    EXPECT_EQ(ErrorOf("\\images\\missing.bmp", dir_ / "missing.bmp"), "Cannot open file \\images\\missing.bmp");
-    EXPECT_EQ(ErrorOf("\\Coll\\Old\\screen\\x.JPG", dir_ / "x.jpg"), "Cannot open file \\Coll\\Old\\screen\\x.JPG");
+    const auto cannotOpen = [](const std::string& pathAsWritten, const std::filesystem::path& hostFile) {
+        return test_support::ErrorOf<base::CannotOpenFile>([&] { LoadPicture(pathAsWritten, hostFile); });
+    };
+    EXPECT_EQ(cannotOpen("\\images\\missing.bmp", dir_ / "missing.bmp"), "Cannot open file \\images\\missing.bmp");
+    EXPECT_EQ(cannotOpen("\\Coll\\Old\\screen\\x.JPG", dir_ / "x.jpg"), "Cannot open file \\Coll\\Old\\screen\\x.JPG");
     std::filesystem::create_directory(dir_ / "folder.bmp");
-    EXPECT_EQ(ErrorOf("\\images\\folder.bmp", dir_ / "folder.bmp"), "Cannot open file \\images\\folder.bmp");
+    EXPECT_EQ(cannotOpen("\\images\\folder.bmp", dir_ / "folder.bmp"), "Cannot open file \\images\\folder.bmp");
+    EXPECT_EQ(cannotOpen("\\images\\\xD8\xE0\xF5\xEC\xE0\xF2\xFB.bmp", dir_ / "missing.bmp"),
+              "Cannot open file \\images\\Шахматы.bmp");
 }
 
 TEST_F(LoadPictureTest, FileIsNotChanged)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/ShellError.h"
 #include "disc/DiscRoot.h"
 #include "pictures/Picture.h"
 #include "support/DiscImages.h"
@@ -22,6 +23,8 @@ std::string Outcome(const disc::DiscRoot& disc, const std::string& path)
     try {
         pictures::LoadPicture(path, disc.File(path))->Pixels();
     } catch (const pictures::PictureError& e) {
+        return e.what();
+    } catch (const base::CannotOpenFile& e) {
         return e.what();
     }
     return "";

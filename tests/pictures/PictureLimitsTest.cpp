@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "base/ShellError.h"
 #include "support/HostPicture.h"
 #include "support/MetafileBuilders.h"
 #include "support/PictureTestFiles.h"
@@ -61,6 +62,8 @@ protected:
         try {
             picture_tests::LoadPicture("\\images\\" + name, disc_.Root() / name);
         } catch (const PictureError& e) {
+            return e.what();
+        } catch (const base::CannotOpenFile& e) {
             return e.what();
         }
         return "";

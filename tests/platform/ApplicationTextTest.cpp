@@ -1,13 +1,14 @@
 // The application's title and error-box rules, and the error report itself.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QMessageBox>
 
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "platform/Application.h"
 #include "support/ModalWindows.h"
 #include "support/QtPrinters.h"
@@ -77,6 +78,14 @@ TEST_F(ApplicationTextTest, FullStopAfterCharactersSortingAfterIt)
         {"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},
         {"a\x80", "a\x80."},
         {"a\xFF", "a\xFF."},
+        // A message is UTF-8: a last character beyond ASCII gets its full stop
+        // as its Windows-1251 byte (or '?' where it has none) would.
+        {"Ошибка", "Ошибка."},
+        {"Cannot open file \\Coll\\Ёж", "Cannot open file \\Coll\\Ёж."},
+        {"a€", "a€."},
+        {"aΩ", "aΩ."},
+        {"a😀", "a😀."},
+        {"Ошибка -", "Ошибка -"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c);
@@ -88,7 +97,7 @@ TEST_F(ApplicationTextTest, ReportsAShellErrorAndCarriesOn)
 {
     bool carriedOn = false;
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
-        platform::RunShowingErrors([] { throw catalogue::CannotOpenFile("\\coll\\data.txt"); });
+        platform::RunShowingErrors([] { throw base::CannotOpenFile("\\coll\\data.txt"); });
         carriedOn = true;
     });
     ASSERT_EQ(boxes.size(), 1u);
@@ -101,13 +110,33 @@ TEST_F(ApplicationTextTest, ReportsAShellErrorAndCarriesOn)
     EXPECT_TRUE(carriedOn);
 }
 
-TEST_F(ApplicationTextTest, ShowsWindows1251MessagesAsCyrillic)
+TEST_F(ApplicationTextTest, ShowsMessagesAsTheirUtf8)
 {
-    const std::vector<SeenBox> boxes = AnswerMessageBoxes(
-        [] { platform::RunShowingErrors([] { throw std::runtime_error("\xCE\xF8\xE8\xE1\xEA\xE0 (1)"); }); });
+    const std::vector<SeenBox> boxes =
+        AnswerMessageBoxes([] { platform::RunShowingErrors([] { throw std::runtime_error("Ошибка (1)"); }); });
     ASSERT_EQ(boxes.size(), 1u);
     const SeenBox* box = &boxes[0];
     EXPECT_EQ(box->text, QString::fromUtf8("Ошибка (1)"));
+}
+
+// A disc's Windows-1251 name is made UTF-8 where it enters the message, and
+// a path beyond Windows-1251 (a host's) stays whole.
+TEST_F(ApplicationTextTest, ShowsTheDiscsCyrillicAndAHostsPathWhole)
+{
+    const struct {
+        std::function<void()> raise;
+        QString shown;
+    } cases[] = {
+        {[] { throw base::CannotOpenFile("\\Coll\\\xCE\xF8\xE8\xE1\xEA\xE0"); },
+         QString::fromUtf8("Cannot open file \\Coll\\Ошибка.")},
+        {[] { throw base::CannotOpenFile::NamedInUtf8("/media/Ωmega/Ёж"); },
+         QString::fromUtf8("Cannot open file /media/Ωmega/Ёж.")},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] { platform::RunShowingErrors(c.raise); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.shown);
+    }
 }
 
 TEST_F(ApplicationTextTest, UsesTheTitleSetLast)
@@ -136,7 +165,7 @@ TEST_F(ApplicationTextTest, StopsTheHandlerWhereTheErrorWasRaised)
     const std::vector<SeenBox> boxes = AnswerMessageBoxes([&] {
         platform::RunShowingErrors([&] {
             ++steps;
-            throw catalogue::ShellError("stop");
+            throw base::ShellError("stop");
             ++steps;
         });
     });
@@ -168,7 +197,7 @@ TEST_F(ApplicationTextTest, EachErrorGetsItsOwnBox)
 {
     for (const char* message : {"first", "second"}) {
         const std::vector<SeenBox> boxes =
-            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw catalogue::ShellError(message); }); });
+            AnswerMessageBoxes([&] { platform::RunShowingErrors([&] { throw base::ShellError(message); }); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString(message) + ".");
     }

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -384,6 +386,44 @@ TEST_F(HotspotTest, KeyboardFocusShowsTheHintUnderTheHotspot)
     EXPECT_TRUE(spot_->HintPause().isActive());
     other_->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(spot_->HintPause().isActive());
+}
+
+}  // namespace
+
+namespace {
+
+// A hotspot with a menu hands its place to the handler: where the right
+// button was pressed, or under it for the keyboard's menu key and
+// Shift+F10; one without a menu leaves the event to its window. A click
+// stays a click.
+TEST_F(HotspotTest, ItsMenuComesWhereTheRightButtonOrTheKeyboardAsksForIt)
+{
+    QContextMenuEvent unasked(QContextMenuEvent::Mouse, QPoint(5, 5), spot_->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(spot_, &unasked);
+    EXPECT_FALSE(unasked.isAccepted()) << "a hotspot without a menu took the event";
+
+    std::vector<QPoint> asked;
+    std::vector<bool> byKeyboard;
+    spot_->SetOnMenu([&](QPoint at, bool keyboard) {
+        asked.push_back(at);
+        byKeyboard.push_back(keyboard);
+    });
+    const QPoint under = spot_->mapToGlobal(QPoint(0, spot_->height()));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(7, 9), spot_->mapToGlobal(QPoint(7, 9)));
+    QApplication::sendEvent(spot_, &mouse);
+    EXPECT_TRUE(mouse.isAccepted());
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(30, 20), spot_->mapToGlobal(QPoint(30, 20)));
+    QApplication::sendEvent(spot_, &key);
+    ASSERT_NO_FATAL_FAILURE(AddFocusTaker());
+    spot_->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(spot_, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(spot_, Qt::Key_F10);
+    EXPECT_EQ(asked, (std::vector<QPoint>{spot_->mapToGlobal(QPoint(7, 9)), under, under}));
+    EXPECT_EQ(byKeyboard, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(clicks_, 0);
+    QTest::mouseClick(spot_, Qt::LeftButton);
+    EXPECT_EQ(clicks_, 1);
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 }  // namespace

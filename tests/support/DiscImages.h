@@ -20,14 +20,18 @@
 // Disc images built by the tests: ISO 9660 by xorriso, ZIP by libarchive.
 namespace disc_images {
 
-// An ISO image of a folder, with Joliet names and, when asked, Rock Ridge.
-// xorriso runs with its arguments as they are (no shell); what it says is
-// kept beside the image and reported only when it fails.
-inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true)
+// An ISO image of a folder, with Joliet names and, when asked, Rock Ridge
+// and a volume label. xorriso runs with its arguments as they are (no
+// shell); what it says is kept beside the image and reported only when it
+// fails.
+inline void MakeIso(const std::filesystem::path& folder, const std::filesystem::path& iso, bool rockRidge = true,
+                    const std::string& volumeLabel = "")
 {
     std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-J"};
     if (rockRidge)
         args.push_back("-R");
+    if (!volumeLabel.empty())
+        args.insert(args.end(), {"-V", volumeLabel});
     args.insert(args.end(), {"-o", iso.string(), folder.string()});
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -57,18 +61,23 @@ struct ZipEntry {
     std::string bytes;
     std::uint64_t zeros = 0;  // then this many zero bytes
     bool folder = false;
+    bool stored = false;  // kept as it is rather than deflated
 };
 
-// A deflated ZIP archive of the entries, in their order.
+// A ZIP archive of the entries, in their order, each deflated unless stored.
 inline void MakeZip(const std::filesystem::path& zip, const std::vector<ZipEntry>& entries)
 {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
-    archive_write_set_options(a, "zip:compression=deflate");
     if (archive_write_open_filename(a, zip.c_str()) != ARCHIVE_OK)
         throw std::runtime_error("cannot write " + zip.string());
     const std::string block(1 << 20, '\0');
     for (const ZipEntry& e : entries) {
+        // The writer takes each entry's method as its header is written.
+        if (e.stored)
+            archive_write_zip_set_compression_store(a);
+        else
+            archive_write_zip_set_compression_deflate(a);
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname_utf8(entry, e.name.c_str());
         archive_entry_set_filetype(entry, e.folder ? AE_IFDIR : AE_IFREG);
@@ -226,6 +235,19 @@ inline std::string RawZip(const std::vector<RawZipEntry>& entries)
     zip += directory + "PK\x05\x06" + le(0, 4) + le(entries.size(), 2) + le(entries.size(), 2) +
            le(directory.size(), 4) + le(at, 4) + le(0, 2);
     return zip;
+}
+
+// Bytes that no compressor shrinks, the same for the same size, so that a
+// file's place in a ZIP is as long as the file.
+inline std::string Noise(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
 }
 
 inline std::string ReadAll(const std::filesystem::path& file)

@@ -20,7 +20,7 @@
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscWalk.h"
 #include "base/ListOrder.h"
-#include "catalogue/ShellError.h"
+#include "base/ShellError.h"
 #include "pictures/Picture.h"
 
 inline const char* ElementName(browsing::ViewElement element)
@@ -97,7 +97,7 @@ public:
     {
         calls.push_back("navigate " + address);
         if (navigateFailure)
-            throw catalogue::ShellError(*navigateFailure);
+            throw base::ShellError(*navigateFailure);
         page = address;
     }
 
@@ -248,10 +248,10 @@ public:
     {
         calls.push_back("load " + path);
         if (auto f = failures.find(path); f != failures.end())
-            throw catalogue::ShellError(f->second);
+            throw base::ShellError(f->second);
         auto s = sizes.find(path);
         if (s == sizes.end())
-            throw catalogue::CannotOpenFile(path);
+            throw base::CannotOpenFile(path);
         return std::make_unique<FakePicture>(path, s->second.first, s->second.second);
     }
     // The decoder that Decode stands for, for the logic.
@@ -377,12 +377,21 @@ public:
     std::vector<std::string> opened;
     std::vector<browsing::OpenTarget> kinds;    // of each target in `opened`
     std::vector<browsing::TargetPlace> places;  // of each target in `opened`
-    std::function<void()> whileOpening;         // run inside each Open, if set
+    // What each open runs when nothing opens it (OpenOr), empty for Open's:
+    // a test runs it as the desktop would.
+    std::vector<std::function<void()>> notOpened;
+    std::function<void()> whileOpening;  // run inside each Open, if set
     void Open(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place) override
+    {
+        OpenOr(target, kind, place, {});
+    }
+    void OpenOr(const std::string& target, browsing::OpenTarget kind, browsing::TargetPlace place,
+                std::function<void()> whenNotOpened) override
     {
         opened.push_back(target);
         kinds.push_back(kind);
         places.push_back(place);
+        notOpened.push_back(std::move(whenNotOpened));
         if (whileOpening)
             whileOpening();
     }

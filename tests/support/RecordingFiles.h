@@ -33,6 +33,12 @@ public:
         reads.push_back(host.filename().string());
         return host_->Read(host, maxBytes, bytes);
     }
+    disc::RangeOutcome StreamRange(const std::filesystem::path& host, uint64_t offset, uint64_t length,
+                                   const disc::ByteSink& sink) const override
+    {
+        reads.push_back(host.filename().string());
+        return host_->StreamRange(host, offset, length, sink);
+    }
     std::optional<std::filesystem::path> HostCopy(const std::filesystem::path& host) const override
     {
         return host_->HostCopy(host);

@@ -5,13 +5,15 @@
 #include <stdexcept>
 #include <string>
 
-// A folder of its own for one test, removed with all in it at the end.
+// A folder of its own for one test, removed with all in it at the end;
+// named after `prefix` where a test's rules find its files by their path
+// (the fault shim's).
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const std::string& prefix = "dsctmp")
     {
-        char pattern[] = "/tmp/dsctmpXXXXXX";
-        if (!mkdtemp(pattern))
+        std::string pattern = "/tmp/" + prefix + "XXXXXX";
+        if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }

@@ -107,7 +107,7 @@ TEST(ThumbnailTest, EachKindGivesTheCardsIconOrItsPicture)
     const Bytes aif = installer_files::AifFile(Information());
     const Bytes sis = Installer(aif);
     const Bytes opl = installer_files::OplApplication("M:\\OPL\\CHESS.OPL", "Chess.app", Pic());
-    const installers::Reader aifFile(aif.data(), aif.size());
+    const base::ByteReader aifFile(aif);
     const Bytes pic = Pic();
     const Bytes mbm = MultiBitmap();
     const KindCase cases[] = {
@@ -116,9 +116,9 @@ TEST(ThumbnailTest, EachKindGivesTheCardsIconOrItsPicture)
          installers::LargestIcon(installers::ReadAif(aifFile))->picture, 32},
         {"a SIBO OPL application: the card's icon", opl, CardIcon(opl), 24},
         {"a SIBO picture: black and grey", pic,
-         installers::PicToImage(installers::ReadPic(installers::Reader(pic.data(), pic.size()))), 24},
+         installers::PicToImage(installers::ReadPic(base::ByteReader(pic.data(), pic.size()))), 24},
         {"a multi-bitmap: its first bitmap", mbm,
-         installers::ReadMultiBitmap(installers::Reader(mbm.data(), mbm.size()))[0].image, 3},
+         installers::ReadMultiBitmap(base::ByteReader(mbm.data(), mbm.size()))[0].image, 3},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -500,6 +502,34 @@ TEST_F(Unit1Test, InstallShowsTheWaitFromTheClick)
     EXPECT_EQ(std::filesystem::path(shell_.opened[0]).filename(), "zeta.sis");
     EXPECT_EQ(whileOpening, Qt::BusyCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Install's menu, from the right button on it: what a click does first, then
+// the roads (no device road is given here); its first entry installs.
+TEST_F(Unit1Test, InstallsMenuOffersWhatAClickDoesAndTheRoads)
+{
+    TempDisc::WriteAt(Root() / "coll" / "zeta.sis", "installer");
+    ReopenDisc();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_NO_FATAL_FAILURE(ChooseAProgram());
+    const QPoint at = form_->Image8->mapToGlobal(QPoint(10, 10));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(10, 10), at);
+    QApplication::sendEvent(form_->Image8, &right);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+        menu = form_->findChild<QMenu*>(QStringLiteral("installMenu"));
+        return menu && menu->isVisible();
+    }));
+    EXPECT_EQ(menu->pos(), at);
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Установить", "Распаковать в папку…"}));
+    EXPECT_TRUE(shell_.opened.empty());
+    menu->actions()[0]->trigger();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !shell_.opened.empty(); }));
+    EXPECT_EQ(std::filesystem::path(shell_.opened[0]).filename(), "zeta.sis");
 }
 
 TEST_F(Unit1Test, HidingTheFocusedListGivesTheFocusToAShownButton)

@@ -684,7 +684,8 @@ TEST_F(FaultShimTest, ReadsOnADriveAreServedOneAtATime)
     EXPECT_EQ(counters.bytes, kThreads * (256 << 10));
     EXPECT_EQ(counters.disc_bytes, kThreads * (256 << 10));
     EXPECT_EQ(counters.spin_ups, 0) << "the rule's drive is spinning";
-    EXPECT_GE(counters.charged_ns, Ns(drive_model::ReadMs(kCd8, 0, kThreads * (256 << 10))));
+    // Each read's charge is rounded to whole nanoseconds: the sum may fall short of the whole read's by one a read.
+    EXPECT_GE(counters.charged_ns + counters.reads, Ns(drive_model::ReadMs(kCd8, 0, kThreads * (256 << 10))));
     EXPECT_GE(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count(), 0.9 * 0.05 * counters.charged_ns);
 }
 

@@ -229,7 +229,7 @@ SampleInstaller SmallestSampleInstaller()
         candidate.file = e.path();
         candidate.bytes = Read(e.path());
         candidate.facts = installers::ReadInstaller(
-            installers::Reader(reinterpret_cast<const uint8_t*>(candidate.bytes.data()), candidate.bytes.size()));
+            base::ByteReader(reinterpret_cast<const uint8_t*>(candidate.bytes.data()), candidate.bytes.size()));
         if (candidate.facts.release6)
             continue;
         if (best.file.empty() || candidate.bytes.size() < best.bytes.size())
@@ -372,7 +372,7 @@ TEST(SimDeviceSisinstall, CannotReadReleaseSixInstallersYetEndsWithZero)
         if (e.path().extension() != ".sis")
             continue;
         const std::string bytes = Read(e.path());
-        if (!installers::ReadInstaller(installers::Reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        if (!installers::ReadInstaller(base::ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
                  .release6)
             continue;
         TerminalSession run({Sisinstall().string(), e.path().string()}, device.ToolEnvironment());

@@ -1,4 +1,4 @@
-#include "installers/Reader.h"
+#include "installers/Checksums.h"
 
 #include <array>
 
