@@ -1,9 +1,11 @@
 #include "browsing/ProgramCard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "base/Cp1251.h"
+#include "base/HexText.h"
 #include "catalogue/DiscPaths.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
@@ -47,7 +49,8 @@ std::string UnitsText(uint64_t bytes, uint64_t unit, const char* name)
     return std::to_string((bytes + unit / 2) / unit) + " " + name;
 }
 
-// The status of a file that was found: damaged, of no kind, or empty.
+// The status of a file that was found: damaged, of no kind, no handheld's,
+// or empty.
 std::string InstallerStatus(const ProgramDetails& details)
 {
     if (!details.error.empty() || !details.problems.empty())
@@ -58,7 +61,83 @@ std::string InstallerStatus(const ProgramDetails& details)
         return kCardUnknownFile;
     if (details.kind == ProgramKind::EpocInstaller && details.files.empty())
         return kCardEmptyInstaller;
+    return ForeignFileText(details);
+}
+
+// "2 установщика", "5 программ": a count with its noun's Russian form.
+std::string Counted(std::size_t count, const char* one, const char* few, const char* many)
+{
+    const std::size_t tens = count % 100;
+    const std::size_t units = count % 10;
+    const char* noun = tens >= 11 && tens <= 14 ? many : units == 1 ? one : units >= 2 && units <= 4 ? few : many;
+    return std::to_string(count) + " " + noun;
+}
+
+std::string CodeWord(const installers::ProgramCode& code)
+{
+    if (code.opl && code.native)
+        return "OPL и нативная";
+    if (code.opl)
+        return "OPL";
+    if (code.native)
+        return "Нативная";
     return {};
+}
+
+std::string MachinesWord(const installers::MachineReach& reach)
+{
+    using Family = installers::MachineReach::Family;
+    using installers::Release;
+    switch (reach.family) {
+    case Family::Sibo: return reach.anyOplRuntime ? "любая машина SIBO" : "машины SIBO";
+    case Family::EightBit:
+        if (reach.from == Release::R5)
+            return "EPOC R5";
+        return reach.anyOplRuntime ? "любая машина EPOC" : "EPOC R3–R5";
+    case Family::Unicode: return reach.from == Release::R6 ? "EPOC R6" : "EPOC R5U и R6";
+    }
+    return {};
+}
+
+// Each rule in a sentence, with what in the file it comes from.
+std::string RuleSentence(installers::ReachRule rule)
+{
+    using installers::ReachRule;
+    switch (rule) {
+    case ReachRule::SiboInstaller: return "Установщик для SIBO: так говорит версия установщика в его заголовке (0x10).";
+    case ReachRule::SiboProgram:
+        return "Программа SIBO: её файл начинается заголовком SIBO (OPLObjectFile** или ImageFileType**).";
+    case ReachRule::Release3:
+        return "Установщик выпусков EPOC R3–R5 (второй UID 0x1000006D) с версией установщика ниже 100: "
+               "его ставит любая машина этих выпусков.";
+    case ReachRule::Release5:
+        return "Установщик выпусков EPOC R3–R5 (второй UID 0x1000006D) с версией установщика 100 и выше: "
+               "нужна программа установки EPOC R5.";
+    case ReachRule::Release5Unicode:
+        return "Установщик EPOC R5 с Юникодом: в его заголовке стоит признак Юникода, машины без Юникода его не "
+               "ставят.";
+    case ReachRule::Release6: return "Установщик EPOC R6 (второй UID 0x10003A12): его ставят только машины R6.";
+    case ReachRule::OplAnyRuntime:
+        return "Код только на OPL (переведённые модули): его выполняет любая среда OPL этих машин, "
+               "в том числе вне карманного компьютера.";
+    case ReachRule::NativeHandheld:
+        return "Есть машинный код (образ EPOC32 или SIBO): он идёт только на самом карманном компьютере.";
+    case ReachRule::NoCode: return "Среди файлов нет распознанного кода: машины названы по установщику.";
+    case ReachRule::UnicodeCode: return "Код собран для выпусков с Юникодом (R5U, R6), хотя установщик — для R3–R5.";
+    case ReachRule::EightBitCode: return "Код собран для выпусков без Юникода (R3–R5), хотя установщик — с Юникодом.";
+    }
+    return {};
+}
+
+// The OPL runtime a module names, when it names one.
+std::string RuntimeSentence(const installers::ProgramCode& code)
+{
+    if (!code.oplRuntime)
+        return {};
+    std::string text = "Модули OPL требуют среду OPL версии " + base::HexText(code.oplRuntime->version, 4);
+    if (code.oplRuntime->uid)
+        text += " (UID среды " + base::UidText(*code.oplRuntime->uid) + ")";
+    return text + ".";
 }
 
 }  // namespace
@@ -115,18 +194,98 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const P
         card.status = kCardNoInstaller;
         return card;
     }
-    if (const installers::ProgramName* name = installers::PreferredName(details); name && !name->utf8.empty())
+    // An archive's card is that of the program in it the list names.
+    const installers::ArchivedProgram* archived = installers::ArchivedProgramFor(details, choice.name);
+    const ProgramDetails& shown = archived ? archived->details : details;
+    if (const installers::ProgramName* name = installers::PreferredName(shown); name && !name->utf8.empty())
         card.name = name->utf8;
-    card.icon = details.icon;
-    if (!details.version.empty())
-        card.lines.push_back("Версия: " + details.version);
-    if (const std::string languages = LanguagesText(details.languages); !languages.empty())
+    card.icon = shown.icon;
+    if (!shown.version.empty())
+        card.lines.push_back("Версия: " + shown.version);
+    if (const std::string languages = LanguagesText(shown.languages); !languages.empty())
         card.lines.push_back("Языки: " + languages);
-    card.lines.push_back("Размер: " + CardSizeText(details.size));
-    if (details.target)
-        card.lines.push_back("Система: " + TargetText(*details.target));
+    card.lines.push_back("Размер: " + CardSizeText(shown.size));
+    if (shown.target)
+        card.lines.push_back("Система: " + TargetText(*shown.target));
     card.status = InstallerStatus(details);
+    card.needs = NeedsLine(shown);
+    card.needsWhy = NeedsWhy(shown);
+    card.requisites = shown.requisites;
     return card;
+}
+
+std::string NeedsLine(const ProgramDetails& details)
+{
+    if (!details.machines || !details.error.empty())
+        return {};
+    const std::string code = CodeWord(details.code);
+    const std::string machines = MachinesWord(*details.machines);
+    return code.empty() ? machines : code + " · " + machines;
+}
+
+std::string NeedsWhy(const ProgramDetails& details)
+{
+    if (!details.machines || !details.error.empty())
+        return {};
+    std::string why;
+    const auto add = [&why](const std::string& sentence) {
+        if (!sentence.empty())
+            why += (why.empty() ? "" : "\n") + sentence;
+    };
+    for (installers::ReachRule rule : details.machines->rules)
+        add(RuleSentence(rule));
+    add(RuntimeSentence(details.code));
+    for (const installers::RequiredProgram& required : details.requisites)
+        add(RequisiteText(required));
+    return why;
+}
+
+std::string RequisiteText(const installers::RequiredProgram& required, const std::optional<std::string>& heldBy)
+{
+    // The name a reader of this disc reads first, as for the program's own.
+    ProgramDetails names;
+    names.names = required.names;
+    std::string text = "Сначала нужна программа";
+    if (const installers::ProgramName* name = installers::PreferredName(names); name && !name->utf8.empty())
+        text += " «" + name->utf8 + "»";
+    text += " " + required.version + " (UID " + base::UidText(required.uid) + ")";
+    if (heldBy)
+        text += heldBy->empty() ? ": на этом диске её нет" : ": есть на диске, «" + *heldBy + "»";
+    return text + ".";
+}
+
+std::string ForeignFileText(const ProgramDetails& details)
+{
+    if (!details.foreign)
+        return {};
+    using installers::ForeignFormat;
+    switch (*details.foreign) {
+    case ForeignFormat::DosProgram: return "Программа для DOS";
+    case ForeignFormat::WindowsProgram: return "Программа для Windows";
+    case ForeignFormat::WindowsInstaller: return "Установщик для Windows";
+    case ForeignFormat::Zip:
+    case ForeignFormat::Archive: {
+        std::string format = details.archive.format;
+        for (char& c : format)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::vector<installers::ArchivedProgram>& programs = details.archive.programs;
+        const std::string archive = "Архив " + (format.empty() ? std::string("ZIP") : format);
+        if (programs.empty())
+            return archive + " без программ";
+        const bool installersOnly = std::all_of(programs.begin(), programs.end(), [](const auto& program) {
+            return program.details.kind == ProgramKind::EpocInstaller;
+        });
+        return archive + ": " +
+               (installersOnly ? Counted(programs.size(), "установщик", "установщика", "установщиков")
+                               : Counted(programs.size(), "программа", "программы", "программ"));
+    }
+    case ForeignFormat::Pdf: return "Документ PDF";
+    case ForeignFormat::Html: return "Страница HTML";
+    case ForeignFormat::Rtf: return "Документ RTF";
+    case ForeignFormat::Text: return "Текстовый файл";
+    case ForeignFormat::OfficeDocument: return "Офисный документ";
+    }
+    return {};
 }
 
 ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice)

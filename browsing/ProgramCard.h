@@ -60,7 +60,19 @@ struct ProgramCard {
     pictures::Image icon;            // empty when the file carries none
     std::string name;                // the installer's preferred name, else the list's
     std::vector<std::string> lines;  // "Версия: 1.02", "Языки: EN, RU", ...
-    std::string status;              // one line when the file is missing, damaged or empty
+    // One line when the file is missing, damaged or empty, or is no
+    // handheld's file: what it is then ("Программа для Windows", "Архив
+    // ZIP: 2 установщика", "Документ PDF").
+    std::string status;
+    // Where the program can go, in one short line ("OPL · любая машина
+    // EPOC"), and why, a sentence a rule, the programs it requires last
+    // (RequisiteText, without the disc's answer); both empty for a file that
+    // is no program of a handheld's.
+    std::string needs;
+    std::string needsWhy;
+    // The programs it requires, for naming those the disc holds once its
+    // installers are known (RequisiteText).
+    std::vector<installers::RequiredProgram> requisites;
 };
 
 // The card's texts from the facts of its subject's file (unused for a
@@ -70,6 +82,27 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const i
 // The whole reading of a card: its subject, the file's facts, the texts. For
 // a thread away from the window; never throws for what is on the disc.
 ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice);
+
+// The needs line of a program's facts: its code, a dot, its machines
+// ("OPL · любая машина EPOC", "Нативная · EPOC R6"); empty without them.
+std::string NeedsLine(const installers::ProgramDetails& details);
+
+// Why: one sentence for each rule that decided, in their order, each saying
+// what in the file it comes from; then one line a requisite.
+std::string NeedsWhy(const installers::ProgramDetails& details);
+
+// A required program, its names in the card's language where it has them,
+// its version and UID, and when the disc is known whether it holds it:
+// `heldBy` the list name of a program whose installer has that UID
+// (catalogue::ProgramSearch::WithUid), empty when none does; nothing when
+// the disc's installers are not known yet.
+std::string RequisiteText(const installers::RequiredProgram& required,
+                          const std::optional<std::string>& heldBy = std::nullopt);
+
+// What a file that is no handheld's is, as the card names it ("Программа
+// для Windows", "Архив ZIP: 2 установщика", "Документ PDF"); empty for a
+// handheld's file.
+std::string ForeignFileText(const installers::ProgramDetails& details);
 
 // "512 Б", "9,8 КБ", "12 КБ", "1,2 МБ": a size as the card shows it.
 std::string CardSizeText(uint64_t bytes);

@@ -108,14 +108,24 @@ catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const di
         const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, file);
         if (!details.error.empty())
             return names;
-        for (const installers::ProgramName& name : details.names) {
-            // Names in the disc's code page stay as their bytes.
-            if (installers::InDiscCodePage(name))
-                names.names.push_back(catalogue::InstallerName{name.text.bytes, false});
-            else
-                names.names.push_back(catalogue::InstallerName{name.utf8, true});
-        }
-        names.uid = details.uid;
+        // An archive's programs are found by their names and UIDs as an
+        // installer of their own would be.
+        const auto add = [&names](const installers::ProgramDetails& program) {
+            if (!program.error.empty())
+                return;
+            for (const installers::ProgramName& name : program.names) {
+                // Names in the disc's code page stay as their bytes.
+                if (installers::InDiscCodePage(name))
+                    names.names.push_back(catalogue::InstallerName{name.text.bytes, false});
+                else
+                    names.names.push_back(catalogue::InstallerName{name.utf8, true});
+            }
+            if (program.uid)
+                names.uids.push_back(*program.uid);
+        };
+        add(details);
+        for (const installers::ArchivedProgram& archived : details.archive.programs)
+            add(archived.details);
     } catch (const std::exception&) {
         // Without memory for its facts an installer only adds no names.
         names = catalogue::InstallerNames{};

@@ -219,9 +219,9 @@ ProgramSearch::ProgramSearch(const DiscWalk& walk, const InstallerNamesByPath& i
             else
                 add(unicode_, FoldUtf8(name.text), SearchShownCp1251(name.text));
         }
-        if (names.uid) {
-            installer.labels.push_back("UID " + base::UidText(*names.uid));
-            installer.uid = names.uid;
+        for (uint32_t uid : names.uids) {
+            installer.labels.push_back("UID " + base::UidText(uid));
+            installer.uids.emplace_back(uid, installer.labels.size());
         }
     }
     programInstaller_.assign(hits_.size(), kNoInstaller);
@@ -246,9 +246,7 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
     // No name holds a line break.
     if (utf8.empty() || utf8.find('\n') != std::string::npos)
         return matches;
-    // Each program by what matched it: 0 its list name, else its
-    // installer's label from 1.
-    std::vector<std::pair<std::size_t, std::size_t>> found;
+    FoundPrograms found;
     const auto add = [&](const Entry& entry) {
         if (entry.label == 0) {
             found.emplace_back(entry.owner, 0);
@@ -261,14 +259,34 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
         cp1251_.Scan(SearchFold(*cp1251), add);
     if (!unicode_.text.empty())
         unicode_.Scan(FoldUtf8(utf8), add);
-    if (const std::optional<uint32_t> uid = TypedUid(utf8)) {
-        for (const Installer& installer : installers_) {
-            if (installer.uid == uid) {
+    if (const std::optional<uint32_t> uid = TypedUid(utf8))
+        AddUid(*uid, found);
+    return Each(found);
+}
+
+std::vector<SearchMatch> ProgramSearch::WithUid(uint32_t uid) const
+{
+    FoundPrograms found;
+    AddUid(uid, found);
+    return Each(found);
+}
+
+void ProgramSearch::AddUid(uint32_t uid, FoundPrograms& found) const
+{
+    for (const Installer& installer : installers_) {
+        for (const auto& [its, label] : installer.uids) {
+            if (its == uid) {
                 for (std::size_t program : installer.programs)
-                    found.emplace_back(program, installer.labels.size());
+                    found.emplace_back(program, label);
             }
         }
     }
+}
+
+// Each program once, by the first thing that matched it, in walk order.
+std::vector<SearchMatch> ProgramSearch::Each(FoundPrograms& found) const
+{
+    std::vector<SearchMatch> matches;
     std::sort(found.begin(), found.end());
     for (std::size_t i = 0; i < found.size(); ++i) {
         const auto [program, label] = found[i];

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "catalogue/DiscWalk.h"
@@ -32,7 +33,8 @@ struct InstallerName {
 
 struct InstallerNames {
     std::vector<InstallerName> names;  // in the installer's language order
-    std::optional<uint32_t> uid;
+    // Its UID; an archive's, those of the installers in it.
+    std::vector<uint32_t> uids;
 };
 
 // By the installer's disc path, as the walk found it (WalkProgram::installer).
@@ -78,6 +80,11 @@ public:
     // empty text finds nothing. The matches live as long as the search.
     std::vector<SearchMatch> Matches(const std::string& typedUtf8) const;
 
+    // Every program whose installer (or an installer in its archive) has the
+    // UID, in walk order, each matched by its UID's label: the programs of
+    // the disc that are another's requisite.
+    std::vector<SearchMatch> WithUid(uint32_t uid) const;
+
     std::size_t Size() const { return hits_.size(); }
 
 private:
@@ -100,11 +107,15 @@ private:
     };
     struct Installer {
         std::vector<std::size_t> programs;
-        std::vector<std::string> labels;  // its names as shown, then its UID's text
-        std::optional<uint32_t> uid;
+        std::vector<std::string> labels;                     // its names as shown, then its UIDs' texts
+        std::vector<std::pair<uint32_t, std::size_t>> uids;  // each UID and its label's number
     };
+    // Programs by what matched: 0 its list name, else its installer's label from 1.
+    using FoundPrograms = std::vector<std::pair<std::size_t, std::size_t>>;
 
     std::vector<SearchMatch> Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const;
+    void AddUid(uint32_t uid, FoundPrograms& found) const;
+    std::vector<SearchMatch> Each(FoundPrograms& found) const;
 
     // Names Windows-1251 spells, as SearchFold folds them.
     Folded cp1251_;

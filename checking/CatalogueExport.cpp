@@ -83,17 +83,92 @@ std::string IconUrl(const pictures::Image& icon)
     return "data:image/png;base64," + base::Base64(png.data(), png.size());
 }
 
-Json DetailsJson(const ProgramDetails& details, Json icon)
+// The disc paths of the installers (or the archives holding them) of each UID.
+using HoldersByUid = std::map<uint32_t, std::vector<std::string>>;
+
+// A locale named twice (two codes no handheld knows) keeps its first name.
+Json NamesJson(const std::vector<installers::ProgramName>& programNames)
 {
-    if (!details.HasFacts())
-        return nullptr;
-    // A locale named twice (two codes no handheld knows) keeps its first name.
     Json names = Json::object();
-    for (const installers::ProgramName& name : details.names) {
+    for (const installers::ProgramName& name : programNames) {
         const std::string locale = installers::NameLocale(name);
         if (!names.contains(locale))
             names[locale] = name.utf8;
     }
+    return names;
+}
+
+// "opl", "native", "opl-and-native", "none" (its files hold no code read
+// here); null for a file that is no handheld's.
+Json CodeJson(const ProgramDetails& details)
+{
+    if (!details.release)
+        return nullptr;
+    const installers::ProgramCode& code = details.code;
+    return code.opl && code.native ? "opl-and-native" : code.opl ? "opl" : code.native ? "native" : "none";
+}
+
+Json OplRuntimeJson(const ProgramDetails& details)
+{
+    const std::optional<installers::OplRuntime>& runtime = details.code.oplRuntime;
+    if (!runtime)
+        return nullptr;
+    return Json{{"uid", runtime->uid ? Json(base::UidText(*runtime->uid)) : Json(nullptr)},
+                {"version", runtime->version}};
+}
+
+Json MachinesJson(const ProgramDetails& details)
+{
+    if (!details.machines)
+        return nullptr;
+    const installers::MachineReach& reach = *details.machines;
+    Json rules = Json::array();
+    for (installers::ReachRule rule : reach.rules)
+        rules.push_back(installers::ReachRuleKey(rule));
+    return Json{{"family", installers::FamilyKey(reach.family)},
+                {"from", installers::ReleaseKey(reach.from)},
+                {"anyOplRuntime", reach.anyOplRuntime},
+                {"rules", std::move(rules)}};
+}
+
+Json RequisitesJson(const ProgramDetails& details, const HoldersByUid& holders)
+{
+    Json requisites = Json::array();
+    for (const installers::RequiredProgram& required : details.requisites) {
+        const auto held = holders.find(required.uid);
+        requisites.push_back(Json{{"uid", base::UidText(required.uid)},
+                                  {"version", required.version},
+                                  {"names", NamesJson(required.names)},
+                                  {"onDisc", held == holders.end() ? Json::array() : Json(held->second)}});
+    }
+    return requisites;
+}
+
+Json DetailsJson(const ProgramDetails& details, Json icon, const HoldersByUid& holders);
+
+// An archive's programs, each with what its own file says.
+Json ArchiveJson(const ProgramDetails& details, const HoldersByUid& holders)
+{
+    if (details.kind != installers::ProgramKind::Archive)
+        return nullptr;
+    Json programs = Json::array();
+    for (const installers::ArchivedProgram& program : details.archive.programs) {
+        const std::string icon = IconUrl(program.details.icon);
+        programs.push_back(
+            Json{{"path", program.path},
+                 {"kind", installers::ProgramKindKey(program.details.kind)},
+                 {"size", program.details.size},
+                 {"details", DetailsJson(program.details, icon.empty() ? Json(nullptr) : Json(icon), holders)}});
+    }
+    return Json{
+        {"format", details.archive.format}, {"entries", details.archive.entries}, {"programs", std::move(programs)}};
+}
+
+Json DetailsJson(const ProgramDetails& details, Json icon, const HoldersByUid& holders)
+{
+    if (!details.HasFacts())
+        return nullptr;
+    Json names = NamesJson(details.names);
     Json languages = Json::array();
     for (uint16_t language : details.languages)
         languages.push_back(LocaleOf(language));
@@ -113,7 +188,14 @@ Json DetailsJson(const ProgramDetails& details, Json icon)
                 {"target", std::move(target)},
                 {"files", std::move(files)},
                 {"embeddedInstallers", json_output::OrNull(details.embeddedInstallers)},
-                {"icon", std::move(icon)}};
+                {"icon", std::move(icon)},
+                {"code", CodeJson(details)},
+                {"oplRuntime", OplRuntimeJson(details)},
+                {"release", details.release ? Json(installers::ReleaseKey(*details.release)) : Json(nullptr)},
+                {"machines", MachinesJson(details)},
+                {"requisites", RequisitesJson(details, holders)},
+                {"format", details.foreign ? Json(installers::ForeignFormatKey(*details.foreign)) : Json(nullptr)},
+                {"archive", ArchiveJson(details, holders)}};
 }
 
 class Exporter {
@@ -130,6 +212,14 @@ public:
                 findingsOf_[entry].push_back(&finding);
             if (!finding.summary.empty())
                 sharedAt_.emplace(&finding, sharedAt_.size());
+        }
+        for (const CheckedInstaller& installer : report.installers) {
+            const ProgramDetails& details = installer.details;
+            if (details.error.empty() && details.uid)
+                holders_[*details.uid].push_back(Shown(installer.path));
+            for (const installers::ArchivedProgram& archived : details.archive.programs)
+                if (archived.details.error.empty() && archived.details.uid)
+                    holders_[*archived.details.uid].push_back(Shown(installer.path));
         }
         // Encoding the icons is most of the writing: several at a time.
         icons_.resize(report.installers.size());
@@ -216,7 +306,8 @@ private:
         json["fileCount"] = nullptr;
         json["sha256"] = details && !details->sha256.empty() ? Json(details->sha256) : Json(nullptr);
         json["details"] =
-            details ? DetailsJson(*details, icons_[found->second].empty() ? Json(nullptr) : Json(icons_[found->second]))
+            details ? DetailsJson(*details, icons_[found->second].empty() ? Json(nullptr) : Json(icons_[found->second]),
+                                  holders_)
                     : Json(nullptr);
     }
 
@@ -271,6 +362,7 @@ private:
     std::map<EntryRef, std::vector<const Finding*>> findingsOf_;
     std::unordered_map<const Finding*, std::size_t> sharedAt_;  // -> SharedNotes()
     std::vector<std::string> icons_;                            // each installer's icon as a data: URL
+    HoldersByUid holders_;
 };
 
 }  // namespace

@@ -36,6 +36,10 @@ constexpr KindRow kKindRows[] = {
     {FindingKind::NameMismatch, "name-mismatch", "Programs listed under a name their installer does not give",
      Severity::Note},
     {FindingKind::SharedUid, "shared-uid", "Installers that share one UID", Severity::Note},
+    {FindingKind::NotAHandheldFile, "not-a-handheld-file", "Programs for the PC, archives and documents in the lists",
+     Severity::Note},
+    {FindingKind::MissingRequisite, "missing-requisite", "Programs required first that the disc does not carry",
+     Severity::Note},
 };
 
 // A kind finds its row by its value: the rows are the kinds, in order.

@@ -18,6 +18,8 @@ enum class FindingKind {
     UnreachedList,     // a category list that no node of the tree reaches
     NameMismatch,      // note: a list name that is none of its installer's names
     SharedUid,         // note: two installer files of one UID
+    NotAHandheldFile,  // note: a program for the PC, an archive or a document a list opens
+    MissingRequisite,  // note: a program an installer requires that no installer of the disc is
 };
 
 inline constexpr FindingKind kFindingKinds[] = {
@@ -25,7 +27,7 @@ inline constexpr FindingKind kFindingKinds[] = {
     FindingKind::NotAnInstaller, FindingKind::WrongPlatform,    FindingKind::BadScreenshot,
     FindingKind::OddIndex,       FindingKind::OldSoftFolder,    FindingKind::NotCp1251,
     FindingKind::UnreachedFile,  FindingKind::UnreachedList,    FindingKind::NameMismatch,
-    FindingKind::SharedUid,
+    FindingKind::SharedUid,      FindingKind::NotAHandheldFile, FindingKind::MissingRequisite,
 };
 
 // A problem is what a user of the disc would meet: it makes the check fail.

@@ -1,8 +1,10 @@
 #include "checking/CheckPasses.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,15 +52,57 @@ std::string OtherPlatform(const ProgramDetails& details, int32_t listPlatform)
     return "";
 }
 
-// True when the list's name (Windows-1251) is one of the installer's, letter
-// case aside. A name the code page cannot spell matches no list name.
-bool ListNameMatches(const std::string& listName, const ProgramDetails& details)
+// What the list's entry installs: the file's own facts, or for an archive
+// the program of it the list's name names (its first when none does).
+const ProgramDetails& Installed(const ProgramDetails& details, const std::string& listName)
 {
-    for (const installers::ProgramName& name : details.names) {
-        if (base::Cp1251CanSpell(name.utf8) && base::Cp1251EqualIgnoringCase(listName, base::Utf8ToCp1251(name.utf8)))
-            return true;
+    const installers::ArchivedProgram* archived = installers::ArchivedProgramFor(details, listName);
+    return archived ? archived->details : details;
+}
+
+// True when the disc path names a file of a handheld's own kind.
+bool NamedAsHandheldFile(const std::string& discPath)
+{
+    const std::size_t dot = discPath.find_last_of('.');
+    if (dot == std::string::npos || discPath.find('\\', dot) != std::string::npos)
+        return false;
+    std::string extension = discPath.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "sis" || extension == "app" || extension == "opa" || extension == "opo" || extension == "img";
+}
+
+// "a Windows program", "a ZIP archive of 3 files, 2 of them handhelds' programs": what a
+// foreign file is.
+std::string ForeignText(const ProgramDetails& details)
+{
+    using installers::ForeignFormat;
+    switch (details.foreign.value_or(ForeignFormat::Text)) {
+    case ForeignFormat::DosProgram: return "a DOS program";
+    case ForeignFormat::WindowsProgram: return "a Windows program";
+    case ForeignFormat::WindowsInstaller: return "a Windows installer package";
+    case ForeignFormat::Zip:
+    case ForeignFormat::Archive: {
+        const std::size_t programs = details.archive.programs.size();
+        std::string format = details.archive.format;
+        for (char& c : format)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return "a " + format + " archive of " + std::to_string(details.archive.entries) +
+               (details.archive.entries == 1 ? " file" : " files") + ", " + std::to_string(programs) +
+               (programs == 1 ? " of them a handheld's program" : " of them handhelds' programs");
     }
-    return false;
+    case ForeignFormat::Pdf: return "a PDF document";
+    case ForeignFormat::Html: return "an HTML page";
+    case ForeignFormat::Rtf: return "an RTF document";
+    case ForeignFormat::Text: return "a plain text";
+    case ForeignFormat::OfficeDocument: return "an office document";
+    }
+    return "";
+}
+
+std::string BytesText(uint64_t size)
+{
+    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
 
 // "the installer's names are "Chess" (en_GB), "Echecs" (fr_FR)".
@@ -109,6 +153,24 @@ void CheckSharedUids(CheckRun& run, const std::map<uint32_t, std::vector<std::si
     }
 }
 
+// A required program no installer of the disc is, told once for the
+// installer (or the archive's program) that requires it.
+void CheckRequisites(CheckRun& run, const CheckedInstaller& installer, const ProgramDetails& details,
+                     const std::set<uint32_t>& carried, const std::string& where)
+{
+    for (const installers::RequiredProgram& required : details.requisites) {
+        if (carried.contains(required.uid))
+            continue;
+        std::string names;
+        for (const installers::ProgramName& name : required.names)
+            names += (names.empty() ? " \"" : ", \"") + name.utf8 + "\"";
+        run.Add(FindingKind::MissingRequisite, Shown(installer.path), std::nullopt, FirstName(run, installer),
+                where + "requires UID " + base::UidText(required.uid) + names + " " + required.version +
+                    ", which no installer of the disc is",
+                installer.entries);
+    }
+}
+
 }  // namespace
 
 // One installer for all the programs that open it, however they spell
@@ -152,7 +214,7 @@ void CheckOpenedInstallers(CheckRun& run)
     for (const auto& [entry, index] : run.opened) {
         const catalogue::WalkList& list = run.walk.lists[entry.list];
         const catalogue::WalkProgram& program = list.programs[entry.program];
-        const ProgramDetails& details = run.report.installers[index].details;
+        const ProgramDetails& details = Installed(run.report.installers[index].details, program.name);
         const std::string file = Shown(list.path);
         const std::string otherPlatform = OtherPlatform(details, list.platform);
         if (!otherPlatform.empty())
@@ -161,7 +223,7 @@ void CheckOpenedInstallers(CheckRun& run)
         // name is its file's, eight letters at most, which a list rarely
         // repeats.
         if (details.kind == installers::ProgramKind::EpocInstaller && details.error.empty() && !details.names.empty() &&
-            !ListNameMatches(program.name, details))
+            !installers::NamedAs(details, program.name))
             run.Add(FindingKind::NameMismatch, file, program.line + 1, Shown(program.name), NamesText(details),
                     {entry});
     }
@@ -179,11 +241,23 @@ void CheckInstallers(CheckRun& run)
         if (!details.error.empty()) {
             run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, details.error, installer.entries);
         } else if (details.kind == ProgramKind::Unknown) {
-            // A placeholder, a document, an archive: nothing a handheld installs.
+            // A placeholder, a damaged file: nothing a handheld installs.
             run.Add(FindingKind::NotAnInstaller, file, std::nullopt, name,
-                    "neither an EPOC installer nor a SIBO program (" + std::to_string(details.size) +
-                        (details.size == 1 ? " byte)" : " bytes)"),
+                    "neither an EPOC installer nor a SIBO program (" + BytesText(details.size) + ")",
                     installer.entries);
+        } else if (!installers::IsHandheldKind(details.kind)) {
+            // Companion software and documents are the disc's own, unless
+            // named as a handheld's file they are not.
+            if (NamedAsHandheldFile(installer.path))
+                run.Add(FindingKind::NotAnInstaller, file, std::nullopt, name,
+                        "neither an EPOC installer nor a SIBO program but " + ForeignText(details) + " (" +
+                            BytesText(details.size) + ")",
+                        installer.entries);
+            else
+                run.Add(FindingKind::NotAHandheldFile, file, std::nullopt, name,
+                        ForeignText(details) + (details.kind == ProgramKind::Archive ? "" : ", no handheld's file") +
+                            " (" + BytesText(details.size) + ")",
+                        installer.entries);
         }
         if (!details.problems.empty())
             run.Add(FindingKind::DamagedInstaller, file, std::nullopt, name, installers::ProblemsText(details.problems),
@@ -192,6 +266,21 @@ void CheckInstallers(CheckRun& run)
             byUid[*details.uid].push_back(i);
     }
     CheckSharedUids(run, byUid);
+
+    // The programs the disc carries: every installer's, an archive's too.
+    std::set<uint32_t> carried;
+    for (const CheckedInstaller& installer : run.report.installers) {
+        if (installer.details.error.empty() && installer.details.uid)
+            carried.insert(*installer.details.uid);
+        for (const installers::ArchivedProgram& archived : installer.details.archive.programs)
+            if (archived.details.error.empty() && archived.details.uid)
+                carried.insert(*archived.details.uid);
+    }
+    for (const CheckedInstaller& installer : run.report.installers) {
+        CheckRequisites(run, installer, installer.details, carried, "");
+        for (const installers::ArchivedProgram& archived : installer.details.archive.programs)
+            CheckRequisites(run, installer, archived.details, carried, "in the archive, " + archived.path + " ");
+    }
 }
 
 }  // namespace checking::passes

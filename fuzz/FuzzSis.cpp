@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the installer reader, then reads the installer's
 // application information file and shows its names as the card would; and
-// the same bytes as a program's file, which never throws.
+// the same bytes as a program's file, which never throws: what it needs,
+// or what it is when it is no handheld's (an archive's programs read too).
 #include <vector>
 
 #include "fuzz/FuzzInstallerCheck.h"
@@ -45,5 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzing::CheckImage(details.icon);
     if (const ProgramName* name = PreferredName(details))
         fuzzing::Check(!NameLocale(*name).empty());
+    // What it needs comes whole or not at all, and only for a handheld's file;
+    // an archive's programs are handhelds' files, within the bounds, none an
+    // archive opened again.
+    fuzzing::Check(details.machines.has_value() == details.release.has_value());
+    fuzzing::Check(!details.machines || !details.machines->rules.empty());
+    fuzzing::Check(!details.release || IsHandheldKind(details.kind));
+    fuzzing::Check(!details.foreign || !IsHandheldKind(details.kind));
+    fuzzing::Check(details.archive.programs.size() <= kMaxArchivePrograms);
+    for (const ArchivedProgram& archived : details.archive.programs) {
+        fuzzing::Check(IsHandheldKind(archived.details.kind));
+        fuzzing::Check(archived.details.archive.programs.empty());
+        fuzzing::CheckImage(archived.details.icon);
+    }
     return 0;
 }

@@ -10,9 +10,7 @@ namespace installers {
 
 namespace {
 
-constexpr uint32_t kUnicodeOption = 0x1;
 constexpr uint32_t kNoCompressOption = 0x8;
-constexpr uint32_t kEpoc16Version = 0x10;
 
 // Record kinds of the file list.
 constexpr uint32_t kSimpleRecord = 0;
@@ -84,10 +82,10 @@ private:
         if (languageCount_ == 0)
             throw base::ReadError("lists no language");
         in.installerVersion = header.U32(32);
-        in.target = in.installerVersion == kEpoc16Version ? Target::Epoc16 : Target::Epoc32;
-        const uint16_t options = header.U16(36);
-        in.unicode = in.release6 && (options & kUnicodeOption) != 0;
-        in.compressed = in.release6 && (options & kNoCompressOption) == 0;
+        in.target = in.installerVersion == kEpoc16InstallerVersion ? Target::Epoc16 : Target::Epoc32;
+        in.options = header.U16(36);
+        in.unicode = in.release6 && (in.options & kUnicodeOption) != 0;
+        in.compressed = in.release6 && (in.options & kNoCompressOption) == 0;
         in.type = header.U16(38);
         in.versionMajor = header.U16(40);
         in.versionMinor = header.U16(42);
@@ -287,6 +285,7 @@ private:
                 InstallerReader nested(file_.Slice(data.offset, data.length, "embedded installer"), depth_ + 1,
                                        embeddedLeft_);
                 record.embedded.push_back(nested.Read());
+                record.embedded.back().place = data;
             } catch (const base::ReadError& e) {
                 installer_.problems.push_back(which + ": " + e.what());
             }

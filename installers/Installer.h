@@ -16,6 +16,13 @@ namespace installers {
 inline constexpr uint32_t kInstallerUid = 0x10000419;  // third UID of every installer
 inline constexpr uint32_t kRelease5Uid = 0x1000006D;   // second UID, releases 3 to 5
 inline constexpr uint32_t kRelease6Uid = 0x10003A12;   // second UID, release 6
+// The installer version (the least version of the handheld's installer that
+// reads the file) of an installer for SIBO, and the first of release 5's.
+inline constexpr uint32_t kEpoc16InstallerVersion = 0x10;
+inline constexpr uint32_t kRelease5InstallerVersion = 100;
+// The options' Unicode flag: release 5's Unicode build, and release 6's
+// texts in UTF-16.
+inline constexpr uint16_t kUnicodeOption = 0x1;
 
 enum class Target { Epoc32, Epoc16 };
 
@@ -69,6 +76,7 @@ struct Installer {
     uint32_t uidChecksum = 0;  // as written
     uint16_t checksum = 0;     // as written
     uint32_t installerVersion = 0;
+    uint16_t options = 0;  // as written: Unicode, distributable, not compressed...
     bool release6 = false;
     bool unicode = false;     // texts are UTF-16 (release 6 only)
     bool compressed = false;  // file data is deflated (release 6 only)
@@ -87,6 +95,8 @@ struct Installer {
     // installed.
     uint64_t recordEnd = 0;
     std::optional<size_t> aif;  // index in `files` of the application information file
+    // An embedded installer's place in the one that carries it.
+    FileData place;
     // Damage that leaves the facts above readable: a checksum that does not
     // match, file data cut short, an embedded installer that cannot be read.
     std::vector<std::string> problems;

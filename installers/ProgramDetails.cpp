@@ -45,6 +45,21 @@ bool IsEnglish(uint16_t language)
            language == 0x2E || language == 0x30;
 }
 
+// An installer or a SIBO program, by the first bytes alone.
+std::optional<ProgramKind> HandheldKindOf(const base::ByteReader& file)
+{
+    if (IsInstaller(file))
+        return ProgramKind::EpocInstaller;
+    if (LooksLikeSiboProgram(file))
+        return IsNativeSiboApplication(file) ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
+    return std::nullopt;
+}
+
+ProgramName NameOf(const Text& text, uint16_t language)
+{
+    return ProgramName{language, text, ToUtf8(text, language)};
+}
+
 void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
 {
     const Installer installer = ReadInstaller(file);
@@ -54,8 +69,18 @@ void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
     details.target = installer.target;
     for (size_t i = 0; i < installer.names.size(); ++i) {
         const uint16_t language = i < installer.languages.size() ? installer.languages[i] : 0;
-        details.names.push_back(ProgramName{language, installer.names[i], ToUtf8(installer.names[i], language)});
+        details.names.push_back(NameOf(installer.names[i], language));
     }
+    for (const Requisite& requisite : installer.requisites) {
+        RequiredProgram required{requisite.uid, VersionText(requisite.versionMajor, requisite.versionMinor), {}};
+        for (size_t i = 0; i < requisite.names.size(); ++i)
+            required.names.push_back(
+                NameOf(requisite.names[i], i < installer.languages.size() ? installer.languages[i] : 0));
+        details.requisites.push_back(std::move(required));
+    }
+    details.code = CodeOfInstaller(file, installer);
+    details.release = ReleaseOf(installer);
+    details.machines = ReachOf(*details.release, details.code);
     size_t embedded = 0;
     for (const FileRecord& record : installer.files) {
         const uint16_t first = installer.languages.empty() ? kEnglish : installer.languages.front();
@@ -83,10 +108,33 @@ void ReadSibo(const base::ByteReader& file, ProgramDetails& details)
     const SiboProgram program = ReadSiboProgram(file);
     details.kind = program.kind == SiboKind::NativeApplication ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
     details.target = Target::Epoc16;
+    details.code.Add(CodeOfFile(file));
+    details.release = Release::Epoc16;
+    details.machines = ReachOf(Release::Epoc16, details.code, true);
     if (!program.name.empty())
         details.names.push_back(ProgramName{0, Text{program.name, false}, base::Cp1251ToUtf8(program.name)});
     if (program.icon)
         details.icon = PicToImage(*program.icon);
+}
+
+// An archive's handheld programs, each read as a file of its own; their
+// damage is the archive's, as a user who unpacks it meets it.
+void ReadArchived(const base::ByteReader& file, ProgramDetails& details)
+{
+    const ArchiveListing listing = ReadArchive(
+        file, kMaxProgramFileBytes, [](const base::ByteReader& prefix) { return HandheldKindOf(prefix).has_value(); },
+        [&](const std::string& path, std::vector<uint8_t> bytes) {
+            ArchivedProgram program{path, ReadProgramDetails(bytes)};
+            if (!program.details.error.empty())
+                details.problems.push_back("in the archive, " + path + ": " + program.details.error);
+            for (const std::string& problem : program.details.problems)
+                details.problems.push_back("in the archive, " + path + ": " + problem);
+            details.archive.programs.push_back(std::move(program));
+        });
+    details.archive.format = listing.format;
+    details.archive.entries = listing.entries;
+    for (const std::string& problem : listing.problems)
+        details.problems.push_back(problem);
 }
 
 void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
@@ -95,11 +143,17 @@ void ReadFacts(const std::vector<uint8_t>& bytes, ProgramDetails& details)
     try {
         // The kind is known from the first bytes, so a damaged file still
         // says what it was meant to be.
-        details.kind = ProgramKindOf(file);
-        if (details.kind == ProgramKind::EpocInstaller)
-            ReadEpoc(file, details);
-        else if (details.kind == ProgramKind::SiboApp || details.kind == ProgramKind::SiboOpl)
-            ReadSibo(file, details);
+        if (const std::optional<ProgramKind> handheld = HandheldKindOf(file)) {
+            details.kind = *handheld;
+            if (details.kind == ProgramKind::EpocInstaller)
+                ReadEpoc(file, details);
+            else
+                ReadSibo(file, details);
+        } else if ((details.foreign = ForeignFormatOf(file))) {
+            details.kind = KindOf(*details.foreign);
+            if (details.kind == ProgramKind::Archive)
+                ReadArchived(file, details);
+        }
     } catch (const base::ReadError& error) {
         details.error = error.what();
     }
@@ -135,17 +189,42 @@ const char* ProgramKindKey(ProgramKind kind)
     case ProgramKind::SiboOpl: return "sibo-opl";
     case ProgramKind::SiboApp: return "sibo-app";
     case ProgramKind::Folder: return "folder";
+    case ProgramKind::PcProgram: return "pc-program";
+    case ProgramKind::Archive: return "archive";
+    case ProgramKind::Document: return "document";
     case ProgramKind::Unknown: break;
     }
     return "unknown";
 }
 
+bool IsHandheldKind(ProgramKind kind)
+{
+    return kind == ProgramKind::EpocInstaller || kind == ProgramKind::SiboOpl || kind == ProgramKind::SiboApp;
+}
+
+ProgramKind KindOf(ForeignFormat format)
+{
+    switch (format) {
+    case ForeignFormat::DosProgram:
+    case ForeignFormat::WindowsProgram:
+    case ForeignFormat::WindowsInstaller: return ProgramKind::PcProgram;
+    case ForeignFormat::Zip:
+    case ForeignFormat::Archive: return ProgramKind::Archive;
+    case ForeignFormat::Pdf:
+    case ForeignFormat::Html:
+    case ForeignFormat::Rtf:
+    case ForeignFormat::Text:
+    case ForeignFormat::OfficeDocument: return ProgramKind::Document;
+    }
+    return ProgramKind::Unknown;
+}
+
 ProgramKind ProgramKindOf(const base::ByteReader& file)
 {
-    if (IsInstaller(file))
-        return ProgramKind::EpocInstaller;
-    if (LooksLikeSiboProgram(file))
-        return IsNativeSiboApplication(file) ? ProgramKind::SiboApp : ProgramKind::SiboOpl;
+    if (const std::optional<ProgramKind> handheld = HandheldKindOf(file))
+        return *handheld;
+    if (const std::optional<ForeignFormat> foreign = ForeignFormatOf(file))
+        return KindOf(*foreign);
     return ProgramKind::Unknown;
 }
 
@@ -193,6 +272,25 @@ ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscF
     details.error = base::CannotOpenFile(discPath).what();
     details.cannotOpen = true;
     return details;
+}
+
+bool NamedAs(const ProgramDetails& details, const std::string& cp1251)
+{
+    for (const ProgramName& name : details.names) {
+        if (base::Cp1251CanSpell(name.utf8) && base::Cp1251EqualIgnoringCase(cp1251, base::Utf8ToCp1251(name.utf8)))
+            return true;
+    }
+    return false;
+}
+
+const ArchivedProgram* ArchivedProgramFor(const ProgramDetails& details, const std::string& listNameCp1251)
+{
+    const std::vector<ArchivedProgram>& programs = details.archive.programs;
+    for (const ArchivedProgram& program : programs) {
+        if (NamedAs(program.details, listNameCp1251))
+            return &program;
+    }
+    return programs.empty() ? nullptr : &programs.front();
 }
 
 const ProgramName* PreferredName(const ProgramDetails& details)

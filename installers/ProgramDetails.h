@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "installers/ForeignFiles.h"
 #include "installers/Installer.h"
 #include "installers/Languages.h"
+#include "installers/ProgramNeeds.h"
 #include "pictures/Picture.h"
 
 namespace disc {
@@ -23,11 +25,21 @@ enum class ProgramKind {
     SiboOpl,        // a SIBO OPL application or module
     SiboApp,        // a SIBO native application image
     Folder,         // an old program's folder
+    PcProgram,      // no handheld file: a program for the PC (ProgramDetails::foreign says which)
+    Archive,        // no handheld file: an archive, its handheld programs read
+    Document,       // no handheld file: a document or a text
     Unknown,        // a file of no kind read here, or none at all
 };
 
-// "epoc-sis", "sibo-opl", "sibo-app", "folder", "unknown".
+// "epoc-sis", "sibo-opl", "sibo-app", "folder", "pc-program", "archive",
+// "document", "unknown".
 const char* ProgramKindKey(ProgramKind kind);
+
+// An installer or a SIBO program: a file a handheld takes.
+bool IsHandheldKind(ProgramKind kind);
+
+// The kind a foreign file is of: a program for the PC, an archive or a document.
+ProgramKind KindOf(ForeignFormat format);
 
 struct ProgramName {
     // The installer's language code; 0 for a SIBO program's name, which
@@ -35,6 +47,22 @@ struct ProgramName {
     uint16_t language = 0;
     Text text;         // as the file holds it
     std::string utf8;  // for showing: decoded in its language's code page
+};
+
+// A program that must be on the handheld before this one installs.
+struct RequiredProgram {
+    uint32_t uid = 0;
+    std::string version;             // the least version, "1.00", as the handheld shows it
+    std::vector<ProgramName> names;  // one a language, in the installer's language order
+};
+
+struct ArchivedProgram;
+
+// What an archive holds of the handhelds' programs.
+struct ArchiveContents {
+    std::string format;                     // "zip", "7z", "rar", "tar", "cab", "lha"
+    uint64_t entries = 0;                   // its files, of any kind
+    std::vector<ArchivedProgram> programs;  // its installers and SIBO programs, in its order
 };
 
 struct InstalledFile {
@@ -73,16 +101,46 @@ struct ProgramDetails {
     // with its mask's alpha, or a SIBO program's picture; empty when none.
     pictures::Image icon;
 
+    // What the program needs, read from the same file. An installer has all
+    // of it (code, release, requisites, machines), a SIBO program its code,
+    // release and machines.
+    ProgramCode code;
+    std::optional<Release> release;
+    std::vector<RequiredProgram> requisites;  // in the installer's order
+    std::optional<MachineReach> machines;
+
+    // A file that is no handheld file: which kind it is (PcProgram, Archive,
+    // Document); an archive's programs besides, each read as a file of its own.
+    std::optional<ForeignFormat> foreign;
+    ArchiveContents archive;
+
     // Damage that left the facts readable: a checksum that does not match,
-    // data cut short, an icon that cannot be read...
+    // data cut short, an icon that cannot be read, an archive's program that
+    // cannot be read...
     std::vector<std::string> problems;
 
-    // True when the file said anything of the program beyond its size.
-    bool HasFacts() const { return error.empty() && (!names.empty() || uid || target); }
+    // True when the file said anything of the program beyond its size
+    // (a foreign file what it is).
+    bool HasFacts() const { return error.empty() && (!names.empty() || uid || target || foreign); }
 };
 
-// The kind of a program's file, told by its first bytes (a folder is none
-// of these: Unknown).
+// A program inside an archive: its path there (UTF-8) and what its file says.
+struct ArchivedProgram {
+    std::string path;
+    ProgramDetails details;
+};
+
+// True when the 8-bit (Windows-1251) name is one of the program's own,
+// letter case aside. A name the code page cannot spell matches none.
+bool NamedAs(const ProgramDetails& details, const std::string& cp1251);
+
+// The program an archive's card and Install are for: the first of its
+// programs named as the list names it, else its first program; nullptr for
+// no archive or one without programs.
+const ArchivedProgram* ArchivedProgramFor(const ProgramDetails& details, const std::string& listNameCp1251);
+
+// The kind of a program's file, told by its first bytes (an archive's by its
+// first header; a folder is none of these: Unknown).
 ProgramKind ProgramKindOf(const base::ByteReader& file);
 
 // Damage as the checker and the card tell it: the problems joined by "; ".

@@ -397,6 +397,9 @@ Planned PlanProgramFile(const std::string& discPath, std::shared_ptr<const std::
             break;
         }
         case installers::ProgramKind::Folder:
+        case installers::ProgramKind::PcProgram:
+        case installers::ProgramKind::Archive:
+        case installers::ProgramKind::Document:
         case installers::ProgramKind::Unknown:
             throw Refused(plan.shownName + " is neither an EPOC installer nor a SIBO program (" +
                           std::to_string(bytes->size()) + (bytes->size() == 1 ? " byte)" : " bytes)"));

@@ -61,6 +61,36 @@ CATEGORY_LISTS = {
         ("unit calc", "unitcalc.sis"),
         ("RPN Desk", "rpndesk.sis"),
     ],
+    # What each program needs of the machine it goes to (scripts/SAMPLE_DISC.md).
+    "EpocList/Jotters & Note Takers.txt": [
+        ("Quick Notes", "quicknotes.sis"),
+    ],
+    "EpocList/Battery Monitors.txt": [
+        ("Power Meter", "powermeter.sis"),
+    ],
+    "EpocList/Synchronisation Software.txt": [
+        ("Agenda Sync", "agendasync.sis"),
+    ],
+    "EpocList/Programming.txt": [
+        ("Graph Library", "graphlib.sis"),
+    ],
+    "EpocList/Drawing Tools.txt": [
+        ("Chart Maker", "chartmaker.sis"),
+    ],
+    "EpocList/Internet.txt": [
+        ("Mail Check", "mailcheck.sis"),
+    ],
+    # Beside the handhelds' programs: a ZIP of two installers, a program for
+    # the PC, the disc's manual.
+    "EpocList/Tile Games.txt": [
+        ("Mahjong Tiles", "tiles.zip"),
+    ],
+    "EpocList/Desktop Connectivity.txt": [
+        ("PC Sync", "pcsync.exe"),
+    ],
+    "EpocList/Other Files.txt": [
+        ("Руководство к диску", "manual.pdf"),
+    ],
     # Old Soft installs from \Coll\Old\old.txt; the targets here are never used.
     "EpocList/Old Soft.txt": [
         ("Chess Classic", "Old\\0042"),

@@ -73,10 +73,11 @@ Thumbnail PictureOf(const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty())
         return Refused("the file is empty");
-    const installers::ProgramDetails details = installers::ReadProgramDetails(bytes);
-    if (details.kind != installers::ProgramKind::Unknown)
-        return ProgramIcon(details);
     const ByteReader file(bytes);
+    // Told by the first bytes: an archive named as a handheld's file is not
+    // read for its programs, which give no picture.
+    if (installers::IsHandheldKind(installers::ProgramKindOf(file)))
+        return ProgramIcon(installers::ReadProgramDetails(bytes));
     try {
         if (file.Has(0, 8) && file.U32(0) == installers::kDirectFileStoreUid)
             return StorePicture(file);

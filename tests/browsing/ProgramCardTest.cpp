@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp1251.h"
 #include "browsing/ProgramCard.h"
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
@@ -18,6 +19,7 @@ using installer_files::Bytes;
 using installers::ProgramDetails;
 using installers::ProgramKind;
 using installers::ProgramName;
+using installers::Release;
 using installers::Target;
 
 namespace {
@@ -298,6 +300,63 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
         notFolder.cannotOpen = true;
         cases.push_back({"a folder that is not there", folder, notFolder, "Chess (list)", {}, "Нет папки"});
     }
+    {
+        ProgramDetails windows;
+        windows.kind = ProgramKind::PcProgram;
+        windows.foreign = installers::ForeignFormat::WindowsProgram;
+        windows.size = 1024;
+        cases.push_back({"a program for Windows: it says what it is",
+                         installer,
+                         windows,
+                         "Chess (list)",
+                         {"Размер: 1,0 КБ"},
+                         "Программа для Windows"});
+        ProgramDetails pdf = windows;
+        pdf.kind = ProgramKind::Document;
+        pdf.foreign = installers::ForeignFormat::Pdf;
+        cases.push_back({"a PDF manual", installer, pdf, "Chess (list)", {"Размер: 1,0 КБ"}, "Документ PDF"});
+    }
+    {
+        // The card of a zipped program is its installer's, the one the list
+        // names when another comes first.
+        ProgramDetails zip;
+        zip.kind = ProgramKind::Archive;
+        zip.foreign = installers::ForeignFormat::Zip;
+        zip.size = 50000;
+        zip.archive.format = "zip";
+        zip.archive.entries = 3;
+        ProgramDetails other = Installer();
+        other.names = {ProgramName{kEnglish, {"Chess Extra", false}, "Chess Extra"}};
+        other.version = "9.99";
+        ProgramDetails chess = Installer();
+        chess.names.front() = ProgramName{kEnglish, {"Chess (list)", false}, "Chess (list)"};
+        zip.archive.programs = {{"extra.sis", other}, {"chess.sis", chess}};
+        cases.push_back({"an archive of installers",
+                         installer,
+                         zip,
+                         kChessRuUtf8,
+                         {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Система: EPOC32"},
+                         "Архив ZIP: 2 установщика"});
+        ProgramDetails mixed = zip;
+        mixed.archive.programs.push_back({"chess.app", ProgramDetails{}});
+        mixed.archive.programs.back().details.kind = ProgramKind::SiboOpl;
+        for (int i = 0; i < 2; ++i)
+            mixed.archive.programs.push_back(mixed.archive.programs.back());
+        cases.push_back({"an archive of five programs, not all installers",
+                         installer,
+                         mixed,
+                         kChessRuUtf8,
+                         {"Версия: 1.02", "Языки: EN, RU", "Размер: 20 КБ", "Система: EPOC32"},
+                         "Архив ZIP: 5 программ"});
+        ProgramDetails empty = zip;
+        empty.archive.programs.clear();
+        cases.push_back({"an archive without programs",
+                         installer,
+                         empty,
+                         "Chess (list)",
+                         {"Размер: 49 КБ"},
+                         "Архив ZIP без программ"});
+    }
     cases.push_back({"no installer",
                      {browsing::CardSubject::Kind::NoInstaller, ""},
                      Installer(),
@@ -315,6 +374,146 @@ TEST_F(ProgramCardTest, WhatTheCardSaysOfEachFile)
         EXPECT_EQ(card.lines, c.lines);
         EXPECT_EQ(card.status, c.status);
     }
+}
+
+// The needs line and why, for each kind of code and each release, from the
+// facts the installers' reader gives.
+TEST_F(ProgramCardTest, TheNeedsLineAndWhyOfEachKind)
+{
+    using installers::MachineReach;
+    using installers::ReachRule;
+    using installers::Release;
+    struct Case {
+        const char* what;
+        bool opl, native;
+        Release release;
+        bool siboProgram;
+        std::string line;
+        std::vector<std::string> starts;  // each sentence's first words
+    };
+    const Case cases[] = {
+        {"OPL for the 8-bit releases",
+         true,
+         false,
+         Release::R3,
+         false,
+         "OPL · любая машина EPOC",
+         {"Установщик выпусков EPOC R3–R5", "Код только на OPL"}},
+        {"native for release 5",
+         false,
+         true,
+         Release::R5,
+         false,
+         "Нативная · EPOC R5",
+         {"Установщик выпусков EPOC R3–R5", "Есть машинный код"}},
+        {"both for release 5 Unicode",
+         true,
+         true,
+         Release::R5Unicode,
+         false,
+         "OPL и нативная · EPOC R5U и R6",
+         {"Установщик EPOC R5 с Юникодом", "Есть машинный код"}},
+        {"native for release 6",
+         false,
+         true,
+         Release::R6,
+         false,
+         "Нативная · EPOC R6",
+         {"Установщик EPOC R6", "Есть машинный код"}},
+        {"native for R3 to R5",
+         false,
+         true,
+         Release::R3,
+         false,
+         "Нативная · EPOC R3–R5",
+         {"Установщик выпусков EPOC R3–R5", "Есть машинный код"}},
+        {"no code in a release 5 installer",
+         false,
+         false,
+         Release::R5,
+         false,
+         "EPOC R5",
+         {"Установщик выпусков EPOC R3–R5", "Среди файлов нет распознанного кода"}},
+        {"a SIBO OPL program",
+         true,
+         false,
+         Release::Epoc16,
+         true,
+         "OPL · любая машина SIBO",
+         {"Программа SIBO", "Код только на OPL"}},
+        {"a SIBO native image",
+         false,
+         true,
+         Release::Epoc16,
+         true,
+         "Нативная · машины SIBO",
+         {"Программа SIBO", "Есть машинный код"}},
+        {"an installer for SIBO",
+         true,
+         false,
+         Release::Epoc16,
+         false,
+         "OPL · любая машина SIBO",
+         {"Установщик для SIBO", "Код только на OPL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramDetails details = Installer();
+        details.code.opl = c.opl;
+        details.code.native = c.native;
+        details.release = c.release;
+        details.machines = installers::ReachOf(c.release, details.code, c.siboProgram);
+        EXPECT_EQ(browsing::NeedsLine(details), c.line);
+        const std::string why = browsing::NeedsWhy(details);
+        std::vector<std::string> sentences;
+        for (std::size_t at = 0; at <= why.size();) {
+            const std::size_t end = std::min(why.find('\n', at), why.size());
+            sentences.push_back(why.substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_EQ(sentences.size(), c.starts.size()) << why;
+        for (std::size_t i = 0; i < sentences.size(); ++i)
+            EXPECT_EQ(sentences[i].rfind(c.starts[i], 0), 0u) << sentences[i];
+        const browsing::CardChoice choice{1, false, List("\\EpocList\\Games.txt"), "Chess", {}};
+        const browsing::ProgramCard card =
+            CardOf(choice, {browsing::CardSubject::Kind::Installer, "\\Coll\\chess.sis"}, details);
+        EXPECT_EQ(card.needs, c.line);
+        EXPECT_EQ(card.needsWhy, why);
+    }
+    // No needs for what is no program, or cannot be read.
+    ProgramDetails unread = Installer();
+    unread.machines = installers::ReachOf(Release::R5, {});
+    unread.error = "cut short";
+    EXPECT_EQ(browsing::NeedsLine(unread), "");
+    EXPECT_EQ(browsing::NeedsWhy(ProgramDetails{}), "");
+}
+
+TEST_F(ProgramCardTest, ARequisiteIsNamedAndTheDiscsAnswerAdded)
+{
+    installers::RequiredProgram required;
+    required.uid = 0x1000B001;
+    required.version = "1.05";
+    required.names = {ProgramName{kEnglish, {"Graph Library", false}, "Graph Library"},
+                      ProgramName{kRussian, {"\xC3\xF0\xE0\xF4\xE8\xEA\xE8", false}, "Графики"}};
+    EXPECT_EQ(browsing::RequisiteText(required), "Сначала нужна программа «Графики» 1.05 (UID 0x1000b001).");
+    EXPECT_EQ(browsing::RequisiteText(required, "Graph Library"),
+              "Сначала нужна программа «Графики» 1.05 (UID 0x1000b001): есть на диске, «Graph Library».");
+    EXPECT_EQ(browsing::RequisiteText(required, ""),
+              "Сначала нужна программа «Графики» 1.05 (UID 0x1000b001): на этом диске её нет.");
+    required.names.clear();
+    EXPECT_EQ(browsing::RequisiteText(required), "Сначала нужна программа 1.05 (UID 0x1000b001).");
+
+    // On the card: the requisites kept for the disc's answer, and told last in why.
+    ProgramDetails details = Installer();
+    details.release = Release::R5;
+    details.machines = installers::ReachOf(Release::R5, details.code);
+    details.requisites = {required};
+    const browsing::CardChoice choice{1, false, List("\\EpocList\\Games.txt"), "Chess", {}};
+    const browsing::ProgramCard card =
+        CardOf(choice, {browsing::CardSubject::Kind::Installer, "\\Coll\\chess.sis"}, details);
+    ASSERT_EQ(card.requisites.size(), 1u);
+    EXPECT_EQ(card.requisites[0].uid, 0x1000B001u);
+    EXPECT_EQ(card.needsWhy.substr(card.needsWhy.rfind('\n') + 1), browsing::RequisiteText(required));
 }
 
 TEST_F(ProgramCardTest, TheListsNameIsShownInUtf8WithoutAnInstallersName)
@@ -414,6 +613,50 @@ TEST_F(ProgramCardTest, ReadingTheCardOfADamagedOrMissingFile)
     const browsing::ProgramCard old = browsing::ReadProgramCard(disc, {3, true, nullptr, "Old", {}});
     EXPECT_EQ(old.status, "");
     EXPECT_EQ(old.lines, (Strings{"Размер: 8 Б", "Файлов: 2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample disc's programs as their cards give what they need (the
+// closing table of scripts/SAMPLE_DISC.md): the needs line, and what a file
+// that is no handheld's says in its place.
+TEST(SampleDiscCardTest, EachProgramsNeedsAsTheCardGivesThem)
+{
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const struct {
+        int32_t platform;
+        const char* list;
+        const char* name;  // UTF-8
+        const char* needs;
+        const char* status;
+    } cases[] = {
+        {1, "\\EpocList\\Jotters & Note Takers.txt", "Quick Notes", "OPL · любая машина EPOC", ""},
+        {1, "\\EpocList\\Battery Monitors.txt", "Power Meter", "Нативная · EPOC R5", ""},
+        {1, "\\EpocList\\Synchronisation Software.txt", "Agenda Sync", "Нативная · EPOC R6", ""},
+        {1, "\\EpocList\\Programming.txt", "Graph Library", "Нативная · EPOC R5", ""},
+        {1, "\\EpocList\\Drawing Tools.txt", "Chart Maker", "OPL и нативная · EPOC R5", ""},
+        {1, "\\EpocList\\Internet.txt", "Mail Check", "OPL · любая машина EPOC", ""},
+        {1, "\\EpocList\\Tile Games.txt", "Mahjong Tiles", "OPL · любая машина EPOC", "Архив ZIP: 2 установщика"},
+        {1, "\\EpocList\\Desktop Connectivity.txt", "PC Sync", "", "Программа для Windows"},
+        {1, "\\EpocList\\Other Files.txt", "Руководство к диску", "", "Документ PDF"},
+        // The older programs' stand-ins hold no code: their installer alone says.
+        {1, "\\EpocList\\Arcade Games.txt", "Space Dash", "EPOC R5", ""},
+        {1, "\\EpocList\\Maps.txt", "Street Finder", "EPOC R6", ""},
+        {2, "\\Series3List\\Board Games.txt", "Chess 3", "OPL · любая машина SIBO", ""},
+        {2, "\\Series3List\\Board Games.txt", "go moku", "Нативная · машины SIBO", ""},
+        {3, "\\SienaList\\Time.txt", "World Clock", "OPL · любая машина SIBO", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto list = std::make_shared<const catalogue::Lines>(catalogue::CategoryListLines(disc, c.list));
+        const browsing::ProgramCard card =
+            browsing::ReadProgramCard(disc, {c.platform, false, list, base::Utf8ToCp1251(c.name), {}});
+        EXPECT_EQ(card.needs, c.needs);
+        EXPECT_EQ(card.status, c.status);
+        EXPECT_EQ(card.needsWhy.empty(), std::string(c.needs).empty());
+    }
 }
 
 }  // namespace

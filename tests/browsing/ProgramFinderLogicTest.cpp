@@ -19,6 +19,7 @@
 #include "disc/DiscFolder.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/ProgramSearch.h"
+#include "support/DiscImages.h"
 #include "support/InstallerFiles.h"
 #include "support/RecordingFiles.h"
 #include "support/SearchHits.h"
@@ -360,6 +361,40 @@ TEST_F(ProgramFinderLogicTest, AResultFoundByAnotherNameChoosesItsRowAndItsInsta
     }
 }
 
+// A zipped program is found by its installers' names and UIDs, as an
+// installer of its own would be; one that is another's requisite by its UID.
+TEST_F(ProgramFinderLogicTest, AnArchivesInstallersAreFoundByTheirNames)
+{
+    const auto sis = [](uint32_t uid, const std::string& name) {
+        installer_files::InstallerPlan plan;
+        plan.uid = uid;
+        plan.names = {name};
+        return Bytes(installer_files::InstallerBytes(plan));
+    };
+    const std::string tiles = sis(0x10007001, "Mahjong Tiles");
+    const std::string extra = sis(0x10007002, "Mahjong Extra Sets");
+    tmp.Write("\\EpocList\\Tile Games.txt", "Tile Pack\r\ntiles.zip\r\n");
+    tmp.Write("\\Coll\\tiles.zip",
+              disc_images::RawZip({{"tiles.sis", 0, 0, tiles, tiles}, {"extra.sis", 0, 0, extra, extra}}));
+    // The disc as it is now: the fixture's has listed its folders already.
+    const disc::DiscRoot now = tmp.Disc();
+    const catalogue::InstallerNames names =
+        browsing::InstallerNamesOf("\\Coll\\tiles.zip", now.File("\\Coll\\tiles.zip"));
+    ASSERT_EQ(names.names.size(), 2u);
+    EXPECT_EQ(names.names[1].text, "Mahjong Extra Sets");
+    EXPECT_EQ(names.uids, (std::vector<uint32_t>{0x10007001, 0x10007002}));
+
+    const std::unique_ptr<catalogue::ProgramSearch> index = browsing::BuildProgramSearch(now);
+    for (const char* typed : {"extra sets", "0x10007002"}) {
+        SCOPED_TRACE(typed);
+        const std::vector<catalogue::SearchMatch> found = index->Matches(typed);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].hit->name, "Tile Pack");
+    }
+    ASSERT_EQ(index->WithUid(0x10007001).size(), 1u);
+    EXPECT_EQ(index->WithUid(0x10007001)[0].hit->name, "Tile Pack");
+}
+
 // What an installer says, by language: names in the disc's code page stay
 // as bytes, the others come decoded; anything damaged says nothing.
 TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
@@ -375,7 +410,7 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
     EXPECT_TRUE(chess.names[1].utf8);
     EXPECT_EQ(chess.names[2].text, base::Utf8ToCp1251("Шахматы"));
     EXPECT_FALSE(chess.names[2].utf8);
-    EXPECT_EQ(chess.uid, 0x10005a03u);
+    EXPECT_EQ(chess.uids, std::vector<uint32_t>{0x10005a03u});
 
     const catalogue::InstallerNames big = installerNamesOf("\\Coll\\alpha.sis");
     ASSERT_EQ(big.names.size(), 2u);
@@ -386,7 +421,7 @@ TEST_F(ProgramFinderLogicTest, InstallerNamesKeepTheDiscsBytesAndDecodeTheRest)
         SCOPED_TRACE(broken);
         const catalogue::InstallerNames none = installerNamesOf(broken);
         EXPECT_TRUE(none.names.empty());
-        EXPECT_FALSE(none.uid);
+        EXPECT_TRUE(none.uids.empty());
     }
 }
 

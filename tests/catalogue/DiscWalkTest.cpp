@@ -74,7 +74,7 @@ TEST_F(DiscWalkTest, AgreesWithTheLookupsOnTheSampleDisc)
 {
     const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
-    EXPECT_EQ(walk.lists.size(), 12u);
+    EXPECT_EQ(walk.lists.size(), 21u);
     ExpectSameAsLookups(disc, walk);
 }
 

@@ -171,9 +171,10 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
                                                               {"Card Tower", true},
                                                               {"Château de cartes", true},
                                                               {"Kartenturm", true}},
-                                                             0x10005a03};
+                                                             {0x10005a03}};
     installers["\\Coll\\hog.sis"] = catalogue::InstallerNames{
-        {{base::Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}}, 0x1000abcd};
+        {{base::Utf8ToCp1251("Ёжик в тумане"), false}, {"Πύργος", true}, {"Sonic\tHog", false}},
+        {0x1000abcd, 0x1000abce}};
     installers["\\Coll\\bad.sis"] = catalogue::InstallerNames{};
     const catalogue::ProgramSearch search(walk, installers);
 
@@ -211,6 +212,7 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
         {"10005A03", byUid},
         {" 0X10005A03 ", byUid},
         {"0x1000ABCD", {"Hedgehog|UID 0x1000abcd"}},
+        {"0x1000abce", {"Hedgehog|UID 0x1000abce"}},  // an archive's second installer
         {"0x10005a0", {}},
         {"10005a", {}},
         {"old", {"Old Chess|"}},
@@ -227,6 +229,17 @@ TEST_F(ProgramSearchTest, FindsAProgramByItsInstallersNamesAndUid)
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[0].matched, shared[1].matched);
     EXPECT_EQ(test_support::HitsFor(search, base::Utf8ToCp1251("карточная")).size(), 2u);
+
+    // A requisite's UID names the programs of the disc that carry it.
+    const auto withUid = [&](uint32_t uid) {
+        std::vector<std::string> texts;
+        for (const catalogue::SearchMatch& match : search.WithUid(uid))
+            texts.push_back(base::Cp1251ToUtf8(match.hit->name) + "|" + base::Cp1251ToUtf8(*match.matched));
+        return texts;
+    };
+    EXPECT_EQ(withUid(0x10005a03), byUid);
+    EXPECT_EQ(withUid(0x1000abce), Texts{"Hedgehog|UID 0x1000abce"});
+    EXPECT_EQ(withUid(0x1000beef), Texts{});
 }
 
 }  // namespace

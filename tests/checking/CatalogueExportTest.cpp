@@ -23,7 +23,9 @@
 #include "pictures/PngImage.h"
 #include "CheckedInstallers.h"
 #include "support/Base64Decode.h"
+#include "support/DiscImages.h"
 #include "support/InstallerFiles.h"
+#include "support/OtherFiles.h"
 #include "support/TempDisc.h"
 
 namespace {
@@ -168,6 +170,86 @@ TEST(CatalogueExportTest, AnEpocInstallerWithTwoLanguagesAndAnIcon)
     EXPECT_EQ(decoded.pixels, expected.pixels);
     EXPECT_EQ(decoded.At(0, 5) >> 24, 0u);
     EXPECT_EQ(decoded.At(1, 5) >> 24, 0xFFu);
+}
+
+// What each program needs, and the kind of what is no handheld's file, under
+// `details`: an OPL program whose requisite the disc holds (in an archive)
+// and one it lacks, a Windows program, the archive with its installers.
+TEST(CatalogueExportTest, TheNeedsAndWhatIsNoHandheldsFile)
+{
+    TempDisc temp;
+    WriteDisc(temp);
+    installer_files::InstallerPlan notes = checked_installers::EpocPlan(0x10007010, {"Notes"});
+    notes.installerVersion = 0x44;
+    notes.files = {{0,
+                    0,
+                    "n.app",
+                    "!:\\System\\Apps\\Notes\\Notes.app",
+                    {installer_files::EpocOplFile(installer_files::kOplApp8, 0x10007010, 0x10000168, 0x200A, "N")}}};
+    notes.requisites = {{0x10007011, 1, 2, 0, {"Tiles"}}, {0x1000B002, 2, 0, 0, {"Net Stack"}}};
+    temp.Write("\\EpocList\\Jotters & Note Takers.txt", "Notes\r\nnotes.sis\r\n");
+    temp.Write("\\Coll\\notes.sis", AsString(installer_files::InstallerBytes(notes)));
+    temp.Write("\\EpocList\\Desktop Connectivity.txt", "PC Sync\r\npcsync.exe\r\n");
+    temp.Write("\\Coll\\pcsync.exe", AsString(other_files::WindowsProgram()));
+    const std::string tiles = checked_installers::EpocSis(0x10007011, "Tiles");
+    temp.Write("\\EpocList\\Tile Games.txt", "Tiles\r\ntiles.zip\r\n");
+    temp.Write("\\Coll\\tiles.zip", disc_images::RawZip({{"t/tiles.sis", 0, 0, tiles, tiles}}));
+    const Exported exported = Export(temp.Root());
+    // Rock's missing installer stays the one problem; the rest are notes.
+    EXPECT_EQ(exported.top["problems"].toInt(), 1) << exported.text;
+    EXPECT_EQ(exported.top["noteCount"].toInt(), 3) << exported.text;
+
+    const QJsonObject needs = exported.Program("Notes")["details"].toObject();
+    EXPECT_EQ(needs["code"], "opl");
+    EXPECT_EQ(needs["oplRuntime"].toObject(), (QJsonObject{{"uid", "0x10000168"}, {"version", 0x200A}}));
+    EXPECT_EQ(needs["release"], "r3-r4");
+    EXPECT_EQ(needs["machines"].toObject(), (QJsonObject{{"family", "8-bit"},
+                                                         {"from", "r3-r4"},
+                                                         {"anyOplRuntime", true},
+                                                         {"rules", QJsonArray{"release-3", "opl-any-runtime"}}}));
+    EXPECT_EQ(needs["requisites"].toArray(), (QJsonArray{QJsonObject{{"uid", "0x10007011"},
+                                                                     {"version", "1.02"},
+                                                                     {"names", QJsonObject{{"en_GB", "Tiles"}}},
+                                                                     {"onDisc", QJsonArray{"\\Coll\\tiles.zip"}}},
+                                                         QJsonObject{{"uid", "0x1000b002"},
+                                                                     {"version", "2.00"},
+                                                                     {"names", QJsonObject{{"en_GB", "Net Stack"}}},
+                                                                     {"onDisc", QJsonArray{}}}}));
+    EXPECT_TRUE(needs["format"].isNull());
+    EXPECT_TRUE(needs["archive"].isNull());
+    const QJsonArray notesProblems = exported.Program("Notes")["problems"].toArray();
+    ASSERT_EQ(notesProblems.size(), 1) << exported.text;
+    EXPECT_EQ(notesProblems[0].toObject()["kind"], "missing-requisite");
+    EXPECT_TRUE(notesProblems[0].toObject()["note"].toBool());
+
+    const QJsonObject pc = exported.Program("PC Sync");
+    EXPECT_EQ(pc["kind"], "pc-program");
+    EXPECT_EQ(pc["details"].toObject()["format"], "windows-program");
+    EXPECT_TRUE(pc["details"].toObject()["code"].isNull());
+    EXPECT_TRUE(pc["details"].toObject()["machines"].isNull());
+    EXPECT_EQ(pc["problems"].toArray()[0].toObject()["kind"], "not-a-handheld-file");
+
+    const QJsonObject zip = exported.Program("Tiles");
+    EXPECT_EQ(zip["kind"], "archive");
+    const QJsonObject archive = zip["details"].toObject()["archive"].toObject();
+    EXPECT_EQ(zip["details"].toObject()["format"], "zip");
+    EXPECT_EQ(archive["format"], "zip");
+    EXPECT_EQ(archive["entries"].toInt(), 1);
+    const QJsonArray programs = archive["programs"].toArray();
+    ASSERT_EQ(programs.size(), 1);
+    EXPECT_EQ(programs[0].toObject()["path"], "t/tiles.sis");
+    EXPECT_EQ(programs[0].toObject()["kind"], "epoc-sis");
+    EXPECT_EQ(programs[0].toObject()["details"].toObject()["uid"], "0x10007011");
+    EXPECT_EQ(programs[0].toObject()["details"].toObject()["release"], "r5");
+
+    // Where nothing new applies, the keys are there and null or empty.
+    const QJsonObject chess = exported.Program("Chess")["details"].toObject();
+    EXPECT_EQ(chess["code"], "none");
+    EXPECT_EQ(chess["requisites"].toArray(), QJsonArray{});
+    EXPECT_TRUE(chess["format"].isNull());
+    const QJsonObject budget = exported.Program("Budget")["details"].toObject();
+    EXPECT_EQ(budget["code"], "opl");
+    EXPECT_EQ(budget["release"], "epoc16");
 }
 
 TEST(CatalogueExportTest, ASiboOplApplication)

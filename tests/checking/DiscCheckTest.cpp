@@ -21,8 +21,10 @@
 #include "checking/CheckReports.h"
 #include "checking/DiscCheck.h"
 #include "CheckedInstallers.h"
-#include "support/InstallerFiles.h"
 #include "support/CountingFolderHost.h"
+#include "support/DiscImages.h"
+#include "support/InstallerFiles.h"
+#include "support/OtherFiles.h"
 #include "support/TempDisc.h"
 
 namespace {
@@ -34,6 +36,16 @@ using checked_installers::OplApp;
 
 constexpr uint32_t kSpaceDashUid = 0x10005D01;
 const std::string kKarta = "\xCA\xE0\xF0\xF2\xE0";  // Карта
+
+// A ZIP of two installers and a text, stored.
+std::string ZipOfTwo()
+{
+    const std::string tiles = EpocSis(0x10007001, "Mahjong Tiles");
+    const std::string extra = EpocSis(0x10007002, "Mahjong Extra");
+    return disc_images::RawZip({{"readme.txt", 0, 0, "Read me", "Read me"},
+                                {"tiles.sis", 0, 0, tiles, tiles},
+                                {"extra.sis", 0, 0, extra, extra}});
+}
 
 // A small disc with nothing wrong: one program on each platform, one old
 // program, every installer (real ones, named as the lists name them) and
@@ -303,7 +315,29 @@ const MistakeCase kMistakes[] = {
     MistakeCase{"a placeholder text for an installer",
                 [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", "Budget Book installer\r\n"); },
                 {{checking::FindingKind::NotAnInstaller, "\\Coll\\Series3\\budget.app", 0,
-                  "neither an EPOC installer nor a SIBO program (23 bytes)"}}},
+                  "neither an EPOC installer nor a SIBO program but a plain text (23 bytes)"}}},
+    MistakeCase{"a Windows program named as an installer",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\spacedash.sis", checked_installers::AsString(other_files::WindowsProgram()));
+                },
+                {{checking::FindingKind::NotAnInstaller, "\\Coll\\spacedash.sis", 0,
+                  "neither an EPOC installer nor a SIBO program but a Windows program (1024 bytes)"}}},
+    MistakeCase{"an archive of installers named as a SIBO application",
+                [](const TempDisc& t) {
+                    t.Write("\\Coll\\Series3\\budget.app",
+                            disc_images::RawZip({{"budget.sis", 0, 0, EpocSis(0x10005D02, "Budget Book"),
+                                                  EpocSis(0x10005D02, "Budget Book")}}));
+                },
+                {{checking::FindingKind::NotAnInstaller, "\\Coll\\Series3\\budget.app", 0,
+                  "neither an EPOC installer nor a SIBO program but a ZIP archive of 1 file, 1 of them a handheld's "
+                  "program (" +
+                      std::to_string(disc_images::RawZip({{"budget.sis", 0, 0, EpocSis(0x10005D02, "Budget Book"),
+                                                           EpocSis(0x10005D02, "Budget Book")}})
+                                         .size()) +
+                      " bytes)"},
+                 // Its installer is read as a list's own would be.
+                 {checking::FindingKind::WrongPlatform, "\\Series3List\\Finance.txt", 1,
+                  "an EPOC32 installer in SIBO/Series3's list"}}},
     MistakeCase{"EPOC32 installer in a SIBO list",
                 [](const TempDisc& t) { t.Write("\\Coll\\Series3\\budget.app", EpocSis(0x10005D02, "Budget Book")); },
                 {{checking::FindingKind::WrongPlatform, "\\Series3List\\Finance.txt", 1,
@@ -364,6 +398,36 @@ const MistakeCase kNotes[] = {
                   "the installer's names are \"Star Dash\" (en_GB), \"Карта\" (ru_RU)"},
                  {checking::FindingKind::NameMismatch, "\\EpocList\\Arcade Games.txt", 1,
                   "the installer's names are \"Star Dash\" (en_GB), \"Карта\" (ru_RU)"}}},
+    // Companion software and documents beside the installers are the disc's own.
+    MistakeCase{"a program for the PC and a manual in the lists",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Desktop Connectivity.txt", "PC Sync\r\npcsync.exe\r\n");
+                    t.Write("\\Coll\\pcsync.exe", checked_installers::AsString(other_files::WindowsProgram()));
+                    t.Write("\\EpocList\\Other Files.txt", "Manual\r\nmanual.pdf\r\n");
+                    t.Write("\\Coll\\manual.pdf", checked_installers::AsString(other_files::PdfDocument("Manual")));
+                },
+                {{checking::FindingKind::NotAHandheldFile, "\\Coll\\pcsync.exe", 0,
+                  "a Windows program, no handheld's file (1024 bytes)"},
+                 {checking::FindingKind::NotAHandheldFile, "\\Coll\\manual.pdf", 0,
+                  "a PDF document, no handheld's file (" + std::to_string(other_files::PdfDocument("Manual").size()) +
+                      " bytes)"}}},
+    MistakeCase{"an archive of installers",
+                [](const TempDisc& t) {
+                    t.Write("\\EpocList\\Tile Games.txt", "Mahjong Tiles\r\nmahjong.zip\r\n");
+                    t.Write("\\Coll\\mahjong.zip", ZipOfTwo());
+                },
+                {{checking::FindingKind::NotAHandheldFile, "\\Coll\\mahjong.zip", 0,
+                  "a ZIP archive of 3 files, 2 of them handhelds' programs (" + std::to_string(ZipOfTwo().size()) +
+                      " bytes)"}}},
+    MistakeCase{"a requisite the disc does not carry",
+                [](const TempDisc& t) {
+                    installer_files::InstallerPlan plan = checked_installers::EpocPlan(kSpaceDashUid, {"Space Dash"});
+                    plan.requisites = {{0x1000B002, 2, 0, 0, {"Net Stack"}}};
+                    t.Write("\\Coll\\spacedash.sis",
+                            checked_installers::AsString(installer_files::InstallerBytes(plan)));
+                },
+                {{checking::FindingKind::MissingRequisite, "\\Coll\\spacedash.sis", 0,
+                  "requires UID 0x1000b002 \"Net Stack\" 2.00, which no installer of the disc is"}}},
     MistakeCase{"two installers of one UID",
                 [](const TempDisc& t) {
                     t.Write("\\EpocList\\Card Games.txt", "Rock\r\nrock.sis\r\n");
@@ -411,6 +475,48 @@ TEST(DiscCheckTest, NotesAreReportedAndLeaveTheExitCodeAtZero)
                   static_cast<qsizetype>(c.expected.size()))
             << json.str();
     }
+}
+
+// A requisite is carried when an installer a list opens has its UID, or an
+// installer in an archive a list opens; an archive's installer's own
+// requisites are checked as its own would be.
+TEST(DiscCheckTest, ARequisiteIsCarriedByAnyInstallerOrArchiveOfTheDisc)
+{
+    const auto requiring = [](uint32_t uid, const std::string& name, uint32_t required) {
+        installer_files::InstallerPlan plan = checked_installers::EpocPlan(uid, {name});
+        plan.requisites = {{required, 1, 0, 0, {"Library"}}};
+        return checked_installers::AsString(installer_files::InstallerBytes(plan));
+    };
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    // Space Dash needs the library, which the disc lists; the archive's
+    // program needs what only the archive itself carries, and one more.
+    temp.Write("\\Coll\\spacedash.sis", requiring(kSpaceDashUid, "Space Dash", 0x1000B001));
+    temp.Write("\\EpocList\\General Utilities.txt", "Library\r\nlib.sis\r\nTiles\r\ntiles.zip\r\n");
+    temp.Write("\\Coll\\lib.sis", EpocSis(0x1000B001, "Library"));
+    const std::string tiles = requiring(0x10007001, "Tiles", 0x10007002);
+    const std::string extra = requiring(0x10007002, "Tiles Extra", 0x1000B003);
+    temp.Write("\\Coll\\tiles.zip",
+               disc_images::RawZip({{"tiles.sis", 0, 0, tiles, tiles}, {"extra.sis", 0, 0, extra, extra}}));
+    std::vector<Expected> found = Found(Check(temp));
+    std::erase_if(found, [](const Expected& e) { return e.kind == checking::FindingKind::NotAHandheldFile; });
+    EXPECT_EQ(found, (std::vector<Expected>{{checking::FindingKind::MissingRequisite, "\\Coll\\tiles.zip", 0,
+                                             "in the archive, extra.sis requires UID 0x1000b003 \"Library\" 1.00, "
+                                             "which no installer of the disc is"}}));
+}
+
+// A damaged archive in a list is a problem as a damaged installer is.
+TEST(DiscCheckTest, AnArchiveThatCannotBeReadIsDamaged)
+{
+    TempDisc temp;
+    WriteCleanDisc(temp);
+    temp.Write("\\EpocList\\Tile Games.txt", "Mahjong Tiles\r\nmahjong.zip\r\n");
+    temp.Write("\\Coll\\mahjong.zip", ZipOfTwo().substr(0, 20));
+    const std::vector<Expected> found = Found(Check(temp));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].kind, checking::FindingKind::DamagedInstaller);
+    EXPECT_EQ(found[0].file, "\\Coll\\mahjong.zip");
+    EXPECT_EQ(found[0].message.rfind("archive cannot be read", 0), 0u) << found[0].message;
 }
 
 // What the installers' names may be and still match the list's.

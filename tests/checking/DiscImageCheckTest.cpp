@@ -48,7 +48,7 @@ TEST(DiscImageCheckTest, SampleDiscImagesGiveTheFoldersReport)
                 expected.replace(expected.find(quotedRoot), quotedRoot.size(), "\"" + image.string() + "\"");
                 EXPECT_EQ(out.str(), expected) << image;
             } else {
-                EXPECT_EQ(out.str().rfind("Disc " + image.string() + ": 12 lists, 31 programs", 0), 0u) << out.str();
+                EXPECT_EQ(out.str().rfind("Disc " + image.string() + ": 21 lists, 40 programs", 0), 0u) << out.str();
                 EXPECT_EQ(Findings(out.str()), Findings(folderOut.str())) << image;
             }
         }

@@ -1,6 +1,7 @@
 // The sample disc checks clean but for what it carries on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,10 +18,15 @@
 
 namespace {
 
-// Whether a file starts as no installer of any kind does: an EPOC installer
-// has its third UID at byte 8, a SIBO program its own 16-byte header.
-bool IsPlaceholder(const std::string& bytes)
+// Whether a file named as an installer starts as no installer of any kind
+// does: an EPOC installer has its third UID at byte 8, a SIBO program its own
+// 16-byte header. The disc's program for the PC, its archive and its manual
+// are named as what they are.
+bool IsPlaceholder(const std::string& discPath, const std::string& bytes)
 {
+    const std::string extension = discPath.substr(discPath.size() - std::min<std::size_t>(discPath.size(), 4));
+    if (extension != ".sis" && extension != ".app")
+        return false;
     const bool epoc = bytes.size() >= 12 && bytes.compare(8, 4, "\x19\x04\x00\x10", 4) == 0;
     const bool sibo = bytes.size() >= 16 && (bytes.compare(0, 16, std::string("OPLObjectFile**\0", 16)) == 0 ||
                                              bytes.compare(0, 16, std::string("ImageFileType**\0", 16)) == 0);
@@ -40,10 +46,11 @@ std::vector<std::string> PlaceholderFindings(const disc::DiscRoot& disc, const c
                 continue;
             std::ifstream in(disc.HostPath(*program.installer), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (IsPlaceholder(bytes))
+            // A placeholder is a line of text.
+            if (IsPlaceholder(*program.installer, bytes))
                 found.push_back("not-an-installer " + base::Cp1251ToUtf8(*program.installer) +
-                                " neither an EPOC installer nor a SIBO program (" + std::to_string(bytes.size()) +
-                                " bytes)");
+                                " neither an EPOC installer nor a SIBO program but a plain text (" +
+                                std::to_string(bytes.size()) + " bytes)");
         }
     }
     return found;
@@ -71,11 +78,22 @@ TEST(SampleDiscCheckTest, FindsOnlyWhatTheDiscShowsOnPurpose)
                                         "unreached-file \\Coll\\chess3.app no list reaches it",
                                     });
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(report.lists, 12u);
-    EXPECT_EQ(report.programs, 31u);
+    EXPECT_EQ(report.lists, 21u);
+    EXPECT_EQ(report.programs, 40u);
     EXPECT_EQ(report.screenshotPairs, 18u);
-    // Every installer the lists open, each once: 22 files for 26 programs.
-    EXPECT_EQ(report.installers.size(), 22u);
+    // Every installer the lists open, each once: 31 files for 35 programs.
+    EXPECT_EQ(report.installers.size(), 31u);
+
+    // And the notes it carries on purpose: what is no handheld's file, and a
+    // requisite no installer of the disc is.
+    std::vector<std::string> notes;
+    for (const checking::Finding& f : report.findings) {
+        if (FindingSeverity(f.kind) == checking::Severity::Note)
+            notes.push_back(std::string(FindingKey(f.kind)) + " " + f.file);
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "not-a-handheld-file \\Coll\\pcsync.exe", "not-a-handheld-file \\Coll\\tiles.zip",
+                         "not-a-handheld-file \\Coll\\manual.pdf", "missing-requisite \\Coll\\mailcheck.sis"}));
 }
 
 TEST(SampleDiscCheckTest, ExitsOneForItsFindings)

@@ -107,8 +107,9 @@ bool IsPlaceholder(const fs::path& file)
 
 // The sample disc's problems: the three it keeps on purpose, and one for each
 // installer its lists open that is still a one-line placeholder (every file
-// in Coll and Coll/Series3 but the index and Coll/chess3.app, which no list
-// opens; see scripts/SAMPLE_DISC.md).
+// in Coll and Coll/Series3 named as a handheld's but the index and
+// Coll/chess3.app, which no list opens; the program for the PC, the archive
+// and the manual beside them are notes: see scripts/SAMPLE_DISC.md).
 std::size_t SampleProblems()
 {
     std::size_t problems = 3;
@@ -116,7 +117,9 @@ std::size_t SampleProblems()
     for (const fs::path& folder : {coll, coll / "Series3"}) {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (!entry.is_regular_file() || (folder == coll && (name == "data.txt" || name == "chess3.app")))
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (folder == coll && (name == "data.txt" || name == "chess3.app")) ||
+                (extension != ".sis" && extension != ".app"))
                 continue;
             problems += IsPlaceholder(entry.path()) ? 1 : 0;
         }

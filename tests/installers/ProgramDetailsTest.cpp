@@ -180,9 +180,10 @@ TEST(ProgramDetailsTest, DamageIsToldAndWhatCanBeReadIsKept)
     EXPECT_FALSE(shortFile.HasFacts());
     EXPECT_EQ(shortFile.size, 40u);
 
-    // Not a file of the handhelds at all.
-    const std::string text = "Sample installer. Not a real program.\r\n";
-    const ProgramDetails unknown = ReadProgramDetails(Bytes(text.begin(), text.end()));
+    // Not a file of the handhelds at all, nor of any kind read here (a text
+    // is a document: ForeignFileTest).
+    const std::string binary("Sample\0\x01\x02 installer\x7F", 17);
+    const ProgramDetails unknown = ReadProgramDetails(Bytes(binary.begin(), binary.end()));
     EXPECT_EQ(unknown.kind, ProgramKind::Unknown);
     EXPECT_STREQ(ProgramKindKey(unknown.kind), "unknown");
     EXPECT_TRUE(unknown.error.empty());

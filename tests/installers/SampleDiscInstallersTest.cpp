@@ -16,6 +16,7 @@
 #include "disc/DiscRoot.h"
 #include "catalogue/DiscWalk.h"
 #include "installers/Installer.h"
+#include "installers/ProgramDetails.h"
 #include "installers/Sibo.h"
 #include "support/DiscRoots.h"
 
@@ -137,9 +138,98 @@ const std::vector<SiboCase> kSibo = {
     {"alarmpad.app", SiboKind::OplApplication, "AlarmPad", "M:\\OPL\\ALARMPAD.OPL", 48, 2},
 };
 
+// The programs that show what a program needs, each read back as the card
+// reads it: its code, release and machines, what it requires.
+struct NeedsCase {
+    const char* file;  // under Coll
+    uint32_t uid;
+    const char* version;
+    const char* english;
+    const char* russian;  // UTF-8
+    const char* code;     // "opl", "native", "both", "none"
+    Release release;
+    std::vector<std::string> rules;
+    std::vector<uint32_t> requisites;
+};
+
+const std::vector<NeedsCase> kNeeds = {
+    {"quicknotes.sis",
+     0x1000AE21,
+     "1.04",
+     "Quick Notes",
+     "Быстрые заметки",
+     "opl",
+     Release::R3,
+     {"release-3", "opl-any-runtime"},
+     {}},
+    {"powermeter.sis",
+     0x1000AF32,
+     "2.01",
+     "Power Meter",
+     "Заряд батареи",
+     "native",
+     Release::R5,
+     {"release-5", "native-handheld"},
+     {}},
+    {"agendasync.sis",
+     0x1000B043,
+     "1.00",
+     "Agenda Sync",
+     "Синхронизация ежедневника",
+     "native",
+     Release::R6,
+     {"release-6", "native-handheld"},
+     {}},
+    {"graphlib.sis",
+     0x1000B154,
+     "1.10",
+     "Graph Library",
+     "Библиотека графиков",
+     "native",
+     Release::R5,
+     {"release-5", "native-handheld"},
+     {}},
+    {"chartmaker.sis",
+     0x1000B265,
+     "1.02",
+     "Chart Maker",
+     "Диаграммы",
+     "both",
+     Release::R5,
+     {"release-5", "native-handheld"},
+     {0x1000B154}},
+    {"mailcheck.sis",
+     0x1000B376,
+     "1.00",
+     "Mail Check",
+     "Проверка почты",
+     "opl",
+     Release::R3,
+     {"release-3", "opl-any-runtime"},
+     {0x1000BFF0}},
+};
+
+// What the disc carries beside the handhelds' programs.
+const std::vector<std::pair<const char*, ProgramKind>> kOthers = {
+    {"tiles.zip", ProgramKind::Archive}, {"pcsync.exe", ProgramKind::PcProgram}, {"manual.pdf", ProgramKind::Document}};
+
 fs::path Coll()
 {
     return fs::path(SAMPLE_DISC_DIR) / "Coll";
+}
+
+std::string CodeOf(const ProgramCode& code)
+{
+    return code.opl && code.native ? "both" : code.opl ? "opl" : code.native ? "native" : "none";
+}
+
+std::vector<std::string> RulesOf(const ProgramDetails& details)
+{
+    std::vector<std::string> rules;
+    if (details.machines)
+        for (ReachRule rule : details.machines->rules)
+            rules.push_back(ReachRuleKey(rule));
+    return rules;
 }
 
 // Pixels of the icon by their alpha: none, partly, fully opaque.
@@ -279,6 +369,50 @@ TEST(SampleDiscInstallersTest, SiboProgramsReadBack)
             EXPECT_NE(icons[a], icons[b]) << a << " and " << b;
 }
 
+TEST(SampleDiscInstallersTest, WhatEachProgramNeedsReadsBack)
+{
+    for (const NeedsCase& c : kNeeds) {
+        SCOPED_TRACE(c.file);
+        const ProgramDetails details = ReadProgramDetails(FileBytes(Coll() / c.file));
+        ASSERT_TRUE(details.error.empty()) << details.error;
+        EXPECT_TRUE(details.problems.empty()) << ProblemsText(details.problems);
+        EXPECT_EQ(details.uid, c.uid);
+        EXPECT_EQ(details.version, c.version);
+        ASSERT_EQ(details.names.size(), 2u);
+        EXPECT_EQ(details.names[0].utf8, c.english);
+        EXPECT_EQ(details.names[1].utf8, c.russian);
+        EXPECT_EQ(CodeOf(details.code), c.code);
+        EXPECT_EQ(details.release, c.release);
+        EXPECT_EQ(RulesOf(details), c.rules);
+        std::vector<uint32_t> requisites;
+        for (const RequiredProgram& required : details.requisites)
+            requisites.push_back(required.uid);
+        EXPECT_EQ(requisites, c.requisites);
+    }
+    // Agenda Sync is the Unicode release's: its texts are UTF-16.
+    EXPECT_TRUE(ReadInstaller(Over(FileBytes(Coll() / "agendasync.sis"))).unicode);
+
+    // Beside them: a ZIP of two installers (an OPL program and its data),
+    // a program for Windows, a manual.
+    for (const auto& [file, kind] : kOthers) {
+        SCOPED_TRACE(file);
+        const ProgramDetails details = ReadProgramDetails(FileBytes(Coll() / file));
+        EXPECT_TRUE(details.error.empty()) << details.error;
+        EXPECT_EQ(details.kind, kind);
+    }
+    const ProgramDetails zip = ReadProgramDetails(FileBytes(Coll() / "tiles.zip"));
+    ASSERT_EQ(zip.archive.programs.size(), 2u);
+    EXPECT_EQ(zip.archive.programs[0].path, "mahjong.sis");
+    EXPECT_EQ(zip.archive.programs[0].details.names.at(0).utf8, "Mahjong Tiles");
+    EXPECT_EQ(CodeOf(zip.archive.programs[0].details.code), "opl");
+    EXPECT_EQ(RulesOf(zip.archive.programs[0].details), (std::vector<std::string>{"release-3", "opl-any-runtime"}));
+    EXPECT_EQ(zip.archive.programs[1].path, "mjsets.sis");
+    EXPECT_EQ(CodeOf(zip.archive.programs[1].details.code), "none");
+    EXPECT_EQ(zip.foreign, ForeignFormat::Zip);
+    EXPECT_EQ(ReadProgramDetails(FileBytes(Coll() / "pcsync.exe")).foreign, ForeignFormat::WindowsProgram);
+    EXPECT_EQ(ReadProgramDetails(FileBytes(Coll() / "manual.pdf")).foreign, ForeignFormat::Pdf);
+}
+
 TEST(SampleDiscInstallersTest, EveryInstallerOfTheDiscIsInTheTables)
 {
     std::set<std::string> known;
@@ -286,6 +420,10 @@ TEST(SampleDiscInstallersTest, EveryInstallerOfTheDiscIsInTheTables)
         known.insert(c.file);
     for (const SiboCase& c : kSibo)
         known.insert(c.file);
+    for (const NeedsCase& c : kNeeds)
+        known.insert(c.file);
+    for (const auto& other : kOthers)
+        known.insert(other.first);
     std::set<std::string> onDisc;
     for (const auto& entry : fs::recursive_directory_iterator(Coll())) {
         const std::string relative = fs::relative(entry.path(), Coll()).generic_string();
@@ -301,7 +439,7 @@ TEST(SampleDiscInstallersTest, ListedNamesAreTheInstallersNames)
 {
     const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
     const catalogue::DiscWalk walk = catalogue::WalkDisc(disc);
-    int epoc = 0, sibo = 0;
+    int epoc = 0, sibo = 0, others = 0;
     for (const catalogue::WalkList& list : walk.lists) {
         if (list.oldSoft)
             continue;
@@ -315,16 +453,27 @@ TEST(SampleDiscInstallersTest, ListedNamesAreTheInstallersNames)
                 ++sibo;
                 continue;
             }
-            const Installer installer = ReadInstaller(Over(bytes));
-            ASSERT_EQ(installer.names.size(), 2u);
+            // A zipped program's names are its installer's; a program for
+            // the PC and a manual name none.
+            const ProgramDetails read = ReadProgramDetails(bytes);
+            if (read.kind == ProgramKind::PcProgram || read.kind == ProgramKind::Document) {
+                ++others;
+                continue;
+            }
+            const ArchivedProgram* archived = ArchivedProgramFor(read, program.name);
+            const ProgramDetails& details = archived ? archived->details : read;
+            ASSERT_EQ(details.names.size(), 2u);
             const bool english = std::all_of(program.name.begin(), program.name.end(),
                                              [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-            EXPECT_EQ(installer.names[english ? 0 : 1].bytes, program.name);
+            EXPECT_EQ(details.names[english ? 0 : 1].utf8, base::Cp1251ToUtf8(program.name));
             ++epoc;
         }
     }
-    EXPECT_EQ(epoc, 16);  // 13 installers, Lucky Sevens, Space Dash and Card Tower listed twice
+    // 13 installers, Lucky Sevens, Space Dash and Card Tower listed twice;
+    // the six of what programs need, and the zipped one.
+    EXPECT_EQ(epoc, 23);
     EXPECT_EQ(sibo, 11);
+    EXPECT_EQ(others, 2);
 }
 
 }  // namespace

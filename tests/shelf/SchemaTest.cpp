@@ -146,6 +146,16 @@ TEST(SchemaTest, DocumentsThatBreakTheSchemaAreRefused)
          "details/uid"},
         {"a note pointing at nothing by a text", kOneDisc, oneDisc,
          [](Json& d) { d["programs"][1]["problems"][0]["see"] = "first"; }, "problems/0/see"},
+        {"a code no one knows", kOneDisc, oneDisc, [](Json& d) { d["programs"][0]["details"]["code"] = "basic"; },
+         "details/code"},
+        {"a release in another form", kOneDisc, oneDisc,
+         [](Json& d) { d["programs"][0]["details"]["release"] = "er5"; }, "details/release"},
+        {"a requisite without its UID", kOneDisc, oneDisc,
+         [](Json& d) {
+             d["programs"][0]["details"]["requisites"] =
+                 Json::array({Json{{"version", "1.00"}, {"names", Json::object()}, {"onDisc", Json::array()}}});
+         },
+         "uid"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,12 +165,6 @@ TEST(SchemaTest, DocumentsThatBreakTheSchemaAreRefused)
         EXPECT_EQ(validated.exitCode, 1) << validated.said;
         EXPECT_NE(validated.said.find(c.said), std::string::npos) << validated.said;
     }
-    // The room the schema leaves: the details a later export adds.
-    Json later = oneDisc;
-    later["programs"][0]["details"]["code"] = Json::array({"opl"});
-    later["programs"][0]["details"]["release"] = "er5";
-    later["programs"][0]["details"]["requisites"] = Json::array();
-    EXPECT_EQ(Validate(kOneDisc, {later.dump()}, made.Base()).exitCode, 0);
 }
 
 }  // namespace

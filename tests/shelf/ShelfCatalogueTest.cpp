@@ -68,12 +68,14 @@ TEST(ShelfCatalogueTest, ProgramsAreGroupedAsTheTableSays)
     EXPECT_EQ(written.exitCode, 1);  // the sample disc's problems, and the damaged image
     EXPECT_EQ(top["shelf"], made.Shelf().string());
     EXPECT_EQ(top["discCount"], 6);
-    // The sample disc's 22 installers (Card Tower in two releases) and the
-    // other disc's three, Star Map apart from Card Tower.
-    EXPECT_EQ(top["programCount"], 25);
-    EXPECT_EQ(top["releaseCount"], 26);
-    EXPECT_EQ(top["programs"].size(), 25u);
-    EXPECT_EQ(top["noteCount"], 2);  // the other disc's shared UID, on the image and the folder
+    // The sample disc's 31 files a list opens (Card Tower in two releases)
+    // and the other disc's three, Star Map apart from Card Tower.
+    EXPECT_EQ(top["programCount"], 34);
+    EXPECT_EQ(top["releaseCount"], 35);
+    EXPECT_EQ(top["programs"].size(), 34u);
+    // The sample disc's four notes on each of its three copies; the other
+    // disc's shared UID, on the image and the folder.
+    EXPECT_EQ(top["noteCount"], 14);
 
     std::map<std::string, Json> byKey;
     for (const Json& program : top["programs"])
@@ -160,7 +162,7 @@ TEST(ShelfCatalogueTest, ProgramsAreGroupedAsTheTableSays)
     EXPECT_NE(damaged["error"].get<std::string>().find("cannot be read"), std::string::npos);
     const Json& sample = top["discs"][4];
     EXPECT_EQ(sample["volumeLabel"], "SAMPLE");
-    EXPECT_EQ(sample["programCount"], 31);
+    EXPECT_EQ(sample["programCount"], 40);
     EXPECT_EQ(sample["sha256"].get<std::string>().size(), 64u);
     EXPECT_TRUE(sample["error"].is_null());
     EXPECT_EQ(top["discs"][5]["discFolder"], "SampleDisc");

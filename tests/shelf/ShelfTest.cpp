@@ -106,12 +106,12 @@ TEST(ShelfTest, TheLibraryKeepsEachDiscAsItWasRead)
         uint64_t files;
         uint64_t programs;
     } discs[] = {
-        {"changed.iso", DiscKind::Iso, "CHANGED", "", sampleFiles, 31},
+        {"changed.iso", DiscKind::Iso, "CHANGED", "", sampleFiles, 40},
         {"damaged.iso", DiscKind::Iso, "", "", 0, 0},
         {"other-folder", DiscKind::Folder, "", "", 5, 3},
         {"other.iso", DiscKind::Iso, "OTHER", "", 5, 3},
-        {"sample.iso", DiscKind::Iso, "SAMPLE", "", sampleFiles, 31},
-        {"zipped.zip", DiscKind::Zip, "", "SampleDisc", sampleFiles, 31},
+        {"sample.iso", DiscKind::Iso, "SAMPLE", "", sampleFiles, 40},
+        {"zipped.zip", DiscKind::Zip, "", "SampleDisc", sampleFiles, 40},
     };
     ASSERT_EQ(read.discs.size(), std::size(discs));
     for (std::size_t i = 0; i < std::size(discs); ++i) {

@@ -6,6 +6,8 @@
 // sample disc's installers are made with it too. It keeps its own checksum
 // code, so a reader's is checked against an independent one.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -330,6 +332,11 @@ struct InstallerPlan {
     // Release 6 only: its texts are UTF-16 (names, sources and destinations
     // given as little-endian UTF-16 bytes).
     bool unicode = false;
+    // The layout of releases 3 to 5 with the Unicode option: release 5's
+    // Unicode build (its texts still written as given).
+    bool unicodeOption = false;
+    // Release 6 only: the files' data packed as zlib streams (ZlibStored).
+    bool packed = false;
     std::vector<FilePlan> files;
     std::vector<RequisitePlan> requisites;
     // Records of the other kinds (options, conditions), each whole from its
@@ -382,9 +389,18 @@ inline void SetChecksum(Bytes& sis)
 
 // Header, languages, file records (in the order given), component name,
 // strings, then the files' data, as the handhelds' own tool lays it out.
+inline Bytes ZlibStored(const Bytes& data);
+
 inline Bytes InstallerBytes(const InstallerPlan& plan)
 {
     const size_t languages = plan.languages.size();
+    // Each variant's bytes as the installer holds them.
+    std::vector<std::vector<Bytes>> held;
+    for (const FilePlan& file : plan.files) {
+        held.emplace_back();
+        for (const Bytes& data : file.data)
+            held.back().push_back(plan.release6 && plan.packed ? ZlibStored(data) : data);
+    }
     Bytes out = Uids(plan.uid, plan.release6 ? kRelease6 : kRelease5, kInstallerUid3);
     Put16(out, 0);  // checksum, set last
     Put16(out, static_cast<uint32_t>(languages));
@@ -395,8 +411,9 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
     Put16(out, 0);  // drive installed to
     Put16(out, 0);  // capabilities
     Put32(out, plan.installerVersion);
-    // Options: release 6 files stored uncompressed, and its texts in UTF-16.
-    Put16(out, plan.release6 ? 0x8 | (plan.unicode ? 0x1 : 0) : 0);
+    // Options: release 6 files stored uncompressed unless packed, and its
+    // texts in UTF-16; the Unicode option alone in the older layout.
+    Put16(out, plan.release6 ? (plan.packed ? 0 : 0x8) | (plan.unicode ? 0x1 : 0) : (plan.unicodeOption ? 0x1 : 0));
     Put16(out, 0);  // type: application
     Put16(out, plan.major);
     Put16(out, plan.minor);
@@ -437,7 +454,7 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
         patches.push_back({out.size(), Patch::Destination, f, 0});
         Put32(out, 0);
         for (size_t v = 0; v < variants; ++v)
-            Put32(out, static_cast<uint32_t>(v < file.data.size() ? file.data[v].size() : 0));
+            Put32(out, static_cast<uint32_t>(v < held[f].size() ? held[f][v].size() : 0));
         for (size_t v = 0; v < variants; ++v) {
             patches.push_back({out.size(), Patch::Data, f, v});
             Put32(out, 0);
@@ -495,12 +512,88 @@ inline Bytes InstallerBytes(const InstallerPlan& plan)
     for (const Patch& patch : patches) {
         if (patch.what != Patch::Data)
             continue;
-        const FilePlan& file = plan.files[patch.file];
         Set32(out, patch.at, static_cast<uint32_t>(out.size()));
-        if (patch.variant < file.data.size())
-            Append(out, file.data[patch.variant]);
+        if (patch.variant < held[patch.file].size())
+            Append(out, held[patch.file][patch.variant]);
     }
     SetChecksum(out);
+    return out;
+}
+
+// Bytes as a zlib stream of stored blocks, as release 6 packs a file: what
+// any inflater reads, made without a compressor.
+inline Bytes ZlibStored(const Bytes& data)
+{
+    Bytes out = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t block = std::min<size_t>(data.size() - at, 0xFFFF);
+        const bool last = at + block == data.size();
+        Put8(out, last ? 1 : 0);
+        Put16(out, static_cast<uint32_t>(block));
+        Put16(out, static_cast<uint32_t>(~block & 0xFFFF));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + block));
+        at += block;
+    } while (at < data.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint32_t adler = b << 16 | a;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        Put8(out, adler >> shift);
+    return out;
+}
+
+// ---- The code a program installs ----
+
+constexpr uint32_t kExecutable = 0x1000007A;
+constexpr uint32_t kLibrary = 0x10000079;
+constexpr uint32_t kApp8 = 0x1000006C;
+constexpr uint32_t kApp16 = 0x100039CE;
+constexpr uint32_t kOpx = 0x1000005D;
+constexpr uint32_t kOplModule8 = 0x10000073;
+constexpr uint32_t kOplApp8 = 0x10000074;
+constexpr uint32_t kOplModule16 = 0x100055C0;
+constexpr uint32_t kOplApp16 = 0x100055C1;
+
+// An EPOC32 image: the UIDs, the "EPOC" signature, an ARM processor's code,
+// the rest of the 124-byte header zero but for the code's place, then the code.
+inline Bytes E32Image(uint32_t uid1, uint32_t uid2, uint32_t uid3, const Bytes& code)
+{
+    Bytes out = Uids(uid1, uid2, uid3);
+    Append(out, std::string("EPOC"));
+    Put32(out, 0x2000);  // the processor: ARM
+    out.resize(0x7C, 0);
+    Set32(out, 0x30, static_cast<uint32_t>(code.size()));  // the code's size
+    Set32(out, 0x64, 0x7C);                                // and its place
+    Append(out, code);
+    return out;
+}
+
+// A translated EPOC OPL module (kOplModule8, kOplModule16) or application
+// (kOplApp8, kOplApp16): the UIDs, the root stream's place, the source
+// name, then the root stream: the interpreter's UID, the translator's
+// version, the least runtime version, the source name's place and no
+// procedures.
+inline Bytes EpocOplFile(uint32_t uid2, uint32_t uid3, uint32_t interpreter, uint16_t runtime,
+                         const std::string& sourceName)
+{
+    Bytes out = Uids(kDirectFileStore, uid2, uid3);
+    Put32(out, 0);  // the root stream's place, set below
+    const size_t sourceAt = out.size();
+    Put8(out, static_cast<uint32_t>(sourceName.size()));
+    Append(out, sourceName);
+    Set32(out, 16, static_cast<uint32_t>(out.size()));
+    Put32(out, interpreter);
+    Put16(out, runtime);  // translator
+    Put16(out, runtime);
+    Put32(out, static_cast<uint32_t>(sourceAt));
+    Put32(out, 0);  // procedures
+    Put32(out, 0);  // OPL extensions
+    Put16(out, 0);  // not for debugging
     return out;
 }
 

@@ -212,10 +212,13 @@ TEST_F(ThumbnailerCommandTest, EverySampleProgramGivesTheCardsIconPixelForPixel)
         const installers::ProgramDetails details = installers::ReadProgramDetails(ReadAll(program));
         const pictures::Image& icon = details.icon;
         if (icon.width == 0) {
-            // The card shows none (a SIBO native program): nor does the thumbnailer.
-            EXPECT_EQ(details.kind, installers::ProgramKind::SiboApp);
+            // The card shows none (a SIBO native program, a library's
+            // installer without an information file): nor does the thumbnailer.
+            const bool sibo = details.kind == installers::ProgramKind::SiboApp;
+            EXPECT_TRUE(sibo || (details.kind == installers::ProgramKind::EpocInstaller && details.problems.empty()));
             fs::remove(Out());
-            ExpectRefused(Start({"-s", "128", program.string(), Out().string()}), 1, "its icon is not read");
+            ExpectRefused(Start({"-s", "128", program.string(), Out().string()}), 1,
+                          sibo ? "its icon is not read" : "the installer carries no icon");
             EXPECT_FALSE(fs::exists(Out()));
             continue;
         }
@@ -242,7 +245,7 @@ TEST_F(ThumbnailerCommandTest, EverySampleProgramGivesTheCardsIconPixelForPixel)
             EXPECT_EQ(Listing(Base() / "out"), std::set<std::string>{"thumbnail.png"});
         }
     }
-    EXPECT_GE(withIcon, 19);
+    EXPECT_GE(withIcon, 26);
 }
 
 std::string Percent(const std::string& path)

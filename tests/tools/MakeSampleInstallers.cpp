@@ -2,8 +2,10 @@
 // (support/InstallerFiles.h): for every EPOC program of the disc's lists an
 // installer (.sis) in English and Russian with an application information
 // file whose icons are drawn here; for every SIBO program an OPL
-// application with its name and icon, or a native application image. The
-// same bytes on every run: no time, no randomness.
+// application with its name and icon, or a native application image; and
+// what the disc carries beside them: a ZIP of two installers, a program for
+// Windows and a PDF manual (support/OtherFiles.h). The same bytes on every
+// run: no time, no randomness.
 //
 //     discshell_make_sample_installers DISC-ROOT    (make sample-installers)
 //
@@ -20,7 +22,9 @@
 
 #include "IconDrawing.h"
 #include "base/Cp1251.h"
+#include "support/DiscImages.h"
 #include "support/InstallerFiles.h"
+#include "support/OtherFiles.h"
 
 namespace {
 
@@ -256,6 +260,81 @@ Drawing Calculator()
     return d;
 }
 
+Drawing Notepad()
+{
+    Drawing d;
+    d.Paint(Rect(9, 4, 39, 45), kBlack);
+    d.Paint(Rect(11, 8, 37, 43), kYellow);
+    for (int line = 0; line < 6; ++line)
+        d.Paint(Rect(14, 13 + line * 5, 34, 14.2 + line * 5), kCardBlue);
+    for (int ring = 0; ring < 4; ++ring)
+        d.Paint(Circle(15 + ring * 6, 5.5, 2.2), kDarkGrey);
+    d.Paint(Stroke(30, 38, 43, 14, 3.5), kBlack);
+    d.Paint(Stroke(30, 38, 42, 16, 1.8), kOrange);
+    return d;
+}
+
+Drawing Battery()
+{
+    Drawing d;
+    d.Paint(Rect(19, 3, 29, 8), kBlack);
+    d.Paint(RoundRect(12, 7, 36, 45, 3), kBlack);
+    d.Paint(Rect(14.5, 9.5, 33.5, 42.5), kWhite);
+    for (int bar = 0; bar < 3; ++bar)
+        d.Paint(Rect(16.5, 33 - bar * 8.5, 31.5, 40.5 - bar * 8.5), kGreen);
+    return d;
+}
+
+Drawing Calendar()
+{
+    Drawing d;
+    d.Paint(RoundRect(4, 7, 44, 44, 3), kBlack);
+    d.Paint(Rect(6, 15, 42, 42), kWhite);
+    d.Paint(Rect(6, 9, 42, 15), kRed);
+    for (int ring : {14, 34})
+        d.Paint(Rect(ring - 1.5, 3, ring + 1.5, 11), kDarkGrey);
+    for (int cell = 0; cell < 12; ++cell)
+        d.Paint(Rect(9 + cell % 4 * 8, 18 + cell / 4 * 8, 14 + cell % 4 * 8, 23 + cell / 4 * 8), kLightGrey);
+    d.Paint(Polygon({{25, 30}, {33, 30}, {33, 26}, {40, 33}, {33, 40}, {33, 36}, {25, 36}}), kBlue);
+    return d;
+}
+
+Drawing PieChart()
+{
+    Drawing d;
+    d.Paint(Circle(24, 24, 20), kBlack);
+    d.Paint(Circle(24, 24, 18), kGold);
+    d.Paint(Polygon({{24, 24}, {24, 6}, {42, 24}}), kRed);
+    d.Paint(Minus(Circle(24, 24, 18), Rect(0, 0, 48, 24)), kCardBlue);
+    d.Paint(Minus(Circle(24, 24, 18), Rect(24, 0, 48, 48)), kGold);
+    d.Paint(Stroke(24, 24, 24, 6, 1.5), kBlack);
+    d.Paint(Stroke(24, 24, 42, 24, 1.5), kBlack);
+    return d;
+}
+
+Drawing Envelope()
+{
+    Drawing d;
+    d.Paint(Rect(4, 11, 44, 39), kBlack);
+    d.Paint(Rect(6, 13, 42, 37), kWhite);
+    d.Paint(Stroke(6, 14, 24, 28, 2.2), kBlack);
+    d.Paint(Stroke(42, 14, 24, 28, 2.2), kBlack);
+    d.Paint(Circle(38, 36, 8), kBlack);
+    d.Paint(Circle(38, 36, 6.3), kGreen);
+    return d;
+}
+
+Drawing MahjongTile()
+{
+    Drawing d;
+    d.Paint(RoundRect(10, 3, 41, 45, 4), kBlack);
+    d.Paint(RoundRect(12, 5, 39, 42, 3), kWhite);
+    d.Paint(Rect(12, 38, 39, 42), kFelt);
+    for (int dot = 0; dot < 3; ++dot)
+        d.Paint(Circle(25.5, 12 + dot * 9, 3.6), dot == 1 ? kRed : kCardBlue);
+    return d;
+}
+
 // ---- SIBO icons: black, grey and white ----
 
 Drawing Pawn()
@@ -461,6 +540,14 @@ struct EpocProgram {
     // A text shown while installing, one a language; none when empty.
     const char* noteEnglish;
     const char* noteRussian;
+    // What its application file is: a stand-in with an application's UIDs
+    // (the older programs'), an EPOC32 image, an OPL application (with an
+    // OPL extension); a library installs one EPOC32 library alone.
+    enum class Code { StandIn, Native, Opl, OplWithExtension, Library };
+    Code code = Code::StandIn;
+    uint32_t installerVersion = 0;  // 0: release 5's (100), or release 6's (200)
+    bool unicode = false;           // release 6: texts in UTF-16, the code built for Unicode
+    std::vector<installer_files::RequisitePlan> requisites = {};
 };
 
 constexpr IconStyle kPalette{8, installer_files::kPlain, 1, installer_files::kPlain};
@@ -470,6 +557,12 @@ constexpr IconStyle kRgb12Packed{12, installer_files::kRle12, 1, installer_files
 constexpr IconStyle kRgb12Soft{12, installer_files::kRle12, 8, installer_files::kRle8};
 constexpr IconStyle kRgb16{16, installer_files::kPlain, 1, installer_files::kPlain};
 constexpr IconStyle kRgb16Soft{16, installer_files::kRle16, 8, installer_files::kRle8};
+
+constexpr uint32_t kQuickNotesUid = 0x1000AE21;
+constexpr uint32_t kGraphLibraryUid = 0x1000B154;
+// The 8-bit OPL runtime a translated module names, and its version.
+constexpr uint32_t kOplInterpreter = 0x10000168;
+constexpr uint16_t kOplRuntime = 0x200A;
 
 const std::vector<EpocProgram>& EpocPrograms()
 {
@@ -643,6 +736,139 @@ const std::vector<EpocProgram>& EpocPrograms()
          kRgb12Packed,
          "",
          ""},
+        // What each needs of the machine it goes to: scripts/SAMPLE_DISC.md.
+        {"quicknotes.sis",
+         "QuickNotes",
+         "Quick Notes",
+         "Быстрые заметки",
+         kQuickNotesUid,
+         1,
+         4,
+         false,
+         Notepad,
+         {24, 48},
+         kPalettePacked,
+         "",
+         "",
+         EpocProgram::Code::Opl,
+         0x44},
+        {"powermeter.sis",
+         "PowerMeter",
+         "Power Meter",
+         "Заряд батареи",
+         0x1000AF32,
+         2,
+         1,
+         false,
+         Battery,
+         {24, 48},
+         kRgb16Soft,
+         "",
+         "",
+         EpocProgram::Code::Native},
+        {"agendasync.sis",
+         "AgendaSync",
+         "Agenda Sync",
+         "Синхронизация ежедневника",
+         0x1000B043,
+         1,
+         0,
+         true,
+         Calendar,
+         {24, 48},
+         kRgb16Soft,
+         "",
+         "",
+         EpocProgram::Code::Native,
+         0,
+         true},
+        {"graphlib.sis",
+         "GraphLib",
+         "Graph Library",
+         "Библиотека графиков",
+         kGraphLibraryUid,
+         1,
+         10,
+         false,
+         nullptr,
+         {},
+         kPalette,
+         "",
+         "",
+         EpocProgram::Code::Library},
+        {"chartmaker.sis",
+         "ChartMaker",
+         "Chart Maker",
+         "Диаграммы",
+         0x1000B265,
+         1,
+         2,
+         false,
+         PieChart,
+         {24, 48},
+         kRgb12Soft,
+         "",
+         "",
+         EpocProgram::Code::OplWithExtension,
+         0,
+         false,
+         {{kGraphLibraryUid, 1, 10, 0, {"Graph Library", "Библиотека графиков"}}}},
+        {"mailcheck.sis",
+         "MailCheck",
+         "Mail Check",
+         "Проверка почты",
+         0x1000B376,
+         1,
+         0,
+         false,
+         Envelope,
+         {24, 48},
+         kPaletteSoft,
+         "",
+         "",
+         EpocProgram::Code::Opl,
+         0x44,
+         false,
+         // No installer of the disc carries it: the checker notes it.
+         {{0x1000BFF0, 2, 0, 0, {"TCP/IP Stack", "Стек TCP/IP"}}}},
+    };
+    return programs;
+}
+
+// The installers the disc carries zipped in Coll/tiles.zip, in that order.
+const std::vector<EpocProgram>& ZippedPrograms()
+{
+    static const std::vector<EpocProgram> programs = {
+        {"mahjong.sis",
+         "Mahjong",
+         "Mahjong Tiles",
+         "Маджонг",
+         0x1000B487,
+         1,
+         1,
+         false,
+         MahjongTile,
+         {24, 48},
+         kPalettePacked,
+         "",
+         "",
+         EpocProgram::Code::Opl,
+         0x44},
+        {"mjsets.sis",
+         "MjSets",
+         "Mahjong Tile Sets",
+         "Наборы фишек",
+         0x1000B598,
+         1,
+         0,
+         false,
+         MahjongTile,
+         {24},
+         kPalette,
+         "",
+         "",
+         EpocProgram::Code::StandIn,
+         0x44},
     };
     return programs;
 }
@@ -705,38 +931,91 @@ Bytes ResourceStub(uint16_t language, const std::string& caption)
     return out;
 }
 
+// A text as the Unicode release writes it: UTF-16, low byte first.
+std::string Utf16(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const int extra = byte < 0x80 ? 0 : byte < 0xE0 ? 1 : 2;
+        uint32_t c = extra == 0 ? byte : extra == 1 ? byte & 0x1F : byte & 0x0F;
+        for (int k = 1; k <= extra; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += 1 + extra;
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+// The program's own file: a stand-in, or code of the kind it is.
+Bytes ApplicationFile(const EpocProgram& p)
+{
+    using Code = EpocProgram::Code;
+    const std::string line = std::string("Sample program of ") + p.english + ". Not a real program.\r\n";
+    const Bytes code(line.begin(), line.end());
+    switch (p.code) {
+    case Code::StandIn: return ApplicationStub(p);
+    case Code::Native:
+        return installer_files::E32Image(installer_files::kLibrary,
+                                         p.unicode ? installer_files::kApp16 : installer_files::kApp8, p.uid, code);
+    case Code::Library: return installer_files::E32Image(installer_files::kLibrary, 0x1000008D, p.uid, code);
+    case Code::Opl:
+    case Code::OplWithExtension:
+        return installer_files::EpocOplFile(installer_files::kOplApp8, p.uid, kOplInterpreter, kOplRuntime,
+                                            std::string("C:\\Opl\\") + p.folder + ".opl");
+    }
+    return {};
+}
+
 Bytes EpocInstaller(const EpocProgram& p)
 {
     const std::string english = p.english;
     const std::string russian = Cp1251(p.russian);
+    // A Unicode installer's texts are UTF-16; its files keep 8-bit ones.
+    const auto text = [&p](const std::string& cp1251OrAscii) {
+        return p.unicode ? Utf16(base::Cp1251ToUtf8(cp1251OrAscii)) : cp1251OrAscii;
+    };
+    const std::string apps = std::string("!:\\System\\Apps\\") + p.folder + "\\" + p.folder;
+    installer_files::InstallerPlan plan;
+    plan.uid = p.uid;
+    plan.languages = {kEnglish, kRussian};
+    plan.names = {text(english), text(russian)};
+    plan.major = p.major;
+    plan.minor = p.minor;
+    plan.release6 = p.release6;
+    plan.unicode = p.unicode;
+    plan.installerVersion = p.installerVersion != 0 ? p.installerVersion : p.release6 ? 0xC8 : 0x64;
+    for (const installer_files::RequisitePlan& requisite : p.requisites) {
+        plan.requisites.push_back(requisite);
+        for (std::string& name : plan.requisites.back().names)
+            name = text(Cp1251(name.c_str()));
+    }
+    const auto file = [&](const std::string& extension, std::vector<Bytes> data, const std::string& at) {
+        plan.files.push_back({0, 0, text(std::string(p.folder) + extension), text(at + extension), std::move(data)});
+    };
+    if (p.code == EpocProgram::Code::Library) {
+        file(".dll", {ApplicationFile(p)}, std::string("!:\\System\\Libs\\") + p.folder);
+        return installer_files::InstallerBytes(plan);
+    }
+    if (*p.noteEnglish != '\0') {
+        plan.files.push_back({1, 0, text("readme.txt"), "", {}});
+        for (const std::string& note : {std::string(p.noteEnglish), Cp1251(p.noteRussian)})
+            plan.files.back().data.push_back(Bytes(note.begin(), note.end()));
+    }
     installer_files::AifPlan aif;
     aif.uid = p.uid;
     aif.captions = {{kEnglish, english}, {kRussian, russian}};
     const Drawing drawing = p.icon();
     for (int side : p.sides)
         aif.icons.push_back(StoredIcon(drawing, side, p.style));
-
-    const std::string apps = std::string("!:\\System\\Apps\\") + p.folder + "\\" + p.folder;
-    installer_files::InstallerPlan plan;
-    plan.uid = p.uid;
-    plan.languages = {kEnglish, kRussian};
-    plan.names = {english, russian};
-    plan.major = p.major;
-    plan.minor = p.minor;
-    plan.release6 = p.release6;
-    plan.installerVersion = p.release6 ? 0xC8 : 0x64;
-    if (*p.noteEnglish != '\0') {
-        plan.files.push_back({1, 0, "readme.txt", "", {}});
-        for (const std::string& note : {std::string(p.noteEnglish), Cp1251(p.noteRussian)})
-            plan.files.back().data.push_back(Bytes(note.begin(), note.end()));
-    }
-    plan.files.push_back({0, 0, std::string(p.folder) + ".app", apps + ".app", {ApplicationStub(p)}});
-    plan.files.push_back({0,
-                          0,
-                          std::string(p.folder) + ".rsc",
-                          apps + ".rsc",
-                          {ResourceStub(kEnglish, english), ResourceStub(kRussian, russian)}});
-    plan.files.push_back({0, 0, std::string(p.folder) + ".aif", apps + ".aif", {installer_files::AifFile(aif)}});
+    file(".app", {ApplicationFile(p)}, apps);
+    if (p.code == EpocProgram::Code::OplWithExtension)
+        file(".opx",
+             {installer_files::E32Image(installer_files::kLibrary, installer_files::kOpx, p.uid, Bytes{'O', 'P', 'X'})},
+             std::string("!:\\System\\Opx\\") + p.folder);
+    file(".rsc", {ResourceStub(kEnglish, english), ResourceStub(kRussian, russian)}, apps);
+    file(".aif", {installer_files::AifFile(aif)}, apps);
     return installer_files::InstallerBytes(plan);
 }
 
@@ -784,6 +1063,21 @@ int main(int argc, char** argv)
             return 1;
         ++written;
     }
-    std::printf("%d installers written to %s\n", written, coll.c_str());
+    // What a disc carries beside the handhelds' programs: two installers
+    // zipped, a program for Windows, a manual.
+    std::vector<disc_images::RawZipEntry> zipped;
+    for (const EpocProgram& p : ZippedPrograms()) {
+        const Bytes sis = EpocInstaller(p);
+        const std::string bytes(sis.begin(), sis.end());
+        zipped.push_back({p.file, 0, 0, bytes, bytes});
+    }
+    const std::string zip = disc_images::RawZip(zipped);
+    const std::string manual = "Pocket Shelf: the disc's manual. A sample document.";
+    if (!Write(coll / "tiles.zip", Bytes(zip.begin(), zip.end())) ||
+        !Write(coll / "pcsync.exe", other_files::WindowsProgram()) ||
+        !Write(coll / "manual.pdf", other_files::PdfDocument(manual)))
+        return 1;
+    written += 3;
+    std::printf("%d installers and other files written to %s\n", written, coll.c_str());
     return 0;
 }
