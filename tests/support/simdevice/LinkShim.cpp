@@ -39,9 +39,11 @@
 //   to its next: select(2); sleep(3) and usleep(3), which the daemon's
 //   library calls instead of select when it watches no socket; sigwait(3)
 //   and pthread_join(3). The serial thread is the one whose select watches
-//   the line (a pseudo-terminal slave). A turn that waits longer than two
-//   seconds goes ahead, saying so on standard error, rather than ever hang
-//   the daemon.
+//   the line (a pseudo-terminal slave). A turn is never given up for a
+//   slow machine: only one that waits half a minute, far beyond any turn
+//   of the daemon's on a busy machine (a turn lasts microseconds of work),
+//   goes ahead, saying so on standard error, rather than hang the daemon
+//   for good.
 //
 // Why a preloaded library rather than a kernel serial pair (a tty0tty-like
 // module or socat with a real serial line): those need a kernel module or
@@ -186,16 +188,23 @@ struct timespec Now()
     return t;
 }
 
-bool PastTwoSeconds(const struct timespec& since)
+// How long a thread waits for its turn before it goes ahead. Only a fault
+// (a thread waiting for another in its turn) ever reaches it: a loaded
+// machine delays a turn by milliseconds, and a turn given up early would
+// bring the daemon's races back.
+constexpr long kTurnBoundSeconds = 30;
+
+bool PastTurnBound(const struct timespec& since)
 {
     const struct timespec now = Now();
-    return (now.tv_sec - since.tv_sec) * 1000000000L + (now.tv_nsec - since.tv_nsec) > 2000000000L;
+    return (now.tv_sec - since.tv_sec) * 1000000000L + (now.tv_nsec - since.tv_nsec) > kTurnBoundSeconds * 1000000000L;
 }
 
 void SayLongWait(const char* what)
 {
     char line[128];
-    const int n = snprintf(line, sizeof line, "linkshim: waited two seconds for %s, going ahead\n", what);
+    const int n =
+        snprintf(line, sizeof line, "linkshim: waited %ld seconds for %s, going ahead\n", kTurnBoundSeconds, what);
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(n));
 }
 
@@ -212,7 +221,7 @@ void BeginTurn(intptr_t turn)
         pthread_setspecific(turnKey, reinterpret_cast<void*>(turn));
         serialInTurn.store(true);
         while (clientsInTurn.load() > 0) {
-            if (PastTwoSeconds(since)) {
+            if (PastTurnBound(since)) {
                 SayLongWait("the client threads");
                 break;
             }
@@ -224,7 +233,7 @@ void BeginTurn(intptr_t turn)
             if (!serialInTurn.load())
                 break;
             clientsInTurn.fetch_sub(1);
-            while (serialInTurn.load() && !PastTwoSeconds(since))
+            while (serialInTurn.load() && !PastTurnBound(since))
                 Nap();
             if (serialInTurn.load()) {
                 SayLongWait("the serial thread");

@@ -97,8 +97,9 @@ TEST(SimDeviceLink, AnEpocLinkIsMadeHoweverLateTheConfirmationIsAcknowledged)
 {
     std::vector<Bytes> sent;
     int ups = 0;
-    Link link(Link::Kind::Epoc, Link::Handlers{[&](const Bytes& frame) { sent.push_back(frame); }, [&] { ++ups; },
-                                               [] {}, [](const Bytes&) {}});
+    Link link(Link::Kind::Epoc,
+              Link::Handlers{
+                  [&](const Bytes& frame) { sent.push_back(frame); }, [&] { ++ups; }, [] {}, [](const Bytes&) {}, {}});
     const Clock::time_point start = Clock::now();
     link.Receive({0x21}, start);
     ASSERT_EQ(sent.size(), 1u);
@@ -126,6 +127,8 @@ TEST(SimDeviceLinkShim, TheSerialThreadsTurnsNeverOverlapAnothersAndEndWithTheir
         std::chrono::seconds(120));
     ASSERT_TRUE(r.Exited(0)) << r.output;
     EXPECT_NE(r.output.find("overlaps 0\n"), std::string::npos) << r.output;
+    // No turn was given up: each came in its time, however busy the machine.
+    EXPECT_EQ(r.output.find("linkshim: waited"), std::string::npos) << r.output;
 }
 
 class SimDeviceDrive : public ::testing::Test {

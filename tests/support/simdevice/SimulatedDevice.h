@@ -271,6 +271,8 @@ private:
                                          (base_ / "lines").string(),
                                          "--journal",
                                          (base_ / "journal").string(),
+                                         "--trace",
+                                         (base_ / "frames").string(),
                                          "--language",
                                          std::to_string(options_.language)};
         for (char d : options_.drives) {
@@ -351,7 +353,11 @@ private:
         }
         device_ = -1;
         std::error_code ignored;
-        if (!base_.empty() && !getenv("SIMDEVICE_KEEP"))
+        if (base_.empty())
+            return;
+        if (getenv("SIMDEVICE_KEEP"))
+            std::cerr << "the simulated device's folders are kept in " << base_.string() << "\n";
+        else
             std::filesystem::remove_all(base_, ignored);
     }
 

@@ -37,6 +37,8 @@ Link::Link(Kind kind, Handlers handlers)
 
 void Link::SendPayload(const Bytes& payload)
 {
+    if (handlers_.frame)
+        handlers_.frame(true, payload);
     handlers_.write(EncodeFrame(payload, kind_ == Kind::Epoc));
 }
 
@@ -68,6 +70,8 @@ void Link::Receive(const Bytes& payload, Clock::time_point now)
 {
     if (payload.empty())
         return;
+    if (handlers_.frame)
+        handlers_.frame(false, payload);
     const uint8_t type = payload[0] & 0xf0;
     uint16_t seq = payload[0] & 0x0f;
     size_t bodyAt = 1;
