@@ -45,6 +45,21 @@
 //   goes ahead, saying so on standard error, rather than hang the daemon
 //   for good.
 //
+//   The serial thread's wake-ups (in the daemon only, as the turns). The
+//   daemon's serial thread works out what it waits for (the line readable,
+//   and writable while its output ring holds bytes), then waits in select;
+//   a client thread that queues bytes wakes it with a signal. A signal that
+//   comes between the two is lost, and the bytes wait for whatever wakes
+//   the serial thread next: on a quiet link the daemon's retransmission
+//   round, seconds later, and then they go out twice. The turns make that
+//   moment the very one a waiting client thread starts in, so on a busy
+//   machine (the serial thread held up between its turn's end and its
+//   select) requests stalled for seconds. So every other thread's wait, and
+//   its end, also wakes the serial thread's select, through an eventfd the
+//   select watches besides the line: unlike a signal it stays set until
+//   the select sees it. The caller sees a select that returned early with
+//   nothing ready, which the daemon takes as a time-out, and looks again.
+//
 // Why a preloaded library rather than a kernel serial pair (a tty0tty-like
 // module or socat with a real serial line): those need a kernel module or
 // hardware the test machine does not have; the daemon only reads the lines,
@@ -58,9 +73,11 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -159,10 +176,29 @@ void EndTurn(intptr_t turn)
         clientsInTurn.fetch_sub(1);
 }
 
+int WakeFd()
+{
+    static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd;
+}
+
+// What another thread did in its turn is there for the serial thread to see.
+void WakeSerial()
+{
+    const int fd = WakeFd();
+    const uint64_t one = 1;
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = write(fd, &one, sizeof one);
+    }
+}
+
 // A thread that ends (or is cancelled) in its turn gives it up.
 void EndTurnAtExit(void* turn)
 {
-    EndTurn(reinterpret_cast<intptr_t>(turn));
+    const intptr_t ended = reinterpret_cast<intptr_t>(turn);
+    EndTurn(ended);
+    if (ended != kSerialTurn)
+        WakeSerial();
 }
 
 void MakeTurnKey()
@@ -270,6 +306,8 @@ auto Waiting(intptr_t next, Wait wait)
     pthread_once(&turnKeyOnce, MakeTurnKey);
     EndTurn(CurrentTurn());
     pthread_setspecific(turnKey, nullptr);
+    if (next != kSerialTurn)
+        WakeSerial();
     const auto result = wait();
     const int saved = errno;
     if (next != kNoTurn)
@@ -287,6 +325,31 @@ intptr_t TurnAfterSleep()
     return turn == kNoTurn ? kClientTurn : turn;
 }
 
+// The serial thread's select, which the other threads' waits end too (an
+// early end with nothing ready, as a time-out).
+int SerialSelect(SelectFunction real, int nfds, fd_set* readable, fd_set* writable, fd_set* exceptional,
+                 struct timeval* timeout)
+{
+    const int wake = WakeFd();
+    if (wake < 0 || wake >= FD_SETSIZE)
+        return real(nfds, readable, writable, exceptional, timeout);
+    fd_set own;
+    fd_set* watched = readable;
+    if (!watched) {
+        FD_ZERO(&own);
+        watched = &own;
+    }
+    FD_SET(wake, watched);
+    int result = real(nfds > wake ? nfds : wake + 1, watched, writable, exceptional, timeout);
+    if (result > 0 && FD_ISSET(wake, watched)) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t ignored = read(wake, &count, sizeof count);
+        --result;
+    }
+    FD_CLR(wake, watched);
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -302,6 +365,8 @@ __attribute__((visibility("default"))) int select(int nfds, fd_set* readable, fd
     if (!TakingTurns())
         return real(nfds, readable, writable, exceptional, timeout);
     const intptr_t next = TurnOf(nfds, readable, writable);
+    if (next == kSerialTurn)
+        return Waiting(next, [&] { return SerialSelect(real, nfds, readable, writable, exceptional, timeout); });
     return Waiting(next, [&] { return real(nfds, readable, writable, exceptional, timeout); });
 }
 

@@ -131,6 +131,18 @@ TEST(SimDeviceLinkShim, TheSerialThreadsTurnsNeverOverlapAnothersAndEndWithTheir
     EXPECT_EQ(r.output.find("linkshim: waited"), std::string::npos) << r.output;
 }
 
+// ncpd's serial thread is woken by a signal that is lost when it comes just
+// before its select; another thread's wait must wake it all the same.
+TEST(SimDeviceLinkShim, AnotherThreadsWaitWakesTheSerialThreadsSelect)
+{
+    const simdevice_test::RunResult r = simdevice_test::RunProgram(
+        {SIMDEVICE_TURNS_PROBE, "wake"},
+        {std::string("LD_PRELOAD=") + SIMDEVICE_LINKSHIM, "DISCSHELL_SIMLINK_LINES=/nonexistent"}, "",
+        std::chrono::seconds(120));
+    ASSERT_TRUE(r.Exited(0)) << r.output;
+    EXPECT_NE(r.output.find("woken\n"), std::string::npos) << r.output;
+}
+
 class SimDeviceDrive : public ::testing::Test {
 protected:
     void SetUp() override

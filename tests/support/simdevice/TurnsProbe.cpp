@@ -7,14 +7,23 @@
 // little work after every wait, watching whether the other side's work is
 // running; it prints how many times a client's work and the serial
 // thread's overlapped, which the shim's turns make never.
+//
+// With "wake", the serial thread's wake-up instead: a serial thread waits in select on the
+// line alone, with no time-out and nothing ever written to the line, while
+// a client queues "output" in its turn and, as if the daemon's signal to
+// the serial thread had been lost, only goes on to wait. The serial thread
+// must still see it: the probe prints "woken" once it has, and ends with
+// status 1 and says so if it has not within half a minute.
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/select.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -92,9 +101,40 @@ void* EndingClient(void*)
     return nullptr;
 }
 
+std::atomic<bool> outputQueued{false};
+
+void* WaitingSerial(void*)
+{
+    while (!outputQueued.load()) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(line, &readable);
+        select(line + 1, &readable, nullptr, nullptr, nullptr);
+    }
+    return nullptr;
+}
+
+void* QueueingClient(void*)
+{
+    usleep(1000);
+    outputQueued.store(true);
+    usleep(1);
+    return nullptr;
+}
+
+void NeverWoken(int)
+{
+    static const char said[] = "the serial thread was never woken\n";
+    [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, said, sizeof said - 1);
+    _exit(1);
+}
+
 }  // namespace
 
-int main()
+int Overlaps();
+int Woken();
+
+int main(int argc, char** argv)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || pipe(pipeEnds) != 0)
@@ -102,6 +142,11 @@ int main()
     line = open(ptsname(master), O_RDWR | O_NOCTTY);
     if (line < 0)
         return 2;
+    return argc > 1 && argv[1] == std::string_view("wake") ? Woken() : Overlaps();
+}
+
+int Overlaps()
+{
     pthread_t ending;
     pthread_create(&ending, nullptr, EndingClient, nullptr);
     pthread_join(ending, nullptr);
@@ -115,5 +160,21 @@ int main()
     for (pthread_t t : threads)
         pthread_join(t, nullptr);
     printf("overlaps %d\n", overlaps.load());
+    return 0;
+}
+
+// The wake-up alone.
+int Woken()
+{
+    signal(SIGALRM, NeverWoken);
+    alarm(30);
+    pthread_t serial;
+    pthread_t client;
+    pthread_create(&serial, nullptr, WaitingSerial, nullptr);
+    pthread_create(&client, nullptr, QueueingClient, nullptr);
+    pthread_join(client, nullptr);
+    pthread_join(serial, nullptr);
+    alarm(0);
+    printf("woken\n");
     return 0;
 }
