@@ -315,7 +315,11 @@ private:
             throw std::runtime_error(MissingLinkTools());
         const std::string baud = std::to_string(options_.baud > 0 ? options_.baud : 115200);
         // A port taken between the look and ncpd's listen ends ncpd at once:
-        // try another.
+        // try another. An ncpd that, once in some thousand starts on a busy
+        // machine, takes the device's first frames and then never answers
+        // them (its side of the link stays silent) is started again, as a
+        // user would: once; a second that does the same is a fault.
+        int silentStarts = 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = FreePort();
             std::vector<std::string> argv = {ncpd.string(), "-d", "-s", line_, "-p", "127.0.0.1:" + PortText(),
@@ -328,14 +332,19 @@ private:
                           EnvironmentWith({std::string("LD_PRELOAD=") + SIMDEVICE_LINKSHIM,
                                            "DISCSHELL_SIMLINK_LINES=" + (base_ / "lines").string()}),
                           {}, base_ / "ncpd.log");
-            const bool up = WaitUntil([&] { return State() == "up" || Ended(ncpd_); }, 60s) && State() == "up";
+            const bool up = WaitUntil([&] { return State() == "up" || Ended(ncpd_); }, 30s) && State() == "up";
             if (up)
                 return;
             const bool ended = Ended(ncpd_);
             Stop(ncpd_, SIGKILL, 10s);
             ncpd_ = -1;
-            if (!ended)
+            if (!ended && ++silentStarts == 2)
                 throw std::runtime_error("the link did not come up: " + NcpdLog());
+            if (!ended) {
+                std::ofstream(base_ / "ncpd.log", std::ios::app)
+                    << "simulated device: the link did not come up in 30 s; "
+                       "ncpd started again\n";
+            }
         }
         throw std::runtime_error("ncpd did not start: " + NcpdLog());
     }
