@@ -129,8 +129,24 @@ void ProgramFinder::ChooseSelected()
         return;
     // The hit lives in the index, which stays while this runs.
     const catalogue::SearchHit chosen = *hit;
+    const std::optional<std::size_t> otherDisc = logic_.OtherDiscAt(*row);
     Close();
-    platform::RunShowingErrors([this, &chosen] { logic_.Choose(chosen); });
+    if (otherDisc)
+        platform::RunShowingErrors([this, &chosen, &otherDisc] { logic_.ChooseOnOtherDisc(*otherDisc, chosen); });
+    else
+        platform::RunShowingErrors([this, &chosen] { logic_.Choose(chosen); });
+}
+
+void ProgramFinder::SetShelf(browsing::ShelfFinding shelf)
+{
+    logic_.SetShelf(std::move(shelf));
+    field_->setPlaceholderText(QStringLiteral("Поиск программы на всех дисках полки"));
+    Refresh();
+}
+
+void ProgramFinder::ChooseFound(const catalogue::SearchHit& hit)
+{
+    platform::RunShowingErrors([this, &hit] { logic_.Choose(hit); });
 }
 
 bool ProgramFinder::ListClicked()

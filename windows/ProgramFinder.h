@@ -49,6 +49,13 @@ public:
     bool ShowsResults() const { return logic_.ShowsResults(); }
     bool IndexReady() const { return logic_.IndexReady(); }
 
+    // The shelf the window's disc is on: the search finds its other discs'
+    // programs too (ProgramFinderLogic::SetShelf); what is typed is searched again.
+    void SetShelf(browsing::ShelfFinding shelf);
+    // Chooses a result found before, as a click on it would: for the window
+    // a result on another disc of the shelf was opened in.
+    void ChooseFound(const catalogue::SearchHit& hit);
+
     // The list's click while it shows results: chooses the selected one.
     // False when the list holds a category's programs, for its own handler.
     bool ListClicked();
