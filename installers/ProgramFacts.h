@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/ByteReader.h"
+#include "installers/Aif.h"
+#include "installers/Installer.h"
+#include "installers/ProgramDetails.h"
+
+// The parts of a program's facts that reading a whole installer and reading
+// only its parts share (installers/ProgramDetails.cpp, ProgramParts.cpp).
+namespace installers::facts {
+
+// An EPOC installer, by its third UID.
+bool IsInstaller(const base::ByteReader& file);
+// What an installer's records say: everything but its code, machines and icon.
+void AddRecords(const Installer& installer, ProgramDetails& details);
+// The card's icon from the application information file, and its damage.
+void AddIcon(const Aif& aif, ProgramDetails& details);
+void AddAifProblem(const base::ReadError& error, ProgramDetails& details);
+
+}  // namespace installers::facts
