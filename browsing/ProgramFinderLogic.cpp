@@ -105,7 +105,8 @@ catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const di
 {
     catalogue::InstallerNames names;
     try {
-        const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, file, installers::Reading::Names);
+        const installers::ProgramDetails details =
+            installers::ReadProgramDetails(discPath, file, installers::Reading::Names);
         if (!details.error.empty())
             return names;
         // An archive's programs are found by their names and UIDs as an

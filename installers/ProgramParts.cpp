@@ -28,7 +28,10 @@ public:
         if (!data_)
             throw std::bad_alloc();
     }
-    void Put(uint64_t at, const std::vector<uint8_t>& bytes) { std::memcpy(data_.get() + at, bytes.data(), bytes.size()); }
+    void Put(uint64_t at, const std::vector<uint8_t>& bytes)
+    {
+        std::memcpy(data_.get() + at, bytes.data(), bytes.size());
+    }
     base::ByteReader Reader() const { return base::ByteReader(data_.get(), size_); }
 
 private:
@@ -61,7 +64,7 @@ FileCode CodeOfPart(const disc::DiscFile& file, const FileData& data)
     const uint64_t fieldBytes = std::min<uint64_t>(kCodeFieldBytes, data.length - *at);
     SparseBytes bytes(*at + fieldBytes);
     bytes.Put(0, std::vector<uint8_t>(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(
-                                                                    head.size(), *at + fieldBytes))));
+                                                                       head.size(), *at + fieldBytes))));
     bytes.Put(*at, ReadPart(file, data.offset + *at, fieldBytes));
     return CodeOfFile(bytes.Reader());
 }

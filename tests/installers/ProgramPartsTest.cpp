@@ -56,9 +56,15 @@ installer_files::InstallerPlan Plan()
     plan.minor = 7;
     plan.requisites = {{0x10005B00, 1, 2, 0, {"Board Library", "Board Library"}}};
     plan.files = {
-        {0, 0, "chess.app", "!:\\System\\Apps\\Chess\\Chess.app",
+        {0,
+         0,
+         "chess.app",
+         "!:\\System\\Apps\\Chess\\Chess.app",
          {installer_files::E32Image(0x10000079, 0x1000006C, 0x10005A03, Bytes(600 * 1024, 0x11))}},
-        {0, 0, "chess.opo", "!:\\System\\Apps\\Chess\\Chess.opo",
+        {0,
+         0,
+         "chess.opo",
+         "!:\\System\\Apps\\Chess\\Chess.opo",
          {installer_files::EpocOplFile(installer_files::kOplModule8, 0x10005A03, 0x10000168, 0x0111,
                                        std::string(200, 's'))}},
         {0, 0, "chess.aif", "!:\\System\\Apps\\Chess\\Chess.aif", {Aif()}},
