@@ -8,6 +8,7 @@
 #include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
+#include "browsing/ReadAhead.h"
 #include "windows/LayoutRect.h"
 
 namespace disc {
@@ -143,4 +144,6 @@ private:
     std::unique_ptr<platform::ThreadPoolWork> installWork_;
     bool centred_ = false;
     bool complete_ = false;
+    // Last, so that it stops first.
+    std::unique_ptr<browsing::ReadAhead> readAhead_;
 };

@@ -18,6 +18,7 @@
 #include "base/Cp1251.h"
 #include "browsing/ProgramCard.h"
 #include "browsing/ProgramFinderLogic.h"
+#include "browsing/ReadAhead.h"
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
 #include "installers/ProgramDetails.h"
@@ -150,6 +151,25 @@ TEST_F(HeadReadTest, TheCardShowsItsNameAndIconHavingReadTheHeadAndTheInformatio
     EXPECT_LE(read, static_cast<long long>(installers::kProgramHeadBytes) + aif +
                         static_cast<long long>(installers::kCodeHeadBytes))
         << "of " << chess_.size();
+}
+
+// Read ahead, the category list a click reads costs the drive nothing more.
+TEST_F(HeadReadTest, AClickFindsItsListReadAhead)
+{
+    const disc::DiscRoot disc = Disc();
+    {
+        browsing::ReadAhead ahead(disc);
+        ahead.Wait();
+    }
+    const faultshim::Counters before = Counted(kDrive);
+    EXPECT_GT(before.disc_bytes, 0);
+    const catalogue::Lines list = catalogue::CategoryListLines(disc, "\\EpocList\\Card Games.txt");
+    EXPECT_EQ(list.size(), 4u);
+    const faultshim::Counters after = Counted(kDrive);
+    EXPECT_GT(after.reads, before.reads);
+    EXPECT_EQ(after.disc_bytes, before.disc_bytes);
+    EXPECT_EQ(after.seeks, before.seeks);
+    EXPECT_EQ(after.charged_ns, before.charged_ns);
 }
 
 }  // namespace
