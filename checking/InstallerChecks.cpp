@@ -201,7 +201,12 @@ void GatherInstallers(CheckRun& run)
 // them is most of the check.
 void ReadInstallers(CheckRun& run)
 {
-    base::ParallelFor(run.report.installers.size(), [&](std::size_t i) {
+    // Taken in the order the disc gives them fastest: in list order a drive
+    // would seek for nearly every one.
+    const std::vector<std::filesystem::path> hosts(run.installerKeys.begin(), run.installerKeys.end());
+    const std::vector<std::size_t> order = disc::ReadOrder(run.discRoot.Files(), hosts);
+    base::ParallelFor(order.size(), [&](std::size_t k) {
+        const std::size_t i = order[k];
         CheckedInstaller& installer = run.report.installers[i];
         installer.details =
             installers::ReadProgramDetails(installer.path, run.discRoot.FileAt(run.installerKeys[i]), run.hashing);

@@ -1,13 +1,20 @@
 #pragma once
 
-#include "base/ByteReader.h"
-#include "installers/Aif.h"
-#include "installers/Installer.h"
-#include "installers/ProgramDetails.h"
+namespace base {
+class ByteReader;
+class ReadError;
+}  // namespace base
 
 // The parts of a program's facts that reading a whole installer and reading
-// only its parts share (installers/ProgramDetails.cpp, ProgramParts.cpp).
-namespace installers::facts {
+// only its parts share (defined in installers/ProgramDetails.cpp, used by
+// ProgramParts.cpp too).
+namespace installers {
+
+struct Aif;
+struct Installer;
+struct ProgramDetails;
+
+namespace facts {
 
 // An EPOC installer, by its third UID.
 bool IsInstaller(const base::ByteReader& file);
@@ -17,4 +24,6 @@ void AddRecords(const Installer& installer, ProgramDetails& details);
 void AddIcon(const Aif& aif, ProgramDetails& details);
 void AddAifProblem(const base::ReadError& error, ProgramDetails& details);
 
-}  // namespace installers::facts
+}  // namespace facts
+
+}  // namespace installers

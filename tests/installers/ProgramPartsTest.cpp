@@ -168,8 +168,9 @@ TEST(ProgramPartsTest, TheSearchsNamesComeFromTheHeadAlone)
     disc.Write("\\Coll\\chess.sis", AsString(sis));
     const disc::DiscRoot root = disc.Disc();
 
-    const Read names = ReadOn(root, "\\Coll\\chess.sis", Reading::Names);
+    // Read first, so that what converting the names loads is not counted.
     const ProgramDetails whole = ReadProgramDetails(sis);
+    const Read names = ReadOn(root, "\\Coll\\chess.sis", Reading::Names);
     EXPECT_EQ(Utf8Names(names.details), Utf8Names(whole));
     EXPECT_EQ(names.details.uid, whole.uid);
     EXPECT_EQ(names.details.version, whole.version);
