@@ -73,11 +73,14 @@ struct DeviceResult {
     std::string message;
     // What a failed or cancelled install could not remove (UTF-8 device paths).
     std::vector<std::string> leftOnDevice;
+    // Refused only for requisites the device lacks: each one's name and
+    // version (UTF-8), for the user to say whether to install all the same.
+    std::vector<std::string> missingRequisites;
 };
 
 // Every call blocks and is made away from the window's thread, each bounded
-// in time by what stands behind it. Two may run at once (a probe for a box
-// while an install runs), each over a connection of its own.
+// in time by what stands behind it. Two may be asked at once (a probe for a
+// box while an install runs); what stands behind says what that gives.
 class DeviceRoad {
 public:
     virtual ~DeviceRoad() = default;
@@ -87,10 +90,12 @@ public:
     virtual DeviceFacts Facts() = 0;
     // The plan written onto the device. `progress` is told on the calling
     // thread as files go; `cancel`, raised from any thread, stops the
-    // install before its next piece and undoes what it wrote.
+    // install before its next piece and undoes what it wrote. A requisite
+    // the device lacks refuses the install unless `withoutRequisites` (the
+    // user said to install all the same).
     virtual DeviceResult Install(const installing::InstallPlan& plan,
                                  const std::function<void(const DeviceProgress&)>& progress,
-                                 const std::atomic<bool>& cancel) = 0;
+                                 const std::atomic<bool>& cancel, bool withoutRequisites) = 0;
 };
 
 }  // namespace browsing

@@ -303,38 +303,51 @@ void InstallRoads::ToDevice(const std::string& discPath)
                     return;
                 drive = *chosen;
             }
-            auto progress = std::make_shared<InstallProgress>("Установка на устройство: " + name);
-            auto result = std::make_shared<DeviceResult>();
-            std::erase_if(installs_, [](const std::weak_ptr<InstallProgress>& each) { return each.expired(); });
-            installs_.push_back(progress);
-            View->ShowProgress(progress);
-            OffTheWindow(
-                [device = Device, planned, language = *language, drive, progress, result] {
-                    // Whatever happens, the install ends here: the progress goes.
-                    try {
-                        InstallPlan& plan = *planned->plan;
-                        if (plan.kind == installing::PlanKind::EpocInstaller &&
-                            (language != plan.installers.front().language ||
-                             (drive != 0 && drive != plan.installers.front().drive))) {
-                            Planned again = Replanned(plan, language, drive);
-                            if (!again.plan) {
-                                result->message = NotInstalledText(again.refusal);
-                                return;
-                            }
-                            plan = std::move(*again.plan);
-                        }
-                        *result = device->Install(
-                            plan, [progress](const DeviceProgress& now) { progress->Set(now); },
-                            progress->CancelFlag());
-                    } catch (const std::exception& error) {
-                        result->outcome = DeviceOutcome::Failed;
-                        result->message = NotInstalledText(error.what());
+            InstallPlanned(planned, *language, drive, name, false);
+        });
+}
+
+void InstallRoads::InstallPlanned(std::shared_ptr<Planned> planned, uint16_t language, char drive,
+                                  const std::string& name, bool withoutRequisites)
+{
+    auto progress = std::make_shared<InstallProgress>("Установка на устройство: " + name);
+    auto result = std::make_shared<DeviceResult>();
+    std::erase_if(installs_, [](const std::weak_ptr<InstallProgress>& each) { return each.expired(); });
+    installs_.push_back(progress);
+    View->ShowProgress(progress);
+    OffTheWindow(
+        [device = Device, planned, language, drive, progress, result, withoutRequisites] {
+            // Whatever happens, the install ends here: the progress goes.
+            try {
+                InstallPlan& plan = *planned->plan;
+                if (plan.kind == installing::PlanKind::EpocInstaller &&
+                    (language != plan.installers.front().language ||
+                     (drive != 0 && drive != plan.installers.front().drive))) {
+                    Planned again = Replanned(plan, language, drive);
+                    if (!again.plan) {
+                        result->message = NotInstalledText(again.refusal);
+                        return;
                     }
-                },
-                [this, progress, result] {
-                    progress->End();
-                    View->Tell(DeviceResultText(*result), result->outcome != DeviceOutcome::Installed);
-                });
+                    plan = std::move(*again.plan);
+                }
+                *result = device->Install(
+                    plan, [progress](const DeviceProgress& now) { progress->Set(now); }, progress->CancelFlag(),
+                    withoutRequisites);
+            } catch (const std::exception& error) {
+                result->outcome = DeviceOutcome::Failed;
+                result->message = NotInstalledText(error.what());
+            }
+        },
+        [this, planned, language, drive, name, progress, result] {
+            progress->End();
+            // The device lacks what the program needs: as the handheld's own
+            // installer does, the user says whether to install all the same.
+            if (result->outcome == DeviceOutcome::Refused && !result->missingRequisites.empty()) {
+                if (View->InstallAnyway(RequisitesQuestionText(name, result->missingRequisites)))
+                    InstallPlanned(planned, language, drive, name, true);
+                return;
+            }
+            View->Tell(DeviceResultText(*result), result->outcome != DeviceOutcome::Installed);
         });
 }
 
@@ -374,6 +387,14 @@ std::string InstallRoads::NotUnpackedText(const std::string& reason)
 std::string InstallRoads::NotInstalledText(const std::string& reason)
 {
     return "Не установлено на устройство: " + reason;
+}
+
+std::string InstallRoads::RequisitesQuestionText(const std::string& program, const std::vector<std::string>& missing)
+{
+    std::string needed;
+    for (const std::string& each : missing)
+        needed += (needed.empty() ? "" : ", ") + each;
+    return "«" + program + "» требует " + needed + ", а этого нет на устройстве. Установить всё равно?";
 }
 
 std::string InstallRoads::NoWritableDriveText()

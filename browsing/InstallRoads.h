@@ -14,6 +14,7 @@ class DiscRoot;
 
 namespace installing {
 struct InstallPlan;
+struct Planned;
 }  // namespace installing
 
 namespace browsing {
@@ -61,6 +62,8 @@ public:
     static std::string NotUnpackedText(const std::string& reason);
     static std::string NotInstalledText(const std::string& reason);
     static std::string NoWritableDriveText();
+    // Whether to install although the device lacks what `program` needs.
+    static std::string RequisitesQuestionText(const std::string& program, const std::vector<std::string>& missing);
     // The device's outcome with what was left on it.
     static std::string DeviceResultText(const DeviceResult& result);
     // A drive as the choice lists it: "C: RAM, свободно 1,3 МБ из 8 МБ",
@@ -79,6 +82,10 @@ private:
     void Offer(RoadsOffer offer, const InstallSubject& subject);
     void Unpack(const InstallSubject& subject);
     void ToDevice(const std::string& discPath);
+    // The plan (made again for the language and drive chosen where they
+    // differ) onto the device, its progress shown and its outcome told.
+    void InstallPlanned(std::shared_ptr<installing::Planned> planned, uint16_t language, char drive,
+                        const std::string& name, bool withoutRequisites);
     void SaveCopy(const std::string& discPath);
 
     // `work` away from the window, then `done` on its thread while these

@@ -108,6 +108,11 @@ public:
     virtual std::optional<char> ChooseDrive(const std::string& program, const std::vector<DeviceDrive>& drives,
                                             char proposed) = 0;
 
+    // Whether to install onto the device although it lacks what the
+    // program needs (`question`, UTF-8, names it); asked before anything is
+    // written, answered before it returns.
+    virtual bool InstallAnyway(const std::string& question) = 0;
+
     // Shows the install's progress once it has run kProgressAfterMs and not
     // ended, with a button that cancels it; it goes when the install ends.
     virtual void ShowProgress(std::shared_ptr<InstallProgress> progress) = 0;

@@ -211,6 +211,7 @@ private:
                 }
         if (missing.empty())
             return true;
+        result_.missingRequisites = missing;
         return Refuse(link::MissingRequisitesText(missing), "requisites not on the device:" + log);
     }
 
@@ -387,9 +388,9 @@ private:
             if (!removed.ok() && removed.error != DeviceError::NotFound && removed.error != DeviceError::PathNotFound)
                 result_.leftOnDevice.push_back(base::Cp1251ToUtf8(*folder) + "\\");
         }
-        const std::string first = cancelled ? link::CancelledText() : link::WriteFailedText(shown, status.user);
+        result_.whatFailed = cancelled ? link::CancelledText() : link::WriteFailedText(shown, status.user);
         result_.message =
-            first + " " +
+            result_.whatFailed + " " +
             (result_.leftOnDevice.empty() ? link::CleanedUpText() : link::LeftOnDeviceText(result_.leftOnDevice));
         result_.bytes = 0;
     }

@@ -64,9 +64,18 @@ struct DeviceInstallResult {
     // folders ("C:\System\Apps\Foo\"), or what may have been made before
     // the device went away.
     std::vector<std::string> leftOnDevice;
+    // Failed or cancelled: the message's first sentence alone ("Не удалось
+    // записать …: …", "Установка прервана."), for a window that lists
+    // leftOnDevice in its own way.
+    std::string whatFailed;
     // Files the handheld runs when it installs them (FILERUN); nothing runs
     // them over the link.
     std::vector<std::string> toRun;
+    // Refused for requisites the device lacks, and for nothing else found
+    // before: each one's name and version (UTF-8, "Fox Library 1.02"), for
+    // the user to be asked whether to install all the same
+    // (ignoreMissingRequisites).
+    std::vector<std::string> missingRequisites;
     uint64_t bytes = 0;  // bytes written
 
     bool Ok() const { return outcome == DeviceInstallOutcome::Installed; }

@@ -136,7 +136,12 @@ check_thumbnailer() {
                 fail "the thumbnail of $file is not a PNG within 128 pixels: $(file -b "$out")"
             count=$((count + 1))
         else
-            [ "$(basename "$file")" = gomoku.app ] || fail "no thumbnail of $file: $errors"
+            # The sample disc's programs without an icon: a SIBO program that
+            # has none, and a library, which shows nothing on the handheld.
+            case $(basename "$file") in
+            gomoku.app | graphlib.sis) ;;
+            *) fail "no thumbnail of $file: $errors" ;;
+            esac
             [ ! -e "$out" ] && [ "$(wc -l <<<"$errors")" = 1 ] || fail "$file refused without one line, or wrote: $errors"
         fi
     done

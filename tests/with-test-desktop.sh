@@ -25,6 +25,9 @@
 #   would make Qt load a desktop's platform theme), Qt's generic platform
 #   theme and the Fusion style, no session manager, no input method, no
 #   accessibility bus unless a test starts one;
+# - no handheld on the link: DISCSHELL_NCPD_PORT at 127.0.0.1:1, where
+#   nothing listens, so that an ncpd of the machine's is never reached; a
+#   test that means a device sets its own (the simulated one's port);
 # - the C.UTF-8 locale and UTC.
 # DISCSHELL_TEST_DESKTOP names the desktop's folder, removed at the end; a
 # command started on a test desktop already runs on that one.
@@ -90,6 +93,7 @@ env -i "${kept[@]}" \
     LC_ALL=C.UTF-8 \
     TZ=UTC \
     DISCSHELL_TEST_DESKTOP="$desktop" \
+    DISCSHELL_NCPD_PORT=127.0.0.1:1 \
     dbus-run-session --config-file="$here/support/session-bus.conf" -- "$@"
 rc=$?
 rm -rf "$desktop"

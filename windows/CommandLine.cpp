@@ -15,6 +15,7 @@
 #include "disc/DiscRoot.h"
 #include "checking/CatalogueExport.h"
 #include "checking/CheckReports.h"
+#include "checking/Manifest.h"
 #include "shelf/Library.h"
 #include "shelf/ShelfCatalogue.h"
 #include "installing/DesktopLanguages.h"
@@ -75,19 +76,95 @@ CommandLine UsageError(CommandLine line, std::string error, QString shown)
     return line;
 }
 
+// The actions that answer without a window go alone: each given is a bit.
+unsigned Bit(CommandLine::Action action)
+{
+    return 1u << static_cast<unsigned>(action);
+}
+
+// What the options read make together: the actions that go alone given
+// once, each option with its action, and the roots the action takes.
+CommandLine Combined(CommandLine line, const std::vector<std::string>& positional, unsigned given, bool formatGiven)
+{
+    using Action = CommandLine::Action;
+    // Help and version answer whatever else is given.
+    if (line.action == Action::Help || line.action == Action::Version)
+        return line;
+    if ((given & Bit(Action::Extract)) && given != Bit(Action::Extract))
+        return UsageError(
+            std::move(line), "--extract goes alone",
+            QStringLiteral("Параметр --extract нельзя указать вместе с --check, --catalogue или --manifest."));
+    if ((given & Bit(Action::Manifest)) && given != Bit(Action::Manifest))
+        return UsageError(std::move(line), "--manifest goes alone",
+                          QStringLiteral("Параметр --manifest нельзя указать вместе с --check или --catalogue."));
+    if (given == (Bit(Action::Check) | Bit(Action::Catalogue)))
+        return UsageError(std::move(line), "--check and --catalogue go alone",
+                          QStringLiteral("Параметры --check и --catalogue нельзя указать вместе."));
+    if (line.language && line.action != Action::Extract)
+        return UsageError(std::move(line), "--language goes with --extract",
+                          QStringLiteral("Параметр --language действует только вместе с --extract."));
+    if (line.shelf && line.action != Action::Catalogue)
+        return UsageError(std::move(line), "--shelf goes with --catalogue",
+                          QStringLiteral("Параметр --shelf действует только вместе с --catalogue."));
+    if (formatGiven && line.action != Action::Manifest)
+        return UsageError(std::move(line), "--format goes with --manifest",
+                          QStringLiteral("Параметр --format действует только вместе с --manifest."));
+    if (line.against && line.action != Action::Check)
+        return UsageError(std::move(line), "--against goes with --check",
+                          QStringLiteral("Параметр --against действует только вместе с --check."));
+    // The comparison is one line a file, in text alone.
+    if (line.against && line.json)
+        return UsageError(std::move(line), "--json goes with --check alone, not with --against",
+                          QStringLiteral("Параметр --json нельзя указать вместе с --against."));
+    if (line.action == Action::Extract) {
+        if (line.json)
+            return UsageError(std::move(line), "--json goes with --check",
+                              QStringLiteral("Параметр --json действует только вместе с --check."));
+        if (positional.size() != 3)
+            return UsageError(std::move(line), "--extract takes ROOT PROGRAM-OR-INSTALLER DIR",
+                              QStringLiteral("После --extract нужны диск, программа и папка."));
+        line.root = positional[0];
+        line.extractProgram = positional[1];
+        line.extractDir = positional[2];
+        return line;
+    }
+    // The catalogue is JSON anyway.
+    if (line.json && line.action != Action::Check && line.action != Action::Catalogue)
+        return UsageError(std::move(line), "--json goes with --check",
+                          QStringLiteral("Параметр --json действует только вместе с --check."));
+    if (line.shelf && !positional.empty())
+        return UsageError(std::move(line), "--shelf takes no disc root, not '" + positional.front() + "'",
+                          QStringLiteral("Вместе с --shelf диск указывать не нужно, а указан «%1».")
+                              .arg(FromUtf8(positional.front())));
+    // The catalogue of several discs is one document.
+    if (positional.size() > 1 && line.action == Action::Catalogue) {
+        line.roots = positional;
+        return line;
+    }
+    if (positional.size() > 1)
+        return UsageError(
+            std::move(line), "only one disc root may be given, not also '" + positional[1] + "'",
+            QStringLiteral("Можно указать только один диск, а указан ещё и «%1».").arg(FromUtf8(positional[1])));
+    if (!positional.empty())
+        line.root = positional.front();
+    return line;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
 {
+    using Action = CommandLine::Action;
     CommandLine line;
     line.program = arguments.empty() ? std::string() : fs::path(arguments[0]).filename().string();
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    bool checkAndCatalogue = false;
-    bool extractAndAnother = false;
-    // Another action than Open taken by one that is not --extract, or the other way round.
-    const auto another = [&line](CommandLine::Action action) {
-        return line.action != CommandLine::Action::Open && line.action != action;
+    bool formatGiven = false;
+    unsigned given = 0;  // the actions that go alone, as Bit gives them
+    // The first action given is the line's; another beside it is a mistake (Combined).
+    const auto act = [&line, &given](Action action) {
+        given |= Bit(action);
+        line.action = line.action == Action::Open ? action : line.action;
     };
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -104,6 +181,14 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
         name.remove_prefix(doubleDash ? 2 : 1);
         const bool hasValue = name.find('=') != std::string_view::npos;
         const std::string_view bare = name.substr(0, name.find('='));
+        // An option's value, after '=' or the next argument; nothing when there is none.
+        const auto value = [&]() -> std::optional<std::string> {
+            if (hasValue)
+                return std::string(name.substr(name.find('=') + 1));
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            return std::nullopt;
+        };
         if (OneOf(bare, kQtOptionsWithValue)) {
             if (!hasValue && bare != "qmljsdebugger")
                 ++i;
@@ -112,40 +197,50 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
         if (OneOf(bare, kQtFlags))
             continue;
         if (doubleDash && !hasValue && name == "help")
-            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Help : line.action;
+            line.action = line.action == Action::Open ? Action::Help : line.action;
         else if (doubleDash && !hasValue && name == "version")
-            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
-        else if (doubleDash && !hasValue && name == "extract") {
-            extractAndAnother = extractAndAnother || another(CommandLine::Action::Extract);
-            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Extract : line.action;
-        } else if (doubleDash && bare == "language") {
-            if (hasValue) {
-                line.language = std::string(name.substr(name.find('=') + 1));
-            } else if (i + 1 < arguments.size()) {
-                line.language = arguments[++i];
-            } else {
+            line.action = line.action == Action::Open ? Action::Version : line.action;
+        else if (doubleDash && !hasValue && name == "extract")
+            act(Action::Extract);
+        else if (doubleDash && !hasValue && name == "check")
+            act(Action::Check);
+        else if (doubleDash && !hasValue && name == "catalogue")
+            act(Action::Catalogue);
+        else if (doubleDash && !hasValue && name == "manifest")
+            act(Action::Manifest);
+        else if (doubleDash && !hasValue && name == "json")
+            line.json = true;
+        else if (doubleDash && bare == "language") {
+            line.language = value();
+            if (!line.language)
                 return UsageError(std::move(line), "--language needs a locale (ru, en_GB)",
                                   QStringLiteral("После --language нужен язык (ru, en_GB)."));
-            }
-        } else if (doubleDash && !hasValue && name == "check") {
-            extractAndAnother = extractAndAnother || line.action == CommandLine::Action::Extract;
-            checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Catalogue;
-            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Check : line.action;
-        } else if (doubleDash && !hasValue && name == "catalogue") {
-            extractAndAnother = extractAndAnother || line.action == CommandLine::Action::Extract;
-            checkAndCatalogue = checkAndCatalogue || line.action == CommandLine::Action::Check;
-            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Catalogue : line.action;
-        } else if (doubleDash && !hasValue && name == "json")
-            line.json = true;
-        else if (doubleDash && bare == "shelf") {
-            if (!hasValue && i + 1 >= arguments.size())
+        } else if (doubleDash && bare == "shelf") {
+            line.shelf = value();
+            if (!line.shelf)
                 return UsageError(std::move(line), "--shelf needs a folder",
                                   QStringLiteral("После --shelf нужна папка с образами дисков."));
-            line.shelf = hasValue ? std::string(name.substr(name.find('=') + 1)) : arguments[++i];
+        } else if (doubleDash && bare == "against") {
+            line.against = value();
+            if (!line.against || line.against->empty())
+                return UsageError(std::move(line), "--against needs a manifest file (a DAT or sha256sum lines)",
+                                  QStringLiteral("После --against нужен файл манифеста (DAT или строки sha256sum)."));
+        } else if (doubleDash && bare == "format") {
+            const std::optional<std::string> format = value();
+            if (!format)
+                return UsageError(std::move(line), "--format needs dat or sha256sum",
+                                  QStringLiteral("После --format нужен формат: dat или sha256sum."));
+            if (*format != "dat" && *format != "sha256sum")
+                return UsageError(std::move(line), "--format takes dat or sha256sum, not '" + *format + "'",
+                                  QStringLiteral("После --format нужен формат dat или sha256sum, а указан «%1».")
+                                      .arg(FromUtf8(*format)));
+            line.manifestFormat =
+                *format == "dat" ? checking::ManifestFormat::Dat : checking::ManifestFormat::Sha256Sum;
+            formatGiven = true;
         } else if (!doubleDash && (name == "h" || name == "?"))
-            line.action = CommandLine::Action::Help;
+            line.action = Action::Help;
         else if (!doubleDash && name == "v")
-            line.action = line.action == CommandLine::Action::Open ? CommandLine::Action::Version : line.action;
+            line.action = line.action == Action::Open ? Action::Version : line.action;
         else {
             // A run of short options is named by its first letter, as Qt names it.
             const std::string unknown = doubleDash ? std::string(bare) : std::string(1, name[0]);
@@ -153,53 +248,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments)
                               QStringLiteral("Неизвестный параметр «%1».").arg(FromUtf8(argument)));
         }
     }
-    // Help and version answer whatever else is given.
-    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
-        return line;
-    if (extractAndAnother)
-        return UsageError(std::move(line), "--extract goes alone",
-                          QStringLiteral("Параметр --extract нельзя указать вместе с --check или --catalogue."));
-    if (checkAndCatalogue)
-        return UsageError(std::move(line), "--check and --catalogue go alone",
-                          QStringLiteral("Параметры --check и --catalogue нельзя указать вместе."));
-    if (line.language && line.action != CommandLine::Action::Extract)
-        return UsageError(std::move(line), "--language goes with --extract",
-                          QStringLiteral("Параметр --language действует только вместе с --extract."));
-    if (line.shelf && line.action != CommandLine::Action::Catalogue)
-        return UsageError(std::move(line), "--shelf goes with --catalogue",
-                          QStringLiteral("Параметр --shelf действует только вместе с --catalogue."));
-    if (line.action == CommandLine::Action::Extract) {
-        if (line.json)
-            return UsageError(std::move(line), "--json goes with --check",
-                              QStringLiteral("Параметр --json действует только вместе с --check."));
-        if (positional.size() != 3)
-            return UsageError(std::move(line), "--extract takes ROOT PROGRAM-OR-INSTALLER DIR",
-                              QStringLiteral("После --extract нужны диск, программа и папка."));
-        line.root = positional[0];
-        line.extractProgram = positional[1];
-        line.extractDir = positional[2];
-        return line;
-    }
-    // The catalogue is JSON anyway.
-    if (line.json && line.action != CommandLine::Action::Check && line.action != CommandLine::Action::Catalogue)
-        return UsageError(std::move(line), "--json goes with --check",
-                          QStringLiteral("Параметр --json действует только вместе с --check."));
-    if (line.shelf && !positional.empty())
-        return UsageError(std::move(line), "--shelf takes no disc root, not '" + positional.front() + "'",
-                          QStringLiteral("Вместе с --shelf диск указывать не нужно, а указан «%1».")
-                              .arg(FromUtf8(positional.front())));
-    // The catalogue of several discs is one document.
-    if (positional.size() > 1 && line.action == CommandLine::Action::Catalogue) {
-        line.roots = positional;
-        return line;
-    }
-    if (positional.size() > 1)
-        return UsageError(
-            std::move(line), "only one disc root may be given, not also '" + positional[1] + "'",
-            QStringLiteral("Можно указать только один диск, а указан ещё и «%1».").arg(FromUtf8(positional[1])));
-    if (!positional.empty())
-        line.root = positional.front();
-    return line;
+    return Combined(std::move(line), positional, given, formatGiven);
 }
 
 CommandLine ReadCommandLine(int argc, char** argv)
@@ -210,7 +259,8 @@ CommandLine ReadCommandLine(int argc, char** argv)
 std::string HelpText(const std::string& program)
 {
     return "Usage: " + program + " [options] [root]\n" + "       " + program +
-           " --extract ROOT PROGRAM-OR-INSTALLER DIR [--language LOCALE]\n"
+           " --extract ROOT PROGRAM-OR-INSTALLER DIR [--language LOCALE]\n" + "       " + program +
+           " --manifest [--format dat|sha256sum] [root]\n" + "       " + program + " --check --against FILE [root]\n" +
            "The start-up shell of a software collection disc.\n"
            "\n"
            "Arguments:\n"
@@ -243,6 +293,17 @@ std::string HelpText(const std::string& program)
            "                  disc folder in DIR (and the folders below it), kept in a\n"
            "                  library in the user's cache folder, so that an image read\n"
            "                  before and unchanged (its size and times) is not read again.\n"
+           "  --manifest      Print every file of the disc at root (or the current folder),\n"
+           "                  inside an image too, with its size, CRC32, MD5, SHA-1 and\n"
+           "                  SHA-256, and an image's own, without a window.\n"
+           "  --format dat|sha256sum\n"
+           "                  With --manifest: dat (the default), a Logiqx DAT, the XML\n"
+           "                  of game and rom elements archives keep, with every figure;\n"
+           "                  or sha256sum, the lines GNU sha256sum prints (SHA-256\n"
+           "                  alone), which sha256sum -c checks in a copy of the disc.\n"
+           "  --against FILE  With --check, compare the disc with the manifest FILE (a\n"
+           "                  DAT or sha256sum lines) instead of checking it: every file\n"
+           "                  missing, extra, different (which figures) or unreadable.\n"
            "  --extract ROOT PROGRAM-OR-INSTALLER DIR\n"
            "                  Unpack a program of the disc at ROOT into the folder DIR as\n"
            "                  the handheld lays it out, without a window: an EPOC\n"
@@ -260,12 +321,15 @@ std::string HelpText(const std::string& program)
            "\n"
            "Exit status:\n"
            "  0   the window was closed; --check, --catalogue: the disc is clean (notes\n"
-           "      aside); --extract: the program was unpacked\n"
-           "  1   --check, --catalogue: problems were found; --extract: nothing was\n"
+           "      aside); --manifest: every file was read; --against: no difference;\n"
+           "      --extract: the program was unpacked\n"
+           "  1   --check, --catalogue: problems were found; --manifest: a file could\n"
+           "      not be read; --against: differences; --extract: nothing was\n"
            "      unpacked (no such program, a damaged installer, a refusal)\n"
            "  2   wrong arguments, a root that is no folder or readable disc image\n"
-           "      (--check, --catalogue: also a folder that holds no disc), or no disc\n"
-           "      chosen; --extract: a locale no handheld language is of\n";
+           "      (--check, --catalogue, --manifest: also a folder that holds no disc),\n"
+           "      or no disc chosen; --against: a manifest that cannot be read;\n"
+           "      --extract: a locale no handheld language is of\n";
 }
 
 namespace {
@@ -284,10 +348,16 @@ shelf::ProgressFn TerminalProgress()
     };
 }
 
-// The root the checker and the export read: the one given, else the current folder.
+// A path or file:// URL given on the command line, from the current folder.
+fs::path GivenPath(const std::string& argument, const fs::path& currentDir)
+{
+    return fs::absolute(currentDir / RootArgument(argument)).lexically_normal();
+}
+
+// The root the checker, the export and the manifest read: the one given, else the current folder.
 fs::path CheckedRoot(const CommandLine& line, const fs::path& currentDir)
 {
-    return line.root ? fs::absolute(currentDir / RootArgument(*line.root)).lexically_normal() : currentDir;
+    return line.root ? GivenPath(*line.root, currentDir) : currentDir;
 }
 
 }  // namespace
@@ -295,36 +365,37 @@ fs::path CheckedRoot(const CommandLine& line, const fs::path& currentDir)
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& currentDir, std::ostream& out,
                                        std::ostream& err)
 {
+    using Action = CommandLine::Action;
+    // A script's mistake: said on standard error only, never in a box.
+    const bool windowless = line.action == Action::Check || line.action == Action::Catalogue ||
+                            line.action == Action::Manifest || line.action == Action::Extract;
+    if (windowless && !line.error.empty()) {
+        err << line.program << ": " << line.error << "\n" << std::flush;
+        return kUsageError;
+    }
     switch (line.action) {
-    case CommandLine::Action::Help: out << HelpText(line.program) << std::flush; return 0;
-    case CommandLine::Action::Version: out << line.program << " " << DISCSHELL_VERSION << "\n" << std::flush; return 0;
-    case CommandLine::Action::Check:
-        // A script's mistake: said on standard error only, never in a box.
-        if (!line.error.empty()) {
-            err << line.program << ": " << line.error << "\n" << std::flush;
-            return kUsageError;
-        }
+    case Action::Help: out << HelpText(line.program) << std::flush; return 0;
+    case Action::Version: out << line.program << " " << DISCSHELL_VERSION << "\n" << std::flush; return 0;
+    case Action::Check:
+        // Against a manifest, the copy alone is judged: a faithful copy of a
+        // disc with problems is still a good copy.
+        if (line.against)
+            return checking::RunManifestCheck(CheckedRoot(line, currentDir), GivenPath(*line.against, currentDir), out,
+                                              err);
         return checking::RunDiscCheck(CheckedRoot(line, currentDir), line.json, true, out, err);
-    case CommandLine::Action::Catalogue:
-        if (!line.error.empty()) {
-            err << line.program << ": " << line.error << "\n" << std::flush;
-            return kUsageError;
-        }
+    case Action::Manifest: return checking::RunManifest(CheckedRoot(line, currentDir), line.manifestFormat, out, err);
+    case Action::Catalogue:
         if (line.shelf)
-            return shelf::RunShelfCatalogue(fs::absolute(currentDir / RootArgument(*line.shelf)).lexically_normal(),
-                                            shelf::Library::DefaultFile(), out, err, TerminalProgress());
+            return shelf::RunShelfCatalogue(GivenPath(*line.shelf, currentDir), shelf::Library::DefaultFile(), out, err,
+                                            TerminalProgress());
         if (!line.roots.empty()) {
             std::vector<fs::path> roots;
             for (const std::string& root : line.roots)
-                roots.push_back(fs::absolute(currentDir / RootArgument(root)).lexically_normal());
+                roots.push_back(GivenPath(root, currentDir));
             return shelf::RunRootsCatalogue(roots, out, TerminalProgress());
         }
         return checking::RunCatalogueExport(CheckedRoot(line, currentDir), out, err);
-    case CommandLine::Action::Extract: {
-        if (!line.error.empty()) {
-            err << line.program << ": " << line.error << "\n" << std::flush;
-            return kUsageError;
-        }
+    case Action::Extract: {
         const DiscChoice choice = GivenRoot(line, currentDir);
         if (choice.exitCode) {
             err << line.program << ": " << choice.error << "\n" << std::flush;
@@ -339,7 +410,7 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
         request.programName = line.program;
         return installing::RunExtract(disc, request, out, err);
     }
-    case CommandLine::Action::Open: break;
+    case Action::Open: break;
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "checking/Manifest.h"
 #include "disc/DiscFiles.h"
 
 // The exit code of wrong arguments, a root that cannot be used, and no disc chosen.
@@ -18,9 +19,15 @@ constexpr int kUsageError = 2;
 // exists, so that help, version, the checker and every usage error need no
 // display. Qt's own options (-platform, -style, ...) are left to Qt.
 struct CommandLine {
-    enum class Action { Open, Help, Version, Check, Catalogue, Extract };
+    enum class Action { Open, Help, Version, Check, Catalogue, Extract, Manifest };
     Action action = Action::Open;
     bool json = false;
+    // --manifest's form (--format). A DAT unless asked: it alone carries
+    // every figure (size, CRC32, MD5, SHA-1 besides SHA-256), and it is what
+    // archives and the disc-dump projects keep and check against.
+    checking::ManifestFormat manifestFormat = checking::ManifestFormat::Dat;
+    // --check --against FILE: the manifest the disc is compared with, as given.
+    std::optional<std::string> against;
     std::optional<std::string> root;  // as given: a path or a file:// URL
     // --catalogue's roots when more than one is given, and the shelf's
     // folder (--shelf DIR), as given.
@@ -43,8 +50,9 @@ CommandLine ReadCommandLine(int argc, char** argv);
 // URLs), the options and the exit codes.
 std::string HelpText(const std::string& program);
 
-// Answers what needs no window: help and version (0), the checker, the
-// catalogue export and --extract (their exit code). Nothing when the window is wanted or the arguments are wrong.
+// Answers what needs no window: help and version (0), the checker (or,
+// with --against, the comparison with a manifest), the catalogue export,
+// the manifest and --extract (their exit code). Nothing when the window is wanted or the arguments are wrong.
 std::optional<int> AnswerWithoutWindow(const CommandLine& line, const std::filesystem::path& currentDir,
                                        std::ostream& out, std::ostream& err);
 

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include "browsing/InstallRoads.h"
 #include "platform/Application.h"
@@ -30,6 +31,8 @@ namespace {
 
 // How often a shown progress looks at the install's.
 constexpr int kProgressPollMs = 100;
+// The width of a line of text in Install's menu, in characters.
+constexpr int kMenuLineChars = 30;
 
 QString Title()
 {
@@ -245,9 +248,21 @@ void InstallDialogs::ShowMenu(const browsing::RoadsOffer& offer, const std::func
         if (road == browsing::Road::Open)
             menu->setDefaultAction(action);
         if (road == browsing::Road::Device && offer.device && !offer.device->Answers()) {
-            // Not to be taken until a device answers; the line says why.
+            // Not to be taken until a device answers; the line says why,
+            // wrapped, so that the menu stays as narrow as its entries.
             action->setEnabled(false);
-            menu->addAction(FromUtf8(offer.device->line))->setEnabled(false);
+            auto* line = new QWidgetAction(menu);
+            line->setText(FromUtf8(offer.device->line));
+            line->setEnabled(false);
+            auto* label = new QLabel(line->text());
+            label->setWordWrap(true);
+            label->setEnabled(false);
+            const int margin = label->fontMetrics().averageCharWidth();
+            label->setContentsMargins(3 * margin, margin / 2, margin, margin / 2);
+            const int width = kMenuLineChars * label->fontMetrics().averageCharWidth() + 4 * margin;
+            label->setFixedSize(width, label->heightForWidth(width));
+            line->setDefaultWidget(label);
+            menu->addAction(line);
             continue;
         }
         QObject::connect(action, &QAction::triggered, menu, [chosen, road] { Later(chosen, road); });
@@ -309,6 +324,19 @@ std::optional<char> InstallDialogs::ChooseDrive(const std::string& program,
     if (!row)
         return std::nullopt;
     return drives[static_cast<std::size_t>(*row)].letter;
+}
+
+bool InstallDialogs::InstallAnyway(const std::string& question)
+{
+    QMessageBox box(QMessageBox::Question, Title(), FromUtf8(question), QMessageBox::NoButton, &window_);
+    box.setObjectName(QStringLiteral("installAnyway"));
+    QPushButton* yes = box.addButton(QStringLiteral("Установить"), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("Не устанавливать"), QMessageBox::RejectRole);
+    // Nothing is installed unless the user says so.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void InstallDialogs::ShowProgress(std::shared_ptr<browsing::InstallProgress> progress)

@@ -14,7 +14,8 @@
 
 // Install's roads as the window shows them (browsing/InstallRoads.h): the
 // box when nothing opened the installer, Install's menu, the folder, the
-// language and the drive asked for, the install's progress and its outcome.
+// language and the drive asked for, whether to install without what the
+// device lacks, the install's progress and its outcome.
 // The box, the menu, the progress and the outcome leave the window going;
 // the choices are dialogs over it, answered before they return.
 class InstallDialogs : public browsing::InstallView {
@@ -41,6 +42,7 @@ public:
                                            const std::vector<browsing::LanguageOffered>& languages) override;
     std::optional<char> ChooseDrive(const std::string& program, const std::vector<browsing::DeviceDrive>& drives,
                                     char proposed) override;
+    bool InstallAnyway(const std::string& question) override;
     void ShowProgress(std::shared_ptr<browsing::InstallProgress> progress) override;
     void Tell(const std::string& text, bool failure) override;
     void SaveCopy(const std::string& copy) override;

@@ -17,7 +17,9 @@
 #include <QIcon>
 #include <QLoggingCategory>
 
+#include "browsing/LinkDeviceRoad.h"
 #include "disc/DiscRoot.h"
+#include "installing/link/NcpdSocket.h"
 #include "platform/Application.h"
 #include "platform/InputWhileBusy.h"
 #include "platform/EngineEnvironment.h"
@@ -136,12 +138,20 @@ int main(int argc, char** argv)
     qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
     const disc::DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
+    // The handheld on its serial link, through ncpd where the environment
+    // says; made before the window, so that it outlives every install the
+    // window's work still runs.
+    if (std::getenv(installing::link::kNcpdAddressVariable))
+        if (const std::string problem = installing::link::NcpdAddressFromEnvironment().problem; !problem.empty())
+            qCWarning(lcStartup, "%s", problem.c_str());
+    browsing::LinkDeviceRoad device;
 
     // The main window's creation already loads the start page; the screenshot
     // window, its child, stays above it and is modal to it.
     TForm1 form1(disc, shell, PUBLISHER_URL, nullptr, TForm1::Build::FirstFrameFirst);
     auto* form2 = new TForm2(&form1);
     form1.Logic().Form2 = form2;
+    form1.SetDeviceRoad(&device);
 
     form1.CentreOnDesktop();
     platform::WhenFirstFrameShown(&form1, [] { qCInfo(lcStartup, "first frame shown"); });

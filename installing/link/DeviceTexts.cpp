@@ -91,6 +91,32 @@ std::string DeviceAnswersLine(DeviceKind kind, const std::string& machineName)
     return "Подключён карманный компьютер " + what + (machineName.empty() ? "" : " (" + machineName + ")") + ".";
 }
 
+std::string MediaText(Media media)
+{
+    switch (media) {
+    case Media::NotPresent: return "нет носителя";
+    case Media::Unknown: return "";
+    case Media::Floppy: return "дискета";
+    case Media::Disk: return "карта памяти";
+    case Media::CdRom: return "компакт-диск";
+    case Media::Ram: return "оперативная память";
+    case Media::Flash: return "флэш-память";
+    case Media::Rom: return "ПЗУ";
+    case Media::Remote: return "сетевой диск";
+    }
+    return "";
+}
+
+std::string NoAnswerText(const std::string& reason)
+{
+    return "Устройство недоступно: " + reason + ".";
+}
+
+std::string BusyText()
+{
+    return "На устройство уже идёт установка: дождитесь её конца.";
+}
+
 std::string BytesText(uint64_t bytes)
 {
     if (bytes < 1024) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "installing/link/DeviceFacts.h"
 #include "installing/link/Failures.h"
 
 // Every text the user reads about the handheld on its link and installing
@@ -21,6 +22,15 @@ std::string StartNcpdLine();
 std::string ConnectDeviceLine();
 std::string NotNcpdLine(const std::string& address);
 std::string DeviceAnswersLine(DeviceKind kind, const std::string& machineName);
+
+// A drive's medium ("оперативная память", "карта памяти"); empty for one
+// the device does not name.
+std::string MediaText(Media media);
+
+// The device could not be asked (`reason`: FailureText's or the device's own).
+std::string NoAnswerText(const std::string& reason);
+// Another install is speaking to the device.
+std::string BusyText();
 
 // A size as the user reads it: "512 байт", "6,8 КБ", "1,3 МБ".
 std::string BytesText(uint64_t bytes);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LogicFixture.h"
+#include "base/Cp1251.h"
 #include "browsing/InstallRoads.h"
 #include "disc/PrivateCopies.h"
 #include "installing/Extract.h"
@@ -441,7 +442,8 @@ TEST_F(InstallRoadsTest, ADeviceInstallThatFailsOrIsCancelledSaysWhatWasLeft)
     installView.drive = 'C';
     device.result = {browsing::DeviceOutcome::Failed,
                      "Не установлено на устройство: связь с устройством прервалась.",
-                     {"C:\\System\\Apps\\Foxes\\Foxes.app", "C:\\System\\Apps\\Foxes\\"}};
+                     {"C:\\System\\Apps\\Foxes\\Foxes.app", "C:\\System\\Apps\\Foxes\\"},
+                     {}};
     // The user presses the progress's cancel while the device writes.
     device.whileInstalling = [&](const auto&, const std::atomic<bool>& cancel) {
         EXPECT_FALSE(cancel);
@@ -473,6 +475,44 @@ TEST_F(InstallRoadsTest, ADeviceInstallThatFailsOrIsCancelledSaysWhatWasLeft)
     EXPECT_EQ(device.installed.size(), 1u);
 }
 
+// The device lacks what the program needs: the user is asked, as the
+// handheld's own installer asks; "no" installs nothing and says no more,
+// "yes" installs the same plan without the check.
+TEST_F(InstallRoadsTest, ARequisiteTheDeviceLacksIsTheUsersToPassOver)
+{
+    Roads().Device = &device;
+    device.facts.drives = {{'C', 8 << 20, 3 << 20, true, "RAM"}};
+    device.lacks = {"Fox Library 1.02", "OPL 1.05"};
+    device.facts.language = kRussian;
+    installView.language = kRussian;
+    installView.drive = 'C';
+    ChooseFoxes();
+    logic.Image8Menu();
+    Take(Road::Device);
+    EXPECT_EQ(installView.calls, (std::vector<std::string>{"menu", "language", "drive", "progress", "anyway"}));
+    ASSERT_EQ(installView.questions.size(), 1u);
+    EXPECT_EQ(installView.questions[0],
+              "«" + base::Cp1251ToUtf8(kRussianName) +
+                  " 2.05» требует Fox Library 1.02, OPL 1.05, а этого нет на устройстве. Установить всё равно?");
+    EXPECT_TRUE(installView.progress.back()->Ended());
+    EXPECT_TRUE(installView.told.empty());
+    EXPECT_EQ(device.withoutRequisites, std::vector<bool>{false});
+
+    installView.calls.clear();
+    installView.installAnyway = true;
+    logic.Image8Menu();
+    Take(Road::Device);
+    EXPECT_EQ(installView.calls,
+              (std::vector<std::string>{"menu", "language", "drive", "progress", "anyway", "progress"}));
+    EXPECT_EQ(device.withoutRequisites, (std::vector<bool>{false, false, true}));
+    ASSERT_EQ(device.installed.size(), 3u);
+    EXPECT_EQ(device.installed[2].installers[0].language, kRussian) << "the plan as the user chose it";
+    EXPECT_EQ(device.installed[2].installers[0].drive, 'C');
+    ASSERT_EQ(installView.told.size(), 1u);
+    EXPECT_EQ(installView.told[0].text, "Установлено на устройство: Foxes");
+    EXPECT_FALSE(installView.told[0].failure);
+}
+
 // A SIBO program has no languages and no "!:": it goes to its drive's
 // folder of its kind without a question.
 TEST_F(InstallRoadsTest, ASiboProgramGoesOntoTheDeviceWithoutAQuestion)
@@ -500,7 +540,7 @@ TEST(InstallRoadsTexts, DrivesAndOutcomesReadAsTheUserReadsThem)
               "C: RAM, свободно 1,3 МБ из 8,0 МБ");
     EXPECT_EQ(browsing::InstallRoads::DriveText({'D', 8 << 20, 0, false, ""}), "D:, защищён от записи");
     EXPECT_EQ(browsing::InstallRoads::NotUnpackedText("x is damaged"), "Ничего не распаковано: x is damaged");
-    EXPECT_EQ(browsing::InstallRoads::DeviceResultText({browsing::DeviceOutcome::Installed, "Установлено", {}}),
+    EXPECT_EQ(browsing::InstallRoads::DeviceResultText({browsing::DeviceOutcome::Installed, "Установлено", {}, {}}),
               "Установлено");
 }
 

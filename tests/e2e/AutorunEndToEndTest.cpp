@@ -5,12 +5,18 @@
 // Before the X headers: their macro None would replace an enumerator of ours.
 #include "browsing/ProgramCard.h"
 #include "installers/ProgramDetails.h"
+#include "installing/DeviceInstall.h"
+#include "installing/InstallPlan.h"
+#include "installing/UnpackFixtures.h"
+#include "support/RefusedPort.h"
+#include "support/simdevice/SimulatedDevice.h"
 
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1514,6 +1520,15 @@ protected:
         return hand.WaitForExit(20s) == 0;
     }
 
+    // A menu of the program's showing.
+    std::optional<e2e::TopWindow> ShownMenu()
+    {
+        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
+            if (window.popup && window.geometry.width > 60 && window.geometry.height > 30)
+                return window;
+        return std::nullopt;
+    }
+
     // A window of the program's other than the main one, titled `title`.
     std::optional<e2e::TopWindow> DialogTitled(const std::string& title)
     {
@@ -1594,7 +1609,14 @@ TEST_F(InstallRoadsEndToEndTest, WithNothingToOpenItTheBoxOffersTheRoadsAndUnpac
         << testing::PrintToString(DialogLines());
     const std::vector<std::string> box = DialogLines();
     EXPECT_NE(std::find(box.begin(), box.end(), "button Распаковать в папку…"), box.end());
-    // No device road in this build, and nothing to save from the disc itself.
+    // No ncpd where the test desktop has the shell look: the line says to
+    // start it, and the device road is not offered; nothing to save from the
+    // disc itself.
+    EXPECT_NE(std::find(box.begin(), box.end(),
+                        "label Запустите ncpd (пакет plptools): через него идёт связь с карманным компьютером по "
+                        "кабелю."),
+              box.end())
+        << testing::PrintToString(box);
     for (const std::string& line : box) {
         EXPECT_EQ(line.find("На устройство"), std::string::npos) << line;
         EXPECT_EQ(line.find("Сохранить копию"), std::string::npos) << line;
@@ -1729,21 +1751,15 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(InstallCardTower());
     ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 1; }, 10s)) << "Install opened nothing";
-    const auto popup = [&]() -> std::optional<e2e::TopWindow> {
-        for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid()))
-            if (window.popup && window.geometry.width > 60 && window.geometry.height > 30)
-                return window;
-        return std::nullopt;
-    };
-
     const int atX = main_.x + kInstall.x + 20, atY = main_.y + kInstall.y + 15;
     x_.Click(atX, atY, 3);
     std::optional<e2e::TopWindow> menu;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = popup()).has_value(); }, 10s)) << "the right button gave no menu";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = ShownMenu()).has_value(); }, 10s))
+        << "the right button gave no menu";
     EXPECT_EQ(menu->geometry.x, atX);
     EXPECT_EQ(menu->geometry.y, atY);
     x_.PressKey(XK_Escape);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !popup(); }, 10s)) << "Escape left the menu";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !ShownMenu(); }, 10s)) << "Escape left the menu";
 
     // The keyboard: from the list, Tab comes to Install.
     ClickBand(kList, 0, "the program list");
@@ -1754,12 +1770,12 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
             x_.PressKey(XK_Menu);
         else
             x_.PressKey(XK_Shift_L, XK_F10);
-        ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = popup()).has_value(); }, 10s)) << "no menu";
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (menu = ShownMenu()).has_value(); }, 10s)) << "no menu";
         EXPECT_EQ(menu->geometry.x, main_.x + kInstall.x);
         EXPECT_EQ(menu->geometry.y, main_.y + kInstall.y + kInstall.height);
         if (key == XK_Menu) {
             x_.PressKey(XK_Escape);
-            ASSERT_TRUE(e2e::WaitUntil([&] { return !popup(); }, 10s));
+            ASSERT_TRUE(e2e::WaitUntil([&] { return !ShownMenu(); }, 10s));
         }
     }
     // Its first entry is Install's click.
@@ -1768,4 +1784,327 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     EXPECT_EQ(ShellCalls()[1], ShellCalls()[0]);
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// ---- Onto the handheld ----
+
+// Install's road onto the handheld, through the real ncpd to the simulated
+// one (tests/support/simdevice): what the user sees, and what the device
+// received, read from its folders and its journal. Programs are found by
+// the search and their result chosen by its text, so that programs added to
+// the lists change nothing here.
+class DeviceRoadEndToEndTest : public InstallRoadsEndToEndTest {
+protected:
+    static constexpr uint16_t kRussian = 16;
+    static constexpr const char* kDash = " \xE2\x80\x94 ";  // between a result's name and its place
+
+    void SetUp() override
+    {
+        InstallRoadsEndToEndTest::SetUp();
+        if (simdevice_test::Ncpd().empty())
+            GTEST_SKIP() << "needs ncpd (Debian package plptools, scripts/packages-test.txt): not installed";
+    }
+
+    // The program started with its accessibility on, looking for ncpd at `port`.
+    void StartLookingAt(const std::string& port)
+    {
+        const char* old = std::getenv("DISCSHELL_NCPD_PORT");
+        const std::optional<std::string> desktops = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("DISCSHELL_NCPD_PORT", port.c_str(), 1);
+        StartWithAccessibility();
+        if (desktops)
+            setenv("DISCSHELL_NCPD_PORT", desktops->c_str(), 1);
+        else
+            unsetenv("DISCSHELL_NCPD_PORT");
+    }
+
+    // `typed` in the search's field, then the first result named `name`
+    // chosen: its list shows with it selected.
+    void Find(const std::string& typed, const std::string& name)
+    {
+        ClickInMain(kPrograms);
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 30s))
+            << "the category tree did not show";
+        x_.PressKey(XK_Control_L, XK_f);
+        for (const char c : typed)
+            x_.PressKey(c == ' ' ? XK_space : static_cast<unsigned long>(static_cast<unsigned char>(c)));
+        std::vector<std::string> rows;
+        std::size_t row = 0;
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                rows = ListRows();
+                for (row = 0; row < rows.size(); ++row)
+                    if (rows[row].substr(4).starts_with(name + kDash))
+                        return true;
+                return false;
+            },
+            30s))
+            << "no result for " << name << ":\n"
+            << testing::PrintToString(rows);
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, row, "the search results"));
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                rows = ListRows();
+                return std::find(rows.begin(), rows.end(), "[x] " + name) != rows.end();
+            },
+            30s))
+            << name << " is not chosen in its list:\n"
+            << testing::PrintToString(rows);
+    }
+
+    // The rows of the lists the showing dialogs hold.
+    std::vector<std::string> DialogItems()
+    {
+        std::vector<std::string> items;
+        for (const std::string& line : DialogLines())
+            if (line.starts_with("item "))
+                items.push_back(line.substr(5));
+        return items;
+    }
+
+    // The box that nothing opened the installer, for `installer` (a host path).
+    void WaitForTheBox(const std::string& installer)
+    {
+        const std::string told =
+            "label Не удалось открыть файл " + installer + ". Скопируйте его на карманный компьютер.";
+        ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(told); }, 30s)) << "no box; the dialogs show:\n"
+                                                                            << testing::PrintToString(DialogLines());
+    }
+
+    // An outcome box showing `text` is acknowledged, once no progress shows.
+    void Acknowledge(const std::string& text)
+    {
+        ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows("label " + text); }, 120s))
+            << "no outcome; the dialogs show:\n"
+            << testing::PrintToString(DialogLines());
+        // The progress goes once the install has ended.
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                const std::vector<std::string> lines = DialogLines();
+                return std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.starts_with("label Установка на устройство: ");
+                });
+            },
+            30s))
+            << "the progress stayed";
+        ASSERT_NO_FATAL_FAILURE(ReturnIn("Autorun"));
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !DialogShows("label " + text); }, 30s));
+    }
+
+    static std::vector<uint8_t> DiscBytes(const std::string& relative)
+    {
+        const std::string bytes = disc_images::ReadAll(std::filesystem::path(SAMPLE_DISC_DIR) / relative);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    // Every file on the device's drives, '/'-separated below the drives' folder.
+    static std::vector<std::string> FilesOn(const simdevice_test::SimulatedDevice& device)
+    {
+        std::vector<std::string> files;
+        for (const std::string& entry : TreeOf(device.Base() / "drives"))
+            if (!entry.ends_with("/"))
+                files.push_back(entry);
+        return files;
+    }
+};
+
+// No program is registered for installers: the box offers "На устройство"
+// for the EPOC device that answers; the language is asked as the handheld
+// asks it, its own first, and the drive for "!:" among its drives; the
+// progress shows while the line carries the files, and the outcome names
+// the program. The device holds the files of that language where the
+// installer puts them, and the install record, and nothing else.
+TEST_F(DeviceRoadEndToEndTest, AnEpocProgramGoesOntoTheDeviceInItsLanguageAndOnTheDriveChosen)
+{
+    test_support::WriteXdgMime(work_ / "bin", "", mimeRecord_);
+    // A cable's rate; ncpd 1.0.13's retransmission time shrinks with the
+    // rate (a second and a half at 19,200 baud), less than its eight frames
+    // in flight can take on a loaded machine.
+    simdevice_test::SimulatedDevice device(simdevice_test::DeviceOptions().WithLanguage(kRussian).WithBaud(115200));
+    ASSERT_NO_FATAL_FAILURE(StartLookingAt(device.PortText()));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(Find("fax", "Fax Relay"));
+    ClickInMain(kInstall);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBox((std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "faxrelay.sis").string()));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows("button На устройство"); }, 30s))
+        << testing::PrintToString(DialogLines());
+    ASSERT_TRUE(InDialog("press", "На устройство"));
+
+    // The language: the device's own (Russian) first and proposed.
+    ASSERT_NO_FATAL_FAILURE(FocusDialog("Язык программы"));
+    std::vector<std::string> items;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (items = DialogItems()).size() == 2; }, 30s))
+        << testing::PrintToString(DialogLines());
+    EXPECT_EQ(items[0], "Русский (RU)");
+    EXPECT_TRUE(items[1].ends_with("(EN)")) << items[1];
+    ASSERT_NO_FATAL_FAILURE(ReturnIn("Язык программы"));
+
+    // "!:": the device's drives with their media; D: chosen, below C:.
+    ASSERT_NO_FATAL_FAILURE(FocusDialog("Диск устройства"));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (items = DialogItems()).size() == 2; }, 30s))
+        << testing::PrintToString(DialogLines());
+    EXPECT_TRUE(items[0].starts_with("C: оперативная память «Internal», свободно ")) << items[0];
+    EXPECT_TRUE(items[1].starts_with("D: карта памяти «Disk», свободно ")) << items[1];
+    x_.PressKey(XK_Down);
+    x_.PressKey(XK_Return);
+
+    // The device is held still once the first file is begun, so that the
+    // progress shows however fast the line goes, and let go once it has.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return device.Journal().find("CREATE_FILE") != std::string::npos; }, 60s))
+        << "nothing was written; the dialogs show:\n"
+        << testing::PrintToString(DialogLines());
+    kill(device.DevicePid(), SIGSTOP);
+    const bool progress =
+        e2e::WaitUntil([&] { return DialogShows("label Установка на устройство: Пересылка факсов 2.03"); }, 60s);
+    kill(device.DevicePid(), SIGCONT);
+    ASSERT_TRUE(progress) << "no progress; the dialogs show:\n" << testing::PrintToString(DialogLines());
+    ASSERT_NO_FATAL_FAILURE(Acknowledge("Установлено на устройство: Пересылка факсов"));
+
+    // What the device received: the plan of that language and drive, each
+    // file with its bytes, the install record among them, and nothing more.
+    const auto bytes = std::make_shared<const std::vector<uint8_t>>(DiscBytes("Coll/faxrelay.sis"));
+    const installing::Planned planned =
+        installing::PlanProgramFile("\\Coll\\faxrelay.sis", bytes, {{kRussian}, true, 'D'});
+    ASSERT_TRUE(planned.plan) << planned.refusal;
+    std::vector<std::string> expected;
+    bool record = false;
+    for (const installing::PlannedFile& file : planned.plan->files) {
+        if (file.action == installing::FileAction::MadeByProgram)
+            continue;
+        SCOPED_TRACE(file.destination.Text());
+        const std::filesystem::path host = device.HostPath(installing::DeviceBytes(file.destination));
+        ASSERT_FALSE(host.empty());
+        ASSERT_TRUE(std::filesystem::exists(host));
+        const std::string there = disc_images::ReadAll(host);
+        const auto wanted = unpack_fixtures::BytesOf(*planned.plan, file);
+        EXPECT_EQ(std::vector<uint8_t>(there.begin(), there.end()), wanted);
+        expected.push_back(std::filesystem::relative(host, device.Base() / "drives").string());
+        record = record || (file.action == installing::FileAction::InstallRecord &&
+                            file.destination.Text().starts_with("C:\\System\\Install\\"));
+        if (file.action != installing::FileAction::InstallRecord) {
+            EXPECT_EQ(file.destination.drive, 'D');
+        }
+    }
+    EXPECT_TRUE(record) << "no install record in C:\\System\\Install\\";
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesOn(device), expected);
+    // The files went over the link as the device's own journal has them.
+    EXPECT_NE(device.Journal().find("CREATE_FILE D:\\System\\Apps\\"), std::string::npos) << device.Journal();
+    EXPECT_NE(device.Journal().find("CREATE_FILE C:\\System\\Install\\"), std::string::npos) << device.Journal();
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// A runtime is registered for the installer, so a click hands it over and no
+// box shows; Install's menu still offers "На устройство", and a SIBO
+// program from a Series3 list goes to its drive's \APP\ without a question.
+TEST_F(DeviceRoadEndToEndTest, FromInstallsMenuASiboProgramLandsInApp)
+{
+    simdevice_test::SimulatedDevice device(simdevice_test::DeviceOptions().WithModel(simdevice_test::Model::Sibo));
+    ASSERT_NO_FATAL_FAILURE(StartLookingAt(device.PortText()));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(Find("budget", "Budget Book"));
+    ClickInMain(kInstall);
+    const std::string program = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "Series3" / "budget.app").string();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShellCalls().size() == 1; }, 30s)) << "Install opened nothing";
+    EXPECT_EQ(ShellCalls()[0], std::vector<std::string>{program});
+
+    x_.Click(main_.x + kInstall.x + 20, main_.y + kInstall.y + 15, 3);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return ShownMenu().has_value(); }, 30s)) << "the right button gave no menu";
+    // "Установить", then "На устройство", taken only while a device answers.
+    x_.PressKey(XK_Down);
+    x_.PressKey(XK_Down);
+    x_.PressKey(XK_Return);
+    ASSERT_NO_FATAL_FAILURE(Acknowledge("Установлено на устройство: budget.app"));
+
+    const std::filesystem::path host = device.HostPath("M:\\APP\\budget.app");
+    ASSERT_FALSE(host.empty());
+    ASSERT_TRUE(std::filesystem::exists(host)) << testing::PrintToString(FilesOn(device));
+    EXPECT_EQ(disc_images::ReadAll(host), disc_images::ReadAll(program));
+    EXPECT_EQ(FilesOn(device), std::vector<std::string>{std::filesystem::relative(host, device.Base() / "drives")});
+    EXPECT_NE(device.Journal().find("rfsv16"), std::string::npos) << device.Journal();
+    EXPECT_EQ(ShellCalls().size(), 1u) << "the device road handed something to the opener";
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// No device: without ncpd the box says to start it, with ncpd and no
+// handheld on its link it says to connect the cable; neither offers the
+// device road. Once the handheld is back, the next box offers it again.
+TEST_F(DeviceRoadEndToEndTest, WithoutADeviceTheBoxSaysWhatToConnect)
+{
+    test_support::WriteXdgMime(work_ / "bin", "", mimeRecord_);
+    const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "faxrelay.sis").string();
+    const auto offersTheDevice = [&] {
+        const std::vector<std::string> lines = DialogLines();
+        return std::find(lines.begin(), lines.end(), "button На устройство") != lines.end();
+    };
+    {
+        const test_support::RefusedPort nothing;
+        ASSERT_NO_FATAL_FAILURE(StartLookingAt(nothing.Text()));
+        ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+        ASSERT_NO_FATAL_FAILURE(Find("fax", "Fax Relay"));
+        ClickInMain(kInstall);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheBox(installer));
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                return DialogShows(
+                    "label Запустите ncpd (пакет plptools): через него идёт связь с карманным "
+                    "компьютером по кабелю.");
+            },
+            30s))
+            << testing::PrintToString(DialogLines());
+        EXPECT_FALSE(offersTheDevice());
+        EXPECT_TRUE(DialogShows("button Распаковать в папку…"));
+        ASSERT_TRUE(InDialog("press", "OK")) << testing::PrintToString(DialogLines());
+
+        // Install's menu from the keyboard, its first entry highlighted:
+        // the device road below it cannot be taken (the menu's keys pass
+        // over it and its line), so the next is "Распаковать в папку…".
+        // Tab comes to Install from the program's row.
+        const std::vector<std::string> rows = ListRows();
+        const auto chosen = std::find(rows.begin(), rows.end(), "[x] Fax Relay");
+        ASSERT_NE(chosen, rows.end()) << testing::PrintToString(rows);
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, static_cast<std::size_t>(chosen - rows.begin()), "the program list"));
+        x_.PressKey(XK_Tab);
+        const std::size_t opened = ShellCalls().size();
+        x_.PressKey(XK_Shift_L, XK_F10);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return ShownMenu().has_value(); }, 30s)) << "Shift+F10 gave no menu";
+        x_.PressKey(XK_Down);
+        x_.PressKey(XK_Return);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows("dialog Распаковать в папку"); }, 30s))
+            << testing::PrintToString(DialogLines());
+        x_.PressKey(XK_Escape);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !DialogShows("dialog Распаковать в папку"); }, 30s));
+        EXPECT_EQ(ShellCalls().size(), opened) << "the menu's keys took Install's click";
+        program_.reset();
+    }
+
+    simdevice_test::SimulatedDevice device;
+    device.Vanish();
+    ASSERT_TRUE(device.WaitForState("vanished", 30s));
+    ASSERT_NO_FATAL_FAILURE(StartLookingAt(device.PortText()));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(Find("fax", "Fax Relay"));
+    ClickInMain(kInstall);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBox(installer));
+    const std::string connect =
+        "label Подключите кабель к карманному компьютеру и включите на нём связь с ПК: ncpd "
+        "запущен, но устройство не отвечает.";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return DialogShows(connect); }, 30s)) << testing::PrintToString(DialogLines());
+    EXPECT_FALSE(offersTheDevice());
+
+    // The cable comes back: the next box offers the device.
+    device.Return();
+    ASSERT_TRUE(device.WaitForState("up", 60s)) << device.NcpdLog();
+    ASSERT_TRUE(InDialog("press", "OK")) << testing::PrintToString(DialogLines());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !DialogShows(connect); }, 30s));
+    ClickInMain(kInstall);
+    ASSERT_TRUE(e2e::WaitUntil(offersTheDevice, 30s)) << testing::PrintToString(DialogLines());
+    EXPECT_FALSE(DialogShows(connect));
+    EXPECT_TRUE(device.Journal().find("CREATE_FILE") == std::string::npos) << "something was written";
 }

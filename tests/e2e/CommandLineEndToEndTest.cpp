@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,43 @@ std::string FileUrl(const fs::path& path)
     }
     return url;
 }
+
+// The regular files below `folder`, from it, '/' between the names, sorted.
+std::vector<std::string> FilesBelow(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(folder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines = Lines(text);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A DAT read back by Python's XML parser: each rom of its first game as
+// md5sum prints it, its size first checked against the file below the
+// folder given; each rom of a game after it as "# GAME: MD5  NAME".
+constexpr const char* kDatAsMd5sum = R"(
+import os, sys, xml.etree.ElementTree as ET
+sys.stdout.reconfigure(encoding="utf-8")
+datafile = ET.parse(sys.argv[1]).getroot()
+assert datafile.tag == "datafile", datafile.tag
+games = datafile.findall("game")
+for rom in games[0].findall("rom"):
+    name = rom.get("name")
+    size = os.path.getsize(os.path.join(sys.argv[2], name))
+    assert int(rom.get("size")) == size, (name, rom.get("size"), size)
+    print(rom.get("md5") + "  " + name)
+for game in games[1:]:
+    for rom in game.findall("rom"):
+        print("# " + game.get("name") + ": " + rom.get("md5") + "  " + rom.get("name"))
+)";
 
 // What the user does when no disc is found: cancels the first question,
 // or asks for a folder and cancels or types one, or asks for an image and
@@ -386,6 +424,23 @@ protected:
         program_.reset();
     }
 
+    struct Output {
+        int exitCode = -1;
+        std::string text;
+        std::string errors;
+    };
+
+    // A program run to its end in `dir` without a display: the program
+    // itself, or another tool beside it.
+    Output RunToEnd(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& dir)
+    {
+        NoDisplay noDisplay;
+        e2e::ProgramProcess process(program, arguments, dir, work_ / "bin", work_ / "stdout", work_ / "stderr");
+        const std::optional<int> exitCode = process.WaitForExit(60s);
+        EXPECT_TRUE(exitCode.has_value()) << program << " did not end";
+        return Output{exitCode.value_or(-1), ReadAll(work_ / "stdout"), ReadAll(work_ / "stderr")};
+    }
+
     fs::path work_;
     e2e::X11Driver x_;
     std::unique_ptr<e2e::ProgramProcess> program_;
@@ -417,6 +472,7 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .arguments = {"--help"},
          .workDir = cwd,
          .outputHas = {"Usage:", "[root]", "file://", "--version", "ISO 9660", "ZIP", "--check", "--catalogue",
+                       "--manifest", "--format dat|sha256sum", "--against FILE",
                        "Exit status:", "  2   wrong arguments"}},
         {.what = "Qt's own options are left to Qt",
          .arguments = {"-platform", "offscreen", "--version"},
@@ -529,6 +585,47 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .workDir = cwd,
          .exitCode = 2,
          .errorNames = missing.string()},
+        {.what = "the manifest of a clean disc",
+         .arguments = {"--manifest", clean.string()},
+         .workDir = cwd,
+         .outputHas = {"<datafile>", "<game name=\"clean\">",
+                       "<rom name=\"Coll/data.txt\" size=\"0\" crc=\"00000000\" "
+                       "md5=\"d41d8cd98f00b204e9800998ecf8427e\""}},
+        {.what = "the manifest of a folder that holds no disc",
+         .arguments = {"--manifest", cwd.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = cwd.string()},
+        {.what = "a manifest in a format there is none of",
+         .arguments = {"--manifest", "--format", "md5sum", clean.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "--format takes dat or sha256sum, not 'md5sum'"},
+        {.what = "the manifest and the check at once",
+         .arguments = {"--manifest", "--check", clean.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "--manifest goes alone"},
+        {.what = "checking against a manifest that does not exist",
+         .arguments = {"--check", clean.string(), "--against", "no such.dat"},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "Cannot read the manifest " + (cwd / "no such.dat").string()},
+        {.what = "checking against a file that is no manifest",
+         .arguments = {"--check", clean.string(), "--against", file.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "Cannot read the manifest " + file.string()},
+        {.what = "checking against a manifest as JSON",
+         .arguments = {"--check", "--json", clean.string(), "--against", file.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "--json goes with --check alone, not with --against"},
+        {.what = "a manifest to check against without checking",
+         .arguments = {"--against", file.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "--against goes with --check"},
         {.what = "JSON without checking",
          .arguments = {"--json"},
          .workDir = cwd,
@@ -601,18 +698,10 @@ TEST_F(CommandLineEndToEndTest, TheCheckAndTheCatalogueAgreeOnTheSampleDiscAndIt
     using Json = nlohmann::json;
     const fs::path image = work_ / "sample.iso";
     disc_images::MakeIso(SAMPLE_DISC_DIR, image);
-    struct Output {
-        int exitCode = -1;
-        std::string text;
-    };
     const auto run = [&](const std::vector<std::string>& arguments) {
-        NoDisplay noDisplay;
-        e2e::ProgramProcess program(AUTORUN_EXE, arguments, work_ / "cwd", work_ / "bin", work_ / "stdout",
-                                    work_ / "stderr");
-        const std::optional<int> exitCode = program.WaitForExit(60s);
-        EXPECT_TRUE(exitCode.has_value()) << "the program did not end";
-        EXPECT_EQ(ReadAll(work_ / "stderr"), "");
-        return Output{exitCode.value_or(-1), ReadAll(work_ / "stdout")};
+        Output output = RunToEnd(AUTORUN_EXE, arguments, work_ / "cwd");
+        EXPECT_EQ(output.errors, "");
+        return output;
     };
     // Without the root, which names the folder or the image.
     std::optional<Json> folderCheck, folderCatalogue;
@@ -757,6 +846,123 @@ TEST_F(CommandLineEndToEndTest, TheRootInUse)
     std::error_code ignored;
     fs::remove_all("/tmp/e2e-picked-" + std::to_string(getpid()), ignored);
     fs::remove("/tmp/e2e-picked-" + std::to_string(getpid()) + ".iso", ignored);
+}
+
+// The manifest of the sample disc, as a folder and as an ISO image, says of
+// every file what GNU sha256sum and md5sum say of it (the image's files
+// unpacked by xorriso), its DAT read back by Python's XML parser; an
+// image's own figures come after its files.
+TEST_F(CommandLineEndToEndTest, TheManifestOfTheSampleDiscAndItsImageIsWhatTheToolsSay)
+{
+    const fs::path cwd = work_ / "cwd";
+    const fs::path image = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, image);
+    const fs::path unpacked = work_ / "unpacked";
+    const Output extracted =
+        RunToEnd(XORRISO_EXE, {"-osirrox", "on", "-indev", image.string(), "-extract", "/", unpacked.string()}, work_);
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.errors;
+    const auto tool = [&](const char* program, const fs::path& dir, const std::vector<std::string>& files) {
+        std::vector<std::string> arguments{"--"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const Output said = RunToEnd(program, arguments, dir);
+        EXPECT_EQ(said.exitCode, 0) << program << ": " << said.errors;
+        return said.text;
+    };
+    const std::string imageSha256 = tool(SHA256SUM_EXE, work_, {"sample.iso"});
+    const std::string imageMd5 = tool(MD5SUM_EXE, work_, {"sample.iso"});
+    ASSERT_EQ(imageSha256.size(), 64 + 2 + 10 + 1u) << imageSha256;
+
+    for (const auto& [root, files] :
+         {std::pair{fs::path(SAMPLE_DISC_DIR), fs::path(SAMPLE_DISC_DIR)}, std::pair{image, unpacked}}) {
+        SCOPED_TRACE(root.string());
+        const std::vector<std::string> names = FilesBelow(files);
+        ASSERT_GT(names.size(), 50u);
+
+        const Output sums = RunToEnd(AUTORUN_EXE, {"--manifest", "--format", "sha256sum", root.string()}, cwd);
+        EXPECT_EQ(sums.exitCode, 0);
+        EXPECT_EQ(sums.errors, "");
+        std::vector<std::string> lines = Lines(sums.text);
+        if (root == image) {
+            // A comment sha256sum -c passes over.
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front() + "\n", "# image: " + imageSha256);
+            lines.erase(lines.begin());
+        }
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, SortedLines(tool(SHA256SUM_EXE, files, names)));
+
+        const Output dat = RunToEnd(AUTORUN_EXE, {"--manifest", root.string()}, cwd);
+        EXPECT_EQ(dat.exitCode, 0);
+        EXPECT_EQ(dat.errors, "");
+        const fs::path datFile = work_ / "manifest.dat";
+        std::ofstream(datFile, std::ios::binary) << dat.text;
+        const Output read = RunToEnd(SYSTEM_PYTHON3, {"-c", kDatAsMd5sum, datFile.string(), files.string()}, cwd);
+        ASSERT_EQ(read.exitCode, 0) << read.errors;
+        std::vector<std::string> md5s = Lines(read.text);
+        if (root == image) {
+            ASSERT_FALSE(md5s.empty());
+            EXPECT_EQ(md5s.back() + "\n", "# sample.iso (image): " + imageMd5);
+            md5s.pop_back();
+        }
+        std::sort(md5s.begin(), md5s.end());
+        EXPECT_EQ(md5s, SortedLines(tool(MD5SUM_EXE, files, names)));
+    }
+}
+
+// --check --against compares a copy of the sample disc with the disc's
+// manifest, as a DAT and as sha256sum lines: a faithful copy, or the disc's
+// image, has no difference (the disc's own problems are not the copy's),
+// and a file removed, one added and one changed are each named, with the
+// figures that differ, and exit with 1.
+TEST_F(CommandLineEndToEndTest, TheCheckAgainstAManifestNamesEveryFileMissingExtraOrDifferent)
+{
+    const fs::path cwd = work_ / "cwd";
+    const fs::path copy = work_ / "copy";
+    fs::copy(SAMPLE_DISC_DIR, copy, fs::copy_options::recursive);
+    const fs::path image = work_ / "sample.iso";
+    disc_images::MakeIso(SAMPLE_DISC_DIR, image);
+    for (const char* format : {"dat", "sha256sum"}) {
+        const Output made = RunToEnd(AUTORUN_EXE, {"--manifest", "--format", format, SAMPLE_DISC_DIR}, cwd);
+        ASSERT_EQ(made.exitCode, 0) << made.errors;
+        std::ofstream(cwd / (std::string("sample.") + format), std::ios::binary) << made.text;
+    }
+    for (const char* manifest : {"sample.dat", "sample.sha256sum"}) {
+        for (const fs::path& root : {copy, image}) {
+            SCOPED_TRACE(std::string(manifest) + " " + root.string());
+            const Output checked = RunToEnd(AUTORUN_EXE, {"--check", root.string(), "--against", manifest}, cwd);
+            EXPECT_EQ(checked.exitCode, 0) << checked.errors;
+            EXPECT_EQ(checked.text, "No differences\n");
+            EXPECT_EQ(checked.errors, "");
+        }
+    }
+
+    ASSERT_TRUE(fs::remove(copy / "Coll" / "Series3" / "gomoku.app"));
+    std::ofstream(copy / "Coll" / "bonus.sis") << "a file the disc did not have";
+    // One byte changed, the size kept.
+    std::string list = ReadAll(copy / "EpocList" / "Maps.txt");
+    ASSERT_FALSE(list.empty());
+    list[0] = static_cast<char>(list[0] ^ 0x20);
+    std::ofstream(copy / "EpocList" / "Maps.txt", std::ios::binary | std::ios::trunc) << list;
+
+    const struct {
+        const char* manifest;
+        const char* different;
+    } cases[] = {{"sample.dat", "crc32, md5, sha1, sha256"}, {"sample.sha256sum", "sha256"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        const Output checked =
+            RunToEnd(AUTORUN_EXE, {"--check", "--against=" + std::string(c.manifest), copy.string()}, cwd);
+        EXPECT_EQ(checked.exitCode, 1) << checked.errors;
+        // The manifest's files in its order, then the copy's own.
+        EXPECT_EQ(checked.text,
+                  "Missing: Coll/Series3/gomoku.app\n"
+                  "Different (" +
+                      std::string(c.different) +
+                      "): EpocList/Maps.txt\n"
+                      "Extra: Coll/bonus.sis\n"
+                      "3 differences\n");
+        EXPECT_EQ(checked.errors, "");
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ them, and a user's hand in them.
 
     atspi_dialog.py PID list          one line a showing dialog's part:
                                       "dialog NAME", "label TEXT",
-                                      "button NAME", "text CONTENTS"
+                                      "button NAME", "text CONTENTS",
+                                      "item TEXT" (a list's row)
     atspi_dialog.py PID press NAME    presses the showing button NAME
     atspi_dialog.py PID type TEXT     puts TEXT in the focused text field
 
@@ -76,6 +77,8 @@ def main():
                     print("button " + (node.name or ""))
                 elif role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
                     print("text " + text_of(node).replace("\n", " "))
+                elif role == pyatspi.ROLE_LIST_ITEM:
+                    print("item " + (node.name or "").replace("\n", " "))
             elif command == "press" and role == pyatspi.ROLE_PUSH_BUTTON and node.name == sys.argv[3]:
                 node.queryAction().doAction(0)
                 return

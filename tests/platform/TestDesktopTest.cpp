@@ -4,6 +4,12 @@
 // is, through tests/with-xvfb.sh.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +176,25 @@ TEST_F(TestDesktopTest, NoServiceIsOnTheBusOrCanBeStarted)
     for (const QString& name : bus->registeredServiceNames().value())
         EXPECT_TRUE(name.startsWith(u':') || name == QStringLiteral("org.freedesktop.DBus")) << name.toStdString();
     EXPECT_FALSE(QDBusConnection::systemBus().isConnected());
+}
+
+// No handheld answers on the link, whatever ncpd runs on this machine:
+// the shell looks for ncpd where DISCSHELL_NCPD_PORT says, and there every
+// connection is refused.
+TEST_F(TestDesktopTest, NoNcpdAnswersWhereTheShellLooks)
+{
+    EXPECT_EQ(qEnvironmentVariable("DISCSHELL_NCPD_PORT").toStdString(), "127.0.0.1:1");
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(1);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    close(s);
+    EXPECT_EQ(connected, -1);
+    EXPECT_EQ(error, ECONNREFUSED);
 }
 
 // What the shell opens with no stand-in of a test's own reaches the

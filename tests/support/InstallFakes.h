@@ -38,6 +38,8 @@ public:
     };
     std::vector<Told> told;
     std::vector<std::string> saved;
+    bool installAnyway = false;  // InstallAnyway's answer
+    std::vector<std::string> questions;
 
     void OfferRoads(const browsing::RoadsOffer& offer, std::function<void(browsing::Road)> chosen) override
     {
@@ -64,6 +66,12 @@ public:
         proposedDrive = proposed;
         return drive;
     }
+    bool InstallAnyway(const std::string& question) override
+    {
+        calls.push_back("anyway");
+        questions.push_back(question);
+        return installAnyway;
+    }
     void ShowProgress(std::shared_ptr<browsing::InstallProgress> shown) override
     {
         calls.push_back("progress");
@@ -81,15 +89,19 @@ public:
 
 // A handheld that answers the probe and tells its facts as set, and keeps
 // each plan it is given; its install runs `whileInstalling` (with the
-// progress callback and the cancel flag) and then answers `result`.
+// progress callback and the cancel flag) and then answers `result`, or,
+// while it `lacks` requisites and was not told to install without them, a
+// refusal naming them.
 class FakeDeviceRoad : public browsing::DeviceRoad {
 public:
     browsing::DeviceProbe probe{browsing::DeviceAnswer::Epoc, "Отвечает Series 5"};
     browsing::DeviceFacts facts;
-    browsing::DeviceResult result{browsing::DeviceOutcome::Installed, "Установлено на устройство: Foxes", {}};
+    browsing::DeviceResult result{browsing::DeviceOutcome::Installed, "Установлено на устройство: Foxes", {}, {}};
     std::function<void(const std::function<void(const browsing::DeviceProgress&)>&, const std::atomic<bool>&)>
         whileInstalling;
+    std::vector<std::string> lacks;
     std::vector<installing::InstallPlan> installed;
+    std::vector<bool> withoutRequisites;  // each install's
     int probes = 0;
     bool cancelSeen = false;
 
@@ -101,9 +113,12 @@ public:
     browsing::DeviceFacts Facts() override { return facts; }
     browsing::DeviceResult Install(const installing::InstallPlan& plan,
                                    const std::function<void(const browsing::DeviceProgress&)>& progress,
-                                   const std::atomic<bool>& cancel) override
+                                   const std::atomic<bool>& cancel, bool without) override
     {
         installed.push_back(plan);
+        withoutRequisites.push_back(without);
+        if (!lacks.empty() && !without)
+            return {browsing::DeviceOutcome::Refused, "Сначала установите на устройство: …", {}, lacks};
         if (whileInstalling)
             whileInstalling(progress, cancel);
         cancelSeen = cancel;

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include "checking/Manifest.h"
 #include "support/DiscImages.h"
 #include "windows/CommandLine.h"
 
@@ -346,6 +347,180 @@ TEST(CommandLineTest, ExtractAnswersWithoutAWindow)
     EXPECT_EQ(err, "discshell: --extract takes ROOT PROGRAM-OR-INSTALLER DIR\n");
     EXPECT_FALSE(fs::exists(work / "x"));
     EXPECT_EQ(out, "");
+    fs::remove_all(work);
+}
+
+}  // namespace
+
+namespace {
+
+// --manifest takes one root and --format; --check takes --against; each
+// goes with its own action alone, and --json not with --against.
+TEST(CommandLineTest, TheManifestAndTheCheckAgainstOne)
+{
+    using Action = CommandLine::Action;
+    using Format = checking::ManifestFormat;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        Format format;
+        std::optional<std::string> root;
+        std::optional<std::string> against;
+        std::string error;  // part of the English line; empty for none
+        const char* shown;  // part of the Russian text
+    };
+    const Case cases[] = {
+        // A DAT unless asked: it alone carries every figure.
+        {{"--manifest"}, Action::Manifest, Format::Dat, std::nullopt, std::nullopt, "", ""},
+        {{"--manifest", "/d.iso"}, Action::Manifest, Format::Dat, "/d.iso", std::nullopt, "", ""},
+        {{"/d", "--format", "sha256sum", "--manifest"},
+         Action::Manifest,
+         Format::Sha256Sum,
+         "/d",
+         std::nullopt,
+         "",
+         ""},
+        {{"--manifest", "--format=dat", "/d"}, Action::Manifest, Format::Dat, "/d", std::nullopt, "", ""},
+        {{"--format=sha256sum", "--format", "dat", "--manifest"}, Action::Manifest, Format::Dat, {}, {}, "", ""},
+        {{"--check", "/d", "--against", "d.dat"}, Action::Check, Format::Dat, "/d", "d.dat", "", ""},
+        {{"--against=/m/d.sha256", "--check"}, Action::Check, Format::Dat, std::nullopt, "/m/d.sha256", "", ""},
+        {{"--check", "--against", "-odd.dat", "/d"}, Action::Check, Format::Dat, "/d", "-odd.dat", "", ""},
+        {{"--manifest", "--format"},
+         Action::Manifest,
+         Format::Dat,
+         {},
+         {},
+         "--format needs dat or sha256sum",
+         "После --format нужен формат: dat или sha256sum"},
+        {{"--manifest", "--format="}, Action::Manifest, Format::Dat, {}, {}, "not ''", "«»"},
+        {{"--manifest", "--format", "xml"},
+         Action::Manifest,
+         Format::Dat,
+         {},
+         {},
+         "--format takes dat or sha256sum, not 'xml'",
+         "«xml»"},
+        {{"--manifest", "--format=SHA256SUM"}, Action::Manifest, Format::Dat, {}, {}, "not 'SHA256SUM'", "«SHA256SUM»"},
+        {{"--format", "dat", "/d"}, Action::Open, Format::Dat, {}, {}, "--format goes with --manifest", "--manifest"},
+        {{"--check", "--format", "dat"},
+         Action::Check,
+         Format::Dat,
+         {},
+         {},
+         "--format goes with --manifest",
+         "--format"},
+        {{"--check", "--against"}, Action::Check, Format::Dat, {}, {}, "--against needs a manifest file", "--against"},
+        {{"--check", "--against="}, Action::Check, Format::Dat, {}, {}, "--against needs a manifest file", "манифеста"},
+        {{"--against", "d.dat", "/d"}, Action::Open, Format::Dat, {}, {}, "--against goes with --check", "--check"},
+        {{"--manifest", "--against", "d.dat"},
+         Action::Manifest,
+         Format::Dat,
+         {},
+         {},
+         "--against goes with --check",
+         "--against"},
+        {{"--catalogue", "--against", "d.dat"},
+         Action::Catalogue,
+         Format::Dat,
+         {},
+         {},
+         "--against goes with --check",
+         "--check"},
+        {{"--check", "--json", "--against", "d.dat"},
+         Action::Check,
+         Format::Dat,
+         {},
+         {},
+         "--json goes with --check alone, not with --against",
+         "--json"},
+        {{"--manifest", "--json"}, Action::Manifest, Format::Dat, {}, {}, "--json goes with --check", "--json"},
+        {{"--manifest", "--check"}, Action::Manifest, Format::Dat, {}, {}, "--manifest goes alone", "--check"},
+        {{"--catalogue", "--manifest"}, Action::Catalogue, Format::Dat, {}, {}, "--manifest goes alone", "--catalogue"},
+        {{"--manifest", "--extract", "/d", "x", "y"},
+         Action::Manifest,
+         Format::Dat,
+         {},
+         {},
+         "--extract goes alone",
+         "--manifest"},
+        {{"--manifest", "/a", "/b"}, Action::Manifest, Format::Dat, {}, {}, "not also '/b'", "«/b»"},
+        {{"--check", "/a", "/b", "--against", "d.dat"}, Action::Check, Format::Dat, {}, {}, "not also '/b'", "«/b»"},
+        {{"--manifest", "--check", "-h"}, Action::Help, Format::Dat, {}, {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        const CommandLine line = ReadArguments(c.arguments);
+        if (!c.error.empty()) {
+            EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+            EXPECT_TRUE(line.shownError.contains(QString::fromUtf8(c.shown))) << line.shownError.toStdString();
+            // The mistake is told the way its action tells it: alone on
+            // standard error, or for the window as the other roots are.
+            EXPECT_EQ(line.action, c.action);
+            continue;
+        }
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == Action::Help)
+            continue;
+        EXPECT_EQ(line.manifestFormat, c.format);
+        EXPECT_EQ(line.root, c.root);
+        EXPECT_EQ(line.against, c.against);
+    }
+}
+
+// --manifest and --check --against answer without a window, their paths
+// from the current folder; against a manifest only the copy is judged, so
+// a disc with problems that matches its manifest exits with 0.
+TEST(CommandLineTest, TheManifestAndTheCheckAgainstItAnswerWithoutAWindow)
+{
+    char pattern[] = "/tmp/clmanXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    // A disc with one program whose installer is missing: a problem for --check.
+    fs::create_directories(work / "disc" / "Coll");
+    std::ofstream(work / "disc" / "Coll" / "data.txt").flush();
+    fs::create_directories(work / "disc" / "EpocList");
+    std::ofstream(work / "disc" / "EpocList" / "Maps.txt") << "Atlas\r\natlas.sis\r\n";
+    const auto run = [&](std::vector<std::string> arguments, std::string& out, std::string& err) {
+        arguments.insert(arguments.begin(), "discshell");
+        std::ostringstream said, errors;
+        const std::optional<int> status = AnswerWithoutWindow(ReadCommandLine(arguments), work, said, errors);
+        out = said.str();
+        err = errors.str();
+        return status;
+    };
+    std::string out, err;
+    EXPECT_EQ(run({"--manifest", "--format", "sha256sum", "disc"}, out, err), 0) << err;
+    EXPECT_EQ(out,
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  Coll/data.txt\n"
+              "3dd681413e4b089efcd3b0d89d5007a9110530903ec6a0b552abc0f6438891f8  EpocList/Maps.txt\n");
+    EXPECT_EQ(err, "");
+    std::ofstream(work / "disc.sha256") << out;
+    EXPECT_EQ(run({"--manifest", "disc"}, out, err), 0) << err;
+    EXPECT_NE(out.find("<rom name=\"EpocList/Maps.txt\" size=\"18\" "), std::string::npos) << out;
+    std::ofstream(work / "disc.dat") << out;
+
+    EXPECT_EQ(run({"--check", "disc"}, out, err), 1);
+    for (const char* manifest : {"disc.sha256", "disc.dat"}) {
+        SCOPED_TRACE(manifest);
+        EXPECT_EQ(run({"--check", "disc", "--against", manifest}, out, err), 0) << err;
+        EXPECT_EQ(out, "No differences\n");
+        EXPECT_EQ(err, "");
+    }
+    std::ofstream(work / "disc" / "Coll" / "atlas.sis") << "added";
+    EXPECT_EQ(run({"--check", "disc", "--against", "disc.dat"}, out, err), 1);
+    EXPECT_EQ(out, "Extra: Coll/atlas.sis\n1 difference\n");
+
+    EXPECT_EQ(run({"--check", "disc", "--against", "none.dat"}, out, err), 2);
+    EXPECT_EQ(err, "Cannot read the manifest " + (work / "none.dat").string() + ": it cannot be opened\n");
+    EXPECT_EQ(run({"--manifest", "--format", "xml", "disc"}, out, err), 2);
+    EXPECT_EQ(err, "discshell: --format takes dat or sha256sum, not 'xml'\n");
+    EXPECT_EQ(run({"--check", "--json", "--against", "disc.dat"}, out, err), 2);
+    EXPECT_EQ(err, "discshell: --json goes with --check alone, not with --against\n");
+    EXPECT_EQ(out, "");
+    // Mistakes of the window's arguments are the window's to tell.
+    EXPECT_EQ(run({"--against", "disc.dat", "disc"}, out, err), std::nullopt);
+    EXPECT_EQ(GivenRoot(ReadCommandLine({"discshell", "--against", "disc.dat", "disc"}), work).exitCode, 2);
     fs::remove_all(work);
 }
 

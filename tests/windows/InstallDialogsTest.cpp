@@ -183,6 +183,22 @@ TEST_F(InstallDialogsTest, TheMenuOffersTheRoadsAtThePlaceAskedFor)
     EXPECT_EQ(menu->pos(), install_.mapToGlobal(QPoint(0, install_.height())));
     EXPECT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->activeAction(), menu->actions()[0]) << "Return would take nothing";
+
+    // A long line is wrapped: the menu stays about as wide as its entries,
+    // and shows where it was asked for.
+    menu->close();
+    offer.roads = {Road::Open, Road::Device, Road::Unpack};
+    offer.device = browsing::DeviceProbe{browsing::DeviceAnswer::NoNcpd,
+                                         "Запустите ncpd (пакет plptools): через него идёт связь с карманным "
+                                         "компьютером по кабелю."};
+    dialogs_.MenuAt(at, false);
+    dialogs_.OfferRoads(offer, Recorder());
+    menu = Shown<QMenu>(QStringLiteral("installMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions()[2]->text().toStdString(), offer.device->line);
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    EXPECT_LT(menu->width(), 45 * menu->fontMetrics().averageCharWidth()) << menu->width();
+    EXPECT_EQ(menu->pos(), at);
 }
 
 // The language: the installer's, the preferred first and proposed; the
@@ -236,6 +252,37 @@ TEST_F(InstallDialogsTest, TheLanguageAndTheDriveAreChosenFromLists)
                              });
     EXPECT_FALSE(okWhileProtected) << "a write-protected drive could be chosen";
     EXPECT_EQ(drive, 'C');
+}
+
+// Whether to install without what the device lacks: asked in a box over the
+// window whose default, and Escape, install nothing.
+TEST_F(InstallDialogsTest, InstallingWithoutARequisiteIsTheUsersYes)
+{
+    const std::string question =
+        "«Fax Relay 2.03» требует Fox Library 1.02, а этого нет на устройстве. "
+        "Установить всё равно?";
+    const auto answered = [&](const std::function<void(QMessageBox&)>& hand) {
+        bool answer = true;
+        bool asked = false;
+        test_support::WhileModal([&] { answer = dialogs_.InstallAnyway(question); },
+                                 [&](QWidget& modal) {
+                                     auto* box = qobject_cast<QMessageBox*>(&modal);
+                                     if (!box || box->objectName() != QStringLiteral("installAnyway") || asked)
+                                         return;
+                                     asked = true;
+                                     EXPECT_EQ(box->text(), QString::fromStdString(question));
+                                     EXPECT_EQ(box->parentWidget(), &window_);
+                                     EXPECT_EQ(ButtonTexts(*box), (QStringList{"Не устанавливать", "Установить"}));
+                                     EXPECT_EQ(box->defaultButton(), Button(*box, QStringLiteral("Не устанавливать")));
+                                     hand(*box);
+                                 });
+        EXPECT_TRUE(asked);
+        return answer;
+    };
+    EXPECT_TRUE(answered([](QMessageBox& box) { Button(box, QStringLiteral("Установить"))->click(); }));
+    EXPECT_FALSE(answered([](QMessageBox& box) { Button(box, QStringLiteral("Не устанавливать"))->click(); }));
+    EXPECT_FALSE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }));
+    EXPECT_FALSE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }));
 }
 
 // The folder comes from Qt's folder dialog, as typed there.

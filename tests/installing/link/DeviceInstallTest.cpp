@@ -328,6 +328,9 @@ TEST(DeviceInstall, ADeviceVanishingMidTransferListsWhatWasLeftOnIt)
             << path;
     EXPECT_NE(result.message.find("На устройстве остались: "), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("D:\\System\\"), std::string::npos) << result.message;
+    // The first sentence alone, for a window that lists them itself.
+    EXPECT_TRUE(result.whatFailed.starts_with("Не удалось записать D:\\")) << result.whatFailed;
+    EXPECT_TRUE(result.message.starts_with(result.whatFailed + " На устройстве остались: ")) << result.message;
 }
 
 TEST(DeviceInstall, AgainLeavesTheSameFilesAndAnUpgradeReplacesItsOwn)
@@ -385,6 +388,7 @@ TEST(DeviceInstall, NamesARequisiteTheDeviceLacks)
     const DeviceInstallResult refused = InstallOnDevice(plan, *connected.link);
     EXPECT_EQ(refused.outcome, DeviceInstallOutcome::Refused);
     EXPECT_EQ(refused.message, "Сначала установите на устройство: Fox Library 1.02.");
+    EXPECT_EQ(refused.missingRequisites, (std::vector<std::string>{"Fox Library 1.02"}));
     EXPECT_TRUE(Changes(device).empty());
 
     // Once the library is installed its record is there.
