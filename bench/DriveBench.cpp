@@ -41,13 +41,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 
 #include "base/ByteReader.h"
 #include "base/Cp1251.h"
 #include "bench/BenchSupport.h"
+#include "bench/SkinWindow.h"
 #include "browsing/ReadAhead.h"
 #include "browsing/ShellOpener.h"
 #include "catalogue/DiscPaths.h"
@@ -76,25 +75,6 @@ class NoShell : public browsing::ShellOpener {
 public:
     void Open(const std::string&, browsing::OpenTarget, browsing::TargetPlace) override {}
     void OpenOr(const std::string&, browsing::OpenTarget, browsing::TargetPlace, std::function<void()>) override {}
-};
-
-// The bare window of the first frame's floor.
-class SkinWindow : public QWidget {
-public:
-    SkinWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), skin_(QStringLiteral(SKIN_PICTURE))
-    {
-        setFixedSize(800, 600);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, skin_);
-    }
-
-private:
-    QPixmap skin_;
 };
 
 struct Row {
@@ -335,9 +315,9 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     }
     const fs::path farFile = disc.File(catalogue::kOldSoftIndexPath).Host();
     const fs::path installer = disc.File(*program->installer).Host();
-    const fs::path screenshot = disc.File(program->screenshots.back()).Host();
-    // The card's floor: the installer's records and its information file.
-    std::vector<Part> cardParts;
+    // The click's floor: the screenshot the click decodes, then for the card
+    // the installer's records and its information file.
+    std::vector<Part> cardParts{Whole(disc.File(program->screenshots.back()).Host())};
     {
         std::vector<uint8_t> bytes;
         disc.File(*program->installer).Read(installers::kMaxProgramFileBytes, bytes);
@@ -378,7 +358,7 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     Reset();
     double floorFrame = ReadStraight({Whole(disc.File(catalogue::kScreenshotIndexPath).Host())});
     {
-        SkinWindow bare;
+        bench::SkinWindow bare;
         bool shown = false;
         const Waited waited = RunInLoop(
             [&] {
@@ -453,9 +433,11 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
         [&] { return form->Card->isVisible() && !form->Card->NameLabel()->text().isEmpty(); });
     Reset();
     SpinUp(farFile);
-    rows.push_back({"a program's card", waited.ms, ReadStraight(cardParts), waited.gapMs});
+    rows.push_back(
+        {"a program's card (the click, its screenshot and card)", waited.ms, ReadStraight(cardParts), waited.gapMs});
 
-    // The screenshot, shown in its own window (modal: closed once shown).
+    // The screenshot, shown in its own window (modal: closed once shown):
+    // its picture was read by the program's click, so it reads nothing.
     Reset();
     SpinUp(farFile);
     waited = RunInLoop([&] { form->Logic().Image3Click(); },
@@ -465,9 +447,7 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
                            QTimer::singleShot(0, form2.get(), [&] { form2->close(); });
                            return true;
                        });
-    Reset();
-    SpinUp(farFile);
-    rows.push_back({"a screenshot", waited.ms, ReadStraight({Whole(screenshot)}), waited.gapMs});
+    rows.push_back({"a screenshot (its picture read by the click)", waited.ms, 0, waited.gapMs});
 
     // The first search: the index ready.
     Reset();

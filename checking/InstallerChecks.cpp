@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -198,18 +202,41 @@ void GatherInstallers(CheckRun& run)
 }
 
 // Every installer read once, several at a time: reading and hashing
-// them is most of the check.
+// them is most of the check. The reads themselves go one after another in
+// the order the disc gives them fastest (in list order, or several at once,
+// a drive would seek for nearly every one); their facts and digests are
+// worked out meanwhile, side by side.
 void ReadInstallers(CheckRun& run)
 {
-    // Taken in the order the disc gives them fastest: in list order a drive
-    // would seek for nearly every one.
     const std::vector<std::filesystem::path> hosts(run.installerKeys.begin(), run.installerKeys.end());
     const std::vector<std::size_t> order = disc::ReadOrder(run.discRoot.Files(), hosts);
+    std::mutex turnHeld;
+    std::condition_variable turnTaken;
+    std::size_t turn = 0;  // the place in `order` whose read goes next
     base::ParallelFor(order.size(), [&](std::size_t k) {
         const std::size_t i = order[k];
         CheckedInstaller& installer = run.report.installers[i];
-        installer.details =
-            installers::ReadProgramDetails(installer.path, run.discRoot.FileAt(run.installerKeys[i]), run.hashing);
+        // Nothing before the turn throws: a turn never taken would hold the rest.
+        std::optional<disc::DiscFile> file;
+        std::vector<uint8_t> bytes;
+        disc::ReadOutcome outcome = disc::ReadOutcome::CannotOpen;
+        {
+            std::unique_lock<std::mutex> held(turnHeld);
+            turnTaken.wait(held, [&] { return turn == k; });
+            // The next read's turn comes whatever this one does.
+            struct Pass {
+                std::size_t& turn;
+                std::condition_variable& taken;
+                ~Pass()
+                {
+                    ++turn;
+                    taken.notify_all();
+                }
+            } pass{turn, turnTaken};
+            file.emplace(run.discRoot.FileAt(run.installerKeys[i]));
+            outcome = file->Read(installers::kMaxProgramFileBytes, bytes);
+        }
+        installer.details = installers::ReadProgramDetails(installer.path, *file, outcome, bytes, run.hashing);
     });
 }
 

@@ -278,7 +278,14 @@ ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscF
     // Read first: an installer, by far the most asked for, costs no look at
     // its kind beside the reading.
     std::vector<uint8_t> bytes;
-    switch (file.Read(kMaxProgramFileBytes, bytes)) {
+    const disc::ReadOutcome outcome = file.Read(kMaxProgramFileBytes, bytes);
+    return ReadProgramDetails(discPath, file, outcome, bytes, hashing);
+}
+
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file, disc::ReadOutcome outcome,
+                                  const std::vector<uint8_t>& bytes, Hashing hashing)
+{
+    switch (outcome) {
     case disc::ReadOutcome::Read: return ReadProgramDetails(bytes, hashing);
     case disc::ReadOutcome::TooBig: {
         ProgramDetails details;

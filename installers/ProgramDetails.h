@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installers/ForeignFiles.h"
+#include "disc/RegularFile.h"
 #include "installers/Installer.h"
 #include "installers/Languages.h"
 #include "installers/ProgramNeeds.h"
@@ -156,6 +157,12 @@ enum class Hashing { Skip, Sha256 };
 // name. Never throws for what is on the disc.
 ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file,
                                   Hashing hashing = Hashing::Skip);
+
+// The same from a read of the whole file already made (DiscFile::Read with
+// kMaxProgramFileBytes): `outcome` and `bytes` as it gave them. For readers
+// that read several files in turn and read their facts meanwhile.
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file, disc::ReadOutcome outcome,
+                                  const std::vector<uint8_t>& bytes, Hashing hashing = Hashing::Skip);
 
 // How much of a program's file is read for its facts.
 enum class Reading {
