@@ -246,8 +246,8 @@ double Scaled(double wall, const std::string& glob, double scale)
     return wall + static_cast<double>(charged.charged_ns) / 1e6 * (1 - scale);
 }
 
-// Every file --check and --catalogue must read: the lists, the indexes and
-// each installer whole.
+// Every file --check and --catalogue must read: the lists, the indexes,
+// each installer whole and each screenshot (both decode them).
 std::vector<Part> CheckParts(const disc::DiscRoot& disc, const catalogue::DiscWalk& walk)
 {
     std::vector<Part> parts;
@@ -258,12 +258,14 @@ std::vector<Part> CheckParts(const disc::DiscRoot& disc, const catalogue::DiscWa
         for (const catalogue::WalkProgram& program : list.programs) {
             if (program.installer)
                 seen.push_back(disc.File(*program.installer).Host().string());
+            for (const std::string& screenshot : program.screenshots)
+                seen.push_back(disc.File(screenshot).Host().string());
         }
     }
     std::sort(seen.begin(), seen.end());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    for (const std::string& installer : seen)
-        parts.push_back(Whole(installer));
+    for (const std::string& file : seen)
+        parts.push_back(Whole(file));
     return parts;
 }
 
