@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "bench/GeneratedDisc.h"
+#include "bench/BenchShelf.h"
 #include "shelf/Library.h"
 #include "shelf/ReadShelf.h"
 #include "shelf/ShelfCatalogue.h"
@@ -35,48 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kImages = 40;
-constexpr int kProgramsEach = 2000;
 constexpr int kRuns = 3;
-// What the folder's images were made by; other images are made again.
-const std::string kMade = "40 images of 2000 programs, neighbours sharing 1000, plan 1\n";
-
-fs::path DefaultFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    const fs::path base = cache && cache[0] == '/' ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
-    return base / "discshell-bench" / "shelf-40x2000";
-}
-
-std::vector<fs::path> MakeShelf(const fs::path& shelf)
-{
-    std::vector<fs::path> images;
-    for (int i = 0; i < kImages; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "disc-%02d.iso", i);
-        images.push_back(shelf / name);
-    }
-    std::ifstream marker(shelf.parent_path() / (shelf.filename().string() + ".made"));
-    const std::string made((std::istreambuf_iterator<char>(marker)), {});
-    if (made == kMade)
-        return images;
-    fs::remove_all(shelf);
-    fs::create_directories(shelf);
-    const bench::Clock::time_point start = bench::Clock::now();
-    for (int i = 0; i < kImages; ++i) {
-        const fs::path folder = shelf.parent_path() / "making";
-        fs::remove_all(folder);
-        bench::MakeDisc(folder, {.programs = kProgramsEach, .first = i * kProgramsEach / 2});
-        disc_images::MakeIso(folder, images[i], true, "DISC" + std::to_string(i));
-        fs::remove_all(folder);
-        std::printf("\rmade %d of %d images", i + 1, kImages);
-        std::fflush(stdout);
-    }
-    std::ofstream(shelf.parent_path() / (shelf.filename().string() + ".made")) << kMade;
-    std::printf(" in %.0f s\n", bench::MillisecondsSince(start) / 1000);
-    return images;
-}
+using bench::DefaultShelfFolder;
+using bench::kImages;
+using bench::kProgramsEach;
+using bench::MakeShelf;
 
 // The images' pages dropped from the system's cache.
 void Evict(const std::vector<fs::path>& images)
@@ -108,7 +71,7 @@ uint64_t ReadOnce(const std::vector<fs::path>& images)
 
 int main(int argc, char** argv)
 {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : DefaultFolder();
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : DefaultShelfFolder();
     const fs::path shelfFolder = base / "shelf";
     const fs::path libraryFile = base / "bench-library.sqlite";
     const std::vector<fs::path> images = MakeShelf(shelfFolder);

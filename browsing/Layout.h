@@ -42,6 +42,9 @@ inline constexpr Rect kProgramList{365, 145, 318, 443};
 // The program search field, above the tree and the list, clear of the filled
 // browser below it.
 inline constexpr Rect kSearchField{125, 110, 558, 23};
+// With a shelf open, the line about it: in the search field's place, under
+// the field while it is open.
+inline constexpr Rect kShelfLine = kSearchField;
 
 // The chosen program's card: the right band's free space under the Install
 // and Screenshot buttons (the band's light grey runs from 688 to 798 across

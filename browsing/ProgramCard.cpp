@@ -254,6 +254,56 @@ std::string RequisiteText(const installers::RequiredProgram& required, const std
     return text + ".";
 }
 
+std::vector<CardRequisite> RequisitesOnDisc(const catalogue::ProgramSearch& index,
+                                            const std::vector<installers::RequiredProgram>& requisites)
+{
+    std::vector<CardRequisite> onDisc;
+    for (const installers::RequiredProgram& required : requisites) {
+        CardRequisite requisite;
+        const std::vector<catalogue::SearchMatch> holders = index.WithUid(required.uid);
+        if (holders.empty()) {
+            requisite.text = RequisiteText(required, std::string());
+        } else {
+            const std::string name = base::Cp1251ToUtf8(holders.front().hit->name);
+            requisite.text = RequisiteText(required, name);
+            requisite.program = *holders.front().hit;
+            requisite.link = "Нужна: «" + name + "»";
+            requisite.goTo = "Перейти к программе «" + name + "»";
+        }
+        onDisc.push_back(std::move(requisite));
+    }
+    return onDisc;
+}
+
+std::string NeedsWhyOnDisc(const ProgramCard& card, const std::vector<CardRequisite>& onDisc)
+{
+    // The requisites are the why's last lines, one each.
+    std::string why = card.needsWhy;
+    for (std::size_t i = 0; i < card.requisites.size() && !why.empty(); ++i) {
+        const std::size_t end = why.rfind('\n');
+        why.erase(end == std::string::npos ? 0 : end);
+    }
+    for (const CardRequisite& requisite : onDisc)
+        why += (why.empty() ? "" : "\n") + requisite.text;
+    return why;
+}
+
+std::string CardSummary(const ProgramCard& card, const std::string& why)
+{
+    std::string summary;
+    const auto add = [&summary](const std::string& line) {
+        if (!line.empty())
+            summary += (summary.empty() ? "" : "\n") + line;
+    };
+    add(card.name);
+    for (const std::string& line : card.lines)
+        add(line);
+    add(card.needs);
+    add(why);
+    add(card.status);
+    return summary;
+}
+
 std::string ForeignFileText(const ProgramDetails& details)
 {
     if (!details.foreign)

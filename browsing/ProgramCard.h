@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/ProgramSearch.h"
 #include "catalogue/TextFile.h"
 #include "installers/ProgramDetails.h"
 #include "pictures/Picture.h"
@@ -98,6 +99,32 @@ std::string NeedsWhy(const installers::ProgramDetails& details);
 // the disc's installers are not known yet.
 std::string RequisiteText(const installers::RequiredProgram& required,
                           const std::optional<std::string>& heldBy = std::nullopt);
+
+// A program the card's program requires, once the disc's programs are known:
+// its sentence with the disc's answer (RequisiteText), and the program of the
+// disc holding it (the first, in walk order, whose installer or archive has
+// its UID), which the card offers to go to.
+struct CardRequisite {
+    std::string text;  // UTF-8
+    std::optional<catalogue::SearchHit> program;
+    // The link to that program, shown ("Нужна: «Graph Library»") and as a
+    // screen reader names it ("Перейти к программе «Graph Library»"); empty
+    // when the disc holds none.
+    std::string link;
+    std::string goTo;
+};
+
+// Each requisite as the disc answers it, in their order.
+std::vector<CardRequisite> RequisitesOnDisc(const catalogue::ProgramSearch& index,
+                                            const std::vector<installers::RequiredProgram>& requisites);
+
+// The card's why with its requisites' lines (the last, one a requisite) as
+// the disc answers them.
+std::string NeedsWhyOnDisc(const ProgramCard& card, const std::vector<CardRequisite>& onDisc);
+
+// Everything the card says, one line a label, for a screen reader to read
+// at once: the name, the facts, the needs with why, the status.
+std::string CardSummary(const ProgramCard& card, const std::string& why);
 
 // What a file that is no handheld's is, as the card names it ("Программа
 // для Windows", "Архив ZIP: 2 установщика", "Документ PDF"); empty for a

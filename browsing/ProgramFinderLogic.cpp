@@ -197,12 +197,18 @@ void ProgramFinderLogic::Search(const std::string& typedUtf8)
         RestoreList();
         return;
     }
-    if (!index_)
+    if (!index_ && !HasShelf())
         return;
-    ShowResults(index_->Matches(typedUtf8));
+    std::vector<Result> results;
+    if (index_) {
+        for (const catalogue::SearchMatch& match : index_->Matches(typedUtf8))
+            results.push_back(Result{match, std::nullopt});
+    }
+    AddShelfMatches(typedUtf8, results);
+    ShowResults(results);
 }
 
-void ProgramFinderLogic::ShowResults(const std::vector<catalogue::SearchMatch>& hits)
+void ProgramFinderLogic::ShowResults(const std::vector<Result>& hits)
 {
     if (!showingResults_) {
         saved_.selectedRow = view_.SelectedListRow();
@@ -219,8 +225,8 @@ void ProgramFinderLogic::ShowResults(const std::vector<catalogue::SearchMatch>& 
     }
     std::vector<std::string> texts;
     texts.reserve(hits.size());
-    for (const catalogue::SearchMatch& hit : hits)
-        texts.push_back(ResultText(hit));
+    for (const Result& hit : hits)
+        texts.push_back(HasShelf() ? ShelfResultText(hit) : ResultText(hit.match));
     view_.SetListItems(texts);
     // The list sorts what it is given; each row keeps its own result, so
     // results listed by the same text stay apart.
@@ -260,12 +266,12 @@ void ProgramFinderLogic::DropResults()
 
 const catalogue::SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const
 {
-    return row < shown_.size() ? shown_[row].hit : nullptr;
+    return row < shown_.size() ? shown_[row].match.hit : nullptr;
 }
 
 const catalogue::SearchMatch* ProgramFinderLogic::MatchAt(std::size_t row) const
 {
-    return row < shown_.size() ? &shown_[row] : nullptr;
+    return row < shown_.size() ? &shown_[row].match : nullptr;
 }
 
 void ProgramFinderLogic::Choose(const catalogue::SearchHit& result)

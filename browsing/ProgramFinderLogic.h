@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/ProgramSearch.h"
+#include "catalogue/ShelfSearch.h"
 
 namespace disc {
 class DiscFile;
@@ -22,6 +23,16 @@ namespace browsing {
 class BackgroundWork;
 class MainFormLogic;
 class MainView;
+
+// The shelf the window's disc is on, for a search across its discs
+// (ProgramFinderShelf.cpp): their search, made from the library, the
+// window's disc among them, and how another of them is opened with a result
+// chosen there.
+struct ShelfFinding {
+    std::shared_ptr<const catalogue::ShelfSearch> search;
+    std::optional<std::size_t> current;
+    std::function<void(std::size_t disc, const catalogue::SearchHit& hit)> open;
+};
 
 // Every program of the disc, ready to be searched by its list name and by
 // what its installer says of it. Reads every list once and each installer's
@@ -48,11 +59,23 @@ public:
     // The index arrives once, built by BuildProgramSearch.
     void SetIndex(std::shared_ptr<const catalogue::ProgramSearch> index);
     bool IndexReady() const { return index_ != nullptr; }
+    // The index once it is there (the card's requisites are looked up in it).
+    const catalogue::ProgramSearch* Index() const { return index_.get(); }
     // Builds the index through `work` unless it is there or under way: once
     // built it is set, then `arrived` runs, on the window's thread. A build
     // that fails is shown as a handler's error, and the next call builds
     // again.
     void BuildIndex(BackgroundWork& work, const disc::DiscRoot& disc, std::function<void()> arrived);
+
+    // With a shelf, a search finds the programs of its other discs too, at
+    // once, and every result names its disc. Without one nothing changes.
+    void SetShelf(ShelfFinding shelf);
+    bool HasShelf() const { return shelf_.search != nullptr; }
+    // The shelf's disc a row's result is on, when it is not the window's.
+    std::optional<std::size_t> OtherDiscAt(std::size_t row) const;
+    // Ends the search and opens the result's disc with the result chosen
+    // there, as Choose chooses it.
+    void ChooseOnOtherDisc(std::size_t disc, const catalogue::SearchHit& hit);
 
     // What the search field holds (UTF-8): its results in the list, or the
     // list given back when it is empty. Before the index is there, nothing.
@@ -91,16 +114,25 @@ private:
         bool screenshotVisible = false;
     };
 
-    void ShowResults(const std::vector<catalogue::SearchMatch>& hits);
+    // A result, and the shelf's disc it is on when that is not the window's.
+    struct Result {
+        catalogue::SearchMatch match;
+        std::optional<std::size_t> otherDisc;
+    };
+    void ShowResults(const std::vector<Result>& hits);
+    // The shelf's matches beside the disc's own, and the disc a result names.
+    void AddShelfMatches(const std::string& typedUtf8, std::vector<Result>& results) const;
+    std::string ShelfResultText(const Result& result) const;
 
     MainView& view_;
     MainFormLogic& form_;
     std::shared_ptr<const catalogue::ProgramSearch> index_;
+    ShelfFinding shelf_;
     bool building_ = false;
     bool showingResults_ = false;
     SavedList saved_;
     // The results by the row that shows them.
-    std::vector<catalogue::SearchMatch> shown_;
+    std::vector<Result> shown_;
 };
 
 }  // namespace browsing

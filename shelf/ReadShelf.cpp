@@ -95,7 +95,7 @@ void LookAt(const fs::path& path, int depth, const std::map<std::string, Library
 // Reads each of `found` (ReadDisc), several at a time, handing each disc to
 // `take` on the calling thread as it is done, and telling `progress` there.
 void ReadEach(const std::vector<Found>& found, std::size_t doneBefore, std::size_t total, const ProgressFn& progress,
-              const std::function<void(ShelfDisc)>& take)
+              const std::function<void(ShelfDisc)>& take, const std::atomic<bool>* stop = nullptr)
 {
     struct Event {
         bool started;
@@ -117,6 +117,8 @@ void ReadEach(const std::vector<Found>& found, std::size_t doneBefore, std::size
         base::ParallelFor(
             found.size(),
             [&](std::size_t i) {
+                if (stop && stop->load())
+                    return;
                 post({true, i, {}});
                 post({false, i, ReadDisc(found[i].path, found[i].kind, found[i].fingerprint)});
             },
@@ -155,26 +157,47 @@ fs::path Absolute(const fs::path& folder)
     return path;
 }
 
+// The shelf in `folder` looked through; false when it cannot be listed.
+bool LookAtShelf(const fs::path& folder, const std::map<std::string, Library::Kept>& kept, Looked& looked,
+                 std::string& error)
+{
+    std::error_code ec;
+    fs::directory_iterator probe(folder, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    // A shelf that is itself a disc's folder is that disc alone.
+    if (disc::DiscRoot::Open(folder, folder, disc::DiscNeeds::Disc).problem == disc::DiscProblem::None)
+        LookAt(folder, 0, kept, looked);
+    else
+        LookThrough(folder, 0, kept, looked);
+    return true;
+}
+
 }  // namespace
 
-std::optional<Shelf> ReadShelf(const fs::path& given, Library* library, const ProgressFn& progress, std::string& error)
+std::optional<std::vector<std::pair<fs::path, DiscKind>>> FindShelfDiscs(const fs::path& folder, std::string& error)
+{
+    Looked looked;
+    if (!LookAtShelf(Absolute(folder), {}, looked, error))
+        return std::nullopt;
+    std::vector<std::pair<fs::path, DiscKind>> discs;
+    for (const Found& disc : looked.discs)
+        discs.emplace_back(disc.path, disc.kind);
+    return discs;
+}
+
+std::optional<Shelf> ReadShelf(const fs::path& given, Library* library, const ProgressFn& progress, std::string& error,
+                               const std::atomic<bool>* stop)
 {
     Shelf shelf;
     shelf.folder = Absolute(given);
-    std::error_code ec;
-    fs::directory_iterator probe(shelf.folder, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
     const std::map<std::string, Library::Kept> kept =
         library ? library->KeptBelow(shelf.folder) : std::map<std::string, Library::Kept>{};
     Looked looked;
-    // A shelf that is itself a disc's folder is that disc alone.
-    if (disc::DiscRoot::Open(shelf.folder, shelf.folder, disc::DiscNeeds::Disc).problem == disc::DiscProblem::None)
-        LookAt(shelf.folder, 0, kept, looked);
-    else
-        LookThrough(shelf.folder, 0, kept, looked);
+    if (!LookAtShelf(shelf.folder, kept, looked, error))
+        return std::nullopt;
     const std::vector<Found>& found = looked.discs;
 
     // The unchanged first, from the library; one it cannot give is read.
@@ -200,12 +223,15 @@ std::optional<Shelf> ReadShelf(const fs::path& given, Library* library, const Pr
     }
     if (progress)
         progress({shelf.kept, found.size(), {}});
-    ReadEach(toRead, shelf.kept, found.size(), progress, [&](ShelfDisc disc) {
-        if (library)
-            library->Keep(disc);
-        shelf.discs.push_back(std::move(disc));
-        ++shelf.read;
-    });
+    ReadEach(
+        toRead, shelf.kept, found.size(), progress,
+        [&](ShelfDisc disc) {
+            if (library)
+                library->Keep(disc);
+            shelf.discs.push_back(std::move(disc));
+            ++shelf.read;
+        },
+        stop);
     if (library) {
         for (const Found& other : looked.newOthers) {
             ShelfDisc none;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shelf/ShelfDisc.h"
@@ -53,8 +55,16 @@ inline constexpr int kMaxShelfDepth = 16;
 // disc that cannot be read is listed with its reason and the rest go on.
 // Nothing, with `error`, when the folder itself cannot be listed.
 // `library` may be null: the shelf is then read whole.
+// Once `stop` is set, no disc is started (those under way are finished):
+// the shelf comes back with the discs done so far.
 std::optional<Shelf> ReadShelf(const std::filesystem::path& folder, Library* library, const ProgressFn& progress,
-                               std::string& error);
+                               std::string& error, const std::atomic<bool>* stop = nullptr);
+
+// The shelf's discs as ReadShelf finds them, in its order (their paths),
+// told by their first bytes and not read: for the window, which opens the
+// first of them at once. Nothing, with `error`, when the folder cannot be listed.
+std::optional<std::vector<std::pair<std::filesystem::path, DiscKind>>> FindShelfDiscs(
+    const std::filesystem::path& folder, std::string& error);
 
 // Reads each root given (a disc folder or image), without the library, in
 // the order given: for the catalogue of several discs. A root that is no

@@ -103,9 +103,9 @@ CommandLine Combined(CommandLine line, const std::vector<std::string>& positiona
     if (line.language && line.action != Action::Extract)
         return UsageError(std::move(line), "--language goes with --extract",
                           QStringLiteral("Параметр --language действует только вместе с --extract."));
-    if (line.shelf && line.action != Action::Catalogue)
-        return UsageError(std::move(line), "--shelf goes with --catalogue",
-                          QStringLiteral("Параметр --shelf действует только вместе с --catalogue."));
+    if (line.shelf && line.action != Action::Catalogue && line.action != Action::Open)
+        return UsageError(std::move(line), "--shelf goes with --catalogue or alone",
+                          QStringLiteral("Параметр --shelf действует только сам по себе или вместе с --catalogue."));
     if (formatGiven && line.action != Action::Manifest)
         return UsageError(std::move(line), "--format goes with --manifest",
                           QStringLiteral("Параметр --format действует только вместе с --manifest."));
@@ -289,10 +289,14 @@ std::string HelpText(const std::string& program)
            "                  With several roots, one document of them all: each disc,\n"
            "                  and each program once (by UID, else by the installer's\n"
            "                  checksum) with its releases and where each is.\n"
-           "  --shelf DIR     With --catalogue, that document for every disc image and\n"
-           "                  disc folder in DIR (and the folders below it), kept in a\n"
+           "  --shelf DIR     Open the window on a shelf: every disc image and disc\n"
+           "                  folder in DIR (and the folders below it), read into a\n"
            "                  library in the user's cache folder, so that an image read\n"
            "                  before and unchanged (its size and times) is not read again.\n"
+           "                  The window opens the shelf's first disc that opens; its\n"
+           "                  search finds programs on every disc, and a result on another\n"
+           "                  disc opens that disc. With --catalogue, one document of all\n"
+           "                  the shelf's discs instead, without a window.\n"
            "  --manifest      Print every file of the disc at root (or the current folder),\n"
            "                  inside an image too, with its size, CRC32, MD5, SHA-1 and\n"
            "                  SHA-256, and an image's own, without a window.\n"
@@ -386,7 +390,7 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line, const fs::path& 
     case Action::Manifest: return checking::RunManifest(CheckedRoot(line, currentDir), line.manifestFormat, out, err);
     case Action::Catalogue:
         if (line.shelf)
-            return shelf::RunShelfCatalogue(GivenPath(*line.shelf, currentDir), shelf::Library::DefaultFile(), out, err,
+            return shelf::RunShelfCatalogue(GivenShelfFolder(line, currentDir), shelf::Library::DefaultFile(), out, err,
                                             TerminalProgress());
         if (!line.roots.empty()) {
             std::vector<fs::path> roots;
@@ -456,4 +460,9 @@ DiscChoice GivenRoot(const CommandLine& line, const fs::path& currentDir)
     choice.root = absolute;
     choice.files = opening.disc->SharedFiles();
     return choice;
+}
+
+fs::path GivenShelfFolder(const CommandLine& line, const fs::path& currentDir)
+{
+    return line.shelf ? GivenPath(*line.shelf, currentDir) : fs::path();
 }

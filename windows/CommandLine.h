@@ -66,6 +66,9 @@ struct DiscChoice {
     bool imagePicked = false;                      // the root is an image the user picked when no disc was found
     std::string error;
     QString shownError;
+    // The shelf the root is the first disc of (--shelf DIR, or a shelf
+    // folder picked in the chooser); the window searches every disc on it.
+    std::optional<std::filesystem::path> shelf{};
 };
 
 // A choice that ends the program with kUsageError, for the reason given.
@@ -76,3 +79,6 @@ DiscChoice UsageFailure(std::string error, QString shownError);
 // directory reads, else exit code 2 and why. The usage error of the line
 // itself comes out the same way. Needs no application object.
 DiscChoice GivenRoot(const CommandLine& line, const std::filesystem::path& currentDir);
+
+// The shelf's folder --shelf gives, made absolute against `currentDir`.
+std::filesystem::path GivenShelfFolder(const CommandLine& line, const std::filesystem::path& currentDir);

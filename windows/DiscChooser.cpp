@@ -17,6 +17,7 @@
 #include "disc/DiscFolder.h"
 #include "disc/DiscImage.h"
 #include "disc/DiscRoot.h"
+#include "windows/ShelfWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,8 @@ QString DialogTitle()
 struct Asked {
     std::optional<fs::path> root;  // nothing: the user chose none
     bool image = false;
+    bool shelf = false;  // a shelf's folder, its first disc in `root`
+    DiscChoice shelfChoice{};
 };
 
 Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
@@ -71,6 +74,7 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
     QMessageBox question(QMessageBox::Question, DialogTitle(), QStringLiteral("Диск коллекции не найден."));
     QPushButton* folder = question.addButton(QStringLiteral("Папка диска…"), QMessageBox::AcceptRole);
     QPushButton* image = question.addButton(QStringLiteral("Образ диска…"), QMessageBox::AcceptRole);
+    QPushButton* shelf = question.addButton(QStringLiteral("Полка дисков…"), QMessageBox::AcceptRole);
     QPushButton* cancel = question.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     question.setDefaultButton(folder);
     question.setEscapeButton(cancel);
@@ -97,6 +101,17 @@ Asked AskForDisc(const std::vector<fs::path>& discs, const fs::path& currentDir)
                 continue;
             }
             return {ToPath(chosen), true};
+        } else if (question.clickedButton() == shelf) {
+            const QString chosen = QFileDialog::getExistingDirectory(
+                nullptr, QStringLiteral("Выберите папку с образами и папками дисков"), ToQString(currentDir));
+            if (chosen.isEmpty())
+                continue;
+            DiscChoice first = GivenShelf(ToPath(chosen));
+            if (first.exitCode) {
+                QMessageBox::warning(nullptr, DialogTitle(), first.shownError);
+                continue;
+            }
+            return {first.root, false, true, std::move(first)};
         } else {
             return {};
         }
@@ -112,6 +127,8 @@ DiscChoice ChooseDisc(const fs::path& currentDir)
     const Asked asked = AskForDisc(FindDiscs(search), currentDir);
     if (!asked.root)
         return UsageFailure("no disc was chosen", QStringLiteral("Диск коллекции не выбран."));
+    if (asked.shelf)
+        return asked.shelfChoice;
     DiscChoice choice;
     choice.root = asked.root->lexically_normal();
     choice.imagePicked = asked.image;
@@ -132,7 +149,12 @@ std::optional<std::string> PickedImageProblem(const fs::path& file)
 
 std::optional<std::vector<std::string>> RestartArguments(const DiscChoice& choice, const std::string& program)
 {
-    if (choice.exitCode || !choice.imagePicked)
+    if (choice.exitCode)
+        return std::nullopt;
+    // A shelf picked opens as --shelf opens it.
+    if (choice.shelf)
+        return std::vector<std::string>{program, "--shelf", choice.shelf->string()};
+    if (!choice.imagePicked)
         return std::nullopt;
     return std::vector<std::string>{program, choice.root.string()};
 }

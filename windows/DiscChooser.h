@@ -11,7 +11,8 @@
 // and the dialogs that let the user pick one.
 
 // Looks for the disc when no root is given (FindDiscs); the user picks among
-// several, or picks a folder or a disc image when there is none. Cancelling
+// several, or picks a folder, a disc image or a shelf's folder (GivenShelf)
+// when there is none. Cancelling
 // gives exit code 2 ("no disc was chosen"). An image picked there is not
 // opened: see RestartArguments. Needs the application.
 DiscChoice ChooseDisc(const std::filesystem::path& currentDir);

@@ -95,8 +95,32 @@ void ProgramFinder::StartIndex()
     logic_.BuildIndex(work_, disc_, [this] {
         // What was typed while the disc was read is searched now.
         Refresh();
+        std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting;
+        waiting.swap(waiting_);
+        if (const catalogue::ProgramSearch* index = logic_.Index())
+            for (const auto& then : waiting)
+                then(*index);
         emit IndexBuilt();
     });
+}
+
+void ProgramFinder::WithIndex(std::function<void(const catalogue::ProgramSearch&)> then)
+{
+    if (const catalogue::ProgramSearch* index = logic_.Index()) {
+        then(*index);
+        return;
+    }
+    waiting_.push_back(std::move(then));
+    StartIndex();
+}
+
+void ProgramFinder::GoTo(const catalogue::SearchHit& program)
+{
+    // A copy: the card that asked goes with the choice.
+    const catalogue::SearchHit chosen = program;
+    if (open_)
+        Close();
+    ChooseFound(chosen);
 }
 
 void ProgramFinder::Refresh()
@@ -129,8 +153,24 @@ void ProgramFinder::ChooseSelected()
         return;
     // The hit lives in the index, which stays while this runs.
     const catalogue::SearchHit chosen = *hit;
+    const std::optional<std::size_t> otherDisc = logic_.OtherDiscAt(*row);
     Close();
-    platform::RunShowingErrors([this, &chosen] { logic_.Choose(chosen); });
+    if (otherDisc)
+        platform::RunShowingErrors([this, &chosen, &otherDisc] { logic_.ChooseOnOtherDisc(*otherDisc, chosen); });
+    else
+        platform::RunShowingErrors([this, &chosen] { logic_.Choose(chosen); });
+}
+
+void ProgramFinder::SetShelf(browsing::ShelfFinding shelf)
+{
+    logic_.SetShelf(std::move(shelf));
+    field_->setPlaceholderText(QStringLiteral("Поиск программы на всех дисках полки"));
+    Refresh();
+}
+
+void ProgramFinder::ChooseFound(const catalogue::SearchHit& hit)
+{
+    platform::RunShowingErrors([this, &hit] { logic_.Choose(hit); });
 }
 
 bool ProgramFinder::ListClicked()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -49,6 +51,18 @@ public:
     bool ShowsResults() const { return logic_.ShowsResults(); }
     bool IndexReady() const { return logic_.IndexReady(); }
 
+    // Runs `then` with the disc's index: at once when it is there, else once
+    // it is read (started now, in the background).
+    void WithIndex(std::function<void(const catalogue::ProgramSearch&)> then);
+    // Goes to a program of the disc as choosing it among the results would.
+    void GoTo(const catalogue::SearchHit& program);
+    // The shelf the window's disc is on: the search finds its other discs'
+    // programs too (ProgramFinderLogic::SetShelf); what is typed is searched again.
+    void SetShelf(browsing::ShelfFinding shelf);
+    // Chooses a result found before, as a click on it would: for the window
+    // a result on another disc of the shelf was opened in.
+    void ChooseFound(const catalogue::SearchHit& hit);
+
     // The list's click while it shows results: chooses the selected one.
     // False when the list holds a category's programs, for its own handler.
     bool ListClicked();
@@ -83,4 +97,6 @@ private:
 
     bool open_ = false;
     bool listKey_ = false;
+    // What waits for the index.
+    std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting_;
 };

@@ -231,6 +231,8 @@ void TForm1::CreateHiddenElements()
     TreeView1->hide();
 
     Finder = new ProgramFinder(*this, *this, logic_, disc_, *ListBox1, *TreeView1);
+    // A required program the disc holds is chosen as a search result is.
+    Card->SetOnGoTo([this](const catalogue::SearchHit& program) { Finder->GoTo(program); });
 
     const QList<QWidget*> order = FocusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -240,8 +242,12 @@ void TForm1::CreateHiddenElements()
 QList<QWidget*> TForm1::FocusOrder() const
 {
     const_cast<TForm1*>(this)->CompleteElements();
-    return {Image5,   Image4,      Finder->Button(), Image6, Finder->Field(), TreeView1,
-            ListBox1, WebBrowser1, Image8,           Image3, Image7,          Image1};
+    // The card after the list it tells of, then its links.
+    QList<QWidget*> order{Image5, Image4, Finder->Button(), Image6, Finder->Field(), TreeView1, ListBox1, Card};
+    for (CardLink* link : Card->Links())
+        order.push_back(link);
+    order += QList<QWidget*>{WebBrowser1, Image8, Image3, Image7, Image1};
+    return order;
 }
 
 QWidget* TForm1::VisibleButtonAfter(QWidget* element) const
@@ -446,6 +452,15 @@ void TForm1::ShowCard(const browsing::ProgramCard& card)
     CompleteElements();
     Card->SetCard(card);
     Card->show();
+    if (card.requisites.empty())
+        return;
+    // Whether the disc holds what the program requires: its index, read
+    // once for the search, answers.
+    const uint64_t generation = Card->Generation();
+    Finder->WithIndex([this, generation, requisites = card.requisites](const catalogue::ProgramSearch& index) {
+        if (Card->Generation() == generation)
+            Card->SetRequisites(browsing::RequisitesOnDisc(index, requisites));
+    });
 }
 
 void TForm1::HideCard()

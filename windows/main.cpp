@@ -1,5 +1,6 @@
 // The disc's start-up shell. The optional argument is the disc's root (its
 // mount point, or a disc image); without it the disc is looked for (windows/DiscChooser.h).
+// With --shelf DIR it opens a shelf of discs (windows/ShelfWindow.h).
 // With --check it checks the disc instead, without a window.
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -26,9 +27,11 @@
 #include "platform/FirstFrame.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuietMessages.h"
+#include "shelf/Library.h"
 #include "windows/Artwork.h"
 #include "windows/CommandLine.h"
 #include "windows/DiscChooser.h"
+#include "windows/ShelfWindow.h"
 #include "windows/StartupFailure.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -95,8 +98,9 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = AnswerWithoutWindow(line, currentDir, std::cout, std::cerr))
         return *status;
     DiscChoice choice;
-    if (line.root || !line.error.empty()) {
-        choice = GivenRoot(line, currentDir);
+    if (line.root || !line.error.empty() || line.shelf) {
+        choice = line.shelf && line.error.empty() ? GivenShelf(GivenShelfFolder(line, currentDir))
+                                                  : GivenRoot(line, currentDir);
         if (choice.exitCode)
             return ReportStartupFailure(argc, argv, line.program, choice, kDesktopFile);
     }
@@ -125,7 +129,7 @@ int main(int argc, char** argv)
     // context menu). The command line's answers stay in English.
     platform::InstallQtTranslations(app);
 
-    if (!line.root) {
+    if (!line.root && !line.shelf) {
         choice = ChooseDisc(currentDir);
         if (choice.exitCode) {
             std::fprintf(stderr, "%s: %s\n", line.program.c_str(), choice.error.c_str());
@@ -136,7 +140,6 @@ int main(int argc, char** argv)
             return StartAgain(*again);
     }
     qCInfo(lcStartup, "disc root: %s", choice.root.c_str());
-    const disc::DiscRoot disc(choice.root, currentDir, choice.files);
     XdgOpenShell shell;
     // The handheld on its serial link, through ncpd where the environment
     // says; made before the window, so that it outlives every install the
@@ -145,6 +148,12 @@ int main(int argc, char** argv)
         if (const std::string problem = installing::link::NcpdAddressFromEnvironment().problem; !problem.empty())
             qCWarning(lcStartup, "%s", problem.c_str());
     browsing::LinkDeviceRoad device;
+    if (choice.shelf) {
+        qCInfo(lcStartup, "shelf: %s", choice.shelf->c_str());
+        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL, &device);
+        return app.exec();
+    }
+    const disc::DiscRoot disc(choice.root, currentDir, choice.files);
 
     // The main window's creation already loads the start page; the screenshot
     // window, its child, stays above it and is modal to it.

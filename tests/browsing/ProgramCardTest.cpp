@@ -9,6 +9,7 @@
 
 #include "base/Cp1251.h"
 #include "browsing/ProgramCard.h"
+#include "browsing/ProgramFinderLogic.h"
 #include "catalogue/Lookups.h"
 #include "disc/DiscRoot.h"
 #include "support/DiscRoots.h"
@@ -657,6 +658,50 @@ TEST(SampleDiscCardTest, EachProgramsNeedsAsTheCardGivesThem)
         EXPECT_EQ(card.status, c.status);
         EXPECT_EQ(card.needsWhy.empty(), std::string(c.needs).empty());
     }
+}
+
+// The disc's answer for a card's requisites: the program holding each, by
+// its installer's UID, named and offered as a link; one the disc lacks said
+// so; the why's requisite lines replaced by the answers, its rules kept.
+TEST(SampleDiscCardTest, EachRequisiteIsAnsweredByTheProgramOfTheDiscHoldingIt)
+{
+    const disc::DiscRoot disc = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    const std::unique_ptr<catalogue::ProgramSearch> index = browsing::BuildProgramSearch(disc);
+    const auto cardOf = [&](const char* list, const char* name) {
+        const auto lines = std::make_shared<const catalogue::Lines>(catalogue::CategoryListLines(disc, list));
+        return browsing::ReadProgramCard(disc, {1, false, lines, name, {}});
+    };
+
+    const browsing::ProgramCard chartMaker = cardOf("\\EpocList\\Drawing Tools.txt", "Chart Maker");
+    ASSERT_EQ(chartMaker.requisites.size(), 1u);
+    const std::vector<browsing::CardRequisite> held = browsing::RequisitesOnDisc(*index, chartMaker.requisites);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_TRUE(held[0].program);
+    EXPECT_EQ(held[0].program->name, "Graph Library");
+    EXPECT_EQ(held[0].program->category, "Programming");
+    EXPECT_EQ(held[0].text, browsing::RequisiteText(chartMaker.requisites[0], "Graph Library"));
+    EXPECT_EQ(held[0].link, "Нужна: «Graph Library»");
+    EXPECT_EQ(held[0].goTo, "Перейти к программе «Graph Library»");
+    const std::string why = browsing::NeedsWhyOnDisc(chartMaker, held);
+    const std::string rules = chartMaker.needsWhy.substr(0, chartMaker.needsWhy.rfind('\n'));
+    EXPECT_EQ(why, rules + "\n" + held[0].text);
+
+    const browsing::ProgramCard mailCheck = cardOf("\\EpocList\\Internet.txt", "Mail Check");
+    const std::vector<browsing::CardRequisite> missing = browsing::RequisitesOnDisc(*index, mailCheck.requisites);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_FALSE(missing[0].program);
+    EXPECT_EQ(missing[0].text, browsing::RequisiteText(mailCheck.requisites[0], ""));
+    EXPECT_TRUE(missing[0].link.empty());
+
+    // Without requisites the why stays as it was; the summary is every text, one a line.
+    const browsing::ProgramCard quickNotes = cardOf("\\EpocList\\Jotters & Note Takers.txt", "Quick Notes");
+    EXPECT_TRUE(quickNotes.requisites.empty());
+    EXPECT_EQ(browsing::NeedsWhyOnDisc(quickNotes, {}), quickNotes.needsWhy);
+    std::string summary = quickNotes.name;
+    for (const std::string& line : quickNotes.lines)
+        summary += "\n" + line;
+    summary += "\n" + quickNotes.needs + "\n" + quickNotes.needsWhy;
+    EXPECT_EQ(browsing::CardSummary(quickNotes, quickNotes.needsWhy), summary);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ProgramProcess.h"
+#include "shelf/TestShelf.h"
 #include "ScreenAreas.h"
 #include "X11Driver.h"
 #include "support/DesktopStandIns.h"
@@ -85,9 +86,12 @@ std::optional<Shot> IconOnBand(const Shot& band, const pictures::Image& icon)
 // The card of the sample disc's Card Tower, from its installer.
 std::vector<std::string> CardTowersCard()
 {
-    return {"Карточная башня", "Версия: 1.15", "Языки: EN, RU",
+    return {"Карточная башня",
+            "Версия: 1.15",
+            "Языки: EN, RU",
             "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/Coll/cardtower.sis")),
-            "Система: EPOC32"};
+            "Система: EPOC32",
+            "EPOC R5"};
 }
 
 // What the card reads of a file of the sample disc.
@@ -193,10 +197,11 @@ protected:
     void SaveScreen(const std::string& path) { e2e::SavePpm(x_.Capture(Rect{0, 0, 1280, 1024}), path); }
 
     // Started away from the disc: the root comes from the argument alone.
-    void Start(const std::string& root = SAMPLE_DISC_DIR)
+    void Start(const std::string& root = SAMPLE_DISC_DIR) { StartOn({root}); }
+    void StartOn(const std::vector<std::string>& arguments)
     {
-        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, std::vector<std::string>{root}, work_ / "cwd",
-                                                         work_ / "bin", work_ / "autorun.log");
+        program_ = std::make_unique<e2e::ProgramProcess>(AUTORUN_EXE, arguments, work_ / "cwd", work_ / "bin",
+                                                         work_ / "autorun.log");
     }
 
     // Waits for the 800 x 600 main window and notes where it is.
@@ -262,7 +267,8 @@ protected:
     // The program started with its accessibility on, on a session bus of
     // the test's own with the accessibility bus on it, so that PageLinks()
     // can read the page's links.
-    void StartWithAccessibility(const std::string& root = SAMPLE_DISC_DIR)
+    void StartWithAccessibility(const std::string& root = SAMPLE_DISC_DIR) { StartWithAccessibilityOn({root}); }
+    void StartWithAccessibilityOn(const std::vector<std::string>& arguments)
     {
         ASSERT_NO_FATAL_FAILURE(StartSessionBus());
         accessibilityBus_ =
@@ -281,7 +287,7 @@ protected:
         // The web engine keeps its pages off the accessibility bus unless told.
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         setenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1", 1);
-        Start(root);
+        StartOn(arguments);
         unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
         unsetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
     }
@@ -388,9 +394,35 @@ protected:
     // The texts the chosen program's card shows; none while it is hidden.
     std::vector<std::string> CardTexts() { return AccessibleLines(ATSPI_CARD_SCRIPT, "card"); }
 
+    // Chooses the list's row `row` with a click and waits for its card, so
+    // that Tab from the list then comes to the card first. Row `other` is
+    // chosen before it, so that the card is known to be the one the click
+    // brought, not the one before it.
+    void ChooseRowAndWaitForItsCard(std::size_t row, std::size_t other)
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, other, "the program list"));
+        std::vector<std::string> before;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(before = CardTexts()).empty(); }, 20s))
+            << "no card for row " << other;
+        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, row, "the program list"));
+        std::vector<std::string> texts;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return !(texts = CardTexts()).empty() && texts != before; }, 20s))
+            << "no card for row " << row << ": " << testing::PrintToString(texts);
+    }
+
     // The program list's rows, "[x] " before the selected one's text and
     // "[ ] " before the others'.
     std::vector<std::string> ListRows() { return AccessibleLines(ATSPI_LIST_SCRIPT, "list"); }
+
+    // Types the letters, then waits for the program list to show `expected`.
+    void TypeForRows(std::initializer_list<unsigned long> letters, const std::vector<std::string>& expected)
+    {
+        for (unsigned long letter : letters)
+            x_.PressKey(letter);
+        std::vector<std::string> rows;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == expected; }, 60s))
+            << "the results are: " << testing::PrintToString(rows);
+    }
 
     // Waits until the page shows exactly the links named.
     std::vector<PageLink> WaitForLinks(const std::vector<std::string>& names, std::chrono::milliseconds timeout)
@@ -740,6 +772,7 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     Start();
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
     ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    const Shot bareBand = CaptureInMain(kCardIcon);
     // No window manager runs here: the test gives the new window the
     // keyboard as one would. The pointer rests on bare skin throughout.
     Rest();
@@ -788,8 +821,11 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
     };
     ASSERT_NO_FATAL_FAILURE(escapeClosesScreenshot("Enter in the list opened no screenshot window titled Card Tower"));
 
-    // Install: the installer's host path goes to xdg-open.
-    press(XK_Tab);
+    // Install, after the card (once it shows: its icon is painted): the
+    // installer's host path goes to xdg-open.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kCardIcon) == bareBand); }, 20s))
+        << "no card for Card Tower";
+    press(XK_Tab, 2);
     press(XK_Return);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShellCalls().empty(); }, 10s)) << "Enter on Install opened nothing";
     const std::string installer = (std::filesystem::path(SAMPLE_DISC_DIR) / "Coll" / "cardtower.sis").string();
@@ -807,9 +843,9 @@ TEST_F(AutorunEndToEndTest, AKeyboardUsersRoadThroughTheDisc)
         << "Enter on the site link opened nothing";
     EXPECT_EQ(ShellCalls()[1], std::vector<std::string>{"https://www.example.com/"});
 
-    // Back past Screenshot, Install, the list, the tree, About and the search
-    // to Articles: the article index fills the content area.
-    pressBack(7);
+    // Back past Screenshot, Install, the card, the list, the tree, About and
+    // the search to Articles: the article index fills the content area.
+    pressBack(8);
     press(XK_Return);
     Shot articles;
     ASSERT_TRUE(e2e::WaitUntil(
@@ -1056,9 +1092,11 @@ TEST_F(AutorunEndToEndTest, ChoosingAProgramShowsItsCard)
     ClickBand(kList, 0, "the program list");
     Rest();
 
-    const std::vector<std::string> chess{"Шахматы", "Версия: 1.02", "Языки: EN, RU",
-                                         "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
-                                         "Система: EPOC32"};
+    const std::vector<std::string> chess{
+        "Шахматы",         "Версия: 1.02",
+        "Языки: EN, RU",   "Размер: " + std::to_string((sis.size() + 512) / 1024) + " КБ",
+        "Система: EPOC32", browsing::NeedsLine(installers::ReadProgramDetails(sis))};
+    ASSERT_FALSE(chess.back().empty()) << "no needs line for the test's installer";
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1121,7 +1159,7 @@ TEST_F(AutorunEndToEndTest, TheSampleDiscsProgramsShowTheirInstallersCards)
     const std::string chessFile = "Coll/Series3/chess3.app";
     const std::vector<std::string> chess{
         "Chess3", "Размер: " + browsing::CardSizeText(std::filesystem::file_size(SAMPLE_DISC_DIR "/" + chessFile)),
-        "Система: EPOC16"};
+        "Система: EPOC16", "OPL · любая машина SIBO"};
     std::vector<std::string> texts;
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == chess; }, 20s))
         << "the card says: " << testing::PrintToString(texts);
@@ -1179,17 +1217,13 @@ TEST_F(AutorunEndToEndTest, SearchingByTheInstallersOtherNameSaysWhichNameMatche
     ASSERT_TRUE(e2e::WaitUntil([&] { return !(CaptureInMain(kSearchField) == noField); }, 10s))
         << "Ctrl+F showed no search field";
     // "карточная": the search ignores case.
-    for (unsigned long letter : {XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
-                                 XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya})
-        x_.PressKey(letter);
-
     // Card Tower is in the Games group's list and in Card Games'; no list
     // names it so, its installer does.
-    const std::vector<std::string> results{"[ ] Card Tower — EPOC / Games (Карточная башня)",
-                                           "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"};
+    ASSERT_NO_FATAL_FAILURE(TypeForRows({XK_Cyrillic_ka, XK_Cyrillic_a, XK_Cyrillic_er, XK_Cyrillic_te, XK_Cyrillic_o,
+                                         XK_Cyrillic_che, XK_Cyrillic_en, XK_Cyrillic_a, XK_Cyrillic_ya},
+                                        {"[ ] Card Tower — EPOC / Games (Карточная башня)",
+                                         "[ ] Card Tower — EPOC / Games / Card Games (Карточная башня)"}));
     std::vector<std::string> rows;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == results; }, 30s))
-        << "the results are: " << testing::PrintToString(rows);
     EXPECT_TRUE(CardTexts().empty()) << "a card beside the results";
     ClickBand(kList, 1, "the search results");
     Rest();
@@ -1202,6 +1236,66 @@ TEST_F(AutorunEndToEndTest, SearchingByTheInstallersOtherNameSaysWhichNameMatche
     EXPECT_TRUE(e2e::WaitUntil([&] { return (texts = CardTexts()) == CardTowersCard(); }, 20s))
         << "the card says: " << testing::PrintToString(texts);
     EXPECT_EQ(CaptureInMain(kSearchField), noField) << "the search field stayed open";
+
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+    EXPECT_TRUE(ShellCalls().empty());
+}
+
+// A shelf of discs (tests/shelf/TestShelf.h): the window opens its first disc,
+// changed.iso; once the shelf is read, Ctrl+F and part of a name find the
+// program on the other disc, as an image and as a folder, each result naming
+// its disc; the image's result clicked opens that disc in the window's place:
+// its Maps list with the program chosen and its card.
+TEST_F(AutorunEndToEndTest, OnAShelfTheSearchFindsAProgramOnAnotherDiscAndOpensThatDisc)
+{
+    const test_shelf::TestShelf made;
+    setenv("XDG_CACHE_HOME", (work_ / "cache").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithAccessibilityOn({"--shelf", made.Shelf().string()}));
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheTitlePicture());
+    ClickInMain(kPrograms);
+    Rest();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !TextBands(CaptureInMain(kTree)).empty(); }, 10s))
+        << "the category tree did not show";
+    x_.PressKey(XK_Control_L, XK_f);
+    // Nothing of the sample disc's is named so: both results are the other disc's.
+    ASSERT_NO_FATAL_FAILURE(
+        TypeForRows({XK_m, XK_o, XK_o, XK_n}, {"[ ] Moon Phase — EPOC / Lifestyle / Maps [more/other-folder]",
+                                               "[ ] Moon Phase — EPOC / Lifestyle / Maps [other.iso]"}));
+    std::vector<std::string> rows;
+    const Window before = mainId_;
+    const Rect place = main_;
+    ClickBand(kList, 1, "the search results");
+
+    // Another window in the same place, on other.iso.
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            for (const e2e::TopWindow& window : x_.WindowsOf(program_->Pid())) {
+                if (window.id != before && window.geometry.width == 800 && window.geometry.height == 600) {
+                    main_ = window.geometry;
+                    mainId_ = window.id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        30s))
+        << "no window opened on the other disc";
+    EXPECT_EQ(main_.x, place.x);
+    EXPECT_EQ(main_.y, place.y);
+    const std::vector<std::string> maps{"[x] Moon Phase", "[ ] Star Map", "[ ] Tide Table"};
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (rows = ListRows()) == maps; }, 20s))
+        << "the list shows: " << testing::PrintToString(rows);
+    std::vector<std::string> texts;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            texts = CardTexts();
+            return !texts.empty() && texts.front() == "Moon Phase";
+        },
+        20s))
+        << "the card says: " << testing::PrintToString(texts);
 
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
@@ -1761,8 +1855,10 @@ TEST_F(InstallRoadsEndToEndTest, InstallsMenuComesFromTheRightButtonAndTheKeyboa
     x_.PressKey(XK_Escape);
     ASSERT_TRUE(e2e::WaitUntil([&] { return !ShownMenu(); }, 10s)) << "Escape left the menu";
 
-    // The keyboard: from the list, Tab comes to Install.
-    ClickBand(kList, 0, "the program list");
+    // The keyboard: from the list, Tab comes to the card, then to Install.
+    ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(0, 1));
+    ASSERT_EQ(CardTexts(), CardTowersCard());
+    x_.PressKey(XK_Tab);
     x_.PressKey(XK_Tab);
     for (const unsigned long key : {XK_Menu, XK_F10}) {
         SCOPED_TRACE(key == XK_Menu ? "the menu key" : "Shift+F10");
@@ -2065,11 +2161,14 @@ TEST_F(DeviceRoadEndToEndTest, WithoutADeviceTheBoxSaysWhatToConnect)
         // Install's menu from the keyboard, its first entry highlighted:
         // the device road below it cannot be taken (the menu's keys pass
         // over it and its line), so the next is "Распаковать в папку…".
-        // Tab comes to Install from the program's row.
+        // Tab comes to the card, then to Install, from the program's row.
         const std::vector<std::string> rows = ListRows();
         const auto chosen = std::find(rows.begin(), rows.end(), "[x] Fax Relay");
         ASSERT_NE(chosen, rows.end()) << testing::PrintToString(rows);
-        ASSERT_NO_FATAL_FAILURE(ClickBand(kList, static_cast<std::size_t>(chosen - rows.begin()), "the program list"));
+        ASSERT_GE(rows.size(), 2u);
+        const auto row = static_cast<std::size_t>(chosen - rows.begin());
+        ASSERT_NO_FATAL_FAILURE(ChooseRowAndWaitForItsCard(row, row == 0 ? 1 : 0));
+        x_.PressKey(XK_Tab);
         x_.PressKey(XK_Tab);
         const std::size_t opened = ShellCalls().size();
         x_.PressKey(XK_Shift_L, XK_F10);

@@ -472,7 +472,7 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .arguments = {"--help"},
          .workDir = cwd,
          .outputHas = {"Usage:", "[root]", "file://", "--version", "ISO 9660", "ZIP", "--check", "--catalogue",
-                       "--manifest", "--format dat|sha256sum", "--against FILE",
+                       "--manifest", "--format dat|sha256sum", "--against FILE", "--shelf DIR",
                        "Exit status:", "  2   wrong arguments"}},
         {.what = "Qt's own options are left to Qt",
          .arguments = {"-platform", "offscreen", "--version"},
@@ -541,6 +541,17 @@ TEST_F(CommandLineEndToEndTest, ArgumentsThatEndTheProgramAtOnce)
          .workDir = cwd,
          .exitCode = 1,
          .outputHas = {"\\Coll\\chess3.app: no list reaches it", kSampleProblemsLine}},
+        // A shelf is refused before any window when none of its discs opens.
+        {.what = "a shelf with no disc that opens",
+         .arguments = {"--shelf", clean.string() + "/Coll"},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "no disc on the shelf"},
+        {.what = "a shelf that does not exist",
+         .arguments = {"--shelf", missing.string()},
+         .workDir = cwd,
+         .exitCode = 2,
+         .errorNames = "cannot read the shelf '" + missing.string() + "'"},
         {.what = "a damaged disc image as the root",
          .arguments = {damaged.string()},
          .workDir = cwd,
@@ -770,6 +781,8 @@ TEST_F(CommandLineEndToEndTest, TheRootInUse)
     fs::create_directories(noDisc);
     const fs::path image = work_ / "sample.iso";
     disc_images::MakeIso(SAMPLE_DISC_DIR, image);
+    fs::create_directories(work_ / "shelf" / "a-no-disc");
+    fs::copy_file(image, work_ / "shelf" / "b.iso");
     // The program carried on a disc, two folders down from its root.
     const fs::path carried = SampleDiscAt(work_ / "carried");
     fs::create_directories(carried / "linux" / "bin");
@@ -787,6 +800,13 @@ TEST_F(CommandLineEndToEndTest, TheRootInUse)
          .root = image,
          .loads = true},
         {.what = "a root that holds no disc, as given", .arguments = {noDisc.string()}, .workDir = cwd, .root = noDisc},
+        // A shelf opens its first disc that opens: its folder holding no disc
+        // is not one, the image is.
+        {.what = "a shelf's first disc",
+         .arguments = {"--shelf", (work_ / "shelf").string()},
+         .workDir = cwd,
+         .root = work_ / "shelf" / "b.iso",
+         .loads = true},
         {.what = "a relative root", .arguments = {"../not a disc"}, .workDir = cwd, .root = noDisc},
         {.what = "a root as a file:// URL", .arguments = {FileUrl(noDisc)}, .workDir = cwd, .root = noDisc},
         {.what = "no root, started on the disc", .arguments = {}, .workDir = sample, .root = sample, .loads = true},

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from e2e_support import fail, wait_for
+from e2e_support import end, fail, wait_for
 
 # Qt's English texts of a folder chooser, which its Russian translation replaces.
 ENGLISH = {"Cancel", "Choose", "Look in:", "Directory:", "Back", "Forward", "Parent Directory", "Create New Folder",
@@ -130,14 +130,7 @@ def main():
             fail("not said that no disc was chosen: %r" % said)
         print("PASS")
     finally:
-        if program:
-            program.terminate()
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                program.kill()
-        launcher.terminate()
-        launcher.wait(30)
+        end(program, launcher)
 
 
 if __name__ == "__main__":

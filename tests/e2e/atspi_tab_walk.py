@@ -12,12 +12,13 @@ import sys
 import tempfile
 import time
 
-from e2e_support import fail, wait_for
+from e2e_support import end, fail, wait_for
 
 
-# Tab's order from the program list on, once a program is chosen.
+# Tab's order from the program list on, once a program is chosen and its
+# card shows (Card Tower requires nothing: the card has no link).
 def order_from_list(site_address):
-    return ["Установить", "Скриншот", "Открыть сайт издателя: " + site_address, "Выход", "Программы", "Статьи",
+    return ["Карточка программы", "Установить", "Скриншот", "Открыть сайт издателя: " + site_address, "Выход", "Программы", "Статьи",
             "Поиск", "О диске", "Категории", "Список программ"]
 
 
@@ -63,7 +64,7 @@ def main():
         xdotool("windowfocus", "--sync", main_window)
 
         controls = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST,
-                    pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE}
+                    pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_NOTIFICATION}
 
         def focused(node, depth=0):
             if node is None or depth > 6:
@@ -106,7 +107,16 @@ def main():
         key("Down", "Left", "Down", "Left", "Down", "Left", "Down", "Down", "Down", "Down")
         key("Tab")
         expect_focus("Список программ")
-        key("Down")  # the first program: Install and Screenshot show
+        key("Down")  # the first program: Install and Screenshot show, then its card
+
+        def card_showing(node, depth=0):
+            if node is None or depth > 6:
+                return False
+            if node.getRole() == pyatspi.ROLE_NOTIFICATION and node.name == "Карточка программы":
+                return node.getState().contains(pyatspi.STATE_SHOWING)
+            return any(card_showing(node.getChildAtIndex(index), depth + 1) for index in range(node.childCount))
+
+        wait_for("the chosen program's card never showed", lambda: card_showing(app), 20)
         for name in FROM_LIST:
             key("Tab")
             expect_focus(name)
@@ -128,19 +138,13 @@ def main():
                 collect(node.getChildAtIndex(index), depth + 1)
 
         collect(app)
-        missing = [name for name in FROM_LIST if name not in buttons and name not in ("Категории", "Список программ")]
+        missing = [name for name in FROM_LIST
+                   if name not in buttons and name not in ("Категории", "Список программ", "Карточка программы")]
         if missing:
             fail("not push buttons: %r (push buttons: %r)" % (missing, buttons))
         print("PASS")
     finally:
-        if program:
-            program.terminate()
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                program.kill()
-        launcher.terminate()
-        launcher.wait(30)
+        end(program, launcher)
 
 
 if __name__ == "__main__":

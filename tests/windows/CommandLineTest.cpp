@@ -1,5 +1,6 @@
 // The command line read before the application exists: its actions, its
 // roots and its mistakes, and what it answers without a window.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -106,7 +107,7 @@ TEST(CommandLineTest, ActionsRootsAndMistakes)
 }
 
 // --catalogue takes several roots, or a shelf's folder instead of any;
-// --shelf goes with --catalogue alone.
+// --shelf goes with --catalogue, or alone for the window.
 TEST(CommandLineTest, SeveralRootsAndAShelf)
 {
     const struct {
@@ -121,8 +122,9 @@ TEST(CommandLineTest, SeveralRootsAndAShelf)
         {{"--catalogue", "/a"}, {}, std::nullopt, "", ""},  // one root: the one-disc catalogue, as ever
         {{"--shelf", "/s", "--catalogue"}, {}, "/s", "", ""},
         {{"--catalogue", "--shelf=/s s"}, {}, "/s s", "", ""},
-        {{"--shelf", "/s"}, {}, std::nullopt, "--shelf goes with --catalogue", "--catalogue"},
-        {{"--check", "--shelf", "/s"}, {}, std::nullopt, "--shelf goes with --catalogue", "--shelf"},
+        {{"--shelf", "/s"}, {}, "/s", "", ""},
+        {{"--check", "--shelf", "/s"}, {}, std::nullopt, "--shelf goes with --catalogue or alone", "--shelf"},
+        {{"--shelf", "/s", "/d"}, {}, std::nullopt, "--shelf takes no disc root, not '/d'", "«/d»"},
         {{"--catalogue", "--shelf"}, {}, std::nullopt, "--shelf needs a folder", "--shelf"},
         {{"--catalogue", "--shelf", "/s", "/d"}, {}, std::nullopt, "--shelf takes no disc root, not '/d'", "«/d»"},
         {{"--check", "/a", "/b"}, {}, std::nullopt, "not also '/b'", "«/b»"},
@@ -136,7 +138,9 @@ TEST(CommandLineTest, SeveralRootsAndAShelf)
             continue;
         }
         EXPECT_EQ(line.error, "");
-        EXPECT_EQ(line.action, CommandLine::Action::Catalogue);
+        // --shelf alone opens the window on the shelf.
+        const bool catalogue = std::find(c.arguments.begin(), c.arguments.end(), "--catalogue") != c.arguments.end();
+        EXPECT_EQ(line.action, catalogue ? CommandLine::Action::Catalogue : CommandLine::Action::Open);
         EXPECT_EQ(line.roots, c.roots);
         EXPECT_EQ(line.shelf, c.shelf);
     }

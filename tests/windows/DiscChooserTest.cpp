@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DiscChooserTest, OnlyAnImagePickedStartsTheProgramAgainOnIt)
+TEST(DiscChooserTest, OnlyAnImageOrAShelfPickedStartsTheProgramAgainOnIt)
 {
     struct Case {
         const char* what;
@@ -33,6 +33,10 @@ TEST(DiscChooserTest, OnlyAnImagePickedStartsTheProgramAgainOnIt)
         {"a folder", {"/media/x/disc", std::nullopt, nullptr, false, "", QString()}, std::nullopt},
         {"an image given", {"/media/x/disc.zip", std::nullopt, nullptr, false, "", QString()}, std::nullopt},
         {"ending at once", {{}, 2, nullptr, false, "no disc was chosen", QString()}, std::nullopt},
+        // A shelf's folder picked opens as --shelf opens it.
+        {"a shelf picked",
+         {"/s/a.iso", std::nullopt, nullptr, false, "", QString(), fs::path("/s")},
+         std::vector<std::string>{"/opt/bin/Autorun", "--shelf", "/s"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RestartArguments(c.choice, "/opt/bin/Autorun"), c.expected) << c.what;

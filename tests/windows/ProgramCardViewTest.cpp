@@ -16,9 +16,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "browsing/Layout.h"
 #include "browsing/ProgramCard.h"
+#include "browsing/ProgramFinderLogic.h"
+#include "catalogue/DiscWalk.h"
 #include "disc/DiscRoot.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
@@ -31,6 +34,7 @@
 #include "support/TempDisc.h"
 #include "support/WaitUntil.h"
 #include "windows/ProgramCardView.h"
+#include "windows/ProgramFinder.h"
 #include "windows/Unit1.h"
 
 using test_support::WaitUntil;
@@ -249,6 +253,172 @@ TEST(ProgramCardViewTest, TheMainWindowShowsTheChosenProgramsCard)
     form.CardWork().WaitForWork();
     QTest::qWait(50);
     EXPECT_TRUE(form.Card->isHidden());
+}
+
+// The hint the window gives for a point of it, as Qt asks for one: of the
+// widget under the pointer first, then of each one beneath it.
+void AskForHint(QWidget& window, QPoint at)
+{
+    QWidget* under = window.childAt(at);
+    QWidget* receiver = under ? under : &window;
+    QHelpEvent help(QEvent::ToolTip, receiver->mapFrom(&window, at), window.mapToGlobal(at));
+    QApplication::sendEvent(receiver, &help);
+}
+
+QPoint CentreIn(QWidget& window, const QWidget& widget)
+{
+    return widget.mapTo(&window, widget.rect().center());
+}
+
+TEST(ProgramCardViewTest, TheNeedsLineGivesItsWhyOnHoverAndToAScreenReader)
+{
+    QWidget window;
+    window.resize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight);
+    // What the card lies on: the skin, in the window.
+    auto* beneath = new QWidget(&window);
+    beneath->setGeometry(window.rect());
+    auto* view = new ProgramCardView(&window);
+    view->setGeometry(browsing::layout::kProgramCard.left, browsing::layout::kProgramCard.top,
+                      browsing::layout::kProgramCard.width, browsing::layout::kProgramCard.height);
+    browsing::ProgramCard card = SoundCard();
+    card.needs = "OPL · любая машина EPOC";
+    card.needsWhy = "Установщик выпусков EPOC R3–R5.\nКод только на OPL.";
+    view->SetCard(card);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QLabel* needs = view->NeedsLabel();
+    ASSERT_FALSE(needs->isHidden());
+    EXPECT_EQ(needs->text(), QStringLiteral("OPL · любая машина EPOC"));
+    const QString why = QString::fromStdString(card.needsWhy);
+    EXPECT_EQ(view->ShownLabels().size(), 6) << "the name, four facts and the needs";
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(needs);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(QAccessible::Name), needs->text());
+    EXPECT_EQ(label->text(QAccessible::Description), why);
+    QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->role(), QAccessible::Notification);
+    EXPECT_EQ(whole->text(QAccessible::Description).toStdString(), browsing::CardSummary(card, card.needsWhy));
+
+    // Hovering the needs line: the window's hint is the why, although the
+    // mouse goes through the card to what is beneath.
+    EXPECT_EQ(window.childAt(CentreIn(window, *needs)), beneath);
+    AskForHint(window, CentreIn(window, *needs));
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); })) << "no hint over the needs line";
+    EXPECT_EQ(QToolTip::text(), why);
+    QToolTip::hideText();
+    ASSERT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); }));
+    AskForHint(window, CentreIn(window, *view->NameLabel()));
+    EXPECT_FALSE(QToolTip::isVisible()) << "a hint over the name";
+
+    // A card without needs keeps no line; the whole card is described anew
+    // (the events that tell a screen reader are checked over the bus,
+    // atspi_card_events.py).
+    view->SetCard(SoundCard());
+    EXPECT_TRUE(needs->isHidden());
+    EXPECT_EQ(whole->text(QAccessible::Description).toStdString(), browsing::CardSummary(SoundCard(), std::string()));
+}
+
+// The program of the sample disc whose list is `listPath` and name `name`,
+// as a search would find it.
+catalogue::SearchHit SampleProgram(const catalogue::DiscWalk& walk, const std::string& listPath,
+                                   const std::string& name)
+{
+    for (std::size_t l = 0; l < walk.lists.size(); ++l)
+        for (std::size_t p = 0; p < walk.lists[l].programs.size(); ++p)
+            if (walk.lists[l].path == listPath && walk.lists[l].programs[p].name == name)
+                return {name, walk.lists[l].platform, walk.lists[l].nodeText, walk.lists[l].node, l, p};
+    ADD_FAILURE() << "no " << name << " in " << listPath;
+    return {};
+}
+
+class SampleDiscCardViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QApplication::setApplicationName(QStringLiteral("Autorun"));
+        walk_ = catalogue::WalkDisc(disc_);
+        form_ = std::make_unique<TForm1>(disc_, shell_, "https://www.example.com/");
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    // Chart Maker, chosen as a search result is, with its card and its link
+    // to Graph Library, which the disc holds.
+    CardLink* ChooseChartMaker()
+    {
+        form_->Finder->GoTo(SampleProgram(walk_, "\\EpocList\\Drawing Tools.txt", "Chart Maker"));
+        CardLink* link = form_->Card->Links().front();
+        const bool came = WaitUntil([&] { return !form_->Card->isHidden() && !link->isHidden(); }, 30s);
+        EXPECT_TRUE(came) << "no card with a link for Chart Maker";
+        return came ? link : nullptr;
+    }
+
+    bool ShowsGraphLibrary() const
+    {
+        return form_->SelectedListItem() == std::optional<std::string>("Graph Library") &&
+               form_->SelectedNodeText() == std::optional<std::string>("Programming") && !form_->Card->isHidden() &&
+               form_->Card->Links().front()->isHidden() &&
+               form_->Card->NeedsLabel()->text() == QStringLiteral("Нативная · EPOC R5");
+    }
+
+    const disc::DiscRoot disc_ = test_support::FolderDisc(SAMPLE_DISC_DIR, SAMPLE_DISC_DIR);
+    catalogue::DiscWalk walk_;
+    FakeShell shell_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(SampleDiscCardViewTest, ARequiredProgramOnTheDiscIsALinkThatGoesToIt)
+{
+    CardLink* link = ChooseChartMaker();
+    ASSERT_TRUE(link);
+    ProgramCardView& card = *form_->Card;
+    EXPECT_EQ(card.NeedsLabel()->text(), QStringLiteral("OPL и нативная · EPOC R5"));
+    EXPECT_EQ(link->text(), QStringLiteral("Нужна: «Graph Library»"));
+    EXPECT_EQ(link->accessibleName(), QStringLiteral("Перейти к программе «Graph Library»"));
+    EXPECT_TRUE(card.NeedsWhy().endsWith(QStringLiteral(": есть на диске, «Graph Library».")))
+        << card.NeedsWhy().toStdString();
+    EXPECT_EQ(link->accessibleDescription(), card.NeedsWhy().section(u'\n', -1));
+    // On the card, below its texts, whole.
+    const QRect onCard(card.mapFromParent(link->pos()), link->size());
+    EXPECT_TRUE(card.rect().contains(onCard)) << "the link lies off the card";
+    for (QLabel* label : card.ShownLabels())
+        EXPECT_FALSE(label->geometry().intersects(onCard)) << label->text().toStdString();
+    EXPECT_LE(link->heightForWidth(link->width()), link->height());
+
+    // The mouse still drags the window by the card's texts; only the link takes it.
+    const QPoint onNeeds = CentreIn(*form_, *card.NeedsLabel());
+    QTest::mousePress(form_->windowHandle(), Qt::LeftButton, {}, onNeeds);
+    EXPECT_TRUE(form_->fcImageForm1->IsDragging()) << "the needs line took the press from the skin";
+    QTest::mouseRelease(form_->windowHandle(), Qt::LeftButton, {}, onNeeds);
+    EXPECT_EQ(form_->childAt(CentreIn(*form_, *link)), link);
+
+    QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, CentreIn(*form_, *link));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsGraphLibrary(); }, 30s)) << "the link did not go to Graph Library";
+    EXPECT_TRUE(form_->ListBox1->hasFocus());
+}
+
+TEST_F(SampleDiscCardViewTest, TheKeyboardReachesTheCardAfterTheListThenItsLink)
+{
+    CardLink* link = ChooseChartMaker();
+    ASSERT_TRUE(link);
+    form_->FocusList();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(form_->Card->hasFocus()) << "Tab from the list did not reach the card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(link->hasFocus()) << "Tab from the card did not reach its link";
+    QTest::keyClick(link, Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([&] { return ShowsGraphLibrary(); }, 30s)) << "Enter on the link did not go to Graph Library";
+    // Mail Check's requisite is on no installer of the disc: no link, and why says so.
+    form_->Finder->GoTo(SampleProgram(walk_, "\\EpocList\\Internet.txt", "Mail Check"));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !form_->Card->isHidden() && form_->Card->NeedsWhy().endsWith(QStringLiteral("её нет.")); }, 30s))
+        << form_->Card->NeedsWhy().toStdString();
+    for (CardLink* other : form_->Card->Links())
+        EXPECT_TRUE(other->isHidden());
 }
 
 }  // namespace

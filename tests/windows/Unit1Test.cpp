@@ -316,6 +316,13 @@ void Unit1Test::ExpectElementsInCreationOrder() const
         EXPECT_EQ(!widget->isHidden(), row.visibleAtStart);
         EXPECT_EQ(widget->cursor().shape(), row.handCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
         expectedOrder << widget;
+        // The card's links lie over it, hidden until a card offers one.
+        if (widget == form_->Card) {
+            for (CardLink* link : form_->Card->Links()) {
+                EXPECT_TRUE(link->isHidden());
+                expectedOrder << link;
+            }
+        }
         if (auto* image = qobject_cast<platform::PictureHotspot*>(widget)) {
             EXPECT_EQ(image->Hint(), row.hint);
             EXPECT_TRUE(image->toolTip().isEmpty());
@@ -362,8 +369,13 @@ TEST_F(Unit1Test, BorderlessShapedWindow)
 TEST_F(Unit1Test, TabOrderFollowsTheScreen)
 {
     TForm1& f = *form_;
-    const QList<QWidget*> order{f.Image5,   f.Image4,      f.Finder->Button(), f.Image6, f.Finder->Field(), f.TreeView1,
-                                f.ListBox1, f.WebBrowser1, f.Image8,           f.Image3, f.Image7,          f.Image1};
+    // The card after the list it tells of, and its links after it.
+    QList<QWidget*> order{f.Image5,          f.Image4,    f.Finder->Button(), f.Image6,
+                          f.Finder->Field(), f.TreeView1, f.ListBox1,         f.Card};
+    ASSERT_EQ(f.Card->Links().size(), 3);
+    for (CardLink* link : f.Card->Links())
+        order << link;
+    order << f.WebBrowser1 << f.Image8 << f.Image3 << f.Image7 << f.Image1;
     EXPECT_EQ(f.FocusOrder(), order);
     // Qt's own chain agrees, for whatever walks it instead.
     QList<QWidget*> chain;
