@@ -92,55 +92,6 @@ int OpenDescriptors(pid_t pid)
     return count;
 }
 
-// Asks the window for _NET_WM_PING and waits for the answer, which the
-// program's event loop gives: whether the program is responsive.
-class Pinger {
-public:
-    Pinger() : display_(XOpenDisplay(nullptr))
-    {
-        if (!display_)
-            throw std::runtime_error("no X display");
-        // Qt answers to the root window, for whoever listens to its structure.
-        XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | SubstructureNotifyMask);
-        protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
-        ping_ = XInternAtom(display_, "_NET_WM_PING", False);
-    }
-    ~Pinger() { XCloseDisplay(display_); }
-
-    bool Ping(Window window, std::chrono::milliseconds timeout)
-    {
-        const long stamp = ++stamp_;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols_;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(ping_);
-        event.xclient.data.l[1] = stamp;
-        event.xclient.data.l[2] = static_cast<long>(window);
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XFlush(display_);
-        const Clock::time_point start = Clock::now();
-        while (Clock::now() - start < timeout) {
-            while (XPending(display_)) {
-                XEvent answer;
-                XNextEvent(display_, &answer);
-                if (answer.type == ClientMessage && answer.xclient.message_type == protocols_ &&
-                    static_cast<Atom>(answer.xclient.data.l[0]) == ping_ && answer.xclient.data.l[1] == stamp)
-                    return true;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
-
-private:
-    Display* display_;
-    Atom protocols_;
-    Atom ping_;
-    long stamp_ = 1000;
-};
-
 struct Options {
     int actions = 5000;
     int warmup = -1;
@@ -446,7 +397,7 @@ private:
     fs::path work_;
     std::mt19937 random_;
     e2e::X11Driver x_;
-    Pinger pinger_;
+    e2e::Pinger pinger_;
     std::unique_ptr<e2e::ProgramProcess> program_;
     Rect main_;
     Window mainId_ = 0;

@@ -1,9 +1,13 @@
 #include "browsing/InstallRoads.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "browsing/BackgroundWork.h"
 #include "browsing/DeviceRoad.h"
@@ -140,13 +144,27 @@ void InstallRoads::Open(const InstallSubject& subject)
 void InstallRoads::OpenFolders(const std::vector<std::string>& folders)
 {
     // Old programs have no installer: their folder is opened instead, as
-    // the disc holds it (a file manager writes nothing there).
-    for (const std::string& folder : folders) {
-        const std::optional<fs::path> host = disc_.HostCopy(folder);
-        if (!host)
-            throw base::CannotOpenFile(folder);
-        shell_.Open(host->string(), OpenTarget::Folder, disc_.IsImage() ? TargetPlace::PrivateCopy : TargetPlace::Disc);
+    // the disc holds it (a file manager writes nothing there); out of an
+    // image, a copy made away from the window, the folders opened in order
+    // up to the first that cannot be copied.
+    auto hosts = std::make_shared<std::vector<std::optional<fs::path>>>();
+    const auto copy = [&disc = disc_, folders, hosts] {
+        for (const std::string& folder : folders)
+            if (!hosts->emplace_back(disc.HostCopy(folder)))
+                return;
+    };
+    const auto open = [&shell = shell_, image = disc_.IsImage(), folders, hosts] {
+        for (std::size_t i = 0; i < hosts->size(); ++i) {
+            if (!(*hosts)[i])
+                throw base::CannotOpenFile(folders[i]);
+            shell.Open((*hosts)[i]->string(), OpenTarget::Folder, image ? TargetPlace::PrivateCopy : TargetPlace::Disc);
+        }
+    };
+    if (!disc_.IsImage()) {
+        copy();
+        return open();
     }
+    OffTheWindow(copy, open);
 }
 
 void InstallRoads::Menu(const InstallSubject& subject)

@@ -25,7 +25,10 @@ class ShellOpener;
 // The main window's handlers, free of any toolkit: the window forwards each
 // user event here and shows any error that escapes a handler. Start-up and
 // the sections are in MainFormLogicSections.cpp, the program list with its
-// screenshots, card and installers in MainFormLogicPrograms.cpp.
+// screenshots, card and installers in MainFormLogicPrograms.cpp. The window
+// runs them one at a time, away from its own thread (browsing/Actions.h),
+// through stand-ins of its views (browsing/ActionViews.h); Image1Click, which
+// touches no state of the logic, it runs at once on its own.
 class MainFormLogic {
 public:
     MainFormLogic(MainView& view, const disc::DiscRoot& disc, ShellOpener& shell, std::string webAddress);
@@ -71,8 +74,12 @@ public:
     void Image8Menu();   // Install's menu: the mouse's right button, the keyboard's menu key
 
     // Where Install goes (InstallRoads); the window gives it its worker,
-    // its dialogs and the device road once made.
+    // its dialogs and the device road once made. The roads live on the
+    // window's thread: a handler running elsewhere reaches them through
+    // RoadsCall, which runs the call there and returns once it has, with
+    // what it threw; without it they are called at once.
     InstallRoads& Roads() { return *roads_; }
+    std::function<void(const std::function<void()>& call)> RoadsCall;
 
     // After a user's action: the first time the disc image is found replaced
     // by another file at its path, the words that tell the user to start the
@@ -104,6 +111,7 @@ private:
     // What Install offers for the program chosen, the list (or the
     // old-software index) read again.
     InstallSubject ChosenSubject() const;
+    void AtTheRoads(const std::function<void()>& call);
 
     MainView& view_;
     const disc::DiscRoot& disc_;

@@ -77,16 +77,20 @@ void ShowOldSoftScreenshot(const disc::DiscRoot& disc, ScreenshotView& form2,
 
 void MainFormLogic::TreeView1Changing(const std::string& nodeText)
 {
-    HideCard();
-    view_.Hide(ViewElement::Image8);
-    view_.Hide(ViewElement::Image3);
+    // The state first, which nothing shown reads: a choice that another
+    // takes the place of before its turn stops at its first view call
+    // (browsing/Actions.h), and the platform it set stays set for the
+    // category chosen after it.
     OldSoftMode = 0;
-
     // Only a root changes the platform; categories below use the root chosen last.
     if (std::optional<int32_t> platform = catalogue::PlatformOfNodeText(nodeText))
         CurrentPlatform = *platform;
     else if (catalogue::IsOldSoftNodeText(nodeText))
         OldSoftMode = 1;
+
+    HideCard();
+    view_.Hide(ViewElement::Image8);
+    view_.Hide(ViewElement::Image3);
 
     // Read once: the names fill the list, the pairs give the card its installer.
     listLines_.reset();
@@ -199,19 +203,27 @@ InstallSubject MainFormLogic::ChosenSubject() const
     return subject;
 }
 
+void MainFormLogic::AtTheRoads(const std::function<void()>& call)
+{
+    if (RoadsCall)
+        RoadsCall(call);
+    else
+        call();
+}
+
 void MainFormLogic::Image8Click()
 {
     const InstallSubject subject = ChosenSubject();
     // A list that names no installer there offers nothing.
     if (subject.file || !subject.folders.empty())
-        roads_->Open(subject);
+        AtTheRoads([&roads = *roads_, &subject] { roads.Open(subject); });
 }
 
 void MainFormLogic::Image8Menu()
 {
     const InstallSubject subject = ChosenSubject();
     if (subject.file || !subject.folders.empty())
-        roads_->Menu(subject);
+        AtTheRoads([&roads = *roads_, &subject] { roads.Menu(subject); });
 }
 
 }  // namespace browsing

@@ -233,6 +233,13 @@ void ProgramFinderLogic::ShowResults(const std::vector<Result>& hits)
     shown_.clear();
     for (std::size_t index : base::ListOrderOf(texts))
         shown_.push_back(hits[index]);
+    TellResults();
+}
+
+void ProgramFinderLogic::TellResults()
+{
+    if (ResultsChanged)
+        ResultsChanged(showingResults_, shown_.size());
 }
 
 void ProgramFinderLogic::RestoreList()
@@ -262,6 +269,7 @@ void ProgramFinderLogic::DropResults()
 {
     showingResults_ = false;
     shown_.clear();
+    TellResults();
 }
 
 const catalogue::SearchHit* ProgramFinderLogic::ResultAt(std::size_t row) const

@@ -87,6 +87,11 @@ public:
     // and nothing is given back.
     void DropResults();
 
+    // Told each time the results shown change (whether the list holds
+    // results, and how many), after the list shows them: the window keeps
+    // its own copy for its keys and clicks, which come on its thread.
+    std::function<void(bool showing, std::size_t count)> ResultsChanged;
+
     // True while the program list holds search results.
     bool ShowsResults() const { return showingResults_; }
     std::size_t ResultCount() const { return shown_.size(); }
@@ -123,6 +128,7 @@ private:
     // The shelf's matches beside the disc's own, and the disc a result names.
     void AddShelfMatches(const std::string& typedUtf8, std::vector<Result>& results) const;
     std::string ShelfResultText(const Result& result) const;
+    void TellResults();
 
     MainView& view_;
     MainFormLogic& form_;

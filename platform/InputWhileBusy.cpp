@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <QEvent>
 #include <QInputEvent>
+#include <QPointer>
 
 namespace platform {
 
@@ -29,6 +32,31 @@ Busy& State()
 {
     static Busy busy;
     return busy;
+}
+
+struct Dropping {
+    QPointer<QWidget> widget;
+    std::function<bool()> dropping;
+};
+
+std::vector<Dropping>& DroppingWidgets()
+{
+    static std::vector<Dropping> widgets;
+    return widgets;
+}
+
+// Whether the input goes to a widget whose content is about to be replaced.
+bool LandsOnWhatGoes(QObject* receiver)
+{
+    std::vector<Dropping>& widgets = DroppingWidgets();
+    std::erase_if(widgets, [](const Dropping& each) { return each.widget.isNull(); });
+    auto* target = qobject_cast<QWidget*>(receiver);
+    if (!target)
+        return false;
+    for (const Dropping& each : widgets)
+        if ((each.widget == target || each.widget->isAncestorOf(target)) && each.dropping())
+            return true;
+    return false;
 }
 
 bool IsUserInput(QEvent::Type type)
@@ -67,6 +95,8 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event)
     const uint32_t since = at - busy.from;
     if (busy.held && since > 0 && since <= busy.length)
         return true;
+    if (LandsOnWhatGoes(receiver))
+        return true;
     const uint32_t outer = busy.delivered;
     ++busy.delivering;
     busy.delivered = at;
@@ -74,6 +104,11 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event)
     --busy.delivering;
     busy.delivered = outer;
     return result;
+}
+
+void DropInputWhile(QWidget* widget, std::function<bool()> dropping)
+{
+    DroppingWidgets().push_back(Dropping{widget, std::move(dropping)});
 }
 
 void RunTimed(const std::function<void()>& handler)

@@ -54,6 +54,11 @@ void ThreadPoolWork::WaitForWork()
     pool_.waitForDone();
 }
 
+bool ThreadPoolWork::Busy() const
+{
+    return pool_.activeThreadCount() > 0;
+}
+
 void LogFailure(const char* work, std::exception_ptr error)
 {
     try {

@@ -23,6 +23,8 @@ public:
 
     // Waits until every work given has run (not its completion).
     void WaitForWork();
+    // Whether a work given has not yet run to its end.
+    bool Busy() const;
 
 private:
     void Start(std::function<void()> work, std::function<void()> done, Failed failed) override;

@@ -148,16 +148,22 @@ std::optional<std::string> TreeControl::SelectedNodeBytes() const
     return NodeBytes(selected.front());
 }
 
-bool TreeControl::SelectNode(const std::vector<std::size_t>& path)
+QTreeWidgetItem* TreeControl::ItemAt(const std::vector<std::size_t>& path) const
 {
     QTreeWidgetItem* item = nullptr;
     for (std::size_t index : path) {
         const int row = static_cast<int>(index);
         const int count = item ? item->childCount() : topLevelItemCount();
         if (row < 0 || row >= count)
-            return false;
+            return nullptr;
         item = item ? item->child(row) : topLevelItem(row);
     }
+    return item;
+}
+
+bool TreeControl::SelectNode(const std::vector<std::size_t>& path)
+{
+    QTreeWidgetItem* item = ItemAt(path);
     if (!item)
         return false;
     setCurrentItem(item);

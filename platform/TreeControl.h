@@ -35,6 +35,8 @@ public:
     void AddNodes(const std::vector<Node>& nodes);
 
     std::optional<std::string> SelectedNodeBytes() const;
+    // The node at `path` (top-level index, then child indices); nullptr for none.
+    QTreeWidgetItem* ItemAt(const std::vector<std::size_t>& path) const;
     // Selects the node at `path` (top-level index, then child indices), as
     // the keyboard would: OnChanging runs first. Its branch is opened so that
     // the node is in sight. False when there is no such node.

@@ -94,8 +94,7 @@ void WebBrowserControl::SetLinkHandler(std::function<bool(const QUrl&)> handler)
     linkHandler_ = std::move(handler);
 }
 
-void WebBrowserControl::SetDiscReader(
-    std::function<bool(const QUrl& url, QByteArray& bytes, QByteArray& mimeType)> reader)
+void WebBrowserControl::SetDiscReader(DiscReader reader)
 {
     discReader_ = std::move(reader);
 }

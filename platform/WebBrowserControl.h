@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/ThreadPoolWork.h"
+#include "platform/webengine/WebEngineModule.h"
 
 namespace platform {
 
@@ -35,9 +36,11 @@ public:
     void SetLinkHandler(std::function<bool(const QUrl&)> handler);
 
     // Answers the disc scheme's requests (browsing/DiscUrls.h) of views made
-    // after it is set: true with a file's bytes and MIME type, false when the
-    // URL names no file.
-    void SetDiscReader(std::function<bool(const QUrl& url, QByteArray& bytes, QByteArray& mimeType)> reader);
+    // after it is set: given a URL and the request's answer, it gives the
+    // answer on the GUI thread once the file is read, found with its bytes
+    // and MIME type, or not, when the URL names no file.
+    using DiscReader = std::function<void(const QUrl& url, webengine::WebViewHooks::DiscFileAnswer answer)>;
+    void SetDiscReader(DiscReader reader);
 
     // Each setter moves or sizes the control right away.
     void SetLeft(int left);
@@ -95,7 +98,7 @@ private:
     // After what its work reads: it goes first, and waits for that work.
     ThreadPoolWork warming_;
     std::function<bool(const QUrl&)> linkHandler_;
-    std::function<bool(const QUrl&, QByteArray&, QByteArray&)> discReader_;
+    DiscReader discReader_;
 };
 
 }  // namespace platform

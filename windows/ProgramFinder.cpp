@@ -1,5 +1,8 @@
 #include "windows/ProgramFinder.h"
 
+#include <optional>
+#include <utility>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -7,9 +10,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QShortcut>
+#include <QThread>
 
 #include "browsing/MainView.h"
-#include "platform/Application.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "windows/LayoutRect.h"
@@ -45,10 +48,24 @@ bool IsEnter(int key)
 
 }  // namespace
 
-ProgramFinder::ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainFormLogic& form,
-                             const disc::DiscRoot& disc, platform::ListControl& list, QAbstractItemView& tree)
-    : QObject(&window), view_(view), disc_(disc), list_(list), logic_(view, form)
+ProgramFinder::ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainView& logicView,
+                             browsing::MainFormLogic& form, const disc::DiscRoot& disc, platform::ListControl& list,
+                             QAbstractItemView& tree, Actions actions)
+    : QObject(&window),
+      view_(view),
+      disc_(disc),
+      list_(list),
+      actions_(std::move(actions)),
+      logic_(logicView, form),
+      index_(work_, actions_.complete)
 {
+    // After the list shows them: the keys and clicks that follow see them.
+    logic_.ResultsChanged = [this](bool showing, std::size_t count) {
+        OnWindow([this, showing, count] {
+            showing_ = showing;
+            count_ = count;
+        });
+    };
     button_ = new platform::PictureHotspot(&window);
     button_->setGeometry(ToQRect(browsing::layout::kSearchButton));
     button_->SetPicture(MagnifierPicture(browsing::layout::kSearchButton, window.devicePixelRatio()));
@@ -90,23 +107,38 @@ void ProgramFinder::Open()
     StartIndex();
 }
 
+void ProgramFinder::OnWindow(std::function<void()> call)
+{
+    if (QThread::currentThread() == thread())
+        return call();
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
 void ProgramFinder::StartIndex()
 {
-    logic_.BuildIndex(work_, disc_, [this] {
-        // What was typed while the disc was read is searched now.
-        Refresh();
-        std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting;
-        waiting.swap(waiting_);
-        if (const catalogue::ProgramSearch* index = logic_.Index())
-            for (const auto& then : waiting)
-                then(*index);
-        emit IndexBuilt();
-    });
+    actions_.act(
+        [this] {
+            logic_.BuildIndex(index_, disc_, [this] {
+                OnWindow([this] {
+                    indexReady_ = true;
+                    // What was typed while the disc was read is searched now.
+                    Refresh();
+                    std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting;
+                    waiting.swap(waiting_);
+                    if (const catalogue::ProgramSearch* index = logic_.Index())
+                        for (const auto& then : waiting)
+                            then(*index);
+                    emit IndexBuilt();
+                });
+            });
+        },
+        false);
 }
 
 void ProgramFinder::WithIndex(std::function<void(const catalogue::ProgramSearch&)> then)
 {
-    if (const catalogue::ProgramSearch* index = logic_.Index()) {
+    // Once the window has heard that the index arrived, it stays as it is.
+    if (const catalogue::ProgramSearch* index = indexReady_ ? logic_.Index() : nullptr) {
         then(*index);
         return;
     }
@@ -126,20 +158,35 @@ void ProgramFinder::GoTo(const catalogue::SearchHit& program)
 void ProgramFinder::Refresh()
 {
     if (open_)
-        platform::RunShowingErrors([this] { logic_.Search(field_->text().toStdString()); });
+        actions_.act([this, typed = field_->text().toStdString()] { logic_.Search(typed); }, true);
 }
 
 void ProgramFinder::Close()
 {
-    platform::RunShowingErrors([this] { logic_.RestoreList(); });
+    CloseField([this] { logic_.RestoreList(); }, {});
+}
+
+void ProgramFinder::CloseField(std::function<void()> restore, std::function<void()> then)
+{
+    const bool focused = field_->hasFocus();
+    actions_.act(
+        [this, restore = std::move(restore), then = std::move(then), focused] {
+            actions_.queue.ShowingErrors(restore);
+            if (focused) {
+                // Back where the search was opened from, once the list is
+                // back: the list, or its button.
+                OnWindow([this] {
+                    if (view_.IsVisible(browsing::ViewElement::ListBox1))
+                        view_.FocusList();
+                    else
+                        button_->setFocus(Qt::OtherFocusReason);
+                });
+            }
+            if (then)
+                actions_.queue.ShowingErrors(then);
+        },
+        true);
     open_ = false;
-    if (field_->hasFocus()) {
-        // Back where the search was opened from: the list, or its button.
-        if (view_.IsVisible(browsing::ViewElement::ListBox1))
-            view_.FocusList();
-        else
-            button_->setFocus(Qt::OtherFocusReason);
-    }
     field_->hide();
     const QSignalBlocker quiet(field_);
     field_->clear();
@@ -148,34 +195,45 @@ void ProgramFinder::Close()
 void ProgramFinder::ChooseSelected()
 {
     const std::optional<std::size_t> row = view_.SelectedListRow();
-    const catalogue::SearchHit* hit = row ? logic_.ResultAt(*row) : nullptr;
-    if (!hit)
+    if (!row || *row >= count_)
         return;
-    // The hit lives in the index, which stays while this runs.
-    const catalogue::SearchHit chosen = *hit;
-    const std::optional<std::size_t> otherDisc = logic_.OtherDiscAt(*row);
-    Close();
-    if (otherDisc)
-        platform::RunShowingErrors([this, &chosen, &otherDisc] { logic_.ChooseOnOtherDisc(*otherDisc, chosen); });
-    else
-        platform::RunShowingErrors([this, &chosen] { logic_.Choose(chosen); });
+    // The hit, and the shelf's disc it is on, are taken before the list is
+    // given back, which drops the results.
+    auto chosen = std::make_shared<std::optional<catalogue::SearchHit>>();
+    auto otherDisc = std::make_shared<std::optional<std::size_t>>();
+    CloseField(
+        [this, row = *row, chosen, otherDisc] {
+            if (const catalogue::SearchHit* hit = logic_.ResultAt(row)) {
+                *chosen = *hit;
+                *otherDisc = logic_.OtherDiscAt(row);
+            }
+            logic_.RestoreList();
+        },
+        [this, chosen, otherDisc] {
+            if (!*chosen)
+                return;
+            if (*otherDisc)
+                logic_.ChooseOnOtherDisc(**otherDisc, **chosen);
+            else
+                logic_.Choose(**chosen);
+        });
 }
 
 void ProgramFinder::SetShelf(browsing::ShelfFinding shelf)
 {
-    logic_.SetShelf(std::move(shelf));
+    actions_.act([this, shelf = std::move(shelf)] { logic_.SetShelf(shelf); }, false);
     field_->setPlaceholderText(QStringLiteral("Поиск программы на всех дисках полки"));
     Refresh();
 }
 
 void ProgramFinder::ChooseFound(const catalogue::SearchHit& hit)
 {
-    platform::RunShowingErrors([this, &hit] { logic_.Choose(hit); });
+    actions_.act([this, hit] { logic_.Choose(hit); }, true);
 }
 
 bool ProgramFinder::ListClicked()
 {
-    if (!logic_.ShowsResults())
+    if (!showing_)
         return false;
     // Moving through the results by keyboard only selects; Enter chooses.
     if (!listKey_)
@@ -187,9 +245,11 @@ void ProgramFinder::TreeMoved()
 {
     // A category the user picks while the results show fills the list with
     // its own programs: the search is over.
-    if (!logic_.ShowsResults())
+    if (!showing_)
         return;
-    logic_.DropResults();
+    actions_.act([this] { logic_.DropResults(); }, false);
+    showing_ = false;
+    count_ = 0;
     open_ = false;
     field_->hide();
     const QSignalBlocker quiet(field_);
@@ -202,7 +262,7 @@ bool ProgramFinder::FieldKey(int key)
         Close();
         return true;
     }
-    if (!logic_.ShowsResults() || logic_.ResultCount() == 0)
+    if (!showing_ || count_ == 0)
         return IsEnter(key);
     if (IsEnter(key)) {
         if (list_.currentRow() < 0)
@@ -243,7 +303,7 @@ bool ProgramFinder::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (watched == field_ && open_)
         return FieldKey(static_cast<QKeyEvent*>(event)->key());
-    if (watched == &list_ && logic_.ShowsResults())
+    if (watched == &list_ && showing_)
         return ListKey(event);
     return QObject::eventFilter(watched, event);
 }

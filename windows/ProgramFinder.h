@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <QObject>
 
+#include "browsing/Actions.h"
 #include "browsing/ProgramFinderLogic.h"
 #include "platform/ThreadPoolWork.h"
 
@@ -31,15 +33,28 @@ class PictureHotspot;
 // button opens a field above the tree and the list; what is typed goes to the
 // finder's logic, which lists the results in the program list and applies
 // the one the user chooses. The disc is read once, in the background, at the
-// first search.
+// first search. The logic runs where the window's handlers run, as their
+// actions (browsing/Actions.h); the field, its keys and the list's clicks
+// stay here, with a copy of what the logic shows.
 class ProgramFinder : public QObject {
     Q_OBJECT
 public:
-    // `window` holds the field and the button; `view` and `form` are its view
-    // and logic; `list` and `tree` are its program list and category tree,
-    // whose keys and moves the search follows.
-    ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainFormLogic& form, const disc::DiscRoot& disc,
-                  platform::ListControl& list, QAbstractItemView& tree);
+    // How the finder reaches its logic: a user's action (`replacesList`
+    // when it fills the program list anew), the completion of the disc's
+    // reading, both given on the window's thread, and the queue they run on.
+    struct Actions {
+        browsing::ActionQueue& queue;
+        std::function<void(std::function<void()> action, bool replacesList)> act;
+        std::function<void(std::function<void()> completion)> complete;
+    };
+
+    // `window` holds the field and the button, `view` is the window itself
+    // and `logicView` the view its logic drives, beside `form`, the
+    // window's logic; `list` and `tree` are its program list and category
+    // tree, whose keys and moves the search follows.
+    ProgramFinder(QWidget& window, browsing::MainView& view, browsing::MainView& logicView,
+                  browsing::MainFormLogic& form, const disc::DiscRoot& disc, platform::ListControl& list,
+                  QAbstractItemView& tree, Actions actions);
 
     // Opens the field (or takes the keyboard back to it) and starts reading
     // the disc the first time.
@@ -48,8 +63,10 @@ public:
     void Close();
     bool IsOpen() const { return open_; }
     // True while the program list holds search results.
-    bool ShowsResults() const { return logic_.ShowsResults(); }
-    bool IndexReady() const { return logic_.IndexReady(); }
+    bool ShowsResults() const { return showing_; }
+    bool IndexReady() const { return indexReady_; }
+    // Whether the disc's index is being read.
+    bool Reading() const { return work_.Busy(); }
 
     // Runs `then` with the disc's index: at once when it is there, else once
     // it is read (started now, in the background).
@@ -79,14 +96,20 @@ protected:
 private:
     void StartIndex();
     void Refresh();
+    // The field closes; `restore` gives the list back first, and `then` runs
+    // after it, in the same action.
+    void CloseField(std::function<void()> restore, std::function<void()> then);
     void ChooseSelected();
     bool FieldKey(int key);
     bool ListKey(QEvent* event);
     void TreeMoved();
+    // Runs `call` on the window's thread: now when called there.
+    void OnWindow(std::function<void()> call);
 
     browsing::MainView& view_;
     const disc::DiscRoot& disc_;
     platform::ListControl& list_;
+    Actions actions_;
     browsing::ProgramFinderLogic logic_;
     QLineEdit* field_ = nullptr;
     platform::PictureHotspot* button_ = nullptr;
@@ -94,9 +117,14 @@ private:
     // After the logic, so that it goes first: it waits for the disc's reading
     // and drops its result, which no logic is left to take.
     platform::ThreadPoolWork work_;
+    browsing::ActionWork index_;
 
     bool open_ = false;
     bool listKey_ = false;
     // What waits for the index.
     std::vector<std::function<void(const catalogue::ProgramSearch&)>> waiting_;
+    // What the logic shows, as the window has it.
+    bool showing_ = false;
+    std::size_t count_ = 0;
+    bool indexReady_ = false;
 };

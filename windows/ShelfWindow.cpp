@@ -65,12 +65,14 @@ struct ShelfWindow::Opened {
 };
 
 ShelfWindow::ShelfWindow(const DiscChoice& first, fs::path libraryFile, const fs::path& currentDir,
-                         browsing::ShellOpener& shell, std::string webAddress, browsing::DeviceRoad* device)
+                         browsing::ShellOpener& shell, std::string webAddress, browsing::DeviceRoad* device,
+                         browsing::ActionQueue::Where actions)
     : folder_(first.shelf.value_or(first.root)),
       currentDir_(currentDir),
       shell_(shell),
       webAddress_(std::move(webAddress)),
       device_(device),
+      actions_(actions),
       line_(FromUtf8(browsing::ShelfReadingLine(0, 0, {})))
 {
     opened_ = Open(first.root, first.files);
@@ -98,9 +100,10 @@ std::unique_ptr<ShelfWindow::Opened> ShelfWindow::Open(const fs::path& root,
     auto opened = std::make_unique<Opened>();
     opened->disc = std::make_unique<disc::DiscRoot>(root, currentDir_, std::move(files));
     // Whole at once: the search, which the shelf is given to, is there from the start.
-    opened->form = std::make_unique<TForm1>(*opened->disc, shell_, webAddress_, nullptr, TForm1::Build::Whole);
+    opened->form =
+        std::make_unique<TForm1>(*opened->disc, shell_, webAddress_, nullptr, TForm1::Build::Whole, actions_);
     auto* form2 = new TForm2(opened->form.get());
-    opened->form->Logic().Form2 = form2;
+    opened->form->SetScreenshotWindow(form2);
     if (device_)
         opened->form->SetDeviceRoad(device_);
     opened->line = new QLabel(opened->form.get());

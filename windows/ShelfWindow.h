@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include "browsing/Actions.h"
 #include "windows/CommandLine.h"
 
 namespace browsing {
@@ -42,9 +43,11 @@ class ShelfWindow : public QObject {
 public:
     // `first` is what GivenShelf gave; `libraryFile` the library's database;
     // `device` the handheld on its link for every window's Install (none:
-    // not offered), which must outlive this.
+    // not offered), which must outlive this; `actions` where each window's
+    // handlers run (TForm1::Actions: the program's on their own thread).
     ShelfWindow(const DiscChoice& first, std::filesystem::path libraryFile, const std::filesystem::path& currentDir,
-                browsing::ShellOpener& shell, std::string webAddress, browsing::DeviceRoad* device = nullptr);
+                browsing::ShellOpener& shell, std::string webAddress, browsing::DeviceRoad* device = nullptr,
+                browsing::ActionQueue::Where actions = browsing::ActionQueue::Where::AtOnce);
     ~ShelfWindow() override;
 
     // The window of the disc open now.
@@ -77,6 +80,7 @@ private:
     browsing::ShellOpener& shell_;
     std::string webAddress_;
     browsing::DeviceRoad* device_ = nullptr;
+    browsing::ActionQueue::Where actions_;
     std::unique_ptr<Opened> opened_;
     // The line's text, kept for the window a switch opens.
     QString line_;

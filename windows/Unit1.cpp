@@ -14,6 +14,7 @@
 #include "disc/DiscRoot.h"
 #include "platform/Application.h"
 #include "platform/FirstFrame.h"
+#include "platform/InputWhileBusy.h"
 #include "platform/ListControl.h"
 #include "platform/PictureHotspot.h"
 #include "platform/ShellFont.h"
@@ -40,25 +41,31 @@ std::vector<platform::TreeControl::Node> TreeNodes(const std::vector<catalogue::
     return nodes;
 }
 
-// Whether Tab can land on the element now: a browser shrunk to nothing is as
-// good as hidden.
-bool Reachable(const QWidget* element)
-{
-    return !element->isHidden() && element->isEnabled() && !element->size().isEmpty();
-}
-
 }  // namespace
 
 TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const std::string& webAddress, QWidget* parent,
-               Build build)
+               Build build, Actions actions)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       disc_(disc),
-      logic_(*this, disc, shell, webAddress),
+      actions_(windowCalls_, actions, [](const std::string& message) { platform::ShowError(message); }),
+      view_(
+          *this, *this, actions_, [this](const std::string& address) { return PrepareNavigate(address); },
+          [this](const std::string& nodeText) { ChooseCategory(nodeText); }),
+      form2_(actions_),
+      shell_(shell, actions_),
+      logic_(view_, disc, shell_, webAddress),
       cardWork_(std::make_unique<platform::ThreadPoolWork>()),
+      cardCompletions_(*cardWork_, [this](std::function<void()> completion) { RunInTurn(std::move(completion)); }),
+      pageWork_(std::make_unique<platform::ThreadPoolWork>()),
       installWork_(std::make_unique<platform::ThreadPoolWork>())
 {
-    logic_.Worker = cardWork_.get();
+    actions_.PendingChanged = [this](bool pending) { busy_.Working(pending); };
+    actions_.AroundModal = [this](const std::function<void()>& modal) { busy_.Without(modal); };
+    logic_.Worker = &cardCompletions_;
     logic_.Roads().Worker = installWork_.get();
+    // The roads live here; a handler on the actions' thread waits for them
+    // to have taken the program, and meets what they throw.
+    logic_.RoadsCall = [this](const std::function<void()>& call) { actions_.Ask(call); };
     setFixedSize(browsing::layout::kWindowWidth, browsing::layout::kWindowHeight);
     setWindowTitle(QApplication::applicationDisplayName());
     setWindowIcon(ArtworkIcon());
@@ -73,13 +80,15 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     CreateElements(webAddress);
     WebBrowser1->SetLinkHandler(ArticleLinkOpener(disc_, shell));
     if (disc_.IsImage())
-        WebBrowser1->SetDiscReader([this](const QUrl& url, QByteArray& bytes, QByteArray& mimeType) {
-            return ReadDiscPage(disc_, url, bytes, mimeType);
+        WebBrowser1->SetDiscReader([this](const QUrl& url, platform::webengine::WebViewHooks::DiscFileAnswer answer) {
+            AnswerDiscPage(disc_, *pageWork_, url, std::move(answer));
         });
     if (build == Build::Whole)
         CompleteElements();
 
-    platform::RunShowingErrors([this] { logic_.FormCreate(); });
+    // The first action: the screenshot index is read away from the window,
+    // whose first frame does not wait for it.
+    RunInTurn([this] { logic_.FormCreate(); });
 
     if (!complete_) {
         platform::WhenFirstFrameShown(this, [this] {
@@ -94,6 +103,8 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
 
 TForm1::~TForm1()
 {
+    // Nothing runs on the actions' thread for a window that goes.
+    actions_.Stop();
     // An install still running stops and cleans up before its work is waited for.
     logic_.Roads().CancelInstalls();
 }
@@ -209,11 +220,22 @@ void TForm1::CreateHiddenElements()
     ListBox1->setCursor(Qt::PointingHandCursor);
     ListBox1->setAccessibleName(QStringLiteral("Список программ"));
     // While it lists search results, a click chooses one instead.
-    ListBox1->SetOnClick([this] {
+    // While an action given before is about to fill the list anew, a click
+    // or key given to it would land on what goes: it is dropped, as the
+    // program's application drops it before the list sees it (a screen
+    // reader's choice comes here alone).
+    const auto refilling = [this] { return actions_.ListReplacementPending(); };
+    platform::DropInputWhile(ListBox1, refilling);
+    ListBox1->SetOnClick([this, refilling] {
+        if (refilling())
+            return;
         if (!Finder || !Finder->ListClicked())
             Forward(&browsing::MainFormLogic::ListBox1Click);
     });
-    ListBox1->SetOnDblClick([this] { Forward(&browsing::MainFormLogic::ListBox1DblClick); });
+    ListBox1->SetOnDblClick([this, refilling] {
+        if (!refilling())
+            Forward(&browsing::MainFormLogic::ListBox1DblClick);
+    });
     ListBox1->hide();
 
     TreeView1 = new platform::TreeControl(this);
@@ -224,92 +246,32 @@ void TForm1::CreateHiddenElements()
     TreeView1->setHeaderLabel(QStringLiteral("Категории"));
     TreeView1->AddNodes(TreeNodes(catalogue::CategoryTree()));
     TreeView1->SetOnChanging([this](const std::string& nodeText) {
-        logic_.BeforeAction();
-        platform::RunShowingErrors([this, &nodeText] { logic_.TreeView1Changing(nodeText); });
-        TellDiscNotice();
+        // A node the logic chose has run its handler already.
+        if (quietTree_)
+            return;
+        actions_.Give(
+            browsing::ActionKind::TreeChange,
+            [this, choice = Choice(), nodeText] {
+                view_.Begin(choice);
+                ChooseCategory(nodeText);
+            },
+            true);
     });
     TreeView1->hide();
 
-    Finder = new ProgramFinder(*this, *this, logic_, disc_, *ListBox1, *TreeView1);
+    Finder = new ProgramFinder(
+        *this, *this, view_, logic_, disc_, *ListBox1, *TreeView1,
+        ProgramFinder::Actions{actions_,
+                               [this](std::function<void()> action, bool replacesList) {
+                                   Act(browsing::ActionKind::InTurn, std::move(action), replacesList);
+                               },
+                               [this](std::function<void()> completion) { RunInTurn(std::move(completion)); }});
     // A required program the disc holds is chosen as a search result is.
     Card->SetOnGoTo([this](const catalogue::SearchHit& program) { Finder->GoTo(program); });
 
     const QList<QWidget*> order = FocusOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-}
-
-QList<QWidget*> TForm1::FocusOrder() const
-{
-    const_cast<TForm1*>(this)->CompleteElements();
-    // The card after the list it tells of, then its links.
-    QList<QWidget*> order{Image5, Image4, Finder->Button(), Image6, Finder->Field(), TreeView1, ListBox1, Card};
-    for (CardLink* link : Card->Links())
-        order.push_back(link);
-    order += QList<QWidget*>{WebBrowser1, Image8, Image3, Image7, Image1};
-    return order;
-}
-
-QWidget* TForm1::VisibleButtonAfter(QWidget* element) const
-{
-    // Only a button: the tree would choose a category on getting the focus,
-    // and a control's drawing changes with it, which a mouse user would see.
-    const QList<QWidget*> order = FocusOrder();
-    const qsizetype at = order.indexOf(element);
-    for (qsizetype step = 1; step <= order.size(); ++step) {
-        QWidget* candidate = order[(at + step) % order.size()];
-        if (candidate != element && qobject_cast<platform::PictureHotspot*>(candidate) && Reachable(candidate))
-            return candidate;
-    }
-    return nullptr;
-}
-
-bool TForm1::focusNextPrevChild(bool next)
-{
-    const QList<QWidget*> order = FocusOrder();
-    const QWidget* focused = QApplication::focusWidget();
-    qsizetype at = -1;
-    for (qsizetype i = 0; focused && i < order.size(); ++i) {
-        if (order[i] == focused || order[i]->isAncestorOf(focused))
-            at = i;
-    }
-    // Qt asks for the next element when the focused one is being hidden.
-    if (at >= 0 && !Reachable(order[at])) {
-        if (QWidget* button = VisibleButtonAfter(order[at])) {
-            button->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
-    const qsizetype count = order.size();
-    const qsizetype from = at >= 0 ? at : (next ? -1 : count);
-    for (qsizetype step = 1; step <= count; ++step) {
-        const qsizetype i = ((from + (next ? step : -step)) % count + count) % count;
-        if (Reachable(order[i])) {
-            order[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return false;
-}
-
-void TForm1::Forward(void (browsing::MainFormLogic::*handler)())
-{
-    // Install reads its list again on the click (its copy and roads then run
-    // away from the window): the pointer shows the wait from the click (the
-    // open's watch takes it on from there).
-    CompleteElements();
-    std::optional<platform::BusyCursor> busy;
-    if (handler == &browsing::MainFormLogic::Image8Click)
-        busy.emplace();
-    logic_.BeforeAction();
-    platform::RunShowingErrors([this, handler] { (logic_.*handler)(); });
-    TellDiscNotice();
-}
-
-void TForm1::TellDiscNotice()
-{
-    if (const std::string notice = logic_.TakeDiscNotice(); !notice.empty())
-        platform::ShowError(notice);
 }
 
 void TForm1::CentreOnDesktop()
@@ -332,7 +294,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    platform::RunShowingErrors([this] { logic_.FormClose(); });
+    // At once: the actions waiting go, the running one stops at its next
+    // view call, and FormClose comes after it (a read blocked in the kernel
+    // is not waited for: windows/main.cpp).
+    actions_.Close([this] { logic_.FormClose(); });
     event->accept();
 }
 
@@ -397,7 +362,13 @@ void TForm1::SetBrowserHeight(int height)
 
 void TForm1::Navigate(const std::string& address)
 {
-    WebBrowser1->Navigate(PageUrl(disc_, address));
+    PrepareNavigate(address)();
+}
+
+std::function<void()> TForm1::PrepareNavigate(const std::string& address)
+{
+    // Finding the page lists its folders on the disc; the view loads it.
+    return [this, url = PageUrl(disc_, address)] { WebBrowser1->Navigate(url); };
 }
 
 void TForm1::SetListItems(const std::vector<std::string>& names)

@@ -150,20 +150,31 @@ int main(int argc, char** argv)
     browsing::LinkDeviceRoad device;
     if (choice.shelf) {
         qCInfo(lcStartup, "shelf: %s", choice.shelf->c_str());
-        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL, &device);
+        ShelfWindow window(choice, shelf::Library::DefaultFile(), currentDir, shell, PUBLISHER_URL, &device,
+                           TForm1::Actions::OwnThread);
         return app.exec();
     }
     const disc::DiscRoot disc(choice.root, currentDir, choice.files);
 
     // The main window's creation already loads the start page; the screenshot
-    // window, its child, stays above it and is modal to it.
-    TForm1 form1(disc, shell, PUBLISHER_URL, nullptr, TForm1::Build::FirstFrameFirst);
+    // window, its child, stays above it and is modal to it. The handlers run
+    // on a thread of their own: no read of the disc holds the window.
+    TForm1 form1(disc, shell, PUBLISHER_URL, nullptr, TForm1::Build::FirstFrameFirst, TForm1::Actions::OwnThread);
     auto* form2 = new TForm2(&form1);
-    form1.Logic().Form2 = form2;
+    form1.SetScreenshotWindow(form2);
     form1.SetDeviceRoad(&device);
 
     form1.CentreOnDesktop();
     platform::WhenFirstFrameShown(&form1, [] { qCInfo(lcStartup, "first frame shown"); });
     form1.show();
-    return app.exec();
+    const int status = app.exec();
+    // The window is gone: a read still blocked in the kernel (a drive
+    // spinning up, a failing disc) is not waited for, and what it reads for
+    // is no one's; only an install cleans up first.
+    if (form1.StillReading()) {
+        form1.FinishInstalls();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

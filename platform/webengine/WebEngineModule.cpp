@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -96,17 +97,22 @@ public:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        QByteArray bytes;
-        QByteArray mimeType;
-        if (!hooks_->readDiscFile(job->requestUrl(), bytes, mimeType)) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        // The job owns the buffer and reads it after this returns.
-        auto* buffer = new QBuffer(job);
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(mimeType, buffer);
+        // Answered once read; the engine may drop the request before then
+        // (the page left or closed), and the job with it.
+        hooks_->readDiscFile(job->requestUrl(), [pending = QPointer<QWebEngineUrlRequestJob>(job)](
+                                                    bool found, const QByteArray& bytes, const QByteArray& mimeType) {
+            if (!pending)
+                return;
+            if (!found) {
+                pending->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            // The job owns the buffer and reads it after this returns.
+            auto* buffer = new QBuffer(pending.data());
+            buffer->setData(bytes);
+            buffer->open(QIODevice::ReadOnly);
+            pending->reply(mimeType, buffer);
+        });
     }
 
 private:

@@ -18,10 +18,13 @@ struct WebViewHooks {
     std::function<bool(const QUrl& url)> linkFollowed;
     // The end of every load, successful or not.
     std::function<void(bool ok)> loadFinished;
-    // The files of the disc scheme (registered beforehand, see below): true
-    // with the file's bytes and MIME type, false for a URL that names no
-    // file. Without it the scheme answers nothing.
-    std::function<bool(const QUrl& url, QByteArray& bytes, QByteArray& mimeType)> readDiscFile;
+    // The files of the disc scheme (registered beforehand, see below): the
+    // request's URL, and its answer, to be given on the GUI thread once the
+    // file is read (away from it): found, with the file's bytes and MIME
+    // type, or not, for a URL that names no file. Without it the scheme
+    // answers nothing.
+    using DiscFileAnswer = std::function<void(bool found, const QByteArray& bytes, const QByteArray& mimeType)>;
+    std::function<void(const QUrl& url, DiscFileAnswer answer)> readDiscFile;
 };
 
 extern "C" {

@@ -13,6 +13,7 @@
 #include "support/ErrorOf.h"
 #include "support/Fakes.h"
 #include "support/TempDisc.h"
+#include "browsing/InstallRoads.h"
 #include "browsing/MainFormLogic.h"
 #include "disc/DiscRoot.h"
 
@@ -101,6 +102,25 @@ TEST_F(ImageActionsTest, OldSoftOpensACopyOfTheWholeFolder)
     EXPECT_EQ(folder.filename(), "0042");
     EXPECT_EQ(disc_images::ReadAll(folder / "CHESS.APP"), "old program");
     EXPECT_EQ(disc_images::ReadAll(folder / "Sub" / "board.dat"), "board");
+}
+
+// The folder's copy out of the image is made away from the window, with the
+// roads' worker; the folder opens once it is made.
+TEST_F(ImageActionsTest, OldSoftCopiesTheFolderAwayFromTheWindow)
+{
+    FakeBackgroundWork roadWork;
+    logic_->Roads().Worker = &roadWork;
+    Choose("SIBO/Siena");
+    Choose("Old Soft");
+    ASSERT_TRUE(view_.Select("Chess"));
+    logic_->Image8Click();
+    EXPECT_TRUE(shell_.opened.empty()) << "opened before its copy was made";
+    EXPECT_FALSE(fs::exists(Copies()) && !fs::is_empty(Copies())) << "copied on the window's thread";
+    ASSERT_EQ(roadWork.jobs.size(), 1u);
+    roadWork.RunAll();
+    ASSERT_EQ(shell_.opened.size(), 1u);
+    EXPECT_EQ(shell_.places, std::vector<browsing::TargetPlace>{browsing::TargetPlace::PrivateCopy});
+    EXPECT_EQ(disc_images::ReadAll(fs::path(shell_.opened[0]) / "CHESS.APP"), "old program");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/simdevice/SimulatedDevice.h"
 
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -448,6 +449,17 @@ protected:
         ASSERT_TRUE(e2e::WaitUntil([&] { return (bands = TextBands(CaptureInMain(area))).size() > index; }, 10s))
             << what << ": only " << bands.size() << " rows shown";
         ClickInMain(area, 40, (bands[index].first + bands[index].second) / 2);
+    }
+
+    // EPOC's Games group: its list (Card Tower, Space Dash) shown, its categories below it in the tree.
+    void ShowTheGamesGroupList()
+    {
+        ClickInMain(kPrograms);
+        ClickBand(kTree, 0, "tree roots");
+        ClickBand(kTree, 4, "EPOC's groups");
+        Rest();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
+            << "the Games group's list does not show its two programs";
     }
 
     // EPOC, Games, Card Games, Card Tower: the road of AUsersRoadThroughTheDisc.
@@ -1542,12 +1554,7 @@ TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=1500:*/EpocList/Card Games.txt"));
     ASSERT_NO_FATAL_FAILURE(FindMainWindow());
-    ClickInMain(kPrograms);
-    ClickBand(kTree, 0, "tree roots");
-    ClickBand(kTree, 4, "EPOC's groups");  // Games: Card Tower, Space Dash
-    Rest();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 2; }, 10s))
-        << "the Games group's list does not show its two programs";
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
     const Shot noProgram = CaptureInMain(kInstall);
 
     ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
@@ -1564,6 +1571,111 @@ TEST_F(AutorunEndToEndTest, AClickGivenWhileASlowListReadsIsDropped)
         << "a click after the slow read chose no program";
     ClickInMain(kExit);
     ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// Whether the program has a file whose path ends in `name` open: a slow
+// read of it is under way.
+bool Holds(pid_t pid, const std::string& name)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (!gone && target.size() >= name.size() &&
+            target.compare(target.size() - name.size(), name.size(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// While a category's list reads slowly the window answers the window
+// manager's ping and paints what was covered, both through its event loop;
+// the list it shows in the end is the category's. A program that runs no
+// event loop (stopped) leaves the cover's colour, as the check must see.
+TEST_F(AutorunEndToEndTest, TheWindowAnswersAndPaintsWhileASlowListReads)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=6000:*/EpocList/Card Games.txt"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
+    constexpr uint32_t kCover = 0xFF00FF;
+    const Rect patch = InMain(Rect{300, 8, 80, 24});  // plain skin in the header
+    const auto covered = [&] {
+        for (const uint32_t pixel : x_.Capture(patch).pixels)
+            if (pixel == kCover)
+                return true;
+        return false;
+    };
+    const auto coverAndUncover = [&] { x_.Uncover(x_.Cover(patch, kCover)); };
+
+    kill(program_->Pid(), SIGSTOP);
+    coverAndUncover();
+    const bool keptWhileStopped = covered();
+    kill(program_->Pid(), SIGCONT);
+    ASSERT_TRUE(keptWhileStopped) << "the X server repaints for the program: the check below could not fail";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !covered(); }, 20s)) << "the window did not repaint once running";
+
+    ClickBand(kTree, 7, "the Games group");  // Card Games, read slowly
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Card Games.txt"); }, 20s))
+        << "the slow list was never read";
+    EXPECT_TRUE(e2e::Pinger().Ping(mainId_, 20s)) << "the window did not answer the ping";
+    coverAndUncover();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !covered(); }, 20s)) << "the window did not repaint";
+    EXPECT_TRUE(Holds(program_->Pid(), "/EpocList/Card Games.txt"))
+        << "the window answered and painted only once the read had ended";
+
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TextBands(CaptureInMain(kList)).size() == 3; }, 60s))
+        << "Card Games does not show its three programs";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// A second category chosen while the first one's list reads slowly takes
+// its place: the list shows the second one's programs, never the first's.
+TEST_F(AutorunEndToEndTest, ASecondCategoryChosenDuringASlowReadShowsItsListAlone)
+{
+    // Arcade Games lists four programs, Tile Games one; both read slowly.
+    ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=3000:*/EpocList/*Games.txt"));
+    ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+    ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
+    ClickBand(kTree, 5, "the Games group");  // Arcade Games
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Arcade Games.txt"); }, 20s))
+        << "Arcade Games' list was never read";
+    ClickBand(kTree, 10, "the Games group");  // Tile Games
+    std::vector<size_t> seen;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            const size_t rows = TextBands(CaptureInMain(kList)).size();
+            if (seen.empty() || seen.back() != rows)
+                seen.push_back(rows);
+            return rows == 1 && !Holds(program_->Pid(), "Games.txt");
+        },
+        60s))
+        << "Tile Games does not show its one program";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 4u), 0) << "Arcade Games' list showed";
+    ClickInMain(kExit);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithSuccess("the program did not end after Exit"));
+}
+
+// Exit and the close box end the program at once while a list reads: it
+// does not wait for a read that would take minutes.
+TEST_F(AutorunEndToEndTest, ExitAndTheCloseBoxEndTheProgramDuringASlowRead)
+{
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Exit");
+        ASSERT_NO_FATAL_FAILURE(StartWithFaults("slow=300000:*/EpocList/Card Games.txt"));
+        ASSERT_NO_FATAL_FAILURE(FindMainWindow());
+        ASSERT_NO_FATAL_FAILURE(ShowTheGamesGroupList());
+        ClickBand(kTree, 7, "the Games group");  // Card Games, read for five minutes
+        ASSERT_TRUE(e2e::WaitUntil([&] { return Holds(program_->Pid(), "/EpocList/Card Games.txt"); }, 20s))
+            << "the slow list was never read";
+        if (closeBox)
+            x_.RequestClose(mainId_);
+        else
+            ClickInMain(kExit);
+        const std::optional<int> exitCode = program_->WaitForExit(60s);
+        ASSERT_TRUE(exitCode.has_value()) << "the program waited for the read";
+        EXPECT_EQ(*exitCode, 0);
+    }
 }
 
 // Install's roads on the sample disc: what the box offers when nothing opens

@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProgramProcess.h"
+#include "ScreenAreas.h"
 #include "X11Driver.h"
 #include "support/DiscImages.h"
 
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr e2e::Rect kExit{752, 16, 33, 33};
+using e2e::kExit;
 const std::string kChooserTitle = "Выберите папку диска (в ней есть папка Coll)";
 const std::string kImageChooserTitle = "Выберите образ диска";
 const std::string kRootLog = "discshell.startup: disc root: ";
@@ -360,27 +361,34 @@ protected:
         if (c.noneChosen)
             return;
 
-        // The index is read while the main window is made, before it shows:
-        // an error box comes first, or the main window shows with none.
-        std::optional<e2e::TopWindow> first;
-        ASSERT_TRUE(e2e::WaitUntil(
-            [&] {
-                return (first = Window([](const e2e::TopWindow& w) { return IsMain(w) || IsErrorBox(w); })).has_value();
-            },
-            60s))
-            << "neither the main window nor an error box appeared";
+        // The main window's first frame does not wait for the disc: the
+        // index is read after it, as the first action, and one that cannot
+        // be read is an error box over the window.
+        std::optional<e2e::TopWindow> main;
+        ASSERT_TRUE(e2e::WaitUntil([&] { return (main = Window(IsMain)).has_value(); }, 60s))
+            << "the main window did not appear";
         // The program keeps its name, also once it has started itself again.
         EXPECT_EQ(ProcessName(program_->Pid()), c.program.filename().string().substr(0, 15));
-        EXPECT_EQ(IsErrorBox(*first), !c.loads)
-            << (c.loads ? "an error box on a disc that loads" : "no error box on a folder without a disc");
-        if (IsErrorBox(*first) == c.loads)
-            e2e::SavePpm(x_.Capture(e2e::Rect{0, 0, 1280, 1024}), "e2e-command-line-failure.ppm");
-        if (IsErrorBox(*first)) {
-            PressOver(*first, XK_Return);
-            ASSERT_TRUE(e2e::WaitUntil([&] { return (first = Window(IsMain)).has_value(); }, 60s))
-                << "no main window after the error box";
+        if (!c.loads) {
+            std::optional<e2e::TopWindow> box;
+            EXPECT_TRUE(e2e::WaitUntil([&] { return (box = Window(IsErrorBox)).has_value(); }, 60s))
+                << "no error box on a folder without a disc";
+            if (!box)
+                e2e::SavePpm(x_.Capture(e2e::Rect{0, 0, 1280, 1024}), "e2e-command-line-failure.ppm");
+            else
+                PressOver(*box, XK_Return);
+        } else {
+            // Programs runs after the index was read, and after any box it
+            // brought was closed: the tree shows, with no box.
+            x_.Click(main->geometry.x + e2e::kPrograms.x + e2e::kPrograms.width / 2,
+                     main->geometry.y + e2e::kPrograms.y + e2e::kPrograms.height / 2);
+            const e2e::Rect tree{main->geometry.x + e2e::kTree.x, main->geometry.y + e2e::kTree.y, e2e::kTree.width,
+                                 e2e::kTree.height};
+            EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::TextBands(x_.Capture(tree)).empty(); }, 60s))
+                << "the category tree did not show";
+            EXPECT_FALSE(Window(IsErrorBox).has_value()) << "an error box on a disc that loads";
         }
-        x_.Click(first->geometry.x + kExit.x + kExit.width / 2, first->geometry.y + kExit.y + kExit.height / 2);
+        x_.Click(main->geometry.x + kExit.x + kExit.width / 2, main->geometry.y + kExit.y + kExit.height / 2);
     }
 
     void Run(const Case& c)

@@ -240,6 +240,27 @@ void X11Driver::GiveFocus(Window window)
     XSync(display_, False);
 }
 
+Window X11Driver::Cover(const Rect& area, uint32_t rgb)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = rgb;
+    attributes.save_under = False;
+    const Window cover =
+        XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWSaveUnder, &attributes);
+    XMapRaised(display_, cover);
+    XSync(display_, False);
+    return cover;
+}
+
+void X11Driver::Uncover(Window cover)
+{
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+}
+
 Shot X11Driver::Capture(const Rect& area)
 {
     Shot shot;
@@ -254,6 +275,48 @@ Shot X11Driver::Capture(const Rect& area)
             shot.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
     XDestroyImage(image);
     return shot;
+}
+
+Pinger::Pinger() : display_(XOpenDisplay(nullptr))
+{
+    if (!display_)
+        throw std::runtime_error("no X display");
+    // Qt answers to the root window, for whoever listens to its structure.
+    XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | SubstructureNotifyMask);
+    protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    ping_ = XInternAtom(display_, "_NET_WM_PING", False);
+}
+
+Pinger::~Pinger()
+{
+    XCloseDisplay(display_);
+}
+
+bool Pinger::Ping(Window window, std::chrono::milliseconds timeout)
+{
+    const long stamp = ++stamp_;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping_);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < timeout) {
+        while (XPending(display_)) {
+            XEvent answer;
+            XNextEvent(display_, &answer);
+            if (answer.type == ClientMessage && answer.xclient.message_type == protocols_ &&
+                static_cast<Atom>(answer.xclient.data.l[0]) == ping_ && answer.xclient.data.l[1] == stamp)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

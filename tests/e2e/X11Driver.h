@@ -71,11 +71,37 @@ public:
 
     Shot Capture(const Rect& area);
 
+    // A plain window of colour `rgb` over `area`, kept by no one (no save
+    // under): once it goes, what lay under it shows again only when its
+    // program paints it anew.
+    Window Cover(const Rect& area, uint32_t rgb);
+    void Uncover(Window cover);
+
 private:
     void BindKey(unsigned long keysym);
 
     Display* display_;
     std::set<unsigned long> bound_;
+};
+
+// Asks a window what a window manager asks to learn whether its program
+// still answers (_NET_WM_PING), on a connection of its own: only a program
+// whose event loop runs answers.
+class Pinger {
+public:
+    Pinger();
+    ~Pinger();
+    Pinger(const Pinger&) = delete;
+    Pinger& operator=(const Pinger&) = delete;
+
+    // True once the answer has come back within `timeout`.
+    bool Ping(Window window, std::chrono::milliseconds timeout);
+
+private:
+    Display* display_;
+    Atom protocols_;
+    Atom ping_;
+    long stamp_ = 1000;
 };
 
 // Polls `condition` every 50 ms until it holds or `timeout` passes.

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -280,11 +281,12 @@ TEST_F(WebBrowserTest, AnEarlyStartStartsTheEngineOnceWithoutAViewOrTheBusyCurso
 TEST_F(WebBrowserTest, AFirstSizeDuringTheEarlyStartLoadsThePageOnce)
 {
     std::map<QString, int> requests;
-    browser_->SetDiscReader([&requests](const QUrl& url, QByteArray& bytes, QByteArray& mimeType) {
+    browser_->SetDiscReader([&requests](const QUrl& url, platform::webengine::WebViewHooks::DiscFileAnswer answer) {
         ++requests[url.path()];
-        bytes = "<html><head><title>From the disc</title></head><body>text</body></html>";
-        mimeType = "text/html";
-        return true;
+        // Answered later, as a page read away from the window is.
+        QTimer::singleShot(50, [answer] {
+            answer(true, "<html><head><title>From the disc</title></head><body>text</body></html>", "text/html");
+        });
     });
     QSignalSpy begun(browser_, &WebBrowserControl::EngineStartBegun);
     browser_->StartEngineEarly();
