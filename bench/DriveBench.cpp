@@ -10,8 +10,10 @@
 // The floor is the bytes the action cannot avoid read straight, in disc
 // order, from the drive in the same state (at rest after an idle, or
 // spinning): on the drive model what the model charges for them, in the page
-// cache the same reads from memory. The first frame's adds a bare frameless
-// window drawing the skin (as discshell_first_frame_floor). Run under a
+// cache the same reads from memory. The first frame's is a bare frameless
+// window drawing the skin (as discshell_first_frame_floor). The window runs
+// the user's actions on their own thread, as the program does, and is
+// clicked through its widgets. Run under a
 // display; the program runs itself twice under the shim, once a medium:
 //
 //   tests/with-xvfb.sh build/bench/discshell_drive_bench [GENERATED_DISC]
@@ -41,6 +43,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include "base/ByteReader.h"
@@ -56,6 +59,8 @@
 #include "installers/ProgramDetails.h"
 #include "platform/FirstFrame.h"
 #include "platform/ListControl.h"
+#include "platform/PictureHotspot.h"
+#include "platform/TreeControl.h"
 #include "support/DiscRoots.h"
 #include "support/faultshim/ShimCounters.h"
 #include "windows/ProgramCardView.h"
@@ -356,9 +361,11 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
         }
     }
 
-    // First frame, beside the bare window and the screenshot index the start reads.
+    // First frame, beside the bare window: the start's reads (the screenshot
+    // index) run on the actions' thread, so the first frame needs no byte of
+    // the disc.
     Reset();
-    double floorFrame = ReadStraight({Whole(disc.File(catalogue::kScreenshotIndexPath).Host())});
+    double floorFrame = 0;
     {
         bench::SkinWindow bare;
         bool shown = false;
@@ -378,9 +385,9 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     Waited waited = RunInLoop(
         [&] {
             form = std::make_unique<TForm1>(disc, shell, "https://www.example.com/", nullptr,
-                                            TForm1::Build::FirstFrameFirst);
+                                            TForm1::Build::FirstFrameFirst, TForm1::Actions::OwnThread);
             form2 = std::make_unique<TForm2>(form.get());
-            form->Logic().Form2 = form2.get();
+            form->SetScreenshotWindow(form2.get());
             platform::WhenFirstFrameShown(form.get(), [&] { shown = true; });
             form->show();
         },
@@ -388,12 +395,10 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     rows.push_back({"first frame", waited.ms, floorFrame, waited.gapMs});
     // The window's read-ahead done (this one's reads then cost nothing more).
     browsing::ReadAhead(disc).Wait();
-    RunInLoop(
-        [&] {
-            form->Logic().Image5Click();
-            form->SelectNode({0});
-        },
-        [&] { return true; });
+    // Programs, then the EPOC root, clicked as a user does: through the window.
+    RunInLoop([&] { QTest::mouseClick(form->Image5, Qt::LeftButton); },
+              [&] { return form->TreeView1->isVisible() && !form->StillReading(); });
+    RunInLoop([&] { form->SelectNode({0}); }, [&] { return !form->StillReading(); });
 
     const auto click = [&](const catalogue::WalkList& list) {
         return RunInLoop([&] { form->SelectNode(list.node); }, [&] { return ListShows(*form, list); });
@@ -405,7 +410,7 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     rows.push_back({"category click after an idle (read ahead)", waited.ms,
                     ReadStraight({Whole(disc.File(first->path).Host())}), waited.gapMs});
     // After an idle, nothing read.
-    RunInLoop([&] { form->SelectNode({0}); }, [&] { return true; });
+    RunInLoop([&] { form->SelectNode({0}); }, [&] { return !form->StillReading(); });
     Reset();
     waited = click(*second);
     Reset();
@@ -429,8 +434,9 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     const QString cardName = QString::fromStdString(base::Cp1251ToUtf8(program->name));
     waited = RunInLoop(
         [&] {
-            form->SelectListRow(row);
-            form->Logic().ListBox1Click();
+            const QModelIndex index = form->ListBox1->model()->index(static_cast<int>(row), 0);
+            QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {},
+                              form->ListBox1->visualRect(index).center());
         },
         [&] { return form->Card->isVisible() && !form->Card->NameLabel()->text().isEmpty(); });
     Reset();
@@ -442,7 +448,7 @@ int Medium(int argc, char** argv, const std::string& medium, const fs::path& gen
     // its picture was read by the program's click, so it reads nothing.
     Reset();
     SpinUp(farFile);
-    waited = RunInLoop([&] { form->Logic().Image3Click(); },
+    waited = RunInLoop([&] { QTest::mouseClick(form->Image3, Qt::LeftButton); },
                        [&] {
                            if (!form2->isVisible())
                                return false;
