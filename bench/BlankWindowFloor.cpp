@@ -6,38 +6,15 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QPainter>
-#include <QPixmap>
 #include <QWidget>
 
+#include "bench/SkinWindow.h"
 #include "platform/FirstFrame.h"
-
-namespace {
-
-class SkinWindow : public QWidget {
-public:
-    SkinWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), skin_(QStringLiteral(SKIN_PICTURE))
-    {
-        setFixedSize(800, 600);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, skin_);
-    }
-
-private:
-    QPixmap skin_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    SkinWindow window;
+    bench::SkinWindow window;
     platform::WhenFirstFrameShown(&window, [] {
         std::fputs("first frame shown\n", stderr);
         std::fflush(stderr);

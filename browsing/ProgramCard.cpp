@@ -344,7 +344,8 @@ ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice
     ProgramDetails details;
     if (subject.kind == CardSubject::Kind::Installer || subject.kind == CardSubject::Kind::Folder) {
         try {
-            details = installers::ReadProgramDetails(subject.discPath, disc.File(subject.discPath));
+            details = installers::ReadProgramDetails(subject.discPath, disc.File(subject.discPath),
+                                                     installers::Reading::Card);
         } catch (const std::exception&) {
             // Only memory runs out here; the card says the file is unreadable.
             details = ProgramDetails{};

@@ -69,7 +69,6 @@ catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, c
 {
     // Every installer once, however many programs or disc paths name it.
     struct Pending {
-        std::optional<std::size_t> place;
         std::filesystem::path host;
         std::vector<std::string> discPaths;
     };
@@ -83,16 +82,18 @@ catalogue::InstallerNamesByPath ReadInstallerNames(const disc::DiscRoot& disc, c
             const disc::DiscFile file = disc.File(*program.installer);
             const auto [at, added] = byHost.try_emplace(file.Host().string(), pending.size());
             if (added)
-                pending.push_back(Pending{file.Files().ReadPlace(file.Host()), file.Host(), {}});
+                pending.push_back(Pending{file.Host(), {}});
             pending[at->second].discPaths.push_back(*program.installer);
         }
     }
     // In the order the disc gives its files fastest: an archive read in
     // list order would be read again from its start for most installers.
-    std::sort(pending.begin(), pending.end(),
-              [](const Pending& a, const Pending& b) { return std::tie(a.place, a.host) < std::tie(b.place, b.host); });
+    std::vector<std::filesystem::path> hosts;
+    for (const Pending& installer : pending)
+        hosts.push_back(installer.host);
     catalogue::InstallerNamesByPath names;
-    for (const Pending& installer : pending) {
+    for (const std::size_t i : disc::ReadOrder(disc.Files(), hosts)) {
+        const Pending& installer = pending[i];
         const catalogue::InstallerNames read =
             InstallerNamesOf(installer.discPaths.front(), disc.FileAt(installer.host));
         for (const std::string& discPath : installer.discPaths)
@@ -105,7 +106,8 @@ catalogue::InstallerNames InstallerNamesOf(const std::string& discPath, const di
 {
     catalogue::InstallerNames names;
     try {
-        const installers::ProgramDetails details = installers::ReadProgramDetails(discPath, file);
+        const installers::ProgramDetails details =
+            installers::ReadProgramDetails(discPath, file, installers::Reading::Names);
         if (!details.error.empty())
             return names;
         // An archive's programs are found by their names and UIDs as an

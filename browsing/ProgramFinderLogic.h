@@ -35,12 +35,12 @@ struct ShelfFinding {
 };
 
 // Every program of the disc, ready to be searched by its list name and by
-// what its installer says of it. Reads the whole disc, every list and every
-// installer once, so the window builds it away from the user's thread;
-// nothing on the disc makes it throw.
+// what its installer says of it. Reads every list once and each installer's
+// head (as far as its names go: installers::Reading::Names), so the window
+// builds it away from the user's thread; nothing on the disc makes it throw.
 std::unique_ptr<catalogue::ProgramSearch> BuildProgramSearch(const disc::DiscRoot& disc);
 
-// The names and UID of every installer the walk found, each file read once
+// The names and UID of every installer the walk found, each file's head read once
 // (programs and disc paths sharing one share its names), in the order the
 // disc gives them fastest. A missing or damaged installer, or a file of
 // another kind, gives no names.

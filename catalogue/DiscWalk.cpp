@@ -1,6 +1,8 @@
 #include "catalogue/DiscPaths.h"
 #include "catalogue/DiscWalk.h"
 
+#include <filesystem>
+#include <vector>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -38,7 +40,11 @@ public:
                     Visit(platform, tree[root].children[child], {root, child}, false);
             }
         }
-        for (std::size_t l = 0; l < walk_.lists.size(); ++l)
+        // Each list read in the order the disc gives them fastest.
+        std::vector<std::filesystem::path> hosts;
+        for (const WalkList& list : walk_.lists)
+            hosts.push_back(disc_.File(list.path).Host());
+        for (const std::size_t l : disc::ReadOrder(disc_.Files(), hosts))
             ReadPrograms(l);
         FindInstallers();
         return std::move(walk_);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -197,14 +204,124 @@ void GatherInstallers(CheckRun& run)
     }
 }
 
+namespace {
+
+// Files read one after another in a given order on a thread of their own,
+// at most kAhead of them (or kAheadBytes, but always one) held before they
+// are taken, each taken once.
+class InOrderReads {
+public:
+    static constexpr std::size_t kAhead = 32;
+    static constexpr uint64_t kAheadBytes = uint64_t{64} << 20;
+
+    explicit InOrderReads(std::vector<disc::DiscFile> files) : files_(std::move(files)), slots_(files_.size())
+    {
+        reader_ = std::thread([this] { ReadAll(); });
+    }
+    ~InOrderReads()
+    {
+        Stop();
+        reader_.join();
+    }
+    InOrderReads(const InOrderReads&) = delete;
+    InOrderReads& operator=(const InOrderReads&) = delete;
+
+    // The k-th file's read, once it is made: its outcome and bytes. Nothing
+    // when the reads stopped first (memory ran out).
+    std::optional<std::pair<disc::ReadOutcome, std::vector<uint8_t>>> Take(std::size_t k)
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        // Each waits for its own file alone: one wake-up a read.
+        slots_[k].readied.wait(held, [&] { return slots_[k].ready || stopped_; });
+        if (!slots_[k].ready)
+            return std::nullopt;
+        --held_;
+        heldBytes_ -= slots_[k].bytes.size();
+        if (readerWaits_)
+            room_.notify_one();
+        return std::make_pair(slots_[k].outcome, std::move(slots_[k].bytes));
+    }
+
+private:
+    struct Slot {
+        std::condition_variable readied;
+        bool ready = false;
+        disc::ReadOutcome outcome = disc::ReadOutcome::CannotOpen;
+        std::vector<uint8_t> bytes;
+    };
+
+    void Stop()
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        stopped_ = true;
+        room_.notify_all();
+        for (Slot& slot : slots_)
+            slot.readied.notify_all();
+    }
+
+    void ReadAll() noexcept
+    {
+        try {
+            for (std::size_t k = 0; k < files_.size(); ++k) {
+                {
+                    std::unique_lock<std::mutex> held(lock_);
+                    readerWaits_ = true;
+                    room_.wait(held,
+                               [&] { return held_ == 0 || (held_ < kAhead && heldBytes_ < kAheadBytes) || stopped_; });
+                    readerWaits_ = false;
+                    if (stopped_)
+                        return;
+                }
+                std::vector<uint8_t> bytes;
+                const disc::ReadOutcome outcome = files_[k].Read(installers::kMaxProgramFileBytes, bytes);
+                const std::lock_guard<std::mutex> held(lock_);
+                slots_[k].outcome = outcome;
+                slots_[k].bytes = std::move(bytes);
+                slots_[k].ready = true;
+                ++held_;
+                heldBytes_ += slots_[k].bytes.size();
+                slots_[k].readied.notify_one();
+            }
+        } catch (const std::exception&) {
+            // Without memory for a file: what waits is told the reads stopped.
+            Stop();
+        }
+    }
+
+    const std::vector<disc::DiscFile> files_;
+    std::vector<Slot> slots_;
+    std::mutex lock_;
+    std::condition_variable room_;  // for the reader, once a file is taken
+    bool readerWaits_ = false;
+    std::size_t held_ = 0;  // read and not yet taken
+    uint64_t heldBytes_ = 0;
+    bool stopped_ = false;
+    std::thread reader_;
+};
+
+}  // namespace
+
 // Every installer read once, several at a time: reading and hashing
-// them is most of the check.
+// them is most of the check. The reads themselves go one after another, on
+// a thread of their own, in the order the disc gives them fastest (in list
+// order, or several at once, a drive would seek for nearly every one);
+// their facts and digests are worked out meanwhile, side by side.
 void ReadInstallers(CheckRun& run)
 {
-    base::ParallelFor(run.report.installers.size(), [&](std::size_t i) {
-        CheckedInstaller& installer = run.report.installers[i];
+    const std::vector<std::filesystem::path> hosts(run.installerKeys.begin(), run.installerKeys.end());
+    const std::vector<std::size_t> order = disc::ReadOrder(run.discRoot.Files(), hosts);
+    std::vector<disc::DiscFile> files;
+    files.reserve(order.size());
+    for (const std::size_t i : order)
+        files.push_back(run.discRoot.FileAt(run.installerKeys[i]));
+    InOrderReads reads(files);
+    base::ParallelFor(order.size(), [&](std::size_t k) {
+        CheckedInstaller& installer = run.report.installers[order[k]];
+        auto read = reads.Take(k);
+        if (!read)
+            throw std::bad_alloc();
         installer.details =
-            installers::ReadProgramDetails(installer.path, run.discRoot.FileAt(run.installerKeys[i]), run.hashing);
+            installers::ReadProgramDetails(installer.path, files[k], read->first, read->second, run.hashing);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "disc/DiscFiles.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "disc/DiscTop.h"
 
@@ -21,6 +22,21 @@ RangeOutcome DiscFiles::ReadRange(const fs::path& host, uint64_t offset, uint64_
     if (outcome == RangeOutcome::CannotOpen)
         bytes.clear();
     return outcome;
+}
+
+std::vector<std::size_t> ReadOrder(const DiscFiles& files, const std::vector<fs::path>& hosts)
+{
+    std::vector<std::optional<std::size_t>> places;
+    places.reserve(hosts.size());
+    for (const fs::path& host : hosts)
+        places.push_back(files.ReadPlace(host));
+    std::vector<std::size_t> order(hosts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(places[a], hosts[a].native()) < std::tie(places[b], hosts[b].native());
+    });
+    return order;
 }
 
 bool HoldsDisc(const DiscFiles& files, const fs::path& dir)

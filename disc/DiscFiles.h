@@ -157,6 +157,12 @@ private:
     std::filesystem::path host_;
 };
 
+// The order to read the files at `hosts` in, as indexes into it: the order
+// the disc gives them fastest (DiscFiles::ReadPlace, an image's entry
+// order), then their paths' byte order, which is a folder disc's layout as
+// an image of it is written (a drive's head then moves on, never back).
+std::vector<std::size_t> ReadOrder(const DiscFiles& files, const std::vector<std::filesystem::path>& hosts);
+
 // Where a disc's top is: a folder that holds the disc's Coll folder
 // (kCollFolder, its name in any letter case).
 bool HoldsDisc(const DiscFiles& files, const std::filesystem::path& dir);

@@ -41,7 +41,12 @@ using base::ByteReader;
 class InstallerReader {
 public:
     InstallerReader(const ByteReader& file, int depth, int& embeddedLeft)
-        : file_(file), depth_(depth), embeddedLeft_(embeddedLeft)
+        : file_(file), fileSize_(file.Size()), depth_(depth), embeddedLeft_(embeddedLeft)
+    {
+    }
+    // Only the first bytes of a file of `fileSize` bytes.
+    InstallerReader(const ByteReader& head, uint64_t fileSize, int& embeddedLeft)
+        : file_(head), fileSize_(fileSize), depth_(kMaxNesting), embeddedLeft_(embeddedLeft), whole_(false)
     {
     }
 
@@ -53,6 +58,18 @@ public:
         ReadRequisites();
         ReadFiles();
         CheckChecksum();
+        return std::move(installer_);
+    }
+
+    Installer ReadHead(InstallerHead part)
+    {
+        ReadHeader();
+        ReadLanguages();
+        ReadNames();
+        if (part == InstallerHead::Records) {
+            ReadRequisites();
+            ReadFiles();
+        }
         return std::move(installer_);
     }
 
@@ -185,7 +202,7 @@ private:
             default: throw base::ReadError("file list holds a record of unknown kind " + std::to_string(kind));
             }
         }
-        KeepEnd(std::min<uint64_t>(next, file_.Size()));
+        KeepEnd(std::min<uint64_t>(next, fileSize_));
     }
 
     // A condition's expression, its length first, is not read; returns where
@@ -209,7 +226,7 @@ private:
         for (uint64_t t = 0; t < texts; ++t) {
             const uint32_t length = lengths.U32();
             const uint32_t place = places.U32();
-            if (file_.Has(place, length))
+            if (uint64_t{place} + length <= fileSize_)
                 KeepEnd(uint64_t{place} + length);
         }
         return at.Offset();
@@ -245,14 +262,14 @@ private:
         // A file the program makes for itself has no data in the installer.
         if (!record.Is(FileKind::Null)) {
             for (const FileData& data : record.data) {
-                if (!file_.Has(data.offset, data.length)) {
+                if (!InFile(data)) {
                     installer_.problems.push_back("file " + std::to_string(index + 1) +
                                                   "'s data runs past the end of the installer");
                     break;
                 }
             }
         }
-        if (record.Is(FileKind::Installer))
+        if (record.Is(FileKind::Installer) && whole_)
             ReadEmbedded(record, index);
         if (record.Is(FileKind::File) && !installer_.aif && EndsWithAif(record.destination))
             installer_.aif = index;
@@ -292,6 +309,12 @@ private:
         }
     }
 
+    // True when a file's data lies inside the installer.
+    bool InFile(const FileData& data) const
+    {
+        return data.offset <= fileSize_ && data.length <= fileSize_ - data.offset;
+    }
+
     void CheckChecksum()
     {
         // The checksum covers the whole file but itself, and in release 6
@@ -308,8 +331,10 @@ private:
     }
 
     const ByteReader file_;
+    const uint64_t fileSize_;
     const int depth_;
     int& embeddedLeft_;
+    const bool whole_ = true;  // false when file_ holds only the installer's first bytes
     Installer installer_;
     uint32_t languageCount_ = 0;
     uint32_t recordCount_ = 0;
@@ -328,6 +353,39 @@ Installer ReadInstaller(const base::ByteReader& file)
     int embeddedLeft = kMaxEmbeddedInstallers;
     InstallerReader reader(file, 0, embeddedLeft);
     return reader.Read();
+}
+
+Installer ReadInstallerHead(const base::ByteReader& head, uint64_t fileSize, InstallerHead part)
+{
+    int embeddedLeft = 0;
+    InstallerReader reader(head, fileSize, embeddedLeft);
+    return reader.ReadHead(part);
+}
+
+uint64_t InstallerNamesEnd(const base::ByteReader& head)
+{
+    if (!head.Has(0, 12))
+        return 12;
+    const uint32_t uid2 = head.U32(4);
+    if (head.U32(8) != kInstallerUid || (uid2 != kRelease5Uid && uid2 != kRelease6Uid))
+        throw base::ReadError("not an EPOC installer");
+    const uint64_t headerEnd = uid2 == kRelease6Uid ? 100 : 68;
+    if (!head.Has(0, headerEnd))
+        return headerEnd;
+    const uint64_t languages = head.U16(18);
+    base::CheckCount(languages, kMaxLanguages, "languages");
+    const uint64_t languagesAt = head.U32(48);
+    const uint64_t namesAt = head.U32(64);
+    uint64_t end = std::max({headerEnd, languagesAt + languages * 2, namesAt + languages * 8});
+    if (!head.Has(0, end))
+        return end;
+    // Each name's length, then each one's place.
+    for (uint64_t i = 0; i < languages; ++i) {
+        const uint64_t length = head.U32(namesAt + i * 4);
+        const uint64_t place = head.U32(namesAt + (languages + i) * 4);
+        end = std::max(end, place + length);
+    }
+    return end;
 }
 
 std::vector<std::string> AllProblems(const Installer& installer)

@@ -115,6 +115,26 @@ inline constexpr int kMaxEmbeddedInstallers = 64;
 // Throws base::ReadError with the reason when the facts cannot be read.
 Installer ReadInstaller(const base::ByteReader& file);
 
+// What of an installer is read from its first bytes alone.
+enum class InstallerHead {
+    Names,    // the header, the languages and the names: the UID and every name
+    Records,  // all its records (the lists, names, texts and file records), not its files' data
+};
+
+// Reads that part of an installer from `head`, the first bytes of a file of
+// `fileSize` bytes: a file's data past the head is told apart from data past
+// the file's end by that size. Embedded installers are not read and the
+// checksum over the whole file is not checked. Throws base::ReadPastEnd when
+// the part lies beyond the head (InstallerNamesEnd says how far the names
+// go), base::ReadError when the part cannot be read.
+Installer ReadInstallerHead(const base::ByteReader& head, uint64_t fileSize, InstallerHead part);
+
+// How many of an installer's first bytes hold its header, languages and
+// names, as far as `head` shows: a count past the head's size means reading
+// that far and asking again (at most twice: for the lists, then the texts).
+// Throws base::ReadError for a file that is no installer.
+uint64_t InstallerNamesEnd(const base::ByteReader& head);
+
 // The installer's damage and that of every installer it carries, each of
 // theirs after "embedded installer N: " (nested as deep as they are).
 std::vector<std::string> AllProblems(const Installer& installer);

@@ -9,6 +9,7 @@
 #include "disc/DiscFiles.h"
 #include "base/Sha256.h"
 #include "installers/Aif.h"
+#include "installers/ProgramFacts.h"
 #include "installers/Sibo.h"
 
 namespace fs = std::filesystem;
@@ -26,10 +27,7 @@ constexpr uint16_t kRussian = 0x10;
 constexpr uint64_t kMaxFolderEntries = 100000;
 constexpr int kMaxFolderDepth = 32;
 
-bool IsInstaller(const base::ByteReader& file)
-{
-    return file.Has(0, 12) && file.U32(8) == kInstallerUid;
-}
+using facts::IsInstaller;
 
 bool IsNativeSiboApplication(const base::ByteReader& file)
 {
@@ -60,9 +58,12 @@ ProgramName NameOf(const Text& text, uint16_t language)
     return ProgramName{language, text, ToUtf8(text, language)};
 }
 
-void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
+}  // namespace
+
+namespace facts {
+
+void AddRecords(const Installer& installer, ProgramDetails& details)
 {
-    const Installer installer = ReadInstaller(file);
     details.uid = installer.uid;
     details.version = VersionText(installer);
     details.languages = installer.languages;
@@ -78,9 +79,7 @@ void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
                 NameOf(requisite.names[i], i < installer.languages.size() ? installer.languages[i] : 0));
         details.requisites.push_back(std::move(required));
     }
-    details.code = CodeOfInstaller(file, installer);
     details.release = ReleaseOf(installer);
-    details.machines = ReachOf(*details.release, details.code);
     size_t embedded = 0;
     for (const FileRecord& record : installer.files) {
         const uint16_t first = installer.languages.empty() ? kEnglish : installer.languages.front();
@@ -92,13 +91,41 @@ void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
     details.embeddedInstallers = embedded;
     // An embedded installer's damage fails the install as its own does.
     details.problems = AllProblems(installer);
+}
+
+void AddIcon(const Aif& aif, ProgramDetails& details)
+{
+    if (const AifIcon* icon = LargestIcon(aif))
+        details.icon = icon->picture;
+}
+
+void AddAifProblem(const base::ReadError& error, ProgramDetails& details)
+{
+    details.problems.push_back(std::string("application information file: ") + error.what());
+}
+
+bool IsInstaller(const base::ByteReader& file)
+{
+    return file.Has(0, 12) && file.U32(8) == kInstallerUid;
+}
+
+}  // namespace facts
+
+namespace {
+
+using namespace facts;
+
+void ReadEpoc(const base::ByteReader& file, ProgramDetails& details)
+{
+    const Installer installer = ReadInstaller(file);
+    AddRecords(installer, details);
+    details.code = CodeOfInstaller(file, installer);
+    details.machines = ReachOf(*details.release, details.code);
     if (installer.aif) {
         try {
-            const Aif aif = ReadInstallerAif(file, installer);
-            if (const AifIcon* icon = LargestIcon(aif))
-                details.icon = icon->picture;
+            AddIcon(ReadInstallerAif(file, installer), details);
         } catch (const base::ReadError& error) {
-            details.problems.push_back(std::string("application information file: ") + error.what());
+            AddAifProblem(error, details);
         }
     }
 }
@@ -251,7 +278,14 @@ ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscF
     // Read first: an installer, by far the most asked for, costs no look at
     // its kind beside the reading.
     std::vector<uint8_t> bytes;
-    switch (file.Read(kMaxProgramFileBytes, bytes)) {
+    const disc::ReadOutcome outcome = file.Read(kMaxProgramFileBytes, bytes);
+    return ReadProgramDetails(discPath, file, outcome, bytes, hashing);
+}
+
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file, disc::ReadOutcome outcome,
+                                  const std::vector<uint8_t>& bytes, Hashing hashing)
+{
+    switch (outcome) {
     case disc::ReadOutcome::Read: return ReadProgramDetails(bytes, hashing);
     case disc::ReadOutcome::TooBig: {
         ProgramDetails details;

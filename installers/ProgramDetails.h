@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installers/ForeignFiles.h"
+#include "disc/RegularFile.h"
 #include "installers/Installer.h"
 #include "installers/Languages.h"
 #include "installers/ProgramNeeds.h"
@@ -156,6 +157,36 @@ enum class Hashing { Skip, Sha256 };
 // name. Never throws for what is on the disc.
 ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file,
                                   Hashing hashing = Hashing::Skip);
+
+// The same from a read of the whole file already made (DiscFile::Read with
+// kMaxProgramFileBytes): `outcome` and `bytes` as it gave them. For readers
+// that read several files in turn and read their facts meanwhile.
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file, disc::ReadOutcome outcome,
+                                  const std::vector<uint8_t>& bytes, Hashing hashing = Hashing::Skip);
+
+// How much of a program's file is read for its facts.
+enum class Reading {
+    Whole,  // every byte, as above
+    // An installer's records, its application information file and the first
+    // bytes of each file it installs (for its code), its size from the disc:
+    // all the card shows but the checksum over the whole file, which the
+    // checker and Install check. A packed installer, one carrying
+    // installers and a file of any other kind are read whole.
+    Card,
+    // An installer's header, languages and names alone: its UID and names, its
+    // version, languages, target and release (no files, code or icon). Any
+    // other file is read whole.
+    Names,
+};
+
+// Reads the facts of `file` reading only what `reading` needs; where a
+// part cannot be read, the whole file is read, so that the error is the one
+// the whole read gives.
+ProgramDetails ReadProgramDetails(const std::string& discPath, const disc::DiscFile& file, Reading reading);
+
+// The first bytes of a file read for Reading::Card and Reading::Names;
+// more are read only where the installer says its records or names go further.
+inline constexpr uint64_t kProgramHeadBytes = 4096;
 
 // The same for bytes already in memory (the kind from them too).
 ProgramDetails ReadProgramDetails(const std::vector<uint8_t>& bytes, Hashing hashing = Hashing::Skip);

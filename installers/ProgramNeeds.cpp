@@ -165,6 +165,17 @@ FileCode CodeOfFile(const ByteReader& file)
     return {};
 }
 
+std::optional<uint64_t> CodeLooksAt(const ByteReader& head)
+{
+    static_assert(kCodeHeadBytes >= kOplHeaderBytes && kCodeHeadBytes >= kSiboModuleAt + 2 &&
+                  kCodeHeadBytes >= kImageSignatureAt + 4 && kCodeFieldBytes >= kOplRootBytes);
+    if (StartsWith(head, kSiboOplMagic, kSiboMagicBytes))
+        return head.Has(kSiboModuleAt, 2) ? std::optional<uint64_t>(head.U16(kSiboModuleAt)) : std::nullopt;
+    if (UidsHold(head) && head.U32(0) == kDirectFileStoreUid && head.Has(0, kOplHeaderBytes))
+        return head.U32(16);
+    return std::nullopt;
+}
+
 void ProgramCode::Add(const FileCode& file)
 {
     opl = opl || file.opl;

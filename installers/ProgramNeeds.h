@@ -53,6 +53,15 @@ struct FileCode {
 // header's first fields. A file of any other kind is no code. Never throws.
 FileCode CodeOfFile(const base::ByteReader& file);
 
+// For reading a file's code without reading the file: CodeOfFile looks at
+// its first kCodeHeadBytes and, where CodeLooksAt says (an OPL module's root
+// stream, a SIBO module's header), at kCodeFieldBytes more; nowhere else.
+inline constexpr uint64_t kCodeHeadBytes = 32;
+inline constexpr uint64_t kCodeFieldBytes = 8;
+// Where past its head a file's code is read, from the head; nothing when the
+// head says all.
+std::optional<uint64_t> CodeLooksAt(const base::ByteReader& head);
+
 // What a program's files hold, all of them together (an embedded
 // installer's too).
 struct ProgramCode {

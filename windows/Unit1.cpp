@@ -91,7 +91,11 @@ TForm1::TForm1(const disc::DiscRoot& disc, browsing::ShellOpener& shell, const s
     RunInTurn([this] { logic_.FormCreate(); });
 
     if (!complete_) {
-        platform::WhenFirstFrameShown(this, [this] { CompleteElements(); });
+        platform::WhenFirstFrameShown(this, [this] {
+            CompleteElements();
+            // The lists a click reads, read ahead once the window is up.
+            readAhead_ = std::make_unique<browsing::ReadAhead>(disc_);
+        });
         // A key or a click that comes before then finds every element.
         qApp->installEventFilter(this);
     }

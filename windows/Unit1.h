@@ -12,6 +12,7 @@
 #include "browsing/Layout.h"
 #include "browsing/MainFormLogic.h"
 #include "browsing/MainView.h"
+#include "browsing/ReadAhead.h"
 #include "platform/BusyCursor.h"
 #include "platform/WindowCalls.h"
 #include "windows/LayoutRect.h"
@@ -199,4 +200,6 @@ private:
     bool complete_ = false;
     // The tree moves to a node the logic chose, whose handler has run.
     bool quietTree_ = false;
+    // Last, so that it stops first.
+    std::unique_ptr<browsing::ReadAhead> readAhead_;
 };

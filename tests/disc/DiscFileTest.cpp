@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "disc/PrivateCopies.h"
 #include "support/DiscImages.h"
 #include "support/DiscRoots.h"
+#include "support/RecordingFiles.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDisc.h"
 
@@ -146,6 +148,25 @@ TEST(DiscFileTest, AFileToWriteBesideIsAPrivateCopyWhereTheDiscIsReadOnly)
     if (!skipped.empty())
         GTEST_SKIP() << skipped;
     EXPECT_EQ(failure, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Reads in the order the disc gives them fastest: by the image's places,
+// and files without one (a folder's) in their paths' byte order, a folder's
+// layout (a subfolder's files where its name comes), each file once.
+TEST(ReadOrderTest, ByPlaceAndWithoutOneByThePathsByteOrder)
+{
+    const auto files = std::make_shared<RecordingFiles>();
+    files->places = {{"z.sis", 0}, {"a.sis", 2}, {"m.sis", 1}};
+    const std::vector<std::filesystem::path> hosts = {"/d/Coll/b.sis",        "/d/Coll/a.sis", "/d/Coll/Series3/c.sis",
+                                                      "/d/Coll/z.sis",        "/d/Coll/m.sis", "/d/Coll/a-b.sis",
+                                                      "/d/EpocList/Games.txt"};
+    const std::vector<std::size_t> order = disc::ReadOrder(*files, hosts);
+    EXPECT_EQ(order, (std::vector<std::size_t>{2, 5, 0, 6, 3, 4, 1}));
+    EXPECT_TRUE(disc::ReadOrder(*files, {}).empty());
 }
 
 }  // namespace

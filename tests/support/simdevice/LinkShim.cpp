@@ -1,5 +1,5 @@
 // The link shim, loaded with LD_PRELOAD into the desktop's link tools when a
-// test runs them against the simulated device. It does two things, each only
+// test runs them against the simulated device. It does three things, each only
 // when the test asks for it through the environment:
 //
 //   The serial cable's modem lines. A pseudo-terminal has none: TIOCMGET on
@@ -22,6 +22,44 @@
 //   DISCSHELL_SIMLINK_PORT set, that one lookup answers with the port given.
 //   Every other lookup goes to the real getservbyname.
 //
+//   The daemon's threads' turns (in the daemon only: DISCSHELL_SIMLINK_LINES
+//   set). ncpd 1.0.13 passes frames between its client thread (requests
+//   from the tools' sockets, cut into pieces and queued on the link) and its
+//   serial thread (the line read, acknowledgements taken, waiting pieces
+//   sent) without a lock: the pieces waiting for the window, the sequence
+//   number, the output ring and, on a SIBO link, the channel an answer is
+//   given to (the one last sent on, noted once every piece is queued). A
+//   handheld on a cable answers milliseconds later, long after the client
+//   thread has finished; the simulated one answers at once, so on a busy
+//   machine the serial thread handles the acknowledgement or the answer
+//   while the client thread is still queueing: pieces go out of order (a
+//   file arrives damaged), or the answer goes to another channel and the
+//   tool waits for ever. So the serial thread's turn and any other
+//   thread's turn never overlap. A turn runs from one wait of the thread
+//   to its next: select(2); sleep(3) and usleep(3), which the daemon's
+//   library calls instead of select when it watches no socket; sigwait(3)
+//   and pthread_join(3). The serial thread is the one whose select watches
+//   the line (a pseudo-terminal slave). A turn is never given up for a
+//   slow machine: only one that waits half a minute, far beyond any turn
+//   of the daemon's on a busy machine (a turn lasts microseconds of work),
+//   goes ahead, saying so on standard error, rather than hang the daemon
+//   for good.
+//
+//   The serial thread's wake-ups (in the daemon only, as the turns). The
+//   daemon's serial thread works out what it waits for (the line readable,
+//   and writable while its output ring holds bytes), then waits in select;
+//   a client thread that queues bytes wakes it with a signal. A signal that
+//   comes between the two is lost, and the bytes wait for whatever wakes
+//   the serial thread next: on a quiet link the daemon's retransmission
+//   round, seconds later, and then they go out twice. The turns make that
+//   moment the very one a waiting client thread starts in, so on a busy
+//   machine (the serial thread held up between its turn's end and its
+//   select) requests stalled for seconds. So every other thread's wait, and
+//   its end, also wakes the serial thread's select, through an eventfd the
+//   select watches besides the line: unlike a signal it stays set until
+//   the select sees it. The caller sees a select that returned early with
+//   nothing ready, which the daemon takes as a time-out, and looks again.
+//
 // Why a preloaded library rather than a kernel serial pair (a tty0tty-like
 // module or socat with a real serial line): those need a kernel module or
 // hardware the test machine does not have; the daemon only reads the lines,
@@ -33,14 +71,22 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -98,9 +144,255 @@ int ModemLines(int fd, unsigned long request, int* arg)
     return result;
 }
 
+// ---- Turns ----
+
+using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
+using SleepFunction = unsigned (*)(unsigned);
+using UsleepFunction = int (*)(useconds_t);
+using SigwaitFunction = int (*)(const sigset_t*, int*);
+using JoinFunction = int (*)(pthread_t, void**);
+
+enum Turn : intptr_t { kNoTurn = 0, kClientTurn = 1, kSerialTurn = 2 };
+
+std::atomic<int> clientsInTurn{0};
+std::atomic<bool> serialInTurn{false};
+pthread_key_t turnKey;
+pthread_once_t turnKeyOnce = PTHREAD_ONCE_INIT;
+
+bool TakingTurns()
+{
+    static const bool taking = [] {
+        const char* linesFile = getenv("DISCSHELL_SIMLINK_LINES");
+        return linesFile && *linesFile;
+    }();
+    return taking;
+}
+
+void EndTurn(intptr_t turn)
+{
+    if (turn == kSerialTurn)
+        serialInTurn.store(false);
+    else if (turn == kClientTurn)
+        clientsInTurn.fetch_sub(1);
+}
+
+int WakeFd()
+{
+    static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd;
+}
+
+// What another thread did in its turn is there for the serial thread to see.
+void WakeSerial()
+{
+    const int fd = WakeFd();
+    const uint64_t one = 1;
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = write(fd, &one, sizeof one);
+    }
+}
+
+// A thread that ends (or is cancelled) in its turn gives it up.
+void EndTurnAtExit(void* turn)
+{
+    const intptr_t ended = reinterpret_cast<intptr_t>(turn);
+    EndTurn(ended);
+    if (ended != kSerialTurn)
+        WakeSerial();
+}
+
+void MakeTurnKey()
+{
+    pthread_key_create(&turnKey, EndTurnAtExit);
+}
+
+intptr_t CurrentTurn()
+{
+    return reinterpret_cast<intptr_t>(pthread_getspecific(turnKey));
+}
+
+void Nap()
+{
+    const struct timespec t = {0, 200 * 1000};
+    nanosleep(&t, nullptr);
+}
+
+struct timespec Now()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+// How long a thread waits for its turn before it goes ahead. Only a fault
+// (a thread waiting for another in its turn) ever reaches it: a loaded
+// machine delays a turn by milliseconds, and a turn given up early would
+// bring the daemon's races back.
+constexpr long kTurnBoundSeconds = 30;
+
+bool PastTurnBound(const struct timespec& since)
+{
+    const struct timespec now = Now();
+    return (now.tv_sec - since.tv_sec) * 1000000000L + (now.tv_nsec - since.tv_nsec) > kTurnBoundSeconds * 1000000000L;
+}
+
+void SayLongWait(const char* what)
+{
+    char line[128];
+    const int n =
+        snprintf(line, sizeof line, "linkshim: waited %ld seconds for %s, going ahead\n", kTurnBoundSeconds, what);
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, static_cast<size_t>(n));
+}
+
+// The serial thread goes first: it says it wants its turn, then waits for
+// the others' turns to end; another thread takes a turn only while the
+// serial thread has none. Sequentially consistent, so that of two threads
+// starting at once at least one sees the other.
+void BeginTurn(intptr_t turn)
+{
+    const struct timespec since = Now();
+    if (turn == kSerialTurn) {
+        // Noted first: the daemon cancels its serial thread (a restart of
+        // the link) while it waits here, and the turn ends with it.
+        pthread_setspecific(turnKey, reinterpret_cast<void*>(turn));
+        serialInTurn.store(true);
+        while (clientsInTurn.load() > 0) {
+            if (PastTurnBound(since)) {
+                SayLongWait("the client threads");
+                break;
+            }
+            Nap();
+        }
+    } else {
+        for (;;) {
+            clientsInTurn.fetch_add(1);
+            if (!serialInTurn.load())
+                break;
+            clientsInTurn.fetch_sub(1);
+            while (serialInTurn.load() && !PastTurnBound(since))
+                Nap();
+            if (serialInTurn.load()) {
+                SayLongWait("the serial thread");
+                clientsInTurn.fetch_add(1);
+                break;
+            }
+        }
+    }
+    pthread_setspecific(turnKey, reinterpret_cast<void*>(turn));
+}
+
+// Whose select this is: the serial thread's watches the line (a
+// pseudo-terminal slave); every other is a client thread's (the tools'
+// sockets, the listening one, or none).
+intptr_t TurnOf(int nfds, const fd_set* readable, const fd_set* writable)
+{
+    for (int fd = 0; fd < nfds && fd < FD_SETSIZE; ++fd)
+        if (((readable && FD_ISSET(fd, readable)) || (writable && FD_ISSET(fd, writable))) && IsPtySlave(fd))
+            return kSerialTurn;
+    return kClientTurn;
+}
+
+template <typename Function>
+Function Real(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// A wait of the calling thread: its turn ends while it waits, and `next`
+// begins once it is back.
+template <typename Wait>
+auto Waiting(intptr_t next, Wait wait)
+{
+    pthread_once(&turnKeyOnce, MakeTurnKey);
+    EndTurn(CurrentTurn());
+    pthread_setspecific(turnKey, nullptr);
+    if (next != kSerialTurn)
+        WakeSerial();
+    const auto result = wait();
+    const int saved = errno;
+    if (next != kNoTurn)
+        BeginTurn(next);
+    errno = saved;
+    return result;
+}
+
+// After a sleep or a join a thread goes on as it was (one that had no turn
+// yet, as a client).
+intptr_t TurnAfterSleep()
+{
+    pthread_once(&turnKeyOnce, MakeTurnKey);
+    const intptr_t turn = CurrentTurn();
+    return turn == kNoTurn ? kClientTurn : turn;
+}
+
+// The serial thread's select, which the other threads' waits end too (an
+// early end with nothing ready, as a time-out).
+int SerialSelect(SelectFunction real, int nfds, fd_set* readable, fd_set* writable, fd_set* exceptional,
+                 struct timeval* timeout)
+{
+    const int wake = WakeFd();
+    if (wake < 0 || wake >= FD_SETSIZE)
+        return real(nfds, readable, writable, exceptional, timeout);
+    fd_set own;
+    fd_set* watched = readable;
+    if (!watched) {
+        FD_ZERO(&own);
+        watched = &own;
+    }
+    FD_SET(wake, watched);
+    int result = real(nfds > wake ? nfds : wake + 1, watched, writable, exceptional, timeout);
+    if (result > 0 && FD_ISSET(wake, watched)) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t ignored = read(wake, &count, sizeof count);
+        --result;
+    }
+    FD_CLR(wake, watched);
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
+
+__attribute__((visibility("default"))) int select(int nfds, fd_set* readable, fd_set* writable, fd_set* exceptional,
+                                                  struct timeval* timeout)
+{
+    static const SelectFunction real = Real<SelectFunction>("select");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (!TakingTurns())
+        return real(nfds, readable, writable, exceptional, timeout);
+    const intptr_t next = TurnOf(nfds, readable, writable);
+    if (next == kSerialTurn)
+        return Waiting(next, [&] { return SerialSelect(real, nfds, readable, writable, exceptional, timeout); });
+    return Waiting(next, [&] { return real(nfds, readable, writable, exceptional, timeout); });
+}
+
+__attribute__((visibility("default"))) unsigned sleep(unsigned seconds)
+{
+    static const SleepFunction real = Real<SleepFunction>("sleep");
+    if (!TakingTurns())
+        return real(seconds);
+    return Waiting(TurnAfterSleep(), [&] { return real(seconds); });
+}
+
+__attribute__((visibility("default"))) int usleep(useconds_t microseconds)
+{
+    static const UsleepFunction real = Real<UsleepFunction>("usleep");
+    if (!TakingTurns())
+        return real(microseconds);
+    return Waiting(TurnAfterSleep(), [&] { return real(microseconds); });
+}
+
+__attribute__((visibility("default"))) int sigwait(const sigset_t* set, int* signal)
+{
+    static const SigwaitFunction real = Real<SigwaitFunction>("sigwait");
+    if (!TakingTurns())
+        return real(set, signal);
+    return Waiting(TurnAfterSleep(), [&] { return real(set, signal); });
+}
 
 __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, ...)
 {
@@ -140,6 +432,14 @@ __attribute__((visibility("default"))) struct servent* getservbyname(const char*
         return &answer;
     }
     return real ? real(name, proto) : nullptr;
+}
+
+__attribute__((visibility("default"))) int pthread_join(pthread_t thread, void** result)
+{
+    static const JoinFunction real = Real<JoinFunction>("pthread_join");
+    if (!TakingTurns())
+        return real(thread, result);
+    return Waiting(TurnAfterSleep(), [&] { return real(thread, result); });
 }
 
 }  // extern "C"

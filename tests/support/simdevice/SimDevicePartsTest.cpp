@@ -12,6 +12,8 @@
 
 #include "DeviceFiles.h"
 #include "Frames.h"
+#include "Link.h"
+#include "support/simdevice/Processes.h"
 
 using namespace simdevice;
 
@@ -67,6 +69,78 @@ TEST(SimDeviceFrames, FindsFramesAfterNoiseAndDropsBadOnes)
         EXPECT_EQ(frames[0], (Bytes{0x31, 0x00, 0x10, 0x03}));
         EXPECT_EQ(bad, 1u);
     }
+}
+
+TEST(SimDeviceFrames, FindsAFrameThatStartsWhereAnotherLostItsTail)
+{
+    const Bytes cut = EncodeFrame({0x33, 0x02, 0x44, 0x45, 0x46}, true);
+    const Bytes whole = EncodeFrame({0x34, 0x10, 0x03}, true);
+    for (size_t kept : {3u, 6u}) {  // its start only; its start and some data
+        Bytes wire(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(kept));
+        wire.insert(wire.end(), whole.begin(), whole.end());
+        wire.insert(wire.end(), whole.begin(), whole.end());
+        for (size_t piece : {1u, 1000u}) {
+            unsigned bad = 0;
+            const std::vector<Bytes> frames = Decode(wire, piece, &bad);
+            EXPECT_EQ(frames, (std::vector<Bytes>{{0x34, 0x10, 0x03}, {0x34, 0x10, 0x03}})) << kept << " " << piece;
+            EXPECT_EQ(bad, 1u);
+        }
+    }
+}
+
+// The link as ncpd 1.0.13 makes it with an EPOC machine: its request (0x21),
+// the device's confirmation (0x24 and a magic number), ncpd's
+// acknowledgement with 0. ncpd sends its request again only while it has
+// not had the confirmation, so however late its acknowledgement comes
+// (a busy desktop), the link is made.
+TEST(SimDeviceLink, AnEpocLinkIsMadeHoweverLateTheConfirmationIsAcknowledged)
+{
+    std::vector<Bytes> sent;
+    int ups = 0;
+    Link link(Link::Kind::Epoc,
+              Link::Handlers{
+                  [&](const Bytes& frame) { sent.push_back(frame); }, [&] { ++ups; }, [] {}, [](const Bytes&) {}, {}});
+    const Clock::time_point start = Clock::now();
+    link.Receive({0x21}, start);
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<Bytes> confirmations = Decode(sent[0], 1000);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0].size(), 5u);
+    EXPECT_EQ(confirmations[0][0], 0x24);
+    for (const auto later : {std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(30)})
+        link.Tick(start + later);
+    EXPECT_FALSE(link.Up());
+    link.Receive({0x00}, start + std::chrono::seconds(30));
+    EXPECT_TRUE(link.Up());
+    EXPECT_EQ(ups, 1);
+}
+
+// The link shim's turns, preloaded into a stand-in for ncpd's threads as
+// into ncpd: the serial thread's work never overlaps a client thread's, a
+// thread that ends in its turn does not hold the others up, and nothing
+// waits for ever.
+TEST(SimDeviceLinkShim, TheSerialThreadsTurnsNeverOverlapAnothersAndEndWithTheirThread)
+{
+    const simdevice_test::RunResult r = simdevice_test::RunProgram(
+        {SIMDEVICE_TURNS_PROBE},
+        {std::string("LD_PRELOAD=") + SIMDEVICE_LINKSHIM, "DISCSHELL_SIMLINK_LINES=/nonexistent"}, "",
+        std::chrono::seconds(120));
+    ASSERT_TRUE(r.Exited(0)) << r.output;
+    EXPECT_NE(r.output.find("overlaps 0\n"), std::string::npos) << r.output;
+    // No turn was given up: each came in its time, however busy the machine.
+    EXPECT_EQ(r.output.find("linkshim: waited"), std::string::npos) << r.output;
+}
+
+// ncpd's serial thread is woken by a signal that is lost when it comes just
+// before its select; another thread's wait must wake it all the same.
+TEST(SimDeviceLinkShim, AnotherThreadsWaitWakesTheSerialThreadsSelect)
+{
+    const simdevice_test::RunResult r = simdevice_test::RunProgram(
+        {SIMDEVICE_TURNS_PROBE, "wake"},
+        {std::string("LD_PRELOAD=") + SIMDEVICE_LINKSHIM, "DISCSHELL_SIMLINK_LINES=/nonexistent"}, "",
+        std::chrono::seconds(120));
+    ASSERT_TRUE(r.Exited(0)) << r.output;
+    EXPECT_NE(r.output.find("woken\n"), std::string::npos) << r.output;
 }
 
 class SimDeviceDrive : public ::testing::Test {

@@ -203,6 +203,20 @@ private:
         return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
     }
 
+    // What ncpd logs besides its errors: SIMDEVICE_NCPD_LOG names its log
+    // classes, comma-separated ("ll,nl": the link's frames and NCP), for a
+    // look at a conversation in ncpd.log (with SIMDEVICE_KEEP=1).
+    static std::vector<std::string> NcpdLogClasses()
+    {
+        std::vector<std::string> classes;
+        const char* wanted = getenv("SIMDEVICE_NCPD_LOG");
+        std::stringstream list(wanted ? wanted : "");
+        for (std::string c; std::getline(list, c, ',');)
+            if (!c.empty())
+                classes.push_back(c);
+        return classes;
+    }
+
     // A port that was free a moment ago; 7501, the daemon's usual one, never.
     static int FreePort()
     {
@@ -257,6 +271,8 @@ private:
                                          (base_ / "lines").string(),
                                          "--journal",
                                          (base_ / "journal").string(),
+                                         "--trace",
+                                         (base_ / "frames").string(),
                                          "--language",
                                          std::to_string(options_.language)};
         for (char d : options_.drives) {
@@ -299,21 +315,36 @@ private:
             throw std::runtime_error(MissingLinkTools());
         const std::string baud = std::to_string(options_.baud > 0 ? options_.baud : 115200);
         // A port taken between the look and ncpd's listen ends ncpd at once:
-        // try another.
+        // try another. An ncpd that, once in some thousand starts on a busy
+        // machine, takes the device's first frames and then never answers
+        // them (its side of the link stays silent) is started again, as a
+        // user would: once; a second that does the same is a fault.
+        int silentStarts = 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             port_ = FreePort();
-            ncpd_ = Spawn({ncpd.string(), "-d", "-s", line_, "-p", "127.0.0.1:" + PortText(), "-b", baud},
+            std::vector<std::string> argv = {ncpd.string(), "-d", "-s", line_, "-p", "127.0.0.1:" + PortText(),
+                                             "-b",          baud};
+            for (const std::string& logClass : NcpdLogClasses()) {
+                argv.push_back("-v");
+                argv.push_back(logClass);
+            }
+            ncpd_ = Spawn(argv,
                           EnvironmentWith({std::string("LD_PRELOAD=") + SIMDEVICE_LINKSHIM,
                                            "DISCSHELL_SIMLINK_LINES=" + (base_ / "lines").string()}),
                           {}, base_ / "ncpd.log");
-            const bool up = WaitUntil([&] { return State() == "up" || Ended(ncpd_); }, 60s) && State() == "up";
+            const bool up = WaitUntil([&] { return State() == "up" || Ended(ncpd_); }, 30s) && State() == "up";
             if (up)
                 return;
             const bool ended = Ended(ncpd_);
             Stop(ncpd_, SIGKILL, 10s);
             ncpd_ = -1;
-            if (!ended)
+            if (!ended && ++silentStarts == 2)
                 throw std::runtime_error("the link did not come up: " + NcpdLog());
+            if (!ended) {
+                std::ofstream(base_ / "ncpd.log", std::ios::app)
+                    << "simulated device: the link did not come up in 30 s; "
+                       "ncpd started again\n";
+            }
         }
         throw std::runtime_error("ncpd did not start: " + NcpdLog());
     }
@@ -331,7 +362,11 @@ private:
         }
         device_ = -1;
         std::error_code ignored;
-        if (!base_.empty() && !getenv("SIMDEVICE_KEEP"))
+        if (base_.empty())
+            return;
+        if (getenv("SIMDEVICE_KEEP"))
+            std::cerr << "the simulated device's folders are kept in " << base_.string() << "\n";
+        else
             std::filesystem::remove_all(base_, ignored);
     }
 

@@ -70,6 +70,12 @@ void FrameDecoder::Feed(const uint8_t* data, size_t size)
         case State::Escape:
             if (c == kEtx) {
                 state_ = State::CrcHigh;
+            } else if (c == kStx) {
+                // DLE STX never occurs inside a frame: this one lost its
+                // tail (bytes dropped on the way), and a new one starts.
+                ++badFrames_;
+                payload_.clear();
+                state_ = State::Data;
             } else {
                 payload_.push_back(c == kEot ? kEtx : c);
                 state_ = State::Data;

@@ -18,7 +18,8 @@ Bytes EncodeFrame(const Bytes& payload, bool escapeEtx);
 // Finds frames in the bytes as they come, across reads. Bytes before a
 // frame's start and frames with a bad checksum are dropped, as a line's
 // noise would be; a frame longer than any the link sends starts the hunt
-// for the next one afresh.
+// for the next one afresh, and a frame's start inside another (whose tail
+// was lost) begins the new one.
 class FrameDecoder {
 public:
     using FrameHandler = std::function<void(const Bytes&)>;

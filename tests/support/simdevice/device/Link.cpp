@@ -37,6 +37,8 @@ Link::Link(Kind kind, Handlers handlers)
 
 void Link::SendPayload(const Bytes& payload)
 {
+    if (handlers_.frame)
+        handlers_.frame(true, payload);
     handlers_.write(EncodeFrame(payload, kind_ == Kind::Epoc));
 }
 
@@ -49,7 +51,6 @@ void Link::Restart()
 {
     up_ = false;
     awaitingConfirmAck_ = false;
-    confirmSent_.reset();
     rxSeq_ = 0;
     txSeq_ = 1;
     queue_.clear();
@@ -61,7 +62,6 @@ void Link::Drop()
 {
     up_ = false;
     awaitingConfirmAck_ = false;
-    confirmSent_.reset();
     queue_.clear();
     outstanding_.clear();
 }
@@ -70,6 +70,8 @@ void Link::Receive(const Bytes& payload, Clock::time_point now)
 {
     if (payload.empty())
         return;
+    if (handlers_.frame)
+        handlers_.frame(false, payload);
     const uint8_t type = payload[0] & 0xf0;
     uint16_t seq = payload[0] & 0x0f;
     size_t bodyAt = 1;
@@ -90,14 +92,16 @@ void Link::Receive(const Bytes& payload, Clock::time_point now)
         } else if (kind_ == Kind::Epoc) {
             // A link request: an EPOC machine confirms with a link
             // request of its own carrying a magic number, which the desktop
-            // acknowledges with 0.
+            // acknowledges with 0. However late that acknowledgement comes
+            // it makes the link: the desktop, having taken the
+            // confirmation, waits for the device and asks nothing again,
+            // while one that missed it sends its request again.
             Restart();
             Bytes confirm;
             Put8(confirm, kRequest | 4);
             Put32(confirm, magic_++);
             SendPayload(confirm);
             awaitingConfirmAck_ = true;
-            confirmSent_ = now;
         } else {
             // A SIBO machine takes the request for a plain one and
             // acknowledges it.
@@ -110,7 +114,6 @@ void Link::Receive(const Bytes& payload, Clock::time_point now)
     case kAck:
         if (awaitingConfirmAck_ && seq == 0) {
             awaitingConfirmAck_ = false;
-            confirmSent_.reset();
             up_ = true;
             handlers_.up();
             break;
@@ -159,11 +162,6 @@ void Link::Pump(Clock::time_point now)
 
 void Link::Tick(Clock::time_point now)
 {
-    if (awaitingConfirmAck_ && confirmSent_ && now - *confirmSent_ >= retry_) {
-        // The confirmation went unanswered: wait for the desktop's next request.
-        awaitingConfirmAck_ = false;
-        confirmSent_.reset();
-    }
     if (!outstanding_.empty() && now - outstanding_.front().sent >= retry_) {
         for (Outstanding& o : outstanding_) {
             o.sent = now;
@@ -174,15 +172,9 @@ void Link::Tick(Clock::time_point now)
 
 std::optional<Clock::time_point> Link::NextDeadline() const
 {
-    std::optional<Clock::time_point> next;
-    if (confirmSent_)
-        next = *confirmSent_ + retry_;
-    if (!outstanding_.empty()) {
-        const Clock::time_point t = outstanding_.front().sent + retry_;
-        if (!next || t < *next)
-            next = t;
-    }
-    return next;
+    if (outstanding_.empty())
+        return std::nullopt;
+    return outstanding_.front().sent + retry_;
 }
 
 }  // namespace simdevice

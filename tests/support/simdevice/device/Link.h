@@ -28,6 +28,7 @@ public:
         std::function<void()> up;                       // the link is made (again)
         std::function<void()> restarted;                // the desktop started a new link
         std::function<void(const Bytes& payload)> data;
+        std::function<void(bool sent, const Bytes& payload)> frame;  // each frame either way, if given
     };
 
     Link(Kind kind, Handlers handlers);
@@ -64,7 +65,6 @@ private:
     uint32_t magic_ = 0x5343414e;
     std::deque<Bytes> queue_;
     std::deque<Outstanding> outstanding_;
-    std::optional<Clock::time_point> confirmSent_;
     std::chrono::milliseconds retry_{2000};
 };
 

@@ -9,12 +9,14 @@
 //       [--capacity D=BYTES] [--read-only D] [--media D=ram|disk|flash|rom]
 //       [--language N] [--owner TEXT] [--baud N] [--vanish-after BYTES]
 //       [--line-fd FD] [--state FILE] [--lines FILE] [--journal FILE]
+//       [--trace FILE]
 //
 // --line-fd names an inherited pseudo-terminal master; without it the
 // device opens a pseudo-terminal itself and prints "line /dev/pts/N".
 // The device writes its state ("down", "up" once the desktop's daemon has
 // taken its channels, "vanished") to --state, and its DSR line ("1" or "0")
-// to --lines, which the link shim reads. SIGUSR1 makes it go away (as a
+// to --lines, which the link shim reads; --trace gets a line for every
+// frame that crossed the line, either way. SIGUSR1 makes it go away (as a
 // handheld switched off), SIGUSR2 brings it back, SIGTERM ends it.
 #include <errno.h>
 #include <fcntl.h>
@@ -54,6 +56,7 @@ struct Options {
     std::string stateFile;
     std::string linesFile;
     std::string journalFile;
+    std::string traceFile;
 };
 
 [[noreturn]] void Usage(const std::string& why)
@@ -121,6 +124,8 @@ Options Parse(int argc, char** argv)
             o.linesFile = value();
         } else if (arg == "--journal") {
             o.journalFile = value();
+        } else if (arg == "--trace") {
+            o.traceFile = value();
         } else {
             Usage("unknown option " + arg);
         }
@@ -193,9 +198,12 @@ public:
         : options_(o),
           files_(o.drives, o.epoc ? NameRule::Long : NameRule::EightDotThree),
           journal_(o.journalFile),
+          trace_(o.traceFile),
           link_(o.epoc ? Link::Kind::Epoc : Link::Kind::Sibo,
                 Link::Handlers{[this](const Bytes& frame) { Transmit(frame); }, [this] { ncp_.LinkUp(); },
-                               [this] { ncp_.Restart(); }, [this](const Bytes& data) { ncp_.Receive(data); }}),
+                               [this] { ncp_.Restart(); }, [this](const Bytes& data) { ncp_.Receive(data); },
+                               o.traceFile.empty() ? std::function<void(bool, const Bytes&)>()
+                                                   : [this](bool sent, const Bytes& p) { Trace(sent, p); }}),
           ncp_(
               link_, o.epoc, [this](const std::string& name) { return Serve(name); },
               [this](bool up) { State(up ? "up" : "down"); }),
@@ -322,6 +330,20 @@ private:
         return nullptr;
     }
 
+    // "1.234 > 30 5 253": the time since the device started, sent (>) or
+    // received (<), the frame's type, its sequence number, its length.
+    void Trace(bool sent, const Bytes& payload)
+    {
+        const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+        unsigned seq = payload[0] & 0x0f;
+        if ((seq & 8) && payload.size() > 1)
+            seq = (static_cast<unsigned>(payload[1]) << 3) | (seq & 7);
+        char line[96];
+        std::snprintf(line, sizeof line, "%.3f %c %02x %u %zu", seconds, sent ? '>' : '<', payload[0] & 0xf0, seq,
+                      payload.size());
+        trace_.Line(line);
+    }
+
     void Transmit(const Bytes& frame)
     {
         if (vanished_ || vanishPending_)
@@ -362,6 +384,8 @@ private:
     Options options_;
     DeviceFiles files_;
     Journal journal_;
+    Journal trace_;
+    Clock::time_point started_ = Clock::now();
     Link link_;
     Ncp ncp_;
     FrameDecoder decoder_;
