@@ -1,6 +1,7 @@
 #include "checking/CheckPasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <filesystem>
@@ -213,6 +214,7 @@ class InOrderReads {
 public:
     static constexpr std::size_t kAhead = 32;
     static constexpr uint64_t kAheadBytes = uint64_t{64} << 20;
+    static constexpr int kLooks = 1024;
 
     explicit InOrderReads(std::vector<disc::DiscFile> files) : files_(std::move(files)), slots_(files_.size())
     {
@@ -230,6 +232,11 @@ public:
     // when the reads stopped first (memory ran out).
     std::optional<std::pair<disc::ReadOutcome, std::vector<uint8_t>>> Take(std::size_t k)
     {
+        // In the page cache a file is read in microseconds: a worker that
+        // went to sleep for each would cost the reader a wake-up a file,
+        // more than the read. So it looks a little while before it sleeps.
+        for (int look = 0; look < kLooks && read_.load(std::memory_order_acquire) <= k; ++look)
+            std::this_thread::yield();
         std::unique_lock<std::mutex> held(lock_);
         // Each waits for its own file alone: one wake-up a read.
         slots_[k].readied.wait(held, [&] { return slots_[k].ready || stopped_; });
@@ -280,6 +287,7 @@ private:
                 slots_[k].ready = true;
                 ++held_;
                 heldBytes_ += slots_[k].bytes.size();
+                read_.store(k + 1, std::memory_order_release);
                 slots_[k].readied.notify_one();
             }
         } catch (const std::exception&) {
@@ -296,6 +304,7 @@ private:
     std::size_t held_ = 0;  // read and not yet taken
     uint64_t heldBytes_ = 0;
     bool stopped_ = false;
+    std::atomic<std::size_t> read_{0};  // how many files are read
     std::thread reader_;
 };
 
