@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 #include <cstdint>
 
 #include "base/Cp1251.h"
@@ -45,17 +44,45 @@ void AppendListKey(const std::string& name, std::string& keys)
 
 std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names)
 {
+    // One byte of key per character: the weights' ranks, which order as they do.
+    static const std::array<unsigned char, 256> kRanks = [] {
+        std::array<uint16_t, 256> distinct = kWeights;
+        std::sort(distinct.begin(), distinct.end());
+        const auto end = std::unique(distinct.begin(), distinct.end());
+        std::array<unsigned char, 256> ranks{};
+        for (unsigned b = 0; b < 256; ++b)
+            ranks[b] =
+                static_cast<unsigned char>(std::lower_bound(distinct.begin(), end, kWeights[b]) - distinct.begin());
+        return ranks;
+    }();
     std::vector<std::size_t> offsets(names.size() + 1, 0);
     for (std::size_t i = 0; i < names.size(); ++i)
-        offsets[i + 1] = offsets[i] + 2 * names[i].size();
-    std::string keys;
-    keys.reserve(offsets.back());
-    for (const std::string& name : names)
-        AppendListKey(name, keys);
-
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        offsets[i + 1] = offsets[i] + names[i].size();
+    std::string keys(offsets.back(), '\0');
+    // Each name's first eight key bytes, read as a number, decide most
+    // comparisons without reaching into the keys (a shorter name's padding
+    // only ties with the rank 0, where the full comparison decides).
+    struct Sorted {
+        uint64_t head;
+        std::size_t index;
+    };
+    std::vector<Sorted> sorted(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        uint64_t head = 0;
+        const std::string& name = names[i];
+        for (std::size_t c = 0; c < name.size(); ++c) {
+            const unsigned char rank = kRanks[static_cast<unsigned char>(name[c])];
+            keys[offsets[i] + c] = static_cast<char>(rank);
+            if (c < 8)
+                head |= uint64_t{rank} << (8 * (7 - c));
+        }
+        sorted[i] = Sorted{head, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [&](const Sorted& x, const Sorted& y) {
+        if (x.head != y.head)
+            return x.head < y.head;
+        const std::size_t a = x.index;
+        const std::size_t b = y.index;
         const std::size_t sizeA = offsets[a + 1] - offsets[a];
         const std::size_t sizeB = offsets[b + 1] - offsets[b];
         const int order = std::memcmp(keys.data() + offsets[a], keys.data() + offsets[b], std::min(sizeA, sizeB));
@@ -68,6 +95,9 @@ std::vector<std::size_t> ListOrderOf(const std::vector<std::string>& names)
             return names[a] < names[b];
         return a < b;
     });
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t row = 0; row < sorted.size(); ++row)
+        order[row] = sorted[row].index;
     return order;
 }
 

@@ -89,6 +89,14 @@ void ActionMainView::SetListItems(const std::vector<std::string>& names)
     list_ = Source::Nothing;
 }
 
+void ActionMainView::SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order)
+{
+    Change([names = std::move(names), order = std::move(order)](MainView& window) mutable {
+        window.SetListItemsInOrder(std::move(names), std::move(order));
+    });
+    list_ = Source::Nothing;
+}
+
 std::optional<std::string> ActionMainView::SelectedListItem() const
 {
     if (Direct())

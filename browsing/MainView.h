@@ -40,6 +40,14 @@ public:
     // ListOrderOf's order (equal names as given): that order's places are
     // the rows below.
     virtual void SetListItems(const std::vector<std::string>& names) = 0;
+    // The same with the names' ListOrderOf made already, which a view may
+    // use rather than sort a long list again; the names are given over, so
+    // that a long list is not copied on its way.
+    virtual void SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order)
+    {
+        static_cast<void>(order);
+        SetListItems(names);
+    }
     // The 8-bit text of ListBox1's selected item; nullopt with none selected.
     virtual std::optional<std::string> SelectedListItem() const = 0;
     // The row of ListBox1's selected item; nullopt with none selected.

@@ -163,13 +163,31 @@ void ProgramFinderLogic::BuildIndex(BackgroundWork& work, const disc::DiscRoot& 
 
 std::string ProgramFinderLogic::ResultText(const catalogue::SearchMatch& match)
 {
-    std::string text = ResultText(*match.hit);
-    if (match.matched)
-        text += " (" + *match.matched + ")";
-    return text;
+    return ResultTextAt(match, PlaceText(*match.hit));
 }
 
 std::string ProgramFinderLogic::ResultText(const catalogue::SearchHit& hit)
+{
+    return ResultTextAt(catalogue::SearchMatch{&hit, nullptr}, PlaceText(hit));
+}
+
+std::string ProgramFinderLogic::ResultTextAt(const catalogue::SearchMatch& match, const std::string& place)
+{
+    std::string text;
+    // Room for a disc's name after it too.
+    text.reserve(match.hit->name.size() + place.size() + (match.matched ? match.matched->size() : 0) + 32);
+    text += match.hit->name;
+    text += " \x97 ";
+    text += place;
+    if (match.matched) {
+        text += " (";
+        text += *match.matched;
+        text += ')';
+    }
+    return text;
+}
+
+std::string ProgramFinderLogic::PlaceText(const catalogue::SearchHit& hit)
 {
     const std::vector<catalogue::CategoryNode>& tree = catalogue::CategoryTree();
     // A node's text may end in blanks, since it names its list file; they
@@ -177,7 +195,7 @@ std::string ProgramFinderLogic::ResultText(const catalogue::SearchHit& hit)
     const auto shown = [](const std::string& nodeText) {
         return nodeText.substr(0, nodeText.find_last_not_of(' ') + 1);
     };
-    std::string text = hit.name + " \x97 ";
+    std::string text;
     if (const std::optional<std::size_t> root = PlatformRoot(hit.platform))
         text += shown(tree[*root].text);
     // Below the platform: the node's own branch, whichever root holds it.
@@ -201,7 +219,9 @@ void ProgramFinderLogic::Search(const std::string& typedUtf8)
         return;
     std::vector<Result> results;
     if (index_) {
-        for (const catalogue::SearchMatch& match : index_->Matches(typedUtf8))
+        const std::vector<catalogue::SearchMatch> own = index_->Matches(typedUtf8);
+        results.reserve(own.size());
+        for (const catalogue::SearchMatch& match : own)
             results.push_back(Result{match, std::nullopt});
     }
     AddShelfMatches(typedUtf8, results);
@@ -225,14 +245,28 @@ void ProgramFinderLogic::ShowResults(const std::vector<Result>& hits)
     }
     std::vector<std::string> texts;
     texts.reserve(hits.size());
-    for (const Result& hit : hits)
-        texts.push_back(HasShelf() ? ShelfResultText(hit) : ResultText(hit.match));
-    view_.SetListItems(texts);
-    // The list sorts what it is given; each row keeps its own result, so
-    // results listed by the same text stay apart.
+    // Results come list by list: a place is made once for its run of them.
+    const catalogue::SearchHit* placeOf = nullptr;
+    std::string place;
+    for (const Result& hit : hits) {
+        const catalogue::SearchHit& found = *hit.match.hit;
+        if (!placeOf || placeOf->platform != found.platform || placeOf->node != found.node)
+            place = PlaceText(found);
+        placeOf = &found;
+        std::string text = ResultTextAt(hit.match, place);
+        if (HasShelf())
+            AppendDiscName(hit, text);
+        texts.push_back(std::move(text));
+    }
+    // The list sorts what it is given, in this order, made once here for
+    // both; each row keeps its own result, so results listed by the same
+    // text stay apart.
+    std::vector<std::size_t> order = base::ListOrderOf(texts);
     shown_.clear();
-    for (std::size_t index : base::ListOrderOf(texts))
+    shown_.reserve(order.size());
+    for (std::size_t index : order)
         shown_.push_back(hits[index]);
+    view_.SetListItemsInOrder(std::move(texts), std::move(order));
     TellResults();
 }
 

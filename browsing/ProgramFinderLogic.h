@@ -127,7 +127,12 @@ private:
     void ShowResults(const std::vector<Result>& hits);
     // The shelf's matches beside the disc's own, and the disc a result names.
     void AddShelfMatches(const std::string& typedUtf8, std::vector<Result>& results) const;
-    std::string ShelfResultText(const Result& result) const;
+    // A result's disc, after its text, when the search is the shelf's.
+    void AppendDiscName(const Result& result, std::string& text) const;
+    // Where a result is: "EPOC / Games / Arcade Games".
+    static std::string PlaceText(const catalogue::SearchHit& hit);
+    // A result's text with its place made already.
+    static std::string ResultTextAt(const catalogue::SearchMatch& match, const std::string& place);
     void TellResults();
 
     MainView& view_;

@@ -17,17 +17,20 @@ void ProgramFinderLogic::AddShelfMatches(const std::string& typedUtf8, std::vect
         return;
     // The window's own disc is answered by its own index, built from the
     // disc itself as a search without a shelf is.
-    for (const catalogue::ShelfMatch& found : shelf_.search->Matches(typedUtf8, shelf_.current))
-        results.push_back(Result{found.match, found.disc});
+    const std::vector<catalogue::ShelfMatch> found = shelf_.search->Matches(typedUtf8, shelf_.current);
+    results.reserve(results.size() + found.size());
+    for (const catalogue::ShelfMatch& match : found)
+        results.push_back(Result{match.match, match.disc});
 }
 
-std::string ProgramFinderLogic::ShelfResultText(const Result& result) const
+void ProgramFinderLogic::AppendDiscName(const Result& result, std::string& text) const
 {
-    std::string text = ResultText(result.match);
     const std::optional<std::size_t> disc = result.otherDisc ? result.otherDisc : shelf_.current;
-    if (disc && *disc < shelf_.search->Size())
-        text += " [" + shelf_.search->Disc(*disc).shown + "]";
-    return text;
+    if (disc && *disc < shelf_.search->Size()) {
+        text += " [";
+        text += shelf_.search->Disc(*disc).shown;
+        text += ']';
+    }
 }
 
 std::optional<std::size_t> ProgramFinderLogic::OtherDiscAt(std::size_t row) const

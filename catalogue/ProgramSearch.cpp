@@ -163,14 +163,18 @@ void ProgramSearch::Folded::Add(const std::string& folded, Entry entry)
 template <typename Found>
 void ProgramSearch::Folded::Scan(const std::string& wanted, Found found) const
 {
+    // The names are in text order: the one holding a match is found by
+    // stepping on from the last one, which a match beyond it never precedes.
+    std::size_t name = 0;
     std::size_t at = text.find(wanted);
     while (at != std::string::npos) {
-        // The name holding the match; the next search starts after it.
-        const auto next = std::upper_bound(starts.begin(), starts.end(), at);
-        found(entries[static_cast<std::size_t>(next - starts.begin()) - 1]);
-        if (next == starts.end())
+        while (name + 1 < starts.size() && starts[name + 1] <= at)
+            ++name;
+        found(entries[name]);
+        // The next search starts after the name.
+        if (name + 1 == starts.size())
             break;
-        at = text.find(wanted, *next);
+        at = text.find(wanted, starts[name + 1]);
     }
 }
 
@@ -246,14 +250,14 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
     // No name holds a line break.
     if (utf8.empty() || utf8.find('\n') != std::string::npos)
         return matches;
-    FoundPrograms found;
+    FoundPrograms found(hits_.size());
     const auto add = [&](const Entry& entry) {
         if (entry.label == 0) {
-            found.emplace_back(entry.owner, 0);
+            found.Add(entry.owner, 0);
             return;
         }
         for (std::size_t program : installers_[entry.owner].programs)
-            found.emplace_back(program, entry.label);
+            found.Add(program, entry.label);
     };
     if (cp1251)
         cp1251_.Scan(SearchFold(*cp1251), add);
@@ -266,7 +270,7 @@ std::vector<SearchMatch> ProgramSearch::Matches(const std::optional<std::string>
 
 std::vector<SearchMatch> ProgramSearch::WithUid(uint32_t uid) const
 {
-    FoundPrograms found;
+    FoundPrograms found(hits_.size());
     AddUid(uid, found);
     return Each(found);
 }
@@ -277,20 +281,20 @@ void ProgramSearch::AddUid(uint32_t uid, FoundPrograms& found) const
         for (const auto& [its, label] : installer.uids) {
             if (its == uid) {
                 for (std::size_t program : installer.programs)
-                    found.emplace_back(program, label);
+                    found.Add(program, label);
             }
         }
     }
 }
 
 // Each program once, by the first thing that matched it, in walk order.
-std::vector<SearchMatch> ProgramSearch::Each(FoundPrograms& found) const
+std::vector<SearchMatch> ProgramSearch::Each(const FoundPrograms& found) const
 {
     std::vector<SearchMatch> matches;
-    std::sort(found.begin(), found.end());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const auto [program, label] = found[i];
-        if (i > 0 && found[i - 1].first == program)
+    matches.reserve(found.count);
+    for (std::size_t program = 0; program < found.first.size() && matches.size() < found.count; ++program) {
+        const std::size_t label = found.first[program];
+        if (label == FoundPrograms::kNone)
             continue;
         const std::string* matched = label == 0 ? nullptr : &installers_[programInstaller_[program]].labels[label - 1];
         matches.push_back(SearchMatch{&hits_[program], matched});

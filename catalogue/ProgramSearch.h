@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -110,12 +111,23 @@ private:
         std::vector<std::string> labels;                     // its names as shown, then its UIDs' texts
         std::vector<std::pair<uint32_t, std::size_t>> uids;  // each UID and its label's number
     };
-    // Programs by what matched: 0 its list name, else its installer's label from 1.
-    using FoundPrograms = std::vector<std::pair<std::size_t, std::size_t>>;
+    // What matched each program first: 0 its list name, else its
+    // installer's least label from 1 (kNone for nothing).
+    struct FoundPrograms {
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        explicit FoundPrograms(std::size_t programs) : first(programs, kNone) {}
+        void Add(std::size_t program, std::size_t label)
+        {
+            count += first[program] == kNone ? 1 : 0;
+            first[program] = std::min(first[program], label);
+        }
+        std::vector<std::size_t> first;
+        std::size_t count = 0;
+    };
 
     std::vector<SearchMatch> Matches(const std::optional<std::string>& cp1251, const std::string& utf8) const;
     void AddUid(uint32_t uid, FoundPrograms& found) const;
-    std::vector<SearchMatch> Each(FoundPrograms& found) const;
+    std::vector<SearchMatch> Each(const FoundPrograms& found) const;
 
     // Names Windows-1251 spells, as SearchFold folds them.
     Folded cp1251_;

@@ -16,7 +16,9 @@ std::vector<ShelfMatch> ShelfSearch::Matches(const std::string& typedUtf8, std::
     for (std::size_t disc = 0; disc < discs_.size(); ++disc) {
         if (except && *except == disc)
             continue;
-        for (const SearchMatch& match : discs_[disc]->search.Matches(typedUtf8))
+        const std::vector<SearchMatch> matches = discs_[disc]->search.Matches(typedUtf8);
+        found.reserve(found.size() + matches.size());
+        for (const SearchMatch& match : matches)
             found.push_back(ShelfMatch{disc, match});
     }
     return found;

@@ -90,8 +90,18 @@ std::string BytesOf(const QListWidgetItem* item)
 
 QString ShownText(const std::string& name)
 {
-    const std::u16string text = DecodeCodePage(name, base::CodePage::Cp1251);
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    // Straight into the string: a long list of results makes tens of thousands.
+    static const std::u16string kShown = [] {
+        std::string bytes(256, '\0');
+        for (std::size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>(b);
+        return DecodeCodePage(bytes, base::CodePage::Cp1251);
+    }();
+    QString text(static_cast<qsizetype>(name.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (std::size_t i = 0; i < name.size(); ++i)
+        out[i] = QChar(kShown[static_cast<unsigned char>(name[i])]);
+    return text;
 }
 
 }  // namespace
@@ -113,9 +123,14 @@ ListControl::ListControl(QWidget* parent) : QListWidget(parent)
 
 void ListControl::SetItems(const std::vector<std::string>& names)
 {
+    SetItems(names, base::ListOrderOf(names));
+}
+
+void ListControl::SetItems(const std::vector<std::string>& names, const std::vector<std::size_t>& order)
+{
     QStringList texts;
-    texts.reserve(static_cast<qsizetype>(names.size()));
-    for (std::size_t index : base::ListOrderOf(names))
+    texts.reserve(static_cast<qsizetype>(order.size()));
+    for (std::size_t index : order)
         texts << ShownText(names[index]);
     clear();
     // One insertion for the whole list, as the widget's own addItems makes.

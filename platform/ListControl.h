@@ -23,6 +23,9 @@ public:
 
     // Replaces all items at once; nothing is selected afterwards.
     void SetItems(const std::vector<std::string>& names);
+    // The same with their list order made already (base::ListOrderOf of
+    // names), so that a long list is not sorted twice.
+    void SetItems(const std::vector<std::string>& names, const std::vector<std::size_t>& order);
 
     std::vector<std::string> ItemBytes() const;
     std::optional<std::string> SelectedItemBytes() const;

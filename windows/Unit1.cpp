@@ -377,6 +377,12 @@ void TForm1::SetListItems(const std::vector<std::string>& names)
     ListBox1->SetItems(names);
 }
 
+void TForm1::SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order)
+{
+    CompleteElements();
+    ListBox1->SetItems(names, order);
+}
+
 std::optional<std::string> TForm1::SelectedListItem() const
 {
     const_cast<TForm1*>(this)->CompleteElements();

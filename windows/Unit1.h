@@ -105,6 +105,7 @@ public:
     void SetBrowserHeight(int height) override;
     void Navigate(const std::string& address) override;
     void SetListItems(const std::vector<std::string>& names) override;
+    void SetListItemsInOrder(std::vector<std::string> names, std::vector<std::size_t> order) override;
     std::optional<std::string> SelectedListItem() const override;
     std::optional<std::size_t> SelectedListRow() const override;
     void SelectListRow(std::size_t row) override;

@@ -96,14 +96,18 @@ TEST_F(ActionViewsTest, TheUsersChoiceIsReadAsGivenUntilTheActionChangesIt)
         view_.SelectListRow(1);
         read["item after selecting"] = text(view_.SelectedListItem());
         read["row after selecting"] = std::to_string(view_.SelectedListRow().value_or(99));
+        // Filled with its order made already, as the search's results are.
+        view_.SetListItemsInOrder({"Zeta", "Eta"}, {1, 0});
+        read["item after filling in order"] = text(view_.SelectedListItem());
     });
     EXPECT_EQ(read, (std::map<std::string, std::string>{{"item", "Alpha"},
                                                         {"node", "Card Games"},
                                                         {"left", "120"},
                                                         {"item after filling", "(none)"},
                                                         {"item after selecting", "Zeta"},
-                                                        {"row after selecting", "1"}}));
-    EXPECT_EQ(window_.calls, (Calls{"items Zeta|Eta", "select row 1"}));
+                                                        {"row after selecting", "1"},
+                                                        {"item after filling in order", "(none)"}}));
+    EXPECT_EQ(window_.calls, (Calls{"items Zeta|Eta", "select row 1", "items Zeta|Eta"}));
 }
 
 // Visibility is the window's, after the changes the action made before.

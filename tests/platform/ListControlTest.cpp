@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include "base/ListOrder.h"
 #include "platform/ListControl.h"
 #include "platform/ShellFont.h"
 #include "support/QtPrinters.h"
@@ -79,6 +80,9 @@ TEST_F(ListControlTest, KeepsItemsSortedWhateverTheOrderAdded)
         SCOPED_TRACE(c);
         ASSERT_NO_FATAL_FAILURE(Show());
         list_->SetItems(c.added);
+        EXPECT_EQ(list_->ItemBytes(), c.shown);
+        // Given the order made already, the list shows the same rows.
+        list_->SetItems(c.added, base::ListOrderOf(c.added));
         EXPECT_EQ(list_->ItemBytes(), c.shown);
     }
 }
