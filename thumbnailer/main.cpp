@@ -34,7 +34,7 @@ namespace {
 constexpr const char* kCommand = DISCSHELL_THUMBNAILER;
 constexpr unsigned kWallSeconds = 10;
 constexpr rlim_t kCpuSeconds = 5;
-// The side the thumbnail specification calls normal, when none is asked for.
+// The side the freedesktop thumbnail folders call normal, when none is asked for.
 constexpr int kDefaultSide = 128;
 
 constexpr int kRefused = 1;
