@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "base/CacheFolder.h"
 #include "base/ParallelFor.h"
 #include "shelf/LibrarySql.h"
+#include "shelf/LibraryTexts.h"
 
 namespace shelf {
 
@@ -30,7 +30,8 @@ constexpr int32_t kApplicationId = 0x44534C46;
 
 // The layout, table by table; a library whose tables say otherwise (as
 // SQLite keeps each table's statement) is made anew. A list's texts
-// (category, languages, names) are JSON arrays and objects.
+// (category, languages, names, an archive's programs) are JSON texts
+// (LibraryTexts.h).
 const char* const kTables[] = {
     R"(CREATE TABLE discs (
     id INTEGER PRIMARY KEY,
@@ -75,19 +76,10 @@ const char* const kTables[] = {
     languages TEXT NOT NULL,
     names TEXT NOT NULL,
     target TEXT NOT NULL,
+    archived TEXT NOT NULL,
     PRIMARY KEY (disc, ord)
 ) WITHOUT ROWID)",
 };
-
-// What our own writing put in a JSON column; a column that does not parse
-// is damage.
-Json ParsedColumn(const std::string& text)
-{
-    Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded())
-        throw SqlError{SQLITE_CORRUPT, "a kept value does not parse"};
-    return json;
-}
 
 // The library's file and those SQLite keeps beside it.
 void RemoveDatabase(const fs::path& file)
@@ -241,24 +233,6 @@ std::map<std::string, Library::Kept> Library::KeptBelow(const fs::path& folder)
 
 namespace {
 
-// What a JSON column of a list's programs holds is the same for all of
-// them (their category, their languages): parsed once.
-class ParsedTexts {
-public:
-    const std::vector<std::string>& Of(const std::string& text)
-    {
-        auto [known, added] = parsed_.try_emplace(text);
-        if (added) {
-            for (const Json& item : ParsedColumn(text))
-                known->second.push_back(item.get<std::string>());
-        }
-        return known->second;
-    }
-
-private:
-    std::unordered_map<std::string, std::vector<std::string>> parsed_;
-};
-
 // The disc kept at `path` in `db`, whole; nothing when none is. Throws
 // SqlError (and Json's own for a value of the wrong shape) on damage.
 std::optional<ShelfDisc> LoadFrom(sqlite3* db, const std::string& path)
@@ -293,9 +267,9 @@ std::optional<ShelfDisc> LoadFrom(sqlite3* db, const std::string& path)
 
     Statement programs(db,
                        "SELECT platform, category, list, line, name, installer, kind, size, sha256, uid, version, "
-                       "languages, names, target FROM programs WHERE disc = ? ORDER BY ord");
+                       "languages, names, target, archived FROM programs WHERE disc = ? ORDER BY ord");
     programs.Bind(1, id);
-    ParsedTexts lists;
+    texts::ParsedLists lists;
     disc.programs.reserve(disc.programCount);
     while (programs.Step()) {
         ShelfProgram program;
@@ -313,10 +287,9 @@ std::optional<ShelfDisc> LoadFrom(sqlite3* db, const std::string& path)
             program.uid = static_cast<uint32_t>(programs.Int(9));
         program.version = programs.Text(10);
         program.languages = lists.Of(programs.Text(11));
-        const Json names = ParsedColumn(programs.Text(12));
-        for (const auto& [locale, name] : names.items())
-            program.names.emplace_back(locale, name.get<std::string>());
+        program.names = texts::NamesOf(programs.Text(12));
         program.target = programs.Text(13);
+        program.archived = texts::ArchivedOf(programs.Text(14));
         disc.programs.push_back(std::move(program));
     }
     return disc;
@@ -431,17 +404,14 @@ bool Library::Keep(const ShelfDisc& disc)
 
             Statement program(db_->db,
                               "INSERT INTO programs (disc, ord, platform, category, list, line, name, installer, kind, "
-                              "size, sha256, uid, version, languages, names, target) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                              "size, sha256, uid, version, languages, names, target, archived) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             for (std::size_t i = 0; i < disc.programs.size(); ++i) {
                 const ShelfProgram& p = disc.programs[i];
-                Json names = Json::object();
-                for (const auto& [locale, name] : p.names)
-                    names[locale] = name;
                 program.Bind(1, id);
                 program.Bind(2, static_cast<int64_t>(i));
                 program.Bind(3, int64_t{p.platform});
-                program.Bind(4, Json(p.category).dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Bind(4, texts::ListText(p.category));
                 program.Bind(5, p.list);
                 program.Bind(6, static_cast<int64_t>(p.line));
                 program.Bind(7, p.name);
@@ -451,9 +421,10 @@ bool Library::Keep(const ShelfDisc& disc)
                 program.Bind(11, p.sha256);
                 program.BindOptional(12, p.uid);
                 program.Bind(13, p.version);
-                program.Bind(14, Json(p.languages).dump(-1, ' ', false, Json::error_handler_t::replace));
-                program.Bind(15, names.dump(-1, ' ', false, Json::error_handler_t::replace));
+                program.Bind(14, texts::ListText(p.languages));
+                program.Bind(15, texts::NamesText(p.names));
                 program.Bind(16, p.target);
+                program.Bind(17, texts::ArchivedText(p.archived));
                 program.Run();
             }
             sql::Exec(db_->db, "COMMIT");

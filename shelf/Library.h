@@ -60,7 +60,7 @@ public:
     bool Forget(const std::string& path);
 
     // The layout's version (SQLite's user_version): a library of another is made anew.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
 private:
     struct Database;

@@ -72,6 +72,18 @@ ShelfProblem ProblemOf(const checking::Finding& finding)
                         finding.message};
 }
 
+// The program's names, a locale once, in the installer's order.
+std::vector<std::pair<std::string, std::string>> NamesByLocale(const installers::ProgramDetails& details)
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const installers::ProgramName& name : details.names) {
+        const std::string locale = installers::NameLocale(name);
+        if (std::none_of(names.begin(), names.end(), [&](const auto& known) { return known.first == locale; }))
+            names.emplace_back(locale, name.utf8);
+    }
+    return names;
+}
+
 // What the installer says of the program, as the catalogue export gives it.
 void TakeDetails(const installers::ProgramDetails& details, ShelfProgram& program)
 {
@@ -82,18 +94,19 @@ void TakeDetails(const installers::ProgramDetails& details, ShelfProgram& progra
     program.sha256 = details.sha256;
     if (!details.HasFacts())
         return;
-    for (const installers::ProgramName& name : details.names) {
-        const std::string locale = installers::NameLocale(name);
-        if (std::none_of(program.names.begin(), program.names.end(),
-                         [&](const auto& known) { return known.first == locale; }))
-            program.names.emplace_back(locale, name.utf8);
-    }
+    program.names = NamesByLocale(details);
     program.uid = details.uid;
     program.version = details.version;
     for (uint16_t language : details.languages)
         program.languages.push_back(installers::NameLocale(installers::ProgramName{language, {}, {}}));
     if (details.target)
         program.target = *details.target == installers::Target::Epoc32 ? "epoc32" : "epoc16";
+    // The search finds an archive's entry by its programs' names and UIDs,
+    // as the disc's own search does (browsing::InstallerNamesOf).
+    for (const installers::ArchivedProgram& archived : details.archive.programs) {
+        if (archived.details.error.empty())
+            program.archived.push_back(ShelfArchived{NamesByLocale(archived.details), archived.details.uid});
+    }
 }
 
 void ReadOpened(const disc::DiscRoot& root, ShelfDisc& disc)

@@ -47,6 +47,15 @@ struct ShelfProblem {
     bool operator==(const ShelfProblem&) const = default;
 };
 
+// A program inside an archive a list entry opens, as its own file names it:
+// what the search finds the entry by.
+struct ShelfArchived {
+    std::vector<std::pair<std::string, std::string>> names;  // locale, name; a locale once, in its order
+    std::optional<uint32_t> uid;
+
+    bool operator==(const ShelfArchived&) const = default;
+};
+
 // One program of a list (one list entry), as the catalogue export gives it.
 struct ShelfProgram {
     int32_t platform = 0;
@@ -65,6 +74,8 @@ struct ShelfProgram {
     std::string version;  // "1.02"; empty when none
     std::vector<std::string> languages;
     std::string target;  // "epoc32", "epoc16"; empty when not known
+    // An archive's programs that could be read, in the archive's order.
+    std::vector<ShelfArchived> archived;
 
     bool operator==(const ShelfProgram&) const = default;
 };

@@ -66,10 +66,18 @@ catalogue::DiscWalk SearchWalkOf(const ShelfDisc& disc, catalogue::InstallerName
             listed.installer = *program.installer;
             catalogue::InstallerNames& names = installers[*program.installer];
             if (names.names.empty() && names.uids.empty()) {
+                // The installer's own names and UID, then each of its
+                // archive's programs', as the disc's own search takes them.
                 for (const auto& [locale, name] : program.names)
                     names.names.push_back(catalogue::InstallerName{name, true});
                 if (program.uid)
                     names.uids.push_back(*program.uid);
+                for (const ShelfArchived& archived : program.archived) {
+                    for (const auto& [locale, name] : archived.names)
+                        names.names.push_back(catalogue::InstallerName{name, true});
+                    if (archived.uid)
+                        names.uids.push_back(*archived.uid);
+                }
             }
         }
         walk.lists[known->second].programs.push_back(std::move(listed));

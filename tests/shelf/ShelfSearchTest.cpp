@@ -5,6 +5,7 @@
 // reading, and the discs the window is told of before the reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -64,12 +65,14 @@ TEST(ShelfSearchTest, EachDiscIsFoundAsItsOwnSearchFindsIt)
               (std::vector<std::string>{"changed.iso", "more/other-folder", "other.iso", "sample.iso", "zipped.zip"}));
 
     const char* typed[] = {
-        "card",                              // list names
-        "\xd0\xba\xd0\xb0\xd1\x80\xd1\x82",  // "карт": Card Tower's Russian name, and Star Map's
-        "tide",                              // an old program's folder too
-        "0x1000A5C2",                        // Card Tower's UID, which Star Map shares
-        "10beef00",                          // Tide Table's and Moon Phase's
-        "s",                                 // nearly everything
+        "card",                                      // list names
+        "\xd0\xba\xd0\xb0\xd1\x80\xd1\x82",          // "карт": Card Tower's Russian name, and Star Map's
+        "tide",                                      // an old program's folder too
+        "0x1000A5C2",                                // Card Tower's UID, which Star Map shares
+        "10beef00",                                  // Tide Table's and Moon Phase's
+        "\xd0\xbd\xd0\xb0\xd0\xb1\xd0\xbe\xd1\x80",  // "набор": Mahjong Tile Sets', in Mahjong Tiles' ZIP
+        "0x1000b598",                                // Mahjong Tile Sets' UID, in the same ZIP
+        "s",                                         // nearly everything
     };
     for (std::size_t disc = 0; disc < search.Size(); ++disc) {
         const fs::path path = search.Disc(disc).path;
@@ -82,6 +85,20 @@ TEST(ShelfSearchTest, EachDiscIsFoundAsItsOwnSearchFindsIt)
             SCOPED_TRACE(text);
             EXPECT_EQ(FoundBy(search.Disc(disc).search.Matches(text)), FoundBy(own->Matches(text)));
         }
+    }
+
+    // Mahjong Tiles, a ZIP's list entry, by what only its second installer says.
+    const std::optional<std::size_t> sample = search.DiscAt((made.Shelf() / "sample.iso").string());
+    ASSERT_TRUE(sample);
+    const std::pair<const char*, const char*> byArchived[] = {
+        {"\xd0\xbd\xd0\xb0\xd0\xb1\xd0\xbe\xd1\x80", "\xcd\xe0\xe1\xee\xf0\xfb \xf4\xe8\xf8\xe5\xea"},  // Наборы фишек
+        {"1000B598", "UID 0x1000b598"},
+    };
+    for (const auto& [text, matched] : byArchived) {
+        const std::vector<Found> found = FoundBy(search.Disc(*sample).search.Matches(text));
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const Found& f) {
+            return std::get<0>(f) == "Mahjong Tiles" && std::get<4>(f) == matched;
+        })) << text;
     }
 }
 

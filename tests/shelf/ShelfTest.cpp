@@ -170,6 +170,14 @@ TEST(ShelfTest, TheLibraryKeepsEachDiscAsItWasRead)
     EXPECT_EQ(tower.size, sis.size());
     EXPECT_EQ(tower.sha256, base::Sha256Hex(reinterpret_cast<const uint8_t*>(sis.data()), sis.size()));
     EXPECT_EQ(ProgramNamed(DiscNamed(read, "changed.iso"), "Card Tower").version, "1.100");
+    EXPECT_TRUE(tower.archived.empty());
+
+    // An archive's programs, each by its own names and UID (kept, as above).
+    const shelf::ShelfProgram& tiles = ProgramNamed(sample, "Mahjong Tiles");
+    EXPECT_EQ(tiles.kind, "archive");
+    EXPECT_EQ(tiles.archived, (std::vector<shelf::ShelfArchived>{
+                                  {{{"en_GB", "Mahjong Tiles"}, {"ru_RU", "Маджонг"}}, 0x1000B487},
+                                  {{{"en_GB", "Mahjong Tile Sets"}, {"ru_RU", "Наборы фишек"}}, 0x1000B598}}));
 
     // The other disc's two installers of one UID: one note on the disc.
     const ShelfDisc& other = DiscNamed(read, "other.iso");
