@@ -16,6 +16,7 @@ class DiscRoot;
 namespace browsing {
 
 class BackgroundWork;
+struct CardChoice;
 class InstallRoads;
 struct InstallSubject;
 class MainView;
@@ -107,7 +108,15 @@ private:
     // The screenshots of the program chosen, into the screenshot window. In
     // Old Soft `oldFolders` gets the folders the index gives for it, for the
     // card, once the window to show them in is there (empty until read).
-    void ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders);
+    // `early` gets the card when its installer lies on the disc before one of
+    // the screenshots: read then, before that picture, the drive's head moves
+    // on instead of seeking back (RequestCard shows it in its turn).
+    struct EarlyCard;
+    void ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders,
+                           std::shared_ptr<const EarlyCard>& early);
+    // The card's choice as the view gives it now; none without a program chosen.
+    std::optional<CardChoice> ChosenCard(std::optional<catalogue::Lines> oldFolders) const;
+    void RequestCard(std::optional<catalogue::Lines> oldFolders, std::shared_ptr<const EarlyCard> early);
     // What Install offers for the program chosen, the list (or the
     // old-software index) read again.
     InstallSubject ChosenSubject() const;

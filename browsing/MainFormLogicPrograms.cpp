@@ -1,9 +1,13 @@
 // The Programs section: choosing a category fills the program list; choosing
 // a program offers its installer and its screenshot. Old software has no
 // installers and keeps its screenshots apart.
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "browsing/BackgroundWork.h"
 #include "browsing/InstallRoads.h"
@@ -14,6 +18,7 @@
 #include "browsing/ShellOpener.h"
 #include "catalogue/CategoryTree.h"
 #include "catalogue/DiscPaths.h"
+#include "disc/DiscFiles.h"
 #include "disc/DiscRoot.h"
 #include "catalogue/Lookups.h"
 #include "base/ShellError.h"
@@ -102,6 +107,12 @@ void MainFormLogic::TreeView1Changing(const std::string& nodeText)
     listLines_ = std::move(lines);
 }
 
+// A card read before the click's screenshots, and the choice it is for.
+struct MainFormLogic::EarlyCard {
+    CardChoice choice;
+    ProgramCard card;
+};
+
 void MainFormLogic::ListBox1Click()
 {
     // The card of the program chosen before goes at once; the new one is
@@ -111,16 +122,18 @@ void MainFormLogic::ListBox1Click()
     view_.Show(ViewElement::Image8);
     // Old Soft: the index read once, for the screenshot and the card.
     std::optional<catalogue::Lines> oldFolders;
+    std::shared_ptr<const EarlyCard> early;
     try {
-        ShowScreenshotsOf(name, oldFolders);
+        ShowScreenshotsOf(name, oldFolders, early);
     } catch (...) {
-        RequestCard(std::move(oldFolders));
+        RequestCard(std::move(oldFolders), std::move(early));
         throw;
     }
-    RequestCard(std::move(oldFolders));
+    RequestCard(std::move(oldFolders), std::move(early));
 }
 
-void MainFormLogic::ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders)
+void MainFormLogic::ShowScreenshotsOf(const std::string& name, std::optional<catalogue::Lines>& oldFolders,
+                                      std::shared_ptr<const EarlyCard>& early)
 {
     if (OldSoftMode == 1) {
         ScreenshotView& form2 = RequireForm2(Form2);
@@ -133,28 +146,65 @@ void MainFormLogic::ShowScreenshotsOf(const std::string& name, std::optional<cat
     view_.Hide(ViewElement::Image3);
     static const catalogue::Lines noIndex;
     const catalogue::Lines& index = DataList ? *DataList : noIndex;
-    // Every match is loaded in turn; the last one stays shown.
-    for (const std::string& path : catalogue::Screenshots(disc_, index, name)) {
+    const std::vector<std::string> paths = catalogue::Screenshots(disc_, index, name);
+    // The card's installer, to read in its place among the pictures; the
+    // pictures themselves go in their own order, the last one staying shown.
+    std::optional<CardChoice> choice;
+    CardSubject subject;
+    if (!paths.empty() && Worker) {
+        choice = ChosenCard(std::nullopt);
+        if (choice)
+            subject = CardSubjectOf(disc_, *choice);
+    }
+    for (const std::string& path : paths) {
+        if (choice && subject.kind == CardSubject::Kind::Installer &&
+            disc::ReadOrder(disc_.Files(), {disc_.File(subject.discPath).Host(), disc_.File(path).Host()}).front() ==
+                0) {
+            try {
+                early = std::make_shared<const EarlyCard>(EarlyCard{*choice, ReadProgramCard(disc_, *choice, subject)});
+            } catch (const std::exception&) {
+                // Memory ran out: the card's own reading reports it, in its turn.
+            }
+            choice.reset();
+        }
         LoadScreenshot(RequireForm2(Form2), DecodePicture, name, path);
         view_.Show(ViewElement::Image3);
     }
 }
 
-void MainFormLogic::RequestCard(std::optional<catalogue::Lines> oldFolders)
+std::optional<CardChoice> MainFormLogic::ChosenCard(std::optional<catalogue::Lines> oldFolders) const
 {
-    // A new generation even when nothing is read: a card still coming is
-    // for an older choice.
-    const uint64_t generation = ++cardGeneration_;
     const std::optional<std::string> name = view_.SelectedListItem();
-    if (!name || !Worker)
-        return;
+    if (!name)
+        return std::nullopt;
     CardChoice choice{CurrentPlatform, OldSoftMode == 1, nullptr, *name, std::move(oldFolders)};
     // The list Install reads, as the category's choice read it: the selected
     // node's.
     if (!choice.oldSoft && view_.SelectedNodeText())
         choice.list = listLines_;
+    return choice;
+}
+
+void MainFormLogic::RequestCard(std::optional<catalogue::Lines> oldFolders)
+{
+    RequestCard(std::move(oldFolders), nullptr);
+}
+
+void MainFormLogic::RequestCard(std::optional<catalogue::Lines> oldFolders, std::shared_ptr<const EarlyCard> early)
+{
+    // A new generation even when nothing is read: a card still coming is
+    // for an older choice.
+    const uint64_t generation = ++cardGeneration_;
+    std::optional<CardChoice> choice = ChosenCard(std::move(oldFolders));
+    if (!choice || !Worker)
+        return;
+    // The card read early stands while the choice is still the one it was read for.
+    if (early && (early->choice.platform != choice->platform || early->choice.oldSoft != choice->oldSoft ||
+                  early->choice.list != choice->list || early->choice.name != choice->name))
+        early.reset();
     auto card = std::make_shared<ProgramCard>();
-    Worker->Run([&disc = disc_, choice = std::move(choice), card] { *card = ReadProgramCard(disc, choice); },
+    Worker->Run([&disc = disc_, choice = std::move(*choice), early = std::move(early),
+                 card] { *card = early ? early->card : ReadProgramCard(disc, choice); },
                 [this, generation, card] {
                     if (generation == cardGeneration_)
                         view_.ShowCard(*card);

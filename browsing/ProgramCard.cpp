@@ -340,7 +340,11 @@ std::string ForeignFileText(const ProgramDetails& details)
 
 ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice)
 {
-    const CardSubject subject = CardSubjectOf(disc, choice);
+    return ReadProgramCard(disc, choice, CardSubjectOf(disc, choice));
+}
+
+ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice, const CardSubject& subject)
+{
     ProgramDetails details;
     if (subject.kind == CardSubject::Kind::Installer || subject.kind == CardSubject::Kind::Folder) {
         try {

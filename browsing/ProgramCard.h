@@ -83,6 +83,8 @@ ProgramCard CardOf(const CardChoice& choice, const CardSubject& subject, const i
 // The whole reading of a card: its subject, the file's facts, the texts. For
 // a thread away from the window; never throws for what is on the disc.
 ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice);
+// The same for a subject already found (CardSubjectOf).
+ProgramCard ReadProgramCard(const disc::DiscRoot& disc, const CardChoice& choice, const CardSubject& subject);
 
 // The needs line of a program's facts: its code, a dot, its machines
 // ("OPL · любая машина EPOC", "Нативная · EPOC R6"); empty without them.

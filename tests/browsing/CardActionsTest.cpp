@@ -3,6 +3,7 @@
 // hidden whenever the choice goes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -281,6 +282,56 @@ TEST(CardReadsTest, AClickReadsNoListAndOldSoftsIndexOnce)
     w.worker.RunAll();
     ASSERT_TRUE(w.view.card);
     EXPECT_EQ(w.view.card->status, "Нет папки");
+}
+
+// A click reads its screenshot and its card's installer in their order on
+// the disc, so that the drive's head moves on instead of seeking back; the
+// card still shows in its turn, after the click's own work, and the
+// installer is read once.
+TEST(CardReadsTest, AClickReadsTheCardAndTheScreenshotInDiscOrder)
+{
+    struct Case {
+        std::size_t installerPlace;
+        std::size_t picturePlace;
+        Strings firstReads;
+    };
+    for (const Case& c :
+         {Case{1, 2, {"chess.sis", "\\images\\chess.bmp"}}, Case{2, 1, {"\\images\\chess.bmp", "chess.sis"}}}) {
+        SCOPED_TRACE(c.installerPlace);
+        const auto files = std::make_shared<RecordingFiles>();
+        LogicWorld w(files);
+        w.tmp.Write("\\coll\\data.txt", "Chess\r\nchess.bmp\r\n");
+        w.tmp.Write("\\images\\chess.bmp", "bmp");
+        w.form2.sizes["\\images\\chess.bmp"] = {32, 24};
+        w.tmp.Write("\\EpocList\\Card Games.txt", "Chess\r\nchess.sis\r\n");
+        w.tmp.Write("\\Coll\\chess.sis", InstallerNamed("Chess Master"));
+        files->places = {{"chess.sis", c.installerPlace}, {"chess.bmp", c.picturePlace}};
+        // The fake decoder reads nothing: the picture's read is recorded here.
+        w.logic.DecodePicture = [fake = w.form2.Decoder(), files](const std::string& path) {
+            files->reads.push_back(path);
+            return fake(path);
+        };
+        w.Start();
+        w.logic.Image5Click();
+        w.Choose("EPOC");
+        w.Choose("Card Games");
+        w.worker.RunAll();
+
+        files->reads.clear();
+        w.Click("Chess");
+        EXPECT_EQ(w.form2.picture, "\\images\\chess.bmp");
+        ASSERT_EQ(w.worker.jobs.size(), 1u);
+        EXPECT_FALSE(w.view.card) << "the card showed before its turn";
+        w.worker.RunAll();
+        ASSERT_TRUE(w.view.card);
+        EXPECT_EQ(w.view.card->name, "Chess Master");
+
+        Strings firstReads;
+        for (const std::string& read : files->reads)
+            if (firstReads.empty() || firstReads.back() != read)
+                firstReads.push_back(read);
+        EXPECT_EQ(firstReads, c.firstReads);
+    }
 }
 
 }  // namespace
