@@ -68,7 +68,7 @@ protected:
 TEST_F(CardActionsTest, TheCardIsReadAfterTheClicksOwnWorkAndShownOnceRead)
 {
     Click("Chess");
-    // The click did its own work without waiting for the card.
+    // The click did its own work; the card, even when read beside it, shows only once its job runs.
     EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image8));
     EXPECT_TRUE(view.IsVisible(browsing::ViewElement::Image3));
     EXPECT_EQ(form2.picture, "\\images\\chess.bmp");
