@@ -82,6 +82,9 @@ struct CheckRun {
     std::unordered_map<std::string, std::string> pictureProblems;
 };
 
+// IndexChecks.cpp: every picture the passes below decode, read once in
+// the order the disc gives them fastest (the passes ask in list order).
+void ReadPictures(CheckRun& run);
 // ListChecks.cpp: every list's text and programs; what each opens.
 void CheckLists(CheckRun& run);
 // InstallerChecks.cpp: each installer read once, then checked against

@@ -11,6 +11,7 @@ CheckReport CheckDisc(const disc::DiscRoot& disc, const catalogue::DiscWalk& wal
                       installers::Hashing hashing)
 {
     passes::CheckRun run(disc, walk, decodePictures, hashing);
+    passes::ReadPictures(run);
     passes::CheckLists(run);
     passes::GatherInstallers(run);
     passes::ReadInstallers(run);

@@ -1,14 +1,46 @@
 #include "checking/CheckPasses.h"
 
+#include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "catalogue/DiscPaths.h"
 #include "catalogue/DiscWalk.h"
 #include "catalogue/Lookups.h"
+#include "disc/DiscFiles.h"
+#include "disc/DiscRoot.h"
 
 namespace checking::passes {
+
+void ReadPictures(CheckRun& run)
+{
+    if (!run.decode)
+        return;
+    // Each picture the later passes look at, and whether the walk saw it.
+    std::vector<std::pair<std::string, bool>> pictures;
+    for (const catalogue::WalkList& list : run.walk.lists) {
+        if (!list.oldSoft || !list.error.empty())
+            continue;
+        for (const catalogue::WalkProgram& program : list.programs)
+            for (const std::string& folder : program.oldFolders)
+                pictures.emplace_back(catalogue::kOldSoftScreenDir + folder + ".jpg", false);
+    }
+    const catalogue::Lines& index = run.walk.screenshotIndex;
+    const std::size_t consulted = run.walk.indexError.empty() ? catalogue::ConsultedScreenshotLines(index) : 0;
+    for (std::size_t i = 0; i < consulted; i += 2)
+        if (run.walk.indexImageExists[i / 2])
+            pictures.emplace_back(catalogue::ScreenshotPath(index[i + 1]), true);
+    std::vector<std::filesystem::path> hosts;
+    hosts.reserve(pictures.size());
+    for (const auto& picture : pictures)
+        hosts.emplace_back(run.HostKey(picture.first));
+    // A picture's problem does not depend on when it is looked at, so the
+    // passes then find each one known, whatever order they ask in.
+    for (const std::size_t i : disc::ReadOrder(run.discRoot.Files(), hosts))
+        run.PictureProblem(pictures[i].first, pictures[i].second);
+}
 
 void CheckIndex(CheckRun& run)
 {
