@@ -27,6 +27,10 @@ constexpr int kR2MaskPen = 9;
 constexpr int kR2NotXorPen = 10;
 constexpr int kR2Nop = 11;
 constexpr int kR2MergePen = 15;
+// The shortest of Qt's dash patterns (the dotted line: a dot, a gap of two)
+// in pen widths, and the most dashes a stroke may make.
+constexpr double kShortestDashPeriod = 3;
+constexpr double kMostDashes = 100000;
 
 // Qt measures arc angles in degrees anticlockwise from three o'clock, as the
 // metafile's default arc direction runs.
@@ -287,7 +291,14 @@ void Player::Draw(QPainterPath path, const QTransform& full, bool fill, bool str
     }
     if (state.rop2 == kR2Nop)
         return;
-    painter_.setPen(stroke ? dc_.ToQPen(full) : QPen(Qt::NoPen));
+    QPen pen = stroke ? dc_.ToQPen(full) : QPen(Qt::NoPen);
+    // Qt makes every dash of a dashed line a shape of its own: a line
+    // millions of pixels long (a file's transform can make one) would take
+    // gigabytes. Past a bound it is drawn solid, as it looks at such a length.
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen &&
+        path.length() / (kShortestDashPeriod * std::max(1.0, pen.widthF())) > kMostDashes)
+        pen.setStyle(Qt::SolidLine);
+    painter_.setPen(pen);
     painter_.setBrush(fill ? ToQBrush(state.brush) : QBrush(Qt::NoBrush));
     // Bitwise mixes work on whole pixels: no smoothing of the edges.
     const QPainter::CompositionMode mix = Mix(state.rop2);
